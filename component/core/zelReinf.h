@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+// The configuration of one contributor and the operations on its events. Every error
+// is raised with DiretorioLogErro(), so its log line lands in that folder.
+class TzelReinf {
+public:
+    TzelReinf() = default;
+
+    // Environment of the tax authority's service: 1 production, 2 restricted production,
+    // 6 homologation.
+    std::uint8_t Ambiente() const { return FAmbiente; }
+    void SetAmbiente(std::uint8_t valor) { FAmbiente = valor; }
+
+    std::uint8_t TipoCertificado() const { return FTipoCertificado; }
+    void SetTipoCertificado(std::uint8_t valor) { FTipoCertificado = valor; }
+
+    const std::string& NomeCertificado() const { return FNomeCertificado; }
+    void SetNomeCertificado(const std::string& valor) { FNomeCertificado = valor; }
+
+    const std::string& PinCode() const { return FPincode; }
+    void SetPinCode(const std::string& valor) { FPincode = valor; }
+
+    // "" until set; then the formed folder, which exists.
+    const std::string& DiretorioLogErro() const { return FDiretorioLogErro; }
+    void SetDiretorioLogErro(const std::string& valor);
+
+    // The formed folders of the layout version: base folder expanded, then VersaoManual.
+    std::string DiretorioTemplates() const;
+    void SetDiretorioTemplates(const std::string& valor);
+    std::string DiretorioEsquemas() const;
+    void SetDiretorioEsquemas(const std::string& valor);
+
+    const std::string& VersaoManual() const { return FVersaoManual; }
+    void SetVersaoManual(const std::string& valor) { FVersaoManual = valor; }
+
+    const std::string& CpfCnpjEmpregador() const { return FCpfCnpjEmpregador; }
+    void SetCpfCnpjEmpregador(const std::string& valor);
+
+    const std::string& CaminhoCertificado() const { return FCaminhoCertificado; }
+    void SetCaminhoCertificado(const std::string& valor) { FCaminhoCertificado = valor; }
+
+    const std::string& SenhaCertificado() const { return FSenhaCertificado; }
+    void SetSenhaCertificado(const std::string& valor) { FSenhaCertificado = valor; }
+
+    static std::string Versao() { return "2.1.8.58"; }
+
+    // Raises EzelReinfCheckParams when the configuration cannot serve an operation.
+    void VerificarConfiguracao(bool precisaCertificado) const;
+    // Raises EzelReinfCheckParams when a text argument is empty.
+    void VerificarParametro(const std::string& valor, const std::string& nome) const;
+
+    // The event XML of every event in the TX2 text (or TX2 file name).
+    std::string GerarXMLporTX2(const std::string& aTX2Content);
+
+private:
+    std::string FormarDiretorio(std::string& base, const char* padrao) const;
+
+    std::uint8_t FAmbiente = 6;
+    std::uint8_t FTipoCertificado = 0;
+    std::string FNomeCertificado;
+    std::string FPincode;
+    std::string FDiretorioLogErro;
+    // Reading a folder stores its default, hence mutable.
+    mutable std::string FDiretorioTemplates;
+    mutable std::string FDiretorioEsquemas;
+    std::string FVersaoManual = "1.3.02";
+    std::string FCpfCnpjEmpregador;
+    std::string FCaminhoCertificado;
+    std::string FSenhaCertificado;
+};
+
+} // namespace zel

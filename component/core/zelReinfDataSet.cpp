@@ -1,0 +1,435 @@
+#include "zelReinfDataSet.h"
+
+#include "zelExceptions.h"
+#include "zelGovUtils.h"
+#include "zelReinfUtils.h"
+#include "zelTexto.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+namespace zel {
+
+namespace {
+
+constexpr int OpInsert = 10;
+constexpr int OpPost = 20;
+
+bool EhArquivo(const std::string& argumento) {
+    if (argumento.empty() || argumento.size() > 4096 ||
+        argumento.find_first_of("\r\n") != std::string::npos) {
+        return false;
+    }
+    std::error_code erro;
+    return std::filesystem::is_regular_file(argumento, erro);
+}
+
+std::string EscaparAtributo(const std::string& valor) {
+    std::string r;
+    for (const char c : valor) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TzelReinfDataSet::TzelReinfDataSet() = default;
+
+TzelReinfDataSet::TzelReinfDataSet(const std::string& AMappingFile,
+                                   const std::string& AConfigSection) {
+    MappingFileName = AMappingFile;
+    ConfigSection = AConfigSection;
+    int numero = FNumControle;
+    CreateDataSets(numero);
+}
+
+std::string TzelReinfDataSet::DiretorioLogErro() const {
+    return FDiretorioLogErro.empty() ? TzelReinfUtils::DiretorioHost() : FDiretorioLogErro;
+}
+
+void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
+    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+    std::vector<TComandoTx2> comandos;
+    for (const auto& t : xsd->DataSetList()) {
+        const std::string alvo = t->XPath().empty() ? t->Nome() : t->XPath();
+        comandos.push_back({"IncluirParte=" + alvo, "", alvo, OpInsert});
+        comandos.push_back({"SalvarParte=" + alvo, "", alvo, OpPost});
+    }
+    const size_t fixos = comandos.size();
+    std::vector<std::string> entradas;
+    xsd->Mapping().ReadSectionValues("comandos", entradas);
+    for (const std::string& original : entradas) {
+        const std::string entrada = texto::Minusculas(original);
+        const size_t igual = entrada.find('=');
+        std::vector<std::string> partes = texto::Separar(entrada.substr(0, igual), ".");
+        if (partes.size() == 3) {
+            partes.erase(partes.begin());
+        }
+        if (partes.size() != 2) {
+            continue;
+        }
+        bool existe = false;
+        for (size_t i = 0; i < fixos && !existe; ++i) {
+            existe = texto::IguaisSemCaixa(comandos[i].DatasetName, partes[0]);
+        }
+        const std::string prefixo = "Erro na inicialização dos datasets. Configuração inválida de "
+                                    "comando no mapeamento: \"" +
+                                    entrada + "\"";
+        if (!existe) {
+            throw EzelReinfDataSetCreateException(
+                prefixo + " (dataset \"" + partes[0] + "\" não encontrado)", DiretorioLogErro());
+        }
+        int operacao = 0;
+        if (partes[1] == "insert") {
+            operacao = OpInsert;
+        } else if (partes[1] == "post") {
+            operacao = OpPost;
+        } else {
+            throw EzelReinfDataSetCreateException(
+                prefixo + " (operação \"" + partes[1] + "\" inválida)", DiretorioLogErro());
+        }
+        comandos.push_back({igual == std::string::npos ? std::string() : entrada.substr(igual + 1),
+                            "", partes[0], operacao});
+    }
+    FXsdDataSet = std::move(xsd);
+    FComandosTx2 = std::move(comandos);
+    FComandoPorTexto.clear();
+    for (size_t i = 0; i < FComandosTx2.size(); ++i) {
+        FComandoPorTexto.try_emplace(texto::Minusculas(FComandosTx2[i].Comando), i);
+    }
+    FNumControle = aNumControle++;
+}
+
+void TzelReinfDataSet::ExigirDataSets() const {
+    if (!FXsdDataSet) {
+        throw EzelReinfDataSetNaoEncontradoException(
+            "Lista de datasets não criada. Utilize o método CreateDataSets.", DiretorioLogErro());
+    }
+}
+
+TzelReinfXSDDataset& TzelReinfDataSet::XsdDataSet() {
+    ExigirDataSets();
+    return *FXsdDataSet;
+}
+
+TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
+    ExigirDataSets();
+    TzelReinfXSDClientDataSet* t = FXsdDataSet->GetDataSetByName("Reinf");
+    return t != nullptr ? t : FXsdDataSet->DsPrincipal();
+}
+
+// ---------------------------------------------------------------- TX2
+
+void TzelReinfDataSet::ExecutarComando(const std::string& comando, size_t numeroLinha) {
+    const auto it = FComandoPorTexto.find(texto::Minusculas(comando));
+    if (it == FComandoPorTexto.end()) {
+        throw EzelReinfDataSetTX2ConteudoInvalidoException(
+            "Comando inválido: \"" + comando + "\"\rLinha " + std::to_string(numeroLinha),
+            DiretorioLogErro());
+    }
+    const TComandoTx2& linha = FComandosTx2[it->second];
+    TzelReinfXSDClientDataSet* tabela = linha.DatasetName.find('/') != std::string::npos
+                                            ? FXsdDataSet->GetDataSetByXPath(linha.DatasetName)
+                                            : FXsdDataSet->GetDataSetByName(linha.DatasetName);
+    if (tabela == nullptr) {
+        throw EzelReinfDataSetNaoEncontradoException("Erro na carga do arquivo TX2: dataset \"" +
+                                                         linha.DatasetName + "\" não encontrado",
+                                                     DiretorioLogErro());
+    }
+    if (linha.Operacao == OpInsert) {
+        if (!tabela->EmEdicao()) {
+            tabela->Append();
+        }
+    } else if (linha.Operacao == OpPost) {
+        if (tabela->EmEdicao()) {
+            tabela->Post();
+        }
+    } else {
+        throw EzelReinfDataSetTX2ConteudoInvalidoException(
+            "Erro na carga do arquivo TX2: operação desconhecida (" +
+                std::to_string(linha.Operacao) + ")",
+            DiretorioLogErro());
+    }
+}
+
+// Runs the line when it is a command line; false for a field line.
+bool TzelReinfDataSet::TentarComando(const std::string& linha, size_t numeroLinha) {
+    const size_t igual = linha.find('=');
+    if (igual == std::string::npos) {
+        ExecutarComando(linha, numeroLinha);
+        return true;
+    }
+    const std::string nome = texto::Aparado(std::string_view(linha).substr(0, igual));
+    if (texto::IguaisSemCaixa(nome, "INCLUIRPARTE") || texto::IguaisSemCaixa(nome, "SALVARPARTE")) {
+        ExecutarComando(nome + "=" + texto::Aparado(std::string_view(linha).substr(igual + 1)),
+                        numeroLinha);
+        return true;
+    }
+    return false;
+}
+
+void TzelReinfDataSet::AtribuirCampo(const std::string& linha) {
+    const size_t igual = linha.find('=');
+    const std::string nome = texto::Aparado(std::string_view(linha).substr(0, igual));
+    const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
+    const auto it = indice.find(texto::Minusculas(nome));
+    if (it == indice.end()) {
+        throw EzelReinfDataSetCampoNaoEncontradoException("Campo \"" + nome + "\" não encontrado",
+                                                          DiretorioLogErro());
+    }
+    FXsdDataSet->DataSetList()[static_cast<size_t>(it->second.first)]->SetValor(
+        it->second.second, texto::Aparado(std::string_view(linha).substr(igual + 1)));
+}
+
+std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
+    ExigirDataSets();
+    const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
+    const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+
+    size_t inicio = 0;
+    for (; inicio < linhas.size(); ++inicio) {
+        const std::string linha = texto::Aparado(linhas[inicio]);
+        if (linha.empty() || TentarComando(linha, inicio + 1)) {
+            break;
+        }
+    }
+    if (inicio >= linhas.size()) {
+        throw EzelReinfDataSetTX2ConteudoInvalidoException("TX2 inválido", DiretorioLogErro());
+    }
+    // The first command runs again here: inserting into a table already inserting does nothing.
+    for (size_t i = inicio; i < linhas.size(); ++i) {
+        const std::string linha = texto::Aparado(linhas[i]);
+        if (linha.empty()) {
+            continue;
+        }
+        if (!TentarComando(linha, i + 1)) {
+            AtribuirCampo(linha);
+        }
+    }
+    return LoteReinf();
+}
+
+// ---------------------------------------------------------------- Id and output
+
+std::string TzelReinfDataSet::GerarId() const {
+    const std::string& doc = CpfCnpjEmpregador;
+    const char tipo = (doc.size() == 14 || doc.size() == 8) ? '1' : '2';
+    std::string numero = doc.substr(0, 14);
+    numero.append(14 - numero.size(), '0');
+
+    const std::time_t agora =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&agora, &local);
+    char data[15];
+    std::strftime(data, sizeof data, "%Y%m%d%H%M%S", &local);
+    char sequencia[16];
+    std::snprintf(sequencia, sizeof sequencia, "%05d", FNumControle % 100000);
+    return std::string("ID") + tipo + numero + data + sequencia;
+}
+
+void TzelReinfDataSet::GerarIdOndeFaltar() {
+    TzelReinfXSDClientDataSet* principal = Principal();
+    const int campo = principal->Def().IndiceCampo(CampoChave);
+    if (campo < 0) {
+        throw EzelReinfDataSetCampoNaoEncontradoException(
+            "Campo \"" + CampoChave + "\" não encontrado", DiretorioLogErro());
+    }
+    for (int rec = 1; rec <= principal->Count(); ++rec) {
+        principal->IrPara(rec);
+        if (texto::Aparar(principal->Valor(campo)).empty()) {
+            principal->Edit();
+            principal->SetValor(campo, GerarId());
+            principal->Post();
+        }
+    }
+}
+
+std::string TzelReinfDataSet::LoteReinf() {
+    ExigirDataSets();
+    GerarIdOndeFaltar();
+    const std::string xml = TzelGovUtils::CompressXml(FXsdDataSet->AsXML());
+    TzelReinfXSDClientDataSet* principal = Principal();
+    const std::string& id = principal->Valor(CampoChave);
+    return "<evento id=\"" + EscaparAtributo(id) + "\">" + xml + "</evento>";
+}
+
+// ---------------------------------------------------------------- record by record
+
+void TzelReinfDataSet::Incluir() {
+    ExigirDataSets();
+    if (FState != TzelReinfDataSetState::reinfBrowse) {
+        throw EzelReinfDataSetIncluirException(
+            "Inclusão não permitida. O Dataset está aberto, salve-o antes de continuar.",
+            DiretorioLogErro());
+    }
+    IncluirParte("Reinf");
+    FState = TzelReinfDataSetState::reinfAppend;
+}
+
+void TzelReinfDataSet::IncluirParte(const std::string& aNomeParte) {
+    ExigirDataSets();
+    TzelReinfXSDClientDataSetHandler& parte = Parte(aNomeParte);
+    const bool reinf = texto::IguaisSemCaixa(aNomeParte, "Reinf");
+    if (reinf && parte.Count() > 0) {
+        throw EzelReinfDataSetIncluirException("Não é permitido incluir mais de uma Reinf",
+                                               DiretorioLogErro());
+    }
+    parte.Incluir();
+    if (reinf) {
+        for (const char* campo : {"versao", "versao_2"}) {
+            if (parte.CampoExiste(campo)) {
+                parte.Campo(campo).SetAsString(Versao);
+            }
+        }
+    }
+}
+
+void TzelReinfDataSet::Editar() {
+    ExigirDataSets();
+    if (FState != TzelReinfDataSetState::reinfBrowse) {
+        throw EzelReinfDataSetEditarException(
+            "Edição não permitida. O Dataset está aberto, salve-o antes de continuar.",
+            DiretorioLogErro());
+    }
+    FState = TzelReinfDataSetState::reinfEdit;
+    TzelReinfXSDClientDataSet* principal = Principal();
+    if (principal->Count() > 0) {
+        principal->Edit();
+        for (const char* campo : {"versao", "versao_2"}) {
+            if (principal->Def().TemCampo(campo)) {
+                principal->SetValor(campo, Versao);
+            }
+        }
+        principal->Post();
+    }
+}
+
+void TzelReinfDataSet::EditarParte(const std::string& aNomeParte) {
+    ExigirDataSets();
+    if (FState == TzelReinfDataSetState::reinfBrowse) {
+        throw EzelReinfDataSetEditarException(
+            "Edição não permitida. Abra o dataset principal para edição antes de continuar.",
+            DiretorioLogErro());
+    }
+    Parte(aNomeParte).Editar();
+}
+
+void TzelReinfDataSet::SalvarParte(const std::string& aNomeParte) {
+    ExigirDataSets();
+    Parte(aNomeParte).Salvar();
+}
+
+void TzelReinfDataSet::Salvar() {
+    SalvarParte("Reinf");
+    GerarIdOndeFaltar();
+    FState = TzelReinfDataSetState::reinfBrowse;
+}
+
+void TzelReinfDataSet::Cancelar() {
+    ExigirDataSets();
+    FXsdDataSet->CancelDataSetsInList();
+    FState = TzelReinfDataSetState::reinfBrowse;
+}
+
+TzelReinfXSDClientDataSetHandler& TzelReinfDataSet::Parte(const std::string& aNomeParte) {
+    ExigirDataSets();
+    const size_t ponto = aNomeParte.find('.');
+    if (ponto != std::string::npos) {
+        const std::string tabela = aNomeParte.substr(ponto + 1);
+        if (FXsdDataSet->GetDataSetByName(tabela) == nullptr) {
+            throw EzelReinfDataSetNaoEncontradoException(
+                "Parte \"" + aNomeParte + "\" não foi encontrada", DiretorioLogErro());
+        }
+        return FXsdDataSet->DataSetByName(tabela);
+    }
+    std::vector<TzelReinfXSDClientDataSet*> mesmas;
+    for (const auto& t : FXsdDataSet->DataSetList()) {
+        if (texto::IguaisSemCaixa(t->Nome(), aNomeParte)) {
+            mesmas.push_back(t.get());
+        }
+    }
+    if (mesmas.empty()) {
+        throw EzelReinfDataSetNaoEncontradoException(
+            "Parte \"" + aNomeParte + "\" não foi encontrada", DiretorioLogErro());
+    }
+    if (mesmas.size() == 1) {
+        return mesmas.front()->XPath().empty()
+                   ? FXsdDataSet->DataSetByName(mesmas.front()->Nome())
+                   : FXsdDataSet->DataSetByXPath(mesmas.front()->XPath());
+    }
+    // The same element name in several places: the one under an open parent is meant.
+    TzelReinfXSDClientDataSet* escolhida = nullptr;
+    for (TzelReinfXSDClientDataSet* t : mesmas) {
+        if (t->Mestre() != nullptr && t->Mestre()->EmEdicao()) {
+            if (escolhida != nullptr) {
+                throw EzelReinfException("Dataset \"" + escolhida->XPath() +
+                                             "\" não deveria estar aberto",
+                                         DiretorioLogErro());
+            }
+            escolhida = t;
+        }
+    }
+    if (escolhida == nullptr) {
+        throw EzelReinfDataSetNaoEncontradoException(
+            "Parte \"" + aNomeParte + "\" não foi encontrada", DiretorioLogErro());
+    }
+    return FXsdDataSet->DataSetByXPath(escolhida->XPath());
+}
+
+TzelCampo TzelReinfDataSet::Campo(const std::string& ANome) {
+    ExigirDataSets();
+    const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
+    const auto it = indice.find(texto::Minusculas(ANome));
+    if (it == indice.end()) {
+        throw EzelReinfDataSetCampoNaoEncontradoException("Campo \"" + ANome + "\" não encontrado",
+                                                          DiretorioLogErro());
+    }
+    return TzelCampo(*FXsdDataSet->DataSetList()[static_cast<size_t>(it->second.first)],
+                     it->second.second);
+}
+
+bool TzelReinfDataSet::CampoExiste(const std::string& ANome) {
+    ExigirDataSets();
+    return FXsdDataSet->Estrutura().CampoPorNome.count(texto::Minusculas(ANome)) != 0;
+}
+
+void TzelReinfDataSet::First() {
+    Principal()->First();
+}
+void TzelReinfDataSet::Next() {
+    Principal()->Next();
+}
+void TzelReinfDataSet::Prior() {
+    Principal()->Prior();
+}
+void TzelReinfDataSet::Last() {
+    Principal()->Last();
+}
+bool TzelReinfDataSet::Eof() {
+    return Principal()->Eof();
+}
+int TzelReinfDataSet::Count() {
+    return Principal()->Count();
+}
+
+void TzelReinfDataSet::EmptyDataSets() {
+    ExigirDataSets();
+    FXsdDataSet->CleanDataSetsInList();
+}
+
+} // namespace zel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "zelReinfXsdDataset.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zel {
+
+enum class TzelReinfDataSetState { reinfBrowse, reinfAppend, reinfEdit };
+
+// One EFD-Reinf event while it is filled (from TX2 or record by record) and written
+// as its "evento" element.
+class TzelReinfDataSet {
+public:
+    struct TComandoTx2 {
+        std::string Comando;
+        std::string XsdDsName;
+        std::string DatasetName;
+        int Operacao; // 10 insert, 20 post
+    };
+
+    TzelReinfDataSet();
+    TzelReinfDataSet(const std::string& AMappingFile, const std::string& AConfigSection);
+
+    // Configuration, set before CreateDataSets.
+    std::string MappingFileName;
+    std::string ConfigSection = "XMLENVIO";
+    std::string Versao = "1.00";
+    std::string CampoChave;
+    std::string CpfCnpjEmpregador;
+    void SetDiretorioLogErro(const std::string& d) { FDiretorioLogErro = d; }
+    std::string DiretorioLogErro() const;
+
+    void CreateDataSets(int& aNumControle);
+    bool DataSetsCriados() const { return FXsdDataSet != nullptr; }
+    TzelReinfXSDDataset& XsdDataSet();
+    const std::vector<TComandoTx2>& ComandosTx2() const { return FComandosTx2; }
+    TzelReinfDataSetState State() const { return FState; }
+    int NumControle() const { return FNumControle; }
+
+    void Incluir();
+    void IncluirParte(const std::string& aNomeParte);
+    void Editar();
+    void EditarParte(const std::string& aNomeParte);
+    void SalvarParte(const std::string& aNomeParte);
+    void Salvar();
+    void Cancelar();
+    TzelReinfXSDClientDataSetHandler& Parte(const std::string& aNomeParte);
+    TzelCampo Campo(const std::string& ANome);
+    bool CampoExiste(const std::string& ANome);
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof();
+    int Count();
+    void EmptyDataSets();
+
+    // Loads one event block (text, or the file it names) and returns its "evento" element.
+    std::string LoadFromTX2(const std::string& aTX2);
+    std::string LoteReinf();
+
+    // The event Id for this event, as the authority requires it (36 characters).
+    std::string GerarId() const;
+
+private:
+    void ExigirDataSets() const;
+    void GerarIdOndeFaltar();
+    TzelReinfXSDClientDataSet* Principal() const;
+    void ExecutarComando(const std::string& comando, size_t numeroLinha);
+    bool TentarComando(const std::string& linha, size_t numeroLinha);
+    void AtribuirCampo(const std::string& linha);
+
+    std::string FDiretorioLogErro;
+    int FNumControle = 0;
+    TzelReinfDataSetState FState = TzelReinfDataSetState::reinfBrowse;
+    std::unique_ptr<TzelReinfXSDDataset> FXsdDataSet;
+    std::vector<TComandoTx2> FComandosTx2;
+    std::unordered_map<std::string, size_t> FComandoPorTexto; // lower case -> first row
+};
+
+} // namespace zel

@@ -1,0 +1,35 @@
+#include "zelXml.h"
+
+#include <libxml/xmlerror.h>
+
+namespace zel::xml {
+
+DocPtr Ler(const std::string& conteudo, std::string* erro) {
+    const xmlParserCtxtPtr contexto = xmlNewParserCtxt();
+    if (contexto == nullptr) {
+        if (erro != nullptr) {
+            *erro = "sem memória";
+        }
+        return nullptr;
+    }
+    DocPtr doc(xmlCtxtReadMemory(contexto, conteudo.data(), static_cast<int>(conteudo.size()),
+                                 nullptr, nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc && erro != nullptr) {
+        const xmlError* e = xmlCtxtGetLastError(contexto);
+        if (e != nullptr && e->message != nullptr) {
+            std::string msg = e->message;
+            while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) {
+                msg.pop_back();
+            }
+            *erro = msg + " (linha " + std::to_string(e->line) + ", coluna " +
+                    std::to_string(e->int2) + ")";
+        } else {
+            *erro = "documento vazio ou inválido";
+        }
+    }
+    xmlFreeParserCtxt(contexto);
+    return doc;
+}
+
+} // namespace zel::xml

@@ -1,0 +1,556 @@
+#include "zelReinfConvert.h"
+
+#include "zelExceptions.h"
+#include "zelReinfXsdDataset.h"
+#include "zelTexto.h"
+#include "zelXml.h"
+
+#include <memory>
+#include <string_view>
+
+namespace zel {
+
+namespace {
+
+// ------------------------------------------------------------------ writing
+
+// The document being written. The writer addresses nodes by path, creating what is
+// missing, so a small tree of its own is faster and keeps escaping under our control.
+struct No {
+    std::string Nome;
+    std::string Namespace;
+    std::vector<std::pair<std::string, std::string>> Atributos;
+    std::vector<std::unique_ptr<No>> Filhos;
+    std::string Texto;
+    bool TemTexto = false;
+    bool CData = false;
+
+    No* Filho(const std::string& nome, int posicao, int& encontrados) {
+        encontrados = 0;
+        for (auto& f : Filhos) {
+            if (f->Nome == nome && ++encontrados == posicao) {
+                return f.get();
+            }
+        }
+        return nullptr;
+    }
+    bool TemAtributo(const std::string& nome) const {
+        for (const auto& [n, v] : Atributos) {
+            if (n == nome) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void Escapar(std::string& saida, std::string_view valor, bool atributo) {
+    for (const char c : valor) {
+        switch (c) {
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '>':
+            saida += "&gt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        case '\'':
+            saida += "&#39;";
+            break;
+        case '\t':
+        case '\n':
+        case '\r':
+            if (atributo) {
+                saida += "&#" + std::to_string(static_cast<int>(c)) + ";";
+            } else {
+                saida += c;
+            }
+            break;
+        default:
+            saida += c;
+        }
+    }
+}
+
+void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
+    saida += '<';
+    saida += no.Nome;
+    if (no.Namespace != nsPai && no.Nome.find(':') == std::string::npos) {
+        saida += " xmlns=\"";
+        Escapar(saida, no.Namespace, true);
+        saida += '"';
+    }
+    for (const auto& [nome, valor] : no.Atributos) {
+        saida += ' ';
+        saida += nome;
+        saida += "=\"";
+        Escapar(saida, valor, true);
+        saida += '"';
+    }
+    if (no.Filhos.empty() && !no.TemTexto) {
+        saida += "/>";
+        return;
+    }
+    saida += '>';
+    if (no.TemTexto) {
+        if (no.CData) {
+            saida += "<![CDATA[" + no.Texto + "]]>";
+        } else {
+            Escapar(saida, no.Texto, false);
+        }
+    }
+    const std::string& ns = no.Nome.find(':') == std::string::npos ? no.Namespace : nsPai;
+    for (const auto& f : no.Filhos) {
+        Serializar(*f, ns, saida);
+    }
+    saida += "</";
+    saida += no.Nome;
+    saida += '>';
+}
+
+class TEscritor {
+public:
+    explicit TEscritor(TzelReinfXSDDataset& ds) : DS(ds), E(ds.Estrutura()) {}
+
+    std::string Gerar() {
+        TzelReinfXSDClientDataSet* principal = DS.DsPrincipal();
+        std::string resultado;
+        for (int rec = 1; rec <= principal->Count(); ++rec) {
+            principal->IrPara(rec);
+            NovaRaiz(*principal);
+            EscreverRegistro(*principal);
+            std::string xml;
+            Serializar(*Raiz, std::string(), xml);
+            if (!resultado.empty()) {
+                resultado += "\r\n";
+            }
+            resultado += xml;
+        }
+        resultado = DS.XMLHeader + texto::Aparado(resultado);
+        // Values may carry entities ready-made: they are not escaped twice.
+        texto::SubstituirTodos(resultado, "&amp;apos;", "&apos;");
+        texto::SubstituirTodos(resultado, "&amp;quot;", "&quot;");
+        texto::SubstituirTodos(resultado, "&amp;lt;", "&lt;");
+        texto::SubstituirTodos(resultado, "&amp;gt;", "&gt;");
+        texto::SubstituirTodos(resultado, "&amp;amp;", "&amp;");
+        return resultado;
+    }
+
+private:
+    TzelReinfXSDDataset& DS;
+    const TzelEstruturaXsd& E;
+    std::unique_ptr<No> Raiz;
+    std::vector<std::pair<std::string, std::string>> DeclaracoesPrefixo;
+
+    std::string Prefixo(const std::string& xpath) const {
+        return DS.UseNamespacePrefixes ? E.ObterPrefixoDoNode(xpath, true) : std::string();
+    }
+
+    void NovaRaiz(const TzelReinfXSDClientDataSet& principal) {
+        Raiz = std::make_unique<No>();
+        const std::string& nome = principal.Nome();
+        const std::string ns = E.ObterNamespaceDoXPath(nome);
+        const std::string prefixo = Prefixo(nome);
+        Raiz->Nome = prefixo + nome;
+        if (prefixo.empty()) {
+            Raiz->Namespace = ns;
+        } else {
+            Raiz->Atributos.emplace_back("xmlns:" + prefixo.substr(0, prefixo.size() - 1), ns);
+        }
+        for (const std::string& linha : DS.RootAttributes) {
+            const size_t igual = linha.find('=');
+            if (igual == std::string::npos) {
+                continue;
+            }
+            std::string valor = linha.substr(igual + 1);
+            std::erase(valor, '"');
+            Raiz->Atributos.emplace_back(texto::Aparado(linha.substr(0, igual)), valor);
+        }
+    }
+
+    void EscreverTabela(TzelReinfXSDClientDataSet& tabela) {
+        const int total = tabela.Count();
+        for (int rec = 1; rec <= total; ++rec) {
+            tabela.IrPara(rec);
+            EscreverRegistro(tabela);
+        }
+    }
+
+    void EscreverRegistro(TzelReinfXSDClientDataSet& tabela) {
+        auto& gerar = tabela.GenerateFieldInXML();
+        if (DS.OnBeforeReadRecord) {
+            DS.OnBeforeReadRecord(tabela);
+        } else {
+            std::fill(gerar.begin(), gerar.end(), 1);
+        }
+        const auto& campos = tabela.Def().Campos;
+        for (size_t i = 0; i < campos.size(); ++i) {
+            const TzelCampoDef& campo = campos[i];
+            if (campo.EhChave()) {
+                continue;
+            }
+            if (campo.XPath.empty() || campo.XPath.front().empty()) {
+                throw EzelXsdException("XPath para o campo \"" + campo.Nome + "\" está vazio.");
+            }
+            if (campo.EhLink()) {
+                TzelReinfXSDClientDataSet* filha = DS.GetDataSetByXPath(campo.XPath.back());
+                if (filha != nullptr) {
+                    EscreverTabela(*filha);
+                }
+                continue;
+            }
+            if (!gerar[i]) {
+                continue;
+            }
+            const std::string& xpath = campo.XPath[static_cast<size_t>(EscolherXPath(campo))];
+            EscreverNo(tabela, xpath, tabela.Valor(static_cast<int>(i)));
+        }
+    }
+
+    int EscolherXPath(const TzelCampoDef& campo) const {
+        if (!DS.OnBeforeGenerateNode) {
+            if (campo.XPath.size() > 1) {
+                throw EzelXsdException("Campo \"" + campo.Nome + "\" possui mais de um XPath.");
+            }
+            return 0;
+        }
+        const int escolhido = DS.OnBeforeGenerateNode(campo, 0);
+        if (escolhido == -1) {
+            throw EzelXsdException("XPath não escolhido para o campo \"" + campo.Nome + "\".");
+        }
+        if (escolhido < 0 || static_cast<size_t>(escolhido) >= campo.XPath.size()) {
+            throw EzelXsdException("XPath escolhido para o campo \"" + campo.Nome +
+                                   "\" inexistente.");
+        }
+        return escolhido;
+    }
+
+    // The table's XPath with the record's position, under its parent's own position.
+    std::string CaminhoRegistro(const TzelReinfXSDClientDataSet& tabela) const {
+        if (tabela.XPath().empty()) {
+            return {};
+        }
+        std::string base = tabela.XPath();
+        const TzelReinfXSDClientDataSet* mestre = tabela.Mestre();
+        if (mestre != nullptr && !mestre->XPath().empty() && base.rfind(mestre->XPath(), 0) == 0) {
+            base = CaminhoRegistro(*mestre) + base.substr(mestre->XPath().size());
+        }
+        return base + "[" + std::to_string(tabela.RecNo()) + "]";
+    }
+
+    [[noreturn]] static void ErroDesconhecido() {
+        throw EzelXsdException("Erro desconhecido na geração do XML");
+    }
+
+    void EscreverNo(const TzelReinfXSDClientDataSet& tabela, const std::string& xpath,
+                    const std::string& valor) {
+        std::string comPosicao = xpath;
+        if (!tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0) {
+            comPosicao = CaminhoRegistro(tabela) + xpath.substr(tabela.XPath().size());
+        }
+        const std::vector<std::string> passos = texto::Separar(comPosicao, "/");
+        const std::vector<std::string> simples = texto::Separar(xpath, "/");
+        if (passos.size() != simples.size() || passos.empty()) {
+            ErroDesconhecido();
+        }
+        No* no = Raiz.get();
+        std::string caminho = simples.front();
+        for (size_t k = 1; k < passos.size(); ++k) {
+            caminho += "/" + simples[k];
+            const std::string& passo = passos[k];
+            const bool ultimo = k + 1 == passos.size();
+            if (passo.front() == '@') {
+                const std::string nome = passo.substr(1);
+                if (!no->TemAtributo(nome)) {
+                    no->Atributos.emplace_back(nome, valor);
+                }
+                continue;
+            }
+            int posicao = 1;
+            std::string nome = passo;
+            const size_t colchete = passo.find('[');
+            if (colchete != std::string::npos) {
+                nome = passo.substr(0, colchete);
+                posicao = std::atoi(passo.c_str() + colchete + 1);
+            }
+            const std::string prefixo = Prefixo(caminho);
+            const std::string qualificado = prefixo + nome;
+            int encontrados = 0;
+            No* filho = no->Filho(qualificado, posicao, encontrados);
+            if (filho == nullptr) {
+                if (encontrados != posicao - 1) {
+                    ErroDesconhecido();
+                }
+                auto novo = std::make_unique<No>();
+                novo->Nome = qualificado;
+                novo->Namespace = E.ObterNamespaceDoXPath(caminho);
+                if (!prefixo.empty()) {
+                    DeclararPrefixo(prefixo, novo->Namespace);
+                }
+                if (ultimo) {
+                    novo->TemTexto = true;
+                    if (valor.size() >= 12 && valor.rfind("<![CDATA[", 0) == 0 &&
+                        valor.compare(valor.size() - 3, 3, "]]>") == 0) {
+                        novo->CData = true;
+                        novo->Texto = valor.substr(9, valor.size() - 12);
+                    } else {
+                        novo->Texto = valor;
+                    }
+                }
+                filho = novo.get();
+                no->Filhos.push_back(std::move(novo));
+            }
+            no = filho;
+        }
+    }
+
+    void DeclararPrefixo(const std::string& prefixo, const std::string& ns) {
+        const std::string atributo = "xmlns:" + prefixo.substr(0, prefixo.size() - 1);
+        if (!Raiz->TemAtributo(atributo)) {
+            Raiz->Atributos.emplace_back(atributo, ns);
+        }
+    }
+};
+
+// ------------------------------------------------------------------ reading XML
+
+class TLeitorXml {
+public:
+    explicit TLeitorXml(TzelReinfXSDDataset& ds) : DS(ds) {}
+
+    void Ler(xmlNode* raiz) {
+        const std::string nome = LocalName(raiz);
+        if (DS.DsPrincipal() == nullptr || !texto::IguaisSemCaixa(nome, DS.DsPrincipal()->Nome())) {
+            throw EzelXSDEmptyParent(
+                "Estrutura do XML não corresponde à estrutura da lista de datasets gerada");
+        }
+        LerNo(raiz, nome);
+    }
+
+private:
+    TzelReinfXSDDataset& DS;
+    TzelReinfXSDClientDataSet* Atual = nullptr;
+
+    static std::string LocalName(const xmlNode* no) { return xml::Texto(no->name); }
+
+    static std::string Conteudo(const xmlNode* no) {
+        const xml::XmlCharPtr t(xmlNodeGetContent(no));
+        return t ? std::string(xml::Texto(t.get())) : std::string();
+    }
+
+    TzelReinfXSDClientDataSet* TabelaDe(const std::string& xpath) const {
+        if (TzelReinfXSDClientDataSet* t = DS.GetDataSetByXPath(xpath)) {
+            return t;
+        }
+        for (const auto& t : DS.DataSetList()) {
+            if (t->XPath().empty() && texto::IguaisSemCaixa(t->Nome(), xpath)) {
+                return t.get();
+            }
+        }
+        return nullptr;
+    }
+
+    void Gravar(const std::string& xpath, std::string valor) {
+        if (Atual == nullptr) {
+            return;
+        }
+        const auto& campos = Atual->Def().Campos;
+        for (size_t i = 0; i < campos.size(); ++i) {
+            for (const auto& x : campos[i].XPath) {
+                if (campos[i].EhDado() && texto::IguaisSemCaixa(x, xpath)) {
+                    Atual->SetValor(static_cast<int>(i), std::move(valor));
+                    return;
+                }
+            }
+        }
+    }
+
+    void LerAtributos(const xmlNode* no, const std::string& xpath) {
+        for (const xmlAttr* a = no->properties; a != nullptr; a = a->next) {
+            const xml::XmlCharPtr v(xmlNodeListGetString(no->doc, a->children, 1));
+            Gravar(xpath + "/@" + xml::Texto(a->name),
+                   v ? std::string(xml::Texto(v.get())) : std::string());
+        }
+    }
+
+    void LerNo(xmlNode* no, const std::string& xpath) {
+        if (no->children == nullptr && no->properties == nullptr) {
+            return;
+        }
+        if (TzelReinfXSDClientDataSet* tabela = TabelaDe(xpath)) {
+            TzelReinfXSDClientDataSet* anterior = Atual;
+            Atual = tabela;
+            tabela->Append();
+            LerAtributos(no, xpath);
+            for (xmlNode* f = no->children; f != nullptr; f = f->next) {
+                if (f->type == XML_TEXT_NODE || f->type == XML_CDATA_SECTION_NODE) {
+                    Gravar(xpath, Conteudo(f));
+                } else if (f->type == XML_ELEMENT_NODE) {
+                    LerNo(f, xpath + "/" + LocalName(f));
+                }
+            }
+            tabela->Post();
+            Atual = anterior;
+            return;
+        }
+        const xmlNode* unico = no->children;
+        if (unico != nullptr && unico->next == nullptr &&
+            (unico->type == XML_TEXT_NODE || unico->type == XML_CDATA_SECTION_NODE)) {
+            const std::string texto = Conteudo(unico);
+            Gravar(xpath,
+                   unico->type == XML_CDATA_SECTION_NODE ? "<![CDATA[" + texto + "]]>" : texto);
+            return;
+        }
+        for (xmlNode* f = no->children; f != nullptr; f = f->next) {
+            if (f->type == XML_ELEMENT_NODE) {
+                LerNo(f, xpath + "/" + LocalName(f));
+            }
+        }
+        LerAtributos(no, xpath);
+    }
+};
+
+// ------------------------------------------------------------------ reading TX2
+
+struct Comando {
+    std::string Texto; // lower case
+    TzelReinfXSDClientDataSet* Tabela;
+    bool Insert;
+};
+
+} // namespace
+
+std::string GeraXMLEnvio(TzelReinfXSDDataset& dataset) {
+    if (!dataset.DataSetsGerados()) {
+        throw EzelXsdException("Datasets não foram gerados.");
+    }
+    if (dataset.DataSetList().empty()) {
+        throw EzelXsdException("Não há datasets na lista.");
+    }
+    return TEscritor(dataset).Gerar();
+}
+
+void ConverterXMLParaDataSet(TzelReinfXSDDataset& dataset, const std::string& conteudo) {
+    if (!dataset.DataSetsGerados()) {
+        throw EzelXsdException("Dataset ainda não foi criado");
+    }
+    if (conteudo.empty()) {
+        throw EzelXsdException("XML está vazio.");
+    }
+    std::string erro;
+    const xml::DocPtr doc = xml::Ler(conteudo, &erro);
+    if (!doc) {
+        throw EzelXsdException(texto::Formatar("could not load xml %s [%s]", {"", erro}));
+    }
+    TLeitorXml(dataset).Ler(xmlDocGetRootElement(doc.get()));
+}
+
+void ConverterTx2ParaDataSet(TzelReinfXSDDataset& dataset, const std::string& conteudo) {
+    if (conteudo.empty()) {
+        throw EzelXsdException("Arquivo Tx2 não atribuído.");
+    }
+    if (dataset.MappingFileName().empty()) {
+        throw EzelXsdException("Arquivo de mapeamento não atribuído.");
+    }
+    std::vector<std::string> linhasComandos;
+    std::vector<std::string> linhasCampos;
+    dataset.Mapping().ReadSectionValues("comandos", linhasComandos);
+    dataset.Mapping().ReadSectionValues(dataset.FieldNamesSection, linhasCampos);
+
+    std::vector<Comando> comandos;
+    for (const std::string& linha : linhasComandos) {
+        const std::string minuscula = texto::Minusculas(linha);
+        const size_t igual = minuscula.find('=');
+        if (igual == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> partes = texto::Separar(minuscula.substr(0, igual), ".");
+        if (partes.size() == 3) {
+            partes.erase(partes.begin());
+        }
+        if (partes.size() != 2) {
+            continue;
+        }
+        TzelReinfXSDClientDataSet* tabela = nullptr;
+        for (const auto& t : dataset.DataSetList()) {
+            if (texto::IguaisSemCaixa(t->Nome(), partes[0]) ||
+                texto::IguaisSemCaixa(t->XPath(), partes[0])) {
+                tabela = t.get();
+                break;
+            }
+        }
+        comandos.push_back({minuscula.substr(igual + 1), tabela, partes[1] == "insert"});
+    }
+    std::vector<std::string> campos;
+    for (const std::string& linha : linhasCampos) {
+        campos.push_back(texto::Minusculas(linha.substr(0, linha.find('='))));
+    }
+    const auto acharComando = [&](std::string_view linha) -> const Comando* {
+        for (const auto& c : comandos) {
+            if (texto::IguaisSemCaixa(c.Texto, linha)) {
+                return &c;
+            }
+        }
+        return nullptr;
+    };
+
+    try {
+        const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+        size_t inicio = 0;
+        while (inicio < linhas.size() && acharComando(linhas[inicio]) == nullptr) {
+            ++inicio;
+        }
+        if (inicio == linhas.size()) {
+            throw EzelXsdException("TX2 inválido");
+        }
+        TzelReinfXSDClientDataSet* atual = nullptr;
+        for (size_t i = inicio; i < linhas.size(); ++i) {
+            const std::string_view linha = linhas[i];
+            if (texto::Aparar(linha).empty()) {
+                continue;
+            }
+            const size_t igual = linha.find('=');
+            if (igual == std::string_view::npos) {
+                const Comando* c = acharComando(linha);
+                if (c == nullptr || c->Tabela == nullptr) {
+                    throw EzelXsdException(
+                        texto::Formatar("Comando inválido: %s\rLinha %d",
+                                        {std::string(linha), std::to_string(i + 1)}));
+                }
+                if (c->Insert) {
+                    c->Tabela->Append();
+                } else if (c->Tabela->EmEdicao()) {
+                    c->Tabela->Post();
+                }
+                atual = c->Tabela;
+                continue;
+            }
+            const std::string nome = texto::Aparado(linha.substr(0, igual));
+            const std::string chave = texto::Minusculas(nome);
+            if (std::find(campos.begin(), campos.end(), chave) == campos.end()) {
+                if (dataset.IgnoreUnknownElements) {
+                    continue;
+                }
+                throw EzelXsdException(
+                    texto::Formatar("Campo inválido: %s\rLinha %d", {nome, std::to_string(i + 1)}));
+            }
+            if (atual == nullptr) {
+                throw EzelXsdException("Campo não pode ser gravado sem atribuir um comando antes.");
+            }
+            if (!atual->Def().TemCampo(nome)) {
+                throw EzelXsdException(texto::Formatar(
+                    "Campo \"%s\" não encontrado no DataSet \"%s\".", {nome, atual->Nome()}));
+            }
+            atual->SetValor(nome, std::string(linha.substr(igual + 1)));
+        }
+    } catch (const EzelXSDEmptyParent& e) {
+        throw EzelXSDTx2EmptyParent(std::string("Erro ao carregar o arquivo Tx2: \r\n") + e.what());
+    }
+}
+
+} // namespace zel

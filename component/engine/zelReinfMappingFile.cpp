@@ -1,0 +1,47 @@
+#include "zelReinfMappingFile.h"
+
+#include "zelExceptions.h"
+
+namespace zel {
+
+void TzelReinfMappingFile::LoadMapping(const std::string& arquivo) {
+    FIni.reset();
+    FNomePorXpath.clear();
+    try {
+        FIni = TzelIniFile::Carregar(arquivo);
+    } catch (const std::exception&) {
+        throw EzelXsdException("Erro ao carregar arquivo de Mapping.");
+    }
+    Indexar();
+}
+
+void TzelReinfMappingFile::LoadFromText(std::string_view conteudo) {
+    FIni = std::make_shared<const TzelIniFile>(TzelIniFile::Ler(conteudo));
+    FNomePorXpath.clear();
+    Indexar();
+}
+
+void TzelReinfMappingFile::Indexar() {
+    for (const auto& e : FIni->Entradas()) {
+        FNomePorXpath.try_emplace(e.Section + '\0' + e.Value, e.Name);
+    }
+}
+
+void TzelReinfMappingFile::ReadSectionValues(std::string_view secao,
+                                             std::vector<std::string>& lista) const {
+    lista.clear();
+    if (!FIni) {
+        return;
+    }
+    for (const auto* e : FIni->ReadSection(secao)) {
+        lista.push_back(e->Name + "=" + e->Value);
+    }
+}
+
+std::string TzelReinfMappingFile::FindFieldNameByXpath(const std::string& secao,
+                                                       const std::string& xpath) const {
+    const auto it = FNomePorXpath.find(secao + '\0' + xpath);
+    return it == FNomePorXpath.end() ? std::string() : it->second;
+}
+
+} // namespace zel

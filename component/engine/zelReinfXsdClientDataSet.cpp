@@ -1,0 +1,272 @@
+#include "zelReinfXsdClientDataSet.h"
+
+#include "zelExceptions.h"
+#include "zelTexto.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zel {
+
+namespace {
+const std::string Vazio;
+}
+
+std::string TzelCampoDef::XPathText() const {
+    std::string r;
+    for (const auto& x : XPath) {
+        if (!r.empty()) {
+            r += "\r\n";
+        }
+        r += x;
+    }
+    return r;
+}
+
+int TzelTabelaDef::IndiceCampo(std::string_view nome) const {
+    const auto it = IndicePorNome.find(texto::Minusculas(nome));
+    return it == IndicePorNome.end() ? -1 : it->second;
+}
+
+int TzelTabelaDef::AdicionarCampo(TzelCampoDef campo) {
+    const int indice = static_cast<int>(Campos.size());
+    IndicePorNome.try_emplace(texto::Minusculas(campo.Nome), indice);
+    Campos.push_back(std::move(campo));
+    return indice;
+}
+
+TzelReinfXSDClientDataSet::TzelReinfXSDClientDataSet(std::shared_ptr<const void> dono,
+                                                     const TzelTabelaDef& def,
+                                                     const TzelListaTabelas& tabelas)
+    : FDono(std::move(dono)), FDef(def), FTabelas(tabelas), FGerar(def.Campos.size(), 1) {}
+
+TzelReinfXSDClientDataSet* TzelReinfXSDClientDataSet::Mestre() const {
+    return FDef.Pai >= 0 ? FTabelas[static_cast<size_t>(FDef.Pai)].get() : nullptr;
+}
+
+std::vector<int> TzelReinfXSDClientDataSet::Visiveis() const {
+    std::vector<int> r;
+    const TzelReinfXSDClientDataSet* mestre = Mestre();
+    if (mestre == nullptr || FDef.CampoChavePai < 0) {
+        r.resize(FRegistros.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            r[i] = static_cast<int>(i);
+        }
+        return r;
+    }
+    const int handle = mestre->HandleAtual();
+    if (handle <= 0) {
+        return r;
+    }
+    const std::string chave = std::to_string(handle);
+    for (size_t i = 0; i < FRegistros.size(); ++i) {
+        if (FRegistros[i][static_cast<size_t>(FDef.CampoChavePai)] == chave) {
+            r.push_back(static_cast<int>(i));
+        }
+    }
+    return r;
+}
+
+int TzelReinfXSDClientDataSet::IndiceAtual() const {
+    const std::vector<int> visiveis = Visiveis();
+    if (visiveis.empty()) {
+        return -1;
+    }
+    if (std::find(visiveis.begin(), visiveis.end(), FAtual) != visiveis.end()) {
+        return FAtual;
+    }
+    return visiveis.front();
+}
+
+int TzelReinfXSDClientDataSet::Count() const {
+    return static_cast<int>(Visiveis().size());
+}
+
+int TzelReinfXSDClientDataSet::RecNo() const {
+    const std::vector<int> visiveis = Visiveis();
+    const int atual = IndiceAtual();
+    const auto it = std::find(visiveis.begin(), visiveis.end(), atual);
+    return it == visiveis.end() ? 0 : static_cast<int>(it - visiveis.begin()) + 1;
+}
+
+void TzelReinfXSDClientDataSet::First() {
+    if (EmEdicao()) {
+        Post();
+    }
+    const std::vector<int> visiveis = Visiveis();
+    FAtual = visiveis.empty() ? -1 : visiveis.front();
+    FBof = true;
+    FEof = visiveis.empty();
+}
+
+void TzelReinfXSDClientDataSet::Last() {
+    if (EmEdicao()) {
+        Post();
+    }
+    const std::vector<int> visiveis = Visiveis();
+    FAtual = visiveis.empty() ? -1 : visiveis.back();
+    FEof = true;
+    FBof = visiveis.empty();
+}
+
+void TzelReinfXSDClientDataSet::Next() {
+    if (EmEdicao()) {
+        Post();
+    }
+    const std::vector<int> visiveis = Visiveis();
+    const int n = RecNo();
+    FBof = false;
+    if (n == 0 || n >= static_cast<int>(visiveis.size())) {
+        FEof = true;
+        return;
+    }
+    FAtual = visiveis[static_cast<size_t>(n)];
+    FEof = false;
+}
+
+void TzelReinfXSDClientDataSet::Prior() {
+    if (EmEdicao()) {
+        Post();
+    }
+    const std::vector<int> visiveis = Visiveis();
+    const int n = RecNo();
+    FEof = false;
+    if (n <= 1) {
+        FBof = true;
+        return;
+    }
+    FAtual = visiveis[static_cast<size_t>(n - 2)];
+    FBof = false;
+}
+
+void TzelReinfXSDClientDataSet::IrPara(int recNo) {
+    const std::vector<int> visiveis = Visiveis();
+    if (recNo < 1 || recNo > static_cast<int>(visiveis.size())) {
+        throw EzelXsdException("Registro " + std::to_string(recNo) +
+                               " fora dos limites do dataset \"" + Nome() + "\".");
+    }
+    FAtual = visiveis[static_cast<size_t>(recNo - 1)];
+    FEof = false;
+    FBof = false;
+}
+
+void TzelReinfXSDClientDataSet::Append() {
+    if (EmEdicao()) {
+        Post();
+    }
+    // A child needs a parent record to hang from: an empty one is made when there is none.
+    TzelReinfXSDClientDataSet* mestre = Mestre();
+    if (mestre != nullptr && mestre->Count() == 0 &&
+        mestre->State() == TzelEstadoDataSet::dsBrowse) {
+        mestre->Append();
+        mestre->Post();
+    }
+    FBuffer.assign(FDef.Campos.size(), std::string());
+    ++FLastHandle;
+    for (size_t i = 0; i < FDef.Campos.size(); ++i) {
+        const TzelCampoDef& campo = FDef.Campos[i];
+        if (!campo.EhChave()) {
+            continue;
+        }
+        if (campo.Nome == "XSDDS_ID") {
+            FBuffer[i] = std::to_string(FLastHandle);
+        } else if (campo.DataSetLink >= 0 &&
+                   static_cast<size_t>(campo.DataSetLink) < FTabelas.size()) {
+            const int handle = FTabelas[static_cast<size_t>(campo.DataSetLink)]->HandleAtual();
+            if (handle > 0) {
+                FBuffer[i] = std::to_string(handle);
+            }
+        }
+    }
+    FEstado = TzelEstadoDataSet::dsInsert;
+}
+
+void TzelReinfXSDClientDataSet::Edit() {
+    if (EmEdicao()) {
+        return;
+    }
+    const int atual = IndiceAtual();
+    if (atual < 0) {
+        // Editing an empty table starts a new record, as the data layer does.
+        Append();
+        return;
+    }
+    FAtual = atual;
+    FBuffer = FRegistros[static_cast<size_t>(atual)];
+    FEstado = TzelEstadoDataSet::dsEdit;
+}
+
+void TzelReinfXSDClientDataSet::Post() {
+    if (FEstado == TzelEstadoDataSet::dsInsert) {
+        FRegistros.push_back(std::move(FBuffer));
+        FAtual = static_cast<int>(FRegistros.size()) - 1;
+    } else if (FEstado == TzelEstadoDataSet::dsEdit) {
+        FRegistros[static_cast<size_t>(FAtual)] = std::move(FBuffer);
+    }
+    FBuffer.clear();
+    FEstado = TzelEstadoDataSet::dsBrowse;
+    FEof = false;
+    FBof = false;
+}
+
+void TzelReinfXSDClientDataSet::Cancel() {
+    FBuffer.clear();
+    FEstado = TzelEstadoDataSet::dsBrowse;
+}
+
+void TzelReinfXSDClientDataSet::EmptyDataSet() {
+    FRegistros.clear();
+    FBuffer.clear();
+    FEstado = TzelEstadoDataSet::dsBrowse;
+    FAtual = -1;
+    FEof = true;
+    FBof = true;
+}
+
+const std::string& TzelReinfXSDClientDataSet::Valor(int campo) const {
+    if (campo < 0 || static_cast<size_t>(campo) >= FDef.Campos.size()) {
+        return Vazio;
+    }
+    if (EmEdicao()) {
+        return FBuffer[static_cast<size_t>(campo)];
+    }
+    const int atual = IndiceAtual();
+    return atual < 0 ? Vazio : FRegistros[static_cast<size_t>(atual)][static_cast<size_t>(campo)];
+}
+
+const std::string& TzelReinfXSDClientDataSet::Valor(std::string_view nome) const {
+    return Valor(FDef.IndiceCampo(nome));
+}
+
+void TzelReinfXSDClientDataSet::ErroNaoEditando() const {
+    throw EzelXsdException("Dataset \"" + Nome() + "\" não está em modo de inclusão ou edição.");
+}
+
+void TzelReinfXSDClientDataSet::SetValor(int campo, std::string valor) {
+    if (!EmEdicao()) {
+        ErroNaoEditando();
+    }
+    if (campo < 0 || static_cast<size_t>(campo) >= FDef.Campos.size()) {
+        throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
+    }
+    FBuffer[static_cast<size_t>(campo)] = std::move(valor);
+}
+
+void TzelReinfXSDClientDataSet::SetValor(std::string_view nome, std::string valor) {
+    const int campo = FDef.IndiceCampo(nome);
+    if (campo < 0) {
+        throw EzelXsdException("Campo \"" + std::string(nome) + "\" não encontrado no DataSet \"" +
+                               Nome() + "\".");
+    }
+    SetValor(campo, std::move(valor));
+}
+
+int TzelReinfXSDClientDataSet::HandleAtual() const {
+    const std::string& h = Valor(0);
+    if (h.empty()) {
+        return 0;
+    }
+    return std::atoi(h.c_str());
+}
+
+} // namespace zel

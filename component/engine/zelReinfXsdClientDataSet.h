@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zel {
+
+enum class TzelTipoCampo {
+    Texto, // TzelReinfXSDStringField
+    Blob,  // TzelReinfXSDBlobField: maximum length above 255
+    Link,  // TzelReinfFieldLink: where a child table's element stands in its parent
+    Handle // TzelReinfHandleField: XSDDS_ID and XSDDS_ID_<parent>
+};
+
+// What a field is, fixed when the tables are built from the XSD.
+struct TzelCampoDef {
+    std::string Nome;
+    std::string Rotulo; // element or attribute name
+    std::string XsdType;
+    std::vector<std::string> XPath;
+    TzelTipoCampo Tipo = TzelTipoCampo::Texto;
+    int Tamanho = 255;
+    bool Bidirecional = false;
+    int DataSetLink = -1; // table whose handle a key field holds
+
+    bool EhChave() const { return Tipo == TzelTipoCampo::Handle; }
+    bool EhLink() const { return Tipo == TzelTipoCampo::Link; }
+    bool EhDado() const { return Tipo == TzelTipoCampo::Texto || Tipo == TzelTipoCampo::Blob; }
+    std::string XPathText() const;
+};
+
+// What a table is: the records of one element.
+struct TzelTabelaDef {
+    std::string Nome;
+    std::string XPath; // empty for the principal table
+    std::string TypeName;
+    std::string MasterName;
+    std::string AssociationName;
+    bool Abstrato = false;
+    bool Associativo = false;
+    int Pai = -1;           // index of the master table
+    int CampoChavePai = -1; // index of XSDDS_ID_<master>
+    std::vector<TzelCampoDef> Campos;
+    std::unordered_map<std::string, int> IndicePorNome; // lower-case name -> first field
+
+    int IndiceCampo(std::string_view nome) const; // -1 when absent
+    int AdicionarCampo(TzelCampoDef campo);       // makes the name unique, returns the index
+    bool TemCampo(std::string_view nome) const { return IndiceCampo(nome) >= 0; }
+};
+
+enum class TzelEstadoDataSet { dsBrowse, dsInsert, dsEdit };
+
+class TzelReinfXSDClientDataSet;
+using TzelListaTabelas = std::vector<std::unique_ptr<TzelReinfXSDClientDataSet>>;
+
+// One in-memory table: records of text values, a cursor, insert/edit buffers and the
+// master/detail tie of a child table to its parent's current record.
+class TzelReinfXSDClientDataSet {
+public:
+    // `tabelas` is the owning list: key fields resolve their linked tables through it.
+    TzelReinfXSDClientDataSet(std::shared_ptr<const void> dono, const TzelTabelaDef& def,
+                              const TzelListaTabelas& tabelas);
+
+    const TzelTabelaDef& Def() const { return FDef; }
+    const std::string& Nome() const { return FDef.Nome; }
+    const std::string& XPath() const { return FDef.XPath; }
+    TzelReinfXSDClientDataSet* Mestre() const;
+    TzelEstadoDataSet State() const { return FEstado; }
+    int LastHandle() const { return FLastHandle; }
+    bool EmEdicao() const { return FEstado != TzelEstadoDataSet::dsBrowse; }
+
+    // Records visible under the master's current record, in insertion order.
+    int Count() const;
+    int RecNo() const; // 1-based, 0 when empty
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void IrPara(int recNo); // 1-based
+
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void EmptyDataSet();
+
+    // Every posted record, whatever the master's position, in insertion order.
+    const std::vector<std::vector<std::string>>& Registros() const { return FRegistros; }
+
+    // Current record's value ("" when there is none).
+    const std::string& Valor(int campo) const;
+    const std::string& Valor(std::string_view nome) const;
+    void SetValor(int campo, std::string valor);
+    void SetValor(std::string_view nome, std::string valor);
+
+    // Set per record before it is written: whether each field goes to the XML.
+    std::vector<char>& GenerateFieldInXML() { return FGerar; }
+    const std::vector<char>& GenerateFieldInXML() const { return FGerar; }
+
+    // Handle of the current record, 0 when there is none.
+    int HandleAtual() const;
+
+private:
+    std::vector<int> Visiveis() const;
+    int IndiceAtual() const; // index into FRegistros, -1 when none
+    [[noreturn]] void ErroNaoEditando() const;
+
+    std::shared_ptr<const void> FDono;
+    const TzelTabelaDef& FDef;
+    const TzelListaTabelas& FTabelas;
+    std::vector<std::vector<std::string>> FRegistros;
+    std::vector<std::string> FBuffer;
+    std::vector<char> FGerar;
+    TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;
+    int FAtual = -1; // index into FRegistros
+    int FLastHandle = 0;
+    bool FEof = true;
+    bool FBof = true;
+};
+
+} // namespace zel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text helpers of the engine. Names, commands and sections compare ignoring
+// ASCII case, as the files and TX2 texts are written by hand in any case.
+namespace zel::texto {
+
+inline char Minuscula(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char Maiuscula(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Minusculas(std::string_view s);
+std::string Maiusculas(std::string_view s);
+bool IguaisSemCaixa(std::string_view a, std::string_view b);
+bool ComecaSemCaixa(std::string_view s, std::string_view prefixo);
+std::string_view Aparar(std::string_view s);
+std::string Aparado(std::string_view s);
+
+// Lines split at CR LF, LF or CR.
+std::vector<std::string_view> Linhas(std::string_view texto);
+
+// Splits at any of the separator characters, dropping empty pieces.
+std::vector<std::string> Separar(std::string_view s, std::string_view separadores);
+
+// printf-like replacement of each "%s" (and "%d") in order.
+std::string Formatar(std::string_view modelo, const std::vector<std::string>& argumentos);
+
+void SubstituirTodos(std::string& s, std::string_view de, std::string_view para);
+
+} // namespace zel::texto

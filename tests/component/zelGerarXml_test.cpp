@@ -1,0 +1,279 @@
+#include "evento_teste.h"
+#include "zelExceptions.h"
+#include "zelIniFile.h"
+#include "zelReinf.h"
+#include "zelReinfDataSet.h"
+#include "zelTexto.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+zel::TzelReinf Configurado(const std::string& empregador = "11222333000181") {
+    zel::TzelReinf reinf;
+    reinf.SetDiretorioLogErro((fs::temp_directory_path() / "fiskor-teste-log").string());
+    reinf.SetDiretorioEsquemas(teste::PastaEsquemas());
+    reinf.SetDiretorioTemplates(teste::PastaEsquemas());
+    reinf.SetVersaoManual("1.4.00");
+    reinf.SetCpfCnpjEmpregador(empregador);
+    return reinf;
+}
+
+struct Mapeamento {
+    std::string xsd;
+    std::map<std::string, std::string> xpathPorCampo; // lower-case name -> XPath
+};
+
+// The mapping that the catalogue names for the fixture's first line.
+Mapeamento MapeamentoDe(const std::string& tx2) {
+    const std::string primeira = zel::texto::Aparado(zel::texto::Linhas(tx2).front());
+    const auto catalogo = zel::TzelIniFile::Ler(teste::Ler(teste::PastaVersao() + "eventos.ini"));
+    const std::string arquivo = catalogo.ReadString(primeira, "Mapping");
+    const auto ini = zel::TzelIniFile::Ler(teste::Ler(teste::PastaVersao() + arquivo));
+    const std::string secao = catalogo.ReadString(primeira, "ConfigSection");
+    Mapeamento m;
+    m.xsd = teste::PastaVersao() + ini.ReadString(secao, "XsdFile");
+    for (const auto* e : ini.ReadSection(ini.ReadString(secao, "FieldNamesSection", "Reinf"))) {
+        m.xpathPorCampo[zel::texto::Minusculas(e->Name)] = e->Value;
+    }
+    return m;
+}
+
+class EventoFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EventoFixture, becomes_xml_that_validates_and_carries_every_value) {
+    const std::string arquivo = teste::Fixture(GetParam());
+    const std::string tx2 = teste::Ler(arquivo);
+    ASSERT_FALSE(tx2.empty()) << arquivo;
+
+    zel::TzelReinf reinf = Configurado();
+    const std::string evento = reinf.GerarXMLporTX2(arquivo);
+
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(
+        evento, id, std::regex("^<evento id=\"(ID1112223330001810{0}[0-9]*)\"><Reinf ")))
+        << evento.substr(0, 200);
+    ASSERT_EQ(id[1].str().size(), 36u);
+    const std::string reinfXml = teste::Reinf(evento);
+    EXPECT_NE(reinfXml.find(" id=\"" + id[1].str() + "\""), std::string::npos)
+        << "the event element carries the Id";
+    EXPECT_EQ(reinfXml.find(">\n"), std::string::npos) << "compacted";
+
+    const Mapeamento mapa = MapeamentoDe(tx2);
+    EXPECT_EQ(teste::ValidarXsd(teste::ComAssinaturaFicticia(reinfXml, id[1].str()), mapa.xsd), "")
+        << reinfXml;
+
+    // Every non-empty TX2 value lands at its mapped path, in TX2 order.
+    std::map<std::string, std::vector<std::string>> esperados;
+    for (const auto linha : zel::texto::Linhas(tx2)) {
+        const size_t igual = linha.find('=');
+        if (igual == std::string_view::npos) {
+            continue;
+        }
+        const std::string nome =
+            zel::texto::Minusculas(zel::texto::Aparado(linha.substr(0, igual)));
+        const std::string valor = zel::texto::Aparado(linha.substr(igual + 1));
+        ASSERT_TRUE(mapa.xpathPorCampo.count(nome)) << nome;
+        auto& lista = esperados[mapa.xpathPorCampo.at(nome)];
+        if (!valor.empty()) {
+            lista.push_back(valor);
+        }
+    }
+    const zel::xml::DocPtr doc = zel::xml::Ler(reinfXml);
+    ASSERT_TRUE(doc);
+    for (const auto& [xpath, valores] : esperados) {
+        EXPECT_EQ(teste::ValoresEm(doc.get(), xpath), valores) << xpath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoFixture,
+                         ::testing::Values("R-1000-inclusao.tx2", "R-1000-alteracao.tx2",
+                                           "R-1000-exclusao.tx2", "R-1000-sem-softhouse.tx2",
+                                           "R-1070-inclusao.tx2", "R-1070-alteracao.tx2",
+                                           "R-1070-exclusao.tx2", "R-2010.tx2",
+                                           "R-2010-50-notas.tx2", "R-2020.tx2", "R-2030.tx2",
+                                           "R-2040.tx2", "R-2050.tx2", "R-2060.tx2", "R-2098.tx2",
+                                           "R-2099.tx2", "R-3010.tx2", "R-9000.tx2"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string nome = info.param.substr(0, info.param.size() - 4);
+                             for (char& c : nome) {
+                                 if (c == '-') {
+                                     c = '_';
+                                 }
+                             }
+                             return nome;
+                         });
+
+TEST(GerarXMLporTX2, escapes_xml_characters_of_values_and_keeps_ready_made_entities) {
+    const std::string tx2 = "INCLUIRR9000\n\rtpAmb_4=2\n\rprocEmi_5=1\n\rverProc_6=a&b<c>\"d'\n\r"
+                            "tpInsc_8=1\n\rnrInsc_9=11222333\n\rtpEvento_11=R-2010\n\r"
+                            "nrRecEvt_12=x&amp;y&lt;\n\rperApur_13=2019-01\n\rSALVARR9000";
+    zel::TzelReinf reinf = Configurado();
+    const std::string xml = reinf.GerarXMLporTX2(tx2);
+    EXPECT_NE(xml.find("<verProc>a&amp;b&lt;c&gt;&quot;d&#39;</verProc>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<nrRecEvt>x&amp;y&lt;</nrRecEvt>"), std::string::npos) << xml;
+}
+
+TEST(GerarXMLporTX2, numbers_events_in_text_order_and_pads_the_inscription) {
+    const std::string evento =
+        "INCLUIRR2098\n\rperApur_4=2019-01\n\rtpAmb_5=2\n\rprocEmi_6=1\n\rverProc_7=1.4.00\n\r"
+        "tpInsc_9=1\n\rnrInsc_10=11222333\n\rSALVARR2098";
+    const struct {
+        std::string empregador;
+        std::string inscricao;
+    } casos[] = {{"11222333", "111222333000000"},
+                 {"11222333000181", "111222333000181"},
+                 {"12345678909", "212345678909000"}};
+    for (const auto& caso : casos) {
+        zel::TzelReinf reinf = Configurado(caso.empregador);
+        const std::string xml = reinf.GerarXMLporTX2(evento + "\n\r" + evento);
+        const std::regex ids("<evento id=\"ID([0-9]{15})([0-9]{14})([0-9]{5})\">");
+        std::vector<std::smatch> achados;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), ids);
+             it != std::sregex_iterator(); ++it) {
+            achados.push_back(*it);
+        }
+        ASSERT_EQ(achados.size(), 2u) << xml;
+        EXPECT_EQ(achados[0][1].str(), caso.inscricao);
+        EXPECT_EQ(achados[0][3].str(), "00001");
+        EXPECT_EQ(achados[1][3].str(), "00002");
+        EXPECT_LE(achados[0][2].str(), achados[1][2].str());
+    }
+}
+
+TEST(GerarXMLporTX2, keeps_an_id_the_tx2_already_carries) {
+    const std::string tx2 =
+        "INCLUIRR2098\n\rid_2=ID1112223330000002019010112000000099\n\rperApur_4=2019-01\n\r"
+        "tpAmb_5=2\n\rprocEmi_6=1\n\rverProc_7=1.4.00\n\rtpInsc_9=1\n\rnrInsc_10="
+        "11222333\n\rSALVARR2098";
+    zel::TzelReinf reinf = Configurado();
+    const std::string xml = reinf.GerarXMLporTX2(tx2);
+    EXPECT_EQ(xml.rfind("<evento id=\"ID1112223330000002019010112000000099\"><Reinf", 0), 0u)
+        << xml;
+}
+
+TEST(GerarXMLporTX2, reports_tx2_errors_with_their_messages) {
+    const std::string r2098 =
+        "perApur_4=2019-01\n\rtpAmb_5=2\n\rprocEmi_6=1\n\rverProc_7=1.4.00\n\r"
+        "tpInsc_9=1\n\rnrInsc_10=11222333\n\r";
+    std::string cento = "";
+    for (int i = 0; i < 101; ++i) {
+        cento += "INCLUIRR2098\n\r" + r2098 + "SALVARR2098\n\r";
+    }
+    const struct {
+        std::string tx2;
+        std::string mensagem;
+    } casos[] = {
+        {"lixo\nmais lixo", "TX2 inválido"},
+        {"INCLUIRR2098\n\r" + r2098, "Comando não encontrado: \"SALVARR2098\""},
+        {"INCLUIRR2098\n\r" + r2098 + "INCLUIRR9000\n\rSALVARR2098",
+         "Linha: 14\r\nComando: \"INCLUIRR9000\"\r\nÉ necessário salvar o evento atual "
+         "(SALVARR2098) antes de "
+         "iniciar outro evento."},
+        {"INCLUIRR2098\n\r" + r2098 + "INCLUIRCOISA\n\rSALVARR2098",
+         "Comando inválido: \"INCLUIRCOISA\"\rLinha 15"},
+        {"INCLUIRR2098\n\r" + r2098 + "campoInexistente_99=1\n\rSALVARR2098",
+         "Campo \"campoInexistente_99\" não encontrado"},
+        {cento, "O tx2 possui 101 eventos, ultrapassando o limite de 100."},
+    };
+    for (const auto& caso : casos) {
+        zel::TzelReinf reinf = Configurado();
+        try {
+            reinf.GerarXMLporTX2(caso.tx2);
+            ADD_FAILURE() << "expected: " << caso.mensagem;
+        } catch (const zel::EzelReinfDataSetTX2ConteudoInvalidoException& e) {
+            EXPECT_EQ(std::string(e.what()), caso.mensagem);
+        } catch (const zel::EzelReinfDataSetCampoNaoEncontradoException& e) {
+            EXPECT_EQ(std::string(e.what()), caso.mensagem);
+        }
+    }
+}
+
+TEST(GerarXMLporTX2, leading_lines_lower_case_and_blank_texts) {
+    zel::TzelReinf reinf = Configurado();
+    // Lines before the first command are passed over; names and commands ignore case.
+    const std::string tx2 =
+        "cabeçalho qualquer\n\rincluirr2098\n\rTPAMB_5 = 2 \n\rprocEmi_6=1\n\rverProc_7=1.4.00\n\r"
+        "perApur_4=2019-01\n\rtpInsc_9=1\n\rnrInsc_10=11222333\n\rsalvarr2098";
+    const std::string xml = reinf.GerarXMLporTX2(tx2);
+    EXPECT_NE(xml.find("<tpAmb>2</tpAmb>"), std::string::npos) << xml;
+    // A blank line and no event: nothing to convert.
+    EXPECT_EQ(reinf.GerarXMLporTX2("lixo\n\n"), "");
+    // 100 events are still accepted.
+    std::string cem;
+    for (int i = 0; i < 100; ++i) {
+        cem += "INCLUIRR2098\n\rperApur_4=2019-01\n\rtpAmb_5=2\n\rprocEmi_6=1\n\rverProc_7=1.4."
+               "00\n\rtpInsc_9=1\n\r"
+               "nrInsc_10=11222333\n\rSALVARR2098\n\r";
+    }
+    const std::string muitos = reinf.GerarXMLporTX2(cem);
+    EXPECT_NE(muitos.find("00100\"><Reinf"), std::string::npos);
+}
+
+TEST(GerarXMLporTX2, checks_its_argument_and_configuration_first) {
+    zel::TzelReinf semEmpregador;
+    semEmpregador.SetDiretorioLogErro((fs::temp_directory_path() / "fiskor-teste-log").string());
+    try {
+        semEmpregador.GerarXMLporTX2("");
+        FAIL();
+    } catch (const zel::EzelReinfCheckParams& e) {
+        EXPECT_STREQ(e.what(), "O parâmetro aTX2Content está vazio.");
+    }
+    try {
+        semEmpregador.GerarXMLporTX2("INCLUIRR2098");
+        FAIL();
+    } catch (const zel::EzelReinfCheckParams& e) {
+        EXPECT_STREQ(e.what(), "A propriedade CpfCnpjEmpregador está vazia.");
+    }
+}
+
+// Reading the written XML back fills the same tables with the same values.
+TEST_P(EventoFixture, round_trips_through_xml) {
+    const std::string tx2 = teste::Ler(teste::Fixture(GetParam()));
+    const std::string primeira = zel::texto::Aparado(zel::texto::Linhas(tx2).front());
+    const auto catalogo = zel::TzelIniFile::Ler(teste::Ler(teste::PastaVersao() + "eventos.ini"));
+    zel::TzelReinfDataSet evento;
+    evento.MappingFileName = teste::PastaVersao() + catalogo.ReadString(primeira, "Mapping");
+    evento.ConfigSection = catalogo.ReadString(primeira, "ConfigSection");
+    evento.CampoChave = catalogo.ReadString(primeira, "CampoChave");
+    evento.CpfCnpjEmpregador = "11222333";
+    int numero = 1;
+    evento.CreateDataSets(numero);
+    const std::string xml = teste::Reinf(evento.LoadFromTX2(tx2));
+
+    zel::TzelReinfXSDDataset lido(evento.MappingFileName, evento.ConfigSection, true);
+    lido.LoadFromXMLContent(xml);
+
+    // Records whose fields are all empty write no element and so do not come back.
+    const auto registros = [](const zel::TzelReinfXSDClientDataSet& t) {
+        std::vector<std::vector<std::string>> r;
+        for (const auto& registro : t.Registros()) {
+            std::vector<std::string> dados;
+            bool algum = false;
+            for (size_t c = 0; c < t.Def().Campos.size(); ++c) {
+                if (t.Def().Campos[c].EhDado()) {
+                    dados.push_back(registro[c]);
+                    algum = algum || !registro[c].empty();
+                }
+            }
+            if (algum) {
+                r.push_back(dados);
+            }
+        }
+        return r;
+    };
+    const auto& origem = evento.XsdDataSet().DataSetList();
+    const auto& destino = lido.DataSetList();
+    ASSERT_EQ(origem.size(), destino.size());
+    for (size_t t = 0; t < origem.size(); ++t) {
+        EXPECT_EQ(registros(*origem[t]), registros(*destino[t])) << origem[t]->Nome();
+    }
+}
+
+} // namespace
