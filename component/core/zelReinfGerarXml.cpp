@@ -17,6 +17,10 @@ constexpr int LimiteEventos = 100;
 int ContarEventos(const std::string& texto) {
     int total = 0;
     for (size_t i = 0; i + 12 <= texto.size(); ++i) {
+        const char c = texto::Maiuscula(texto[i]);
+        if (c != 'I' && c != 'A' && c != 'E') {
+            continue;
+        }
         const std::string_view verbo(texto.data() + i, 7);
         if (!texto::IguaisSemCaixa(verbo, "INCLUIR") && !texto::IguaisSemCaixa(verbo, "ALTERAR") &&
             !texto::IguaisSemCaixa(verbo, "EXCLUIR")) {
@@ -74,8 +78,10 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     }
 
     const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+    // Field lines hold "=", commands never do: only the others are looked up.
     const auto ehInicio = [&](const std::string& maiuscula) {
-        return !maiuscula.empty() && eventos->SectionExists(maiuscula);
+        return !maiuscula.empty() && maiuscula.find('=') == std::string::npos &&
+               eventos->SectionExists(maiuscula);
     };
     size_t inicio = 0;
     while (inicio < linhas.size()) {

@@ -25,7 +25,7 @@ TzelIniFile TzelIniFile::Ler(std::string_view conteudo) {
             secao = texto::Aparado(
                 linha.substr(1, fecha == std::string_view::npos ? linha.size() - 1 : fecha - 1));
             temSecao = true;
-            ini.FSecoes.push_back(secao);
+            ini.FSecoes.insert(texto::Minusculas(secao));
             continue;
         }
         const size_t igual = linha.find('=');
@@ -62,12 +62,7 @@ std::shared_ptr<const TzelIniFile> TzelIniFile::Carregar(const std::string& arqu
 }
 
 bool TzelIniFile::SectionExists(std::string_view secao) const {
-    for (const auto& s : FSecoes) {
-        if (texto::IguaisSemCaixa(s, secao)) {
-            return true;
-        }
-    }
-    return false;
+    return FSecoes.count(texto::Minusculas(secao)) != 0;
 }
 
 std::string TzelIniFile::ReadString(std::string_view secao, std::string_view chave,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zel {
@@ -31,7 +32,7 @@ public:
 
 private:
     std::vector<Entrada> FEntradas;
-    std::vector<std::string> FSecoes;
+    std::unordered_set<std::string> FSecoes; // lower case
 };
 
 } // namespace zel

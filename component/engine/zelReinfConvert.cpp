@@ -25,14 +25,37 @@ struct No {
     bool TemTexto = false;
     bool CData = false;
 
+    // Children by name, in document order: repeated elements are found by position
+    // without scanning their siblings.
+    std::vector<std::pair<std::string, std::vector<No*>>> PorNome;
+
     No* Filho(const std::string& nome, int posicao, int& encontrados) {
         encontrados = 0;
-        for (auto& f : Filhos) {
-            if (f->Nome == nome && ++encontrados == posicao) {
-                return f.get();
+        for (auto& [n, lista] : PorNome) {
+            if (n == nome) {
+                encontrados = static_cast<int>(lista.size());
+                return posicao >= 1 && posicao <= encontrados
+                           ? lista[static_cast<size_t>(posicao - 1)]
+                           : nullptr;
             }
         }
         return nullptr;
+    }
+    No* Adicionar(std::unique_ptr<No> filho) {
+        No* no = filho.get();
+        bool achou = false;
+        for (auto& [n, lista] : PorNome) {
+            if (n == no->Nome) {
+                lista.push_back(no);
+                achou = true;
+                break;
+            }
+        }
+        if (!achou) {
+            PorNome.emplace_back(no->Nome, std::vector<No*>{no});
+        }
+        Filhos.push_back(std::move(filho));
+        return no;
     }
     bool TemAtributo(const std::string& nome) const {
         for (const auto& [n, v] : Atributos) {
@@ -207,8 +230,7 @@ private:
             if (!gerar[i]) {
                 continue;
             }
-            const std::string& xpath = campo.XPath[static_cast<size_t>(EscolherXPath(campo))];
-            EscreverNo(tabela, xpath, tabela.Valor(static_cast<int>(i)));
+            EscreverNo(tabela, campo, EscolherXPath(campo), tabela.Valor(static_cast<int>(i)));
         }
     }
 
@@ -230,40 +252,60 @@ private:
         return escolhido;
     }
 
-    // The table's XPath with the record's position, under its parent's own position.
-    std::string CaminhoRegistro(const TzelReinfXSDClientDataSet& tabela) const {
-        if (tabela.XPath().empty()) {
-            return {};
-        }
-        std::string base = tabela.XPath();
-        const TzelReinfXSDClientDataSet* mestre = tabela.Mestre();
-        if (mestre != nullptr && !mestre->XPath().empty() && base.rfind(mestre->XPath(), 0) == 0) {
-            base = CaminhoRegistro(*mestre) + base.substr(mestre->XPath().size());
-        }
-        return base + "[" + std::to_string(tabela.RecNo()) + "]";
-    }
-
     [[noreturn]] static void ErroDesconhecido() {
         throw EzelXsdException("Erro desconhecido na geração do XML");
     }
 
-    void EscreverNo(const TzelReinfXSDClientDataSet& tabela, const std::string& xpath,
-                    const std::string& valor) {
-        std::string comPosicao = xpath;
-        if (!tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0) {
-            comPosicao = CaminhoRegistro(tabela) + xpath.substr(tabela.XPath().size());
+    // The record's position at the step where its table's element stands, and likewise
+    // for each enclosing table: "Reinf/a/b[2]/c/d[1]/e" in steps.
+    void Posicoes(const TzelReinfXSDClientDataSet& tabela, std::vector<int>& posicoes) const {
+        const TzelReinfXSDClientDataSet* t = &tabela;
+        while (t != nullptr && !t->XPath().empty()) {
+            const int profundidade = t->Def().Profundidade;
+            if (profundidade >= 1 && static_cast<size_t>(profundidade) <= posicoes.size()) {
+                posicoes[static_cast<size_t>(profundidade - 1)] = t->RecNo();
+            }
+            const TzelReinfXSDClientDataSet* mestre = t->Mestre();
+            if (mestre == nullptr || mestre->XPath().empty() ||
+                t->XPath().rfind(mestre->XPath(), 0) != 0) {
+                break;
+            }
+            t = mestre;
         }
-        const std::vector<std::string> passos = texto::Separar(comPosicao, "/");
-        const std::vector<std::string> simples = texto::Separar(xpath, "/");
-        if (passos.size() != simples.size() || passos.empty()) {
+    }
+
+    void EscreverNo(const TzelReinfXSDClientDataSet& tabela, const TzelCampoDef& campo, int indice,
+                    const std::string& valor) {
+        const std::string& xpath = campo.XPath[static_cast<size_t>(indice)];
+        std::vector<std::string> passosLocais;
+        std::vector<std::string> nsLocais;
+        std::vector<std::string> prefixosLocais;
+        const std::vector<std::string>* passos = &campo.Passos;
+        const std::vector<std::string>* ns = &campo.NamespacePassos;
+        const std::vector<std::string>* prefixos = &campo.PrefixoPassos;
+        if (indice != 0 || campo.Passos.empty()) {
+            passosLocais = texto::Separar(xpath, "/");
+            std::string caminho;
+            for (const auto& p : passosLocais) {
+                caminho += (caminho.empty() ? "" : "/") + p;
+                nsLocais.push_back(E.ObterNamespaceDoXPath(caminho));
+                prefixosLocais.push_back(E.ObterPrefixoDoNode(caminho, true));
+            }
+            passos = &passosLocais;
+            ns = &nsLocais;
+            prefixos = &prefixosLocais;
+        }
+        if (passos->empty()) {
             ErroDesconhecido();
         }
+        PosicoesTrabalho.assign(passos->size(), 1);
+        if (!tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0) {
+            Posicoes(tabela, PosicoesTrabalho);
+        }
         No* no = Raiz.get();
-        std::string caminho = simples.front();
-        for (size_t k = 1; k < passos.size(); ++k) {
-            caminho += "/" + simples[k];
-            const std::string& passo = passos[k];
-            const bool ultimo = k + 1 == passos.size();
+        for (size_t k = 1; k < passos->size(); ++k) {
+            const std::string& passo = (*passos)[k];
+            const bool ultimo = k + 1 == passos->size();
             if (passo.front() == '@') {
                 const std::string nome = passo.substr(1);
                 if (!no->TemAtributo(nome)) {
@@ -271,15 +313,9 @@ private:
                 }
                 continue;
             }
-            int posicao = 1;
-            std::string nome = passo;
-            const size_t colchete = passo.find('[');
-            if (colchete != std::string::npos) {
-                nome = passo.substr(0, colchete);
-                posicao = std::atoi(passo.c_str() + colchete + 1);
-            }
-            const std::string prefixo = Prefixo(caminho);
-            const std::string qualificado = prefixo + nome;
+            const int posicao = PosicoesTrabalho[k];
+            const std::string& prefixo = DS.UseNamespacePrefixes ? (*prefixos)[k] : Vazio;
+            const std::string qualificado = prefixo.empty() ? passo : prefixo + passo;
             int encontrados = 0;
             No* filho = no->Filho(qualificado, posicao, encontrados);
             if (filho == nullptr) {
@@ -288,7 +324,7 @@ private:
                 }
                 auto novo = std::make_unique<No>();
                 novo->Nome = qualificado;
-                novo->Namespace = E.ObterNamespaceDoXPath(caminho);
+                novo->Namespace = (*ns)[k];
                 if (!prefixo.empty()) {
                     DeclararPrefixo(prefixo, novo->Namespace);
                 }
@@ -302,12 +338,14 @@ private:
                         novo->Texto = valor;
                     }
                 }
-                filho = novo.get();
-                no->Filhos.push_back(std::move(novo));
+                filho = no->Adicionar(std::move(novo));
             }
             no = filho;
         }
     }
+
+    std::vector<int> PosicoesTrabalho;
+    const std::string Vazio;
 
     void DeclararPrefixo(const std::string& prefixo, const std::string& ns) {
         const std::string atributo = "xmlns:" + prefixo.substr(0, prefixo.size() - 1);
@@ -517,14 +555,16 @@ void ConverterTx2ParaDataSet(TzelReinfXSDDataset& dataset, const std::string& co
             const size_t igual = linha.find('=');
             if (igual == std::string_view::npos) {
                 const Comando* c = acharComando(linha);
-                if (c == nullptr || c->Tabela == nullptr) {
+                if (c == nullptr) {
                     throw EzelXsdException(
                         texto::Formatar("Comando inválido: %s\rLinha %d",
                                         {std::string(linha), std::to_string(i + 1)}));
                 }
-                if (c->Insert) {
+                // A command of the section whose dataset the schema lacks leaves no current
+                // dataset: the fields after it are refused.
+                if (c->Tabela != nullptr && c->Insert) {
                     c->Tabela->Append();
-                } else if (c->Tabela->EmEdicao()) {
+                } else if (c->Tabela != nullptr && c->Tabela->EmEdicao()) {
                     c->Tabela->Post();
                 }
                 atual = c->Tabela;

@@ -2,7 +2,32 @@
 
 #include "zelExceptions.h"
 
+#include <map>
+#include <mutex>
+
 namespace zel {
+
+std::shared_ptr<const TzelReinfMappingFile>
+TzelReinfMappingFile::Carregar(const std::string& arquivo) {
+    static std::mutex trava;
+    static std::map<std::string, std::shared_ptr<const TzelReinfMappingFile>> cache;
+
+    std::shared_ptr<const TzelIniFile> ini;
+    try {
+        ini = TzelIniFile::Carregar(arquivo);
+    } catch (const std::exception&) {
+        throw EzelXsdException("Erro ao carregar arquivo de Mapping.");
+    }
+    const std::lock_guard guarda(trava);
+    auto& mapping = cache[arquivo];
+    if (!mapping || mapping->FIni != ini) {
+        auto novo = std::make_shared<TzelReinfMappingFile>();
+        novo->FIni = ini;
+        novo->Indexar();
+        mapping = std::move(novo);
+    }
+    return mapping;
+}
 
 void TzelReinfMappingFile::LoadMapping(const std::string& arquivo) {
     FIni.reset();

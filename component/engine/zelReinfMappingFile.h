@@ -13,6 +13,10 @@ namespace zel {
 // A mapping file in memory: every entry as a (Section, Name, Value) row, in file order.
 class TzelReinfMappingFile {
 public:
+    // The file's mapping, parsed and indexed once per content: every event of the same
+    // kind shares it.
+    static std::shared_ptr<const TzelReinfMappingFile> Carregar(const std::string& arquivo);
+
     void LoadMapping(const std::string& arquivo);
     void LoadFromText(std::string_view conteudo);
 

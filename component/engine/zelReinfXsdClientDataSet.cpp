@@ -44,38 +44,39 @@ TzelReinfXSDClientDataSet* TzelReinfXSDClientDataSet::Mestre() const {
     return FDef.Pai >= 0 ? FTabelas[static_cast<size_t>(FDef.Pai)].get() : nullptr;
 }
 
-std::vector<int> TzelReinfXSDClientDataSet::Visiveis() const {
-    std::vector<int> r;
+namespace {
+int Numero(const std::string& s) {
+    return s.empty() ? 0 : std::atoi(s.c_str());
+}
+} // namespace
+
+const std::vector<int>& TzelReinfXSDClientDataSet::Visiveis() const {
     const TzelReinfXSDClientDataSet* mestre = Mestre();
-    if (mestre == nullptr || FDef.CampoChavePai < 0) {
-        r.resize(FRegistros.size());
-        for (size_t i = 0; i < r.size(); ++i) {
-            r[i] = static_cast<int>(i);
-        }
-        return r;
+    const int handle = (mestre == nullptr || FDef.CampoChavePai < 0) ? -1 : mestre->HandleAtual();
+    if (FVisiveisOk && handle == FVisiveisMestre) {
+        return FVisiveis;
     }
-    const int handle = mestre->HandleAtual();
-    if (handle <= 0) {
-        return r;
-    }
-    const std::string chave = std::to_string(handle);
-    for (size_t i = 0; i < FRegistros.size(); ++i) {
-        if (FRegistros[i][static_cast<size_t>(FDef.CampoChavePai)] == chave) {
-            r.push_back(static_cast<int>(i));
+    FVisiveis.clear();
+    if (handle != 0) {
+        for (size_t i = 0; i < FRegistros.size(); ++i) {
+            if (handle < 0 || FPais[i] == handle) {
+                FVisiveis.push_back(static_cast<int>(i));
+            }
         }
     }
-    return r;
+    FVisiveisMestre = handle;
+    FVisiveisOk = true;
+    return FVisiveis;
 }
 
 int TzelReinfXSDClientDataSet::IndiceAtual() const {
-    const std::vector<int> visiveis = Visiveis();
-    if (visiveis.empty()) {
-        return -1;
-    }
-    if (std::find(visiveis.begin(), visiveis.end(), FAtual) != visiveis.end()) {
+    const TzelReinfXSDClientDataSet* mestre = Mestre();
+    const int handle = (mestre == nullptr || FDef.CampoChavePai < 0) ? -1 : mestre->HandleAtual();
+    if (FAtual >= 0 && (handle < 0 || FPais[static_cast<size_t>(FAtual)] == handle)) {
         return FAtual;
     }
-    return visiveis.front();
+    const std::vector<int>& visiveis = Visiveis();
+    return visiveis.empty() ? -1 : visiveis.front();
 }
 
 int TzelReinfXSDClientDataSet::Count() const {
@@ -83,17 +84,21 @@ int TzelReinfXSDClientDataSet::Count() const {
 }
 
 int TzelReinfXSDClientDataSet::RecNo() const {
-    const std::vector<int> visiveis = Visiveis();
     const int atual = IndiceAtual();
-    const auto it = std::find(visiveis.begin(), visiveis.end(), atual);
-    return it == visiveis.end() ? 0 : static_cast<int>(it - visiveis.begin()) + 1;
+    if (atual < 0) {
+        return 0;
+    }
+    // Visible records are in insertion order, so the position is found by bisection.
+    const std::vector<int>& visiveis = Visiveis();
+    const auto it = std::lower_bound(visiveis.begin(), visiveis.end(), atual);
+    return it == visiveis.end() || *it != atual ? 0 : static_cast<int>(it - visiveis.begin()) + 1;
 }
 
 void TzelReinfXSDClientDataSet::First() {
     if (EmEdicao()) {
         Post();
     }
-    const std::vector<int> visiveis = Visiveis();
+    const std::vector<int>& visiveis = Visiveis();
     FAtual = visiveis.empty() ? -1 : visiveis.front();
     FBof = true;
     FEof = visiveis.empty();
@@ -103,7 +108,7 @@ void TzelReinfXSDClientDataSet::Last() {
     if (EmEdicao()) {
         Post();
     }
-    const std::vector<int> visiveis = Visiveis();
+    const std::vector<int>& visiveis = Visiveis();
     FAtual = visiveis.empty() ? -1 : visiveis.back();
     FEof = true;
     FBof = visiveis.empty();
@@ -113,7 +118,7 @@ void TzelReinfXSDClientDataSet::Next() {
     if (EmEdicao()) {
         Post();
     }
-    const std::vector<int> visiveis = Visiveis();
+    const std::vector<int>& visiveis = Visiveis();
     const int n = RecNo();
     FBof = false;
     if (n == 0 || n >= static_cast<int>(visiveis.size())) {
@@ -128,7 +133,7 @@ void TzelReinfXSDClientDataSet::Prior() {
     if (EmEdicao()) {
         Post();
     }
-    const std::vector<int> visiveis = Visiveis();
+    const std::vector<int>& visiveis = Visiveis();
     const int n = RecNo();
     FEof = false;
     if (n <= 1) {
@@ -140,7 +145,7 @@ void TzelReinfXSDClientDataSet::Prior() {
 }
 
 void TzelReinfXSDClientDataSet::IrPara(int recNo) {
-    const std::vector<int> visiveis = Visiveis();
+    const std::vector<int>& visiveis = Visiveis();
     if (recNo < 1 || recNo > static_cast<int>(visiveis.size())) {
         throw EzelXsdException("Registro " + std::to_string(recNo) +
                                " fora dos limites do dataset \"" + Nome() + "\".");
@@ -198,11 +203,18 @@ void TzelReinfXSDClientDataSet::Edit() {
 
 void TzelReinfXSDClientDataSet::Post() {
     if (FEstado == TzelEstadoDataSet::dsInsert) {
+        FHandles.push_back(Numero(FBuffer[0]));
+        FPais.push_back(
+            FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]));
         FRegistros.push_back(std::move(FBuffer));
         FAtual = static_cast<int>(FRegistros.size()) - 1;
     } else if (FEstado == TzelEstadoDataSet::dsEdit) {
+        FHandles[static_cast<size_t>(FAtual)] = Numero(FBuffer[0]);
+        FPais[static_cast<size_t>(FAtual)] =
+            FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]);
         FRegistros[static_cast<size_t>(FAtual)] = std::move(FBuffer);
     }
+    FVisiveisOk = false;
     FBuffer.clear();
     FEstado = TzelEstadoDataSet::dsBrowse;
     FEof = false;
@@ -216,6 +228,9 @@ void TzelReinfXSDClientDataSet::Cancel() {
 
 void TzelReinfXSDClientDataSet::EmptyDataSet() {
     FRegistros.clear();
+    FHandles.clear();
+    FPais.clear();
+    FVisiveisOk = false;
     FBuffer.clear();
     FEstado = TzelEstadoDataSet::dsBrowse;
     FAtual = -1;
@@ -262,11 +277,11 @@ void TzelReinfXSDClientDataSet::SetValor(std::string_view nome, std::string valo
 }
 
 int TzelReinfXSDClientDataSet::HandleAtual() const {
-    const std::string& h = Valor(0);
-    if (h.empty()) {
-        return 0;
+    if (EmEdicao()) {
+        return Numero(FBuffer[0]);
     }
-    return std::atoi(h.c_str());
+    const int atual = IndiceAtual();
+    return atual < 0 ? 0 : FHandles[static_cast<size_t>(atual)];
 }
 
 } // namespace zel

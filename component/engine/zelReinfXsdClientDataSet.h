@@ -26,6 +26,11 @@ struct TzelCampoDef {
     int Tamanho = 255;
     bool Bidirecional = false;
     int DataSetLink = -1; // table whose handle a key field holds
+    // The first XPath split in steps, with the namespace and the prefix each step's
+    // element takes: the writer walks these instead of parsing paths per record.
+    std::vector<std::string> Passos;
+    std::vector<std::string> NamespacePassos;
+    std::vector<std::string> PrefixoPassos;
 
     bool EhChave() const { return Tipo == TzelTipoCampo::Handle; }
     bool EhLink() const { return Tipo == TzelTipoCampo::Link; }
@@ -44,6 +49,7 @@ struct TzelTabelaDef {
     bool Associativo = false;
     int Pai = -1;           // index of the master table
     int CampoChavePai = -1; // index of XSDDS_ID_<master>
+    int Profundidade = 0;   // steps of XPath (0 for the principal)
     std::vector<TzelCampoDef> Campos;
     std::unordered_map<std::string, int> IndicePorNome; // lower-case name -> first field
 
@@ -107,7 +113,7 @@ public:
     int HandleAtual() const;
 
 private:
-    std::vector<int> Visiveis() const;
+    const std::vector<int>& Visiveis() const;
     int IndiceAtual() const; // index into FRegistros, -1 when none
     [[noreturn]] void ErroNaoEditando() const;
 
@@ -115,6 +121,13 @@ private:
     const TzelTabelaDef& FDef;
     const TzelListaTabelas& FTabelas;
     std::vector<std::vector<std::string>> FRegistros;
+    // Per record, its handle and its parent's handle, read once when it is posted.
+    std::vector<int> FHandles;
+    std::vector<int> FPais;
+    // Records visible under the master's handle FVisiveisMestre (valid while FVisiveisOk).
+    mutable std::vector<int> FVisiveis;
+    mutable int FVisiveisMestre = 0;
+    mutable bool FVisiveisOk = false;
     std::vector<std::string> FBuffer;
     std::vector<char> FGerar;
     TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;

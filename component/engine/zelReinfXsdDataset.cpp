@@ -81,11 +81,8 @@ void TzelReinfXSDDataset::SetMappingFileName(const std::string& arquivo) {
         arquivo.empty() ? std::string() : TzelReinfUtils::ExpandPath(arquivo);
     if (expandido != FMappingFileName) {
         FMappingFileName = expandido;
-        auto mapping = std::make_shared<TzelReinfMappingFile>();
-        if (!expandido.empty()) {
-            mapping->LoadMapping(expandido);
-        }
-        FMapping = std::move(mapping);
+        FMapping = expandido.empty() ? std::make_shared<const TzelReinfMappingFile>()
+                                     : TzelReinfMappingFile::Carregar(expandido);
     }
     LerConfiguracao();
 }

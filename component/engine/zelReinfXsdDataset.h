@@ -131,7 +131,7 @@ private:
 
     std::string FMappingFileName;
     std::string FConfigSection;
-    std::shared_ptr<TzelReinfMappingFile> FMapping;
+    std::shared_ptr<const TzelReinfMappingFile> FMapping;
     std::shared_ptr<const TzelEstruturaXsd> FEstrutura;
     TzelListaTabelas FTabelas;
     std::map<std::string, std::unique_ptr<TzelReinfXSDClientDataSetHandler>> FHandlers;

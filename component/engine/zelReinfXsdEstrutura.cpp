@@ -171,6 +171,21 @@ public:
                 E->Log += x + "=" + ns + "\r";
             }
         }
+        for (auto& tabela : E->Tabelas) {
+            tabela.Profundidade = static_cast<int>(texto::Separar(tabela.XPath, "/").size());
+            for (auto& campo : tabela.Campos) {
+                if (campo.EhChave() || campo.XPath.empty()) {
+                    continue;
+                }
+                campo.Passos = texto::Separar(campo.XPath.front(), "/");
+                std::string caminho;
+                for (const auto& passo : campo.Passos) {
+                    caminho += (caminho.empty() ? "" : "/") + passo;
+                    campo.NamespacePassos.push_back(E->ObterNamespaceDoXPath(caminho));
+                    campo.PrefixoPassos.push_back(E->ObterPrefixoDoNode(caminho, true));
+                }
+            }
+        }
         // The TX2 reader finds a field by name over every table, in creation order.
         for (size_t t = 0; t < E->Tabelas.size(); ++t) {
             const auto& campos = E->Tabelas[t].Campos;

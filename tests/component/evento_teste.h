@@ -6,9 +6,14 @@
 
 #include <libxml/xmlschemas.h>
 
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,71 @@ inline std::string PastaVersao() {
 }
 inline std::string Fixture(const std::string& nome) {
     return Fonte("tests/component/fixtures/tx2/" + nome);
+}
+
+// Small XSDs and mappings of the engine's own tests.
+inline std::string FixtureMotor(const std::string& nome) {
+    return Fonte("tests/component/fixtures/engine/" + nome);
+}
+
+// Error-log folder of the tests: the component's exceptions write there, not into the
+// build tree.
+inline std::string PastaLogErro() {
+    return (std::filesystem::temp_directory_path() / "fiskor-teste-log").string();
+}
+
+// A folder of the test's own, removed with it.
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        std::string modelo =
+            (std::filesystem::temp_directory_path() / "fiskor-teste-XXXXXX").string();
+        if (::mkdtemp(modelo.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp falhou: " + modelo);
+        }
+        FCaminho = modelo;
+    }
+    ~PastaTemporaria() {
+        std::error_code erro;
+        std::filesystem::remove_all(FCaminho, erro);
+    }
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+
+    std::string Arquivo(const std::string& nome) const { return (FCaminho / nome).string(); }
+
+    // Writes the file and moves its time forward, so a rewrite within the same clock
+    // tick still shows as a change.
+    std::string Gravar(const std::string& nome, const std::string& conteudo) const {
+        const std::string arquivo = Arquivo(nome);
+        std::filesystem::file_time_type antes{};
+        const bool existia = std::filesystem::exists(arquivo);
+        if (existia) {
+            antes = std::filesystem::last_write_time(arquivo);
+        }
+        {
+            std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+            f << conteudo;
+        }
+        if (existia) {
+            std::filesystem::last_write_time(arquivo, antes + std::chrono::seconds(10));
+        }
+        return arquivo;
+    }
+
+private:
+    std::filesystem::path FCaminho;
+};
+
+// The message of the expected exception; another exception passes through and fails
+// the test.
+template <class Excecao, class Funcao> std::string Erro(Funcao&& funcao) {
+    try {
+        funcao();
+    } catch (const Excecao& e) {
+        return e.what();
+    }
+    return "(nenhuma exceção)";
 }
 
 inline std::string Ler(const std::string& arquivo) {

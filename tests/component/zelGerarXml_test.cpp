@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -22,6 +21,21 @@ zel::TzelReinf Configurado(const std::string& empregador = "11222333000181") {
     reinf.SetVersaoManual("1.4.00");
     reinf.SetCpfCnpjEmpregador(empregador);
     return reinf;
+}
+
+// The ids of the "evento" wrappers, each checked to be "ID" and 34 digits.
+std::vector<std::string> IdsDosEventos(const std::string& xml) {
+    std::vector<std::string> ids;
+    const std::string marca = "<evento id=\"";
+    for (size_t p = xml.find(marca); p != std::string::npos; p = xml.find(marca, p + 1)) {
+        const size_t ini = p + marca.size();
+        const std::string id = xml.substr(ini, xml.find('"', ini) - ini);
+        const bool digitos = id.size() == 36 && id.compare(0, 2, "ID") == 0 &&
+                             id.find_first_not_of("0123456789", 2) == std::string::npos;
+        EXPECT_TRUE(digitos) << id;
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 struct Mapeamento {
@@ -54,18 +68,18 @@ TEST_P(EventoFixture, becomes_xml_that_validates_and_carries_every_value) {
     zel::TzelReinf reinf = Configurado();
     const std::string evento = reinf.GerarXMLporTX2(arquivo);
 
-    std::smatch id;
-    ASSERT_TRUE(std::regex_search(
-        evento, id, std::regex("^<evento id=\"(ID1112223330001810{0}[0-9]*)\"><Reinf ")))
-        << evento.substr(0, 200);
-    ASSERT_EQ(id[1].str().size(), 36u);
+    const std::vector<std::string> ids = IdsDosEventos(evento);
+    ASSERT_EQ(ids.size(), 1u) << evento.substr(0, 200);
+    const std::string id = ids.front();
+    EXPECT_EQ(id.substr(0, 17), "ID111222333000181");
+    EXPECT_EQ(evento.find("<evento id=\"" + id + "\"><Reinf "), 0u) << evento.substr(0, 200);
     const std::string reinfXml = teste::Reinf(evento);
-    EXPECT_NE(reinfXml.find(" id=\"" + id[1].str() + "\""), std::string::npos)
+    EXPECT_NE(reinfXml.find(" id=\"" + id + "\""), std::string::npos)
         << "the event element carries the Id";
     EXPECT_EQ(reinfXml.find(">\n"), std::string::npos) << "compacted";
 
     const Mapeamento mapa = MapeamentoDe(tx2);
-    EXPECT_EQ(teste::ValidarXsd(teste::ComAssinaturaFicticia(reinfXml, id[1].str()), mapa.xsd), "")
+    EXPECT_EQ(teste::ValidarXsd(teste::ComAssinaturaFicticia(reinfXml, id), mapa.xsd), "")
         << reinfXml;
 
     // Every non-empty TX2 value lands at its mapped path, in TX2 order.
@@ -133,17 +147,12 @@ TEST(GerarXMLporTX2, numbers_events_in_text_order_and_pads_the_inscription) {
     for (const auto& caso : casos) {
         zel::TzelReinf reinf = Configurado(caso.empregador);
         const std::string xml = reinf.GerarXMLporTX2(evento + "\n\r" + evento);
-        const std::regex ids("<evento id=\"ID([0-9]{15})([0-9]{14})([0-9]{5})\">");
-        std::vector<std::smatch> achados;
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), ids);
-             it != std::sregex_iterator(); ++it) {
-            achados.push_back(*it);
-        }
-        ASSERT_EQ(achados.size(), 2u) << xml;
-        EXPECT_EQ(achados[0][1].str(), caso.inscricao);
-        EXPECT_EQ(achados[0][3].str(), "00001");
-        EXPECT_EQ(achados[1][3].str(), "00002");
-        EXPECT_LE(achados[0][2].str(), achados[1][2].str());
+        const std::vector<std::string> ids = IdsDosEventos(xml);
+        ASSERT_EQ(ids.size(), 2u) << xml;
+        EXPECT_EQ(ids[0].substr(2, 15), caso.inscricao);
+        EXPECT_EQ(ids[0].substr(31), "00001");
+        EXPECT_EQ(ids[1].substr(31), "00002");
+        EXPECT_LE(ids[0].substr(17, 14), ids[1].substr(17, 14));
     }
 }
 
