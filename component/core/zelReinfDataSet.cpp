@@ -134,12 +134,17 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 
 // ---------------------------------------------------------------- TX2
 
-void TzelReinfDataSet::ExecutarComando(const std::string& comando, size_t numeroLinha) {
-    const auto it = FComandoPorTexto.find(texto::Minusculas(comando));
+void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLinha) {
+    FChave.assign(comando);
+    for (char& c : FChave) {
+        c = texto::Minuscula(c);
+    }
+    const auto it = FComandoPorTexto.find(FChave);
     if (it == FComandoPorTexto.end()) {
-        throw EzelReinfDataSetTX2ConteudoInvalidoException(
-            "Comando inválido: \"" + comando + "\"\rLinha " + std::to_string(numeroLinha),
-            DiretorioLogErro());
+        throw EzelReinfDataSetTX2ConteudoInvalidoException("Comando inválido: \"" +
+                                                               std::string(comando) + "\"\rLinha " +
+                                                               std::to_string(numeroLinha),
+                                                           DiretorioLogErro());
     }
     const TComandoTx2& linha = FComandosTx2[it->second];
     TzelReinfXSDClientDataSet* tabela = linha.DatasetName.find('/') != std::string::npos
@@ -167,42 +172,51 @@ void TzelReinfDataSet::ExecutarComando(const std::string& comando, size_t numero
 }
 
 // Runs the line when it is a command line; false for a field line.
-bool TzelReinfDataSet::TentarComando(const std::string& linha, size_t numeroLinha) {
+bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha) {
     const size_t igual = linha.find('=');
-    if (igual == std::string::npos) {
+    if (igual == std::string_view::npos) {
         ExecutarComando(linha, numeroLinha);
         return true;
     }
-    const std::string nome = texto::Aparado(std::string_view(linha).substr(0, igual));
+    const std::string_view nome = texto::Aparar(linha.substr(0, igual));
     if (texto::IguaisSemCaixa(nome, "INCLUIRPARTE") || texto::IguaisSemCaixa(nome, "SALVARPARTE")) {
-        ExecutarComando(nome + "=" + texto::Aparado(std::string_view(linha).substr(igual + 1)),
+        ExecutarComando(std::string(nome) + "=" +
+                            std::string(texto::Aparar(linha.substr(igual + 1))),
                         numeroLinha);
         return true;
     }
     return false;
 }
 
-void TzelReinfDataSet::AtribuirCampo(const std::string& linha) {
+void TzelReinfDataSet::AtribuirCampo(std::string_view linha) {
     const size_t igual = linha.find('=');
-    const std::string nome = texto::Aparado(std::string_view(linha).substr(0, igual));
+    const std::string_view nome = texto::Aparar(linha.substr(0, igual));
+    FChave.assign(nome);
+    for (char& c : FChave) {
+        c = texto::Minuscula(c);
+    }
     const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
-    const auto it = indice.find(texto::Minusculas(nome));
+    const auto it = indice.find(FChave);
     if (it == indice.end()) {
-        throw EzelReinfDataSetCampoNaoEncontradoException("Campo \"" + nome + "\" não encontrado",
-                                                          DiretorioLogErro());
+        throw EzelReinfDataSetCampoNaoEncontradoException(
+            "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
     }
     FXsdDataSet->DataSetList()[static_cast<size_t>(it->second.first)]->SetValor(
-        it->second.second, texto::Aparado(std::string_view(linha).substr(igual + 1)));
+        it->second.second, std::string(texto::Aparar(linha.substr(igual + 1))));
 }
 
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     ExigirDataSets();
     const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
-    const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+    return CarregarLinhas(texto::Linhas(conteudo));
+}
+
+std::string TzelReinfDataSet::CarregarLinhas(const std::vector<std::string_view>& linhas) {
+    ExigirDataSets();
 
     size_t inicio = 0;
     for (; inicio < linhas.size(); ++inicio) {
-        const std::string linha = texto::Aparado(linhas[inicio]);
+        const std::string_view linha = texto::Aparar(linhas[inicio]);
         if (linha.empty() || TentarComando(linha, inicio + 1)) {
             break;
         }
@@ -212,7 +226,7 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     }
     // The first command runs again here: inserting into a table already inserting does nothing.
     for (size_t i = inicio; i < linhas.size(); ++i) {
-        const std::string linha = texto::Aparado(linhas[i]);
+        const std::string_view linha = texto::Aparar(linhas[i]);
         if (linha.empty()) {
             continue;
         }
@@ -259,10 +273,31 @@ void TzelReinfDataSet::GerarIdOndeFaltar() {
     }
 }
 
+// The writer puts nothing between elements: only a header or a value made of blanks
+// alone leaves something for the compaction to remove.
+bool TzelReinfDataSet::PrecisaCompactar() const {
+    if (!FXsdDataSet->XMLHeader.empty()) {
+        return true;
+    }
+    for (const auto& tabela : FXsdDataSet->DataSetList()) {
+        for (const auto& registro : tabela->Registros()) {
+            for (const auto& valor : registro) {
+                if (!valor.empty() && texto::Aparar(valor).empty()) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 std::string TzelReinfDataSet::LoteReinf() {
     ExigirDataSets();
     GerarIdOndeFaltar();
-    const std::string xml = TzelGovUtils::CompressXml(FXsdDataSet->AsXML());
+    std::string xml = FXsdDataSet->AsXML();
+    if (PrecisaCompactar()) {
+        xml = TzelGovUtils::CompressXml(xml);
+    }
     TzelReinfXSDClientDataSet* principal = Principal();
     const std::string& id = principal->Valor(CampoChave);
     return "<evento id=\"" + EscaparAtributo(id) + "\">" + xml + "</evento>";

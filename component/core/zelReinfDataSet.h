@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
 
     // Loads one event block (text, or the file it names) and returns its "evento" element.
     std::string LoadFromTX2(const std::string& aTX2);
+    // The same for a block already split in lines.
+    std::string CarregarLinhas(const std::vector<std::string_view>& linhas);
     std::string LoteReinf();
 
     // The event Id for this event, as the authority requires it (36 characters).
@@ -70,9 +73,10 @@ private:
     void ExigirDataSets() const;
     void GerarIdOndeFaltar();
     TzelReinfXSDClientDataSet* Principal() const;
-    void ExecutarComando(const std::string& comando, size_t numeroLinha);
-    bool TentarComando(const std::string& linha, size_t numeroLinha);
-    void AtribuirCampo(const std::string& linha);
+    void ExecutarComando(std::string_view comando, size_t numeroLinha);
+    bool TentarComando(std::string_view linha, size_t numeroLinha);
+    void AtribuirCampo(std::string_view linha);
+    bool PrecisaCompactar() const;
 
     std::string FDiretorioLogErro;
     int FNumControle = 0;
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<TzelReinfXSDDataset> FXsdDataSet;
     std::vector<TComandoTx2> FComandosTx2;
     std::unordered_map<std::string, size_t> FComandoPorTexto; // lower case -> first row
+    std::string FChave; // reused lower-case buffer for look-ups
 };
 
 } // namespace zel

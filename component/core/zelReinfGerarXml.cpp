@@ -100,12 +100,15 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     bool aberto = false;
     EventoAberto evento;
     for (size_t i = inicio; i < linhas.size(); ++i) {
-        const std::string linha = texto::Aparado(linhas[i]);
+        const std::string_view linha = texto::Aparar(linhas[i]);
+        if (linha.empty() || linha.find('=') != std::string_view::npos) {
+            continue; // blank and field lines belong to the open block
+        }
         const std::string maiuscula = texto::Maiusculas(linha);
         if (ehInicio(maiuscula)) {
             if (aberto) {
                 throw EzelReinfDataSetTX2ConteudoInvalidoException(
-                    "Linha: " + std::to_string(i) + "\r\nComando: \"" + linha +
+                    "Linha: " + std::to_string(i) + "\r\nComando: \"" + std::string(linha) +
                         "\"\r\nÉ necessário salvar o evento atual (" + evento.ComandoFimEvento +
                         ") antes de iniciar outro evento.",
                     DiretorioLogErro());
@@ -122,11 +125,6 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
             continue;
         }
         aberto = false;
-        std::string bloco;
-        for (size_t j = evento.Inicio; j <= i; ++j) {
-            bloco.append(linhas[j]);
-            bloco += "\r\n";
-        }
         TzelReinfDataSet dataset;
         dataset.SetDiretorioLogErro(DiretorioLogErro());
         dataset.ConfigSection = evento.ConfigSection;
@@ -134,7 +132,10 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
         dataset.CreateDataSets(contador);
-        resultado += dataset.LoadFromTX2(bloco);
+        const std::vector<std::string_view> bloco(
+            linhas.begin() + static_cast<std::ptrdiff_t>(evento.Inicio),
+            linhas.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        resultado += dataset.CarregarLinhas(bloco);
     }
     if (aberto) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(

@@ -27,12 +27,12 @@ struct No {
 
     // Children by name, in document order: repeated elements are found by position
     // without scanning their siblings.
-    std::vector<std::pair<std::string, std::vector<No*>>> PorNome;
+    std::vector<std::pair<const std::string*, std::vector<No*>>> PorNome; // name of the child
 
     No* Filho(const std::string& nome, int posicao, int& encontrados) {
         encontrados = 0;
         for (auto& [n, lista] : PorNome) {
-            if (n == nome) {
+            if (*n == nome) {
                 encontrados = static_cast<int>(lista.size());
                 return posicao >= 1 && posicao <= encontrados
                            ? lista[static_cast<size_t>(posicao - 1)]
@@ -45,14 +45,14 @@ struct No {
         No* no = filho.get();
         bool achou = false;
         for (auto& [n, lista] : PorNome) {
-            if (n == no->Nome) {
+            if (*n == no->Nome) {
                 lista.push_back(no);
                 achou = true;
                 break;
             }
         }
         if (!achou) {
-            PorNome.emplace_back(no->Nome, std::vector<No*>{no});
+            PorNome.emplace_back(&no->Nome, std::vector<No*>{no});
         }
         Filhos.push_back(std::move(filho));
         return no;
@@ -175,6 +175,7 @@ private:
     }
 
     void NovaRaiz(const TzelReinfXSDClientDataSet& principal) {
+        CacheNos.assign(1, NoNoCaminho{std::string(), 1, nullptr});
         Raiz = std::make_unique<No>();
         const std::string& nome = principal.Nome();
         const std::string ns = E.ObterNamespaceDoXPath(nome);
@@ -212,6 +213,7 @@ private:
             std::fill(gerar.begin(), gerar.end(), 1);
         }
         const auto& campos = tabela.Def().Campos;
+        bool posicoesProntas = false;
         for (size_t i = 0; i < campos.size(); ++i) {
             const TzelCampoDef& campo = campos[i];
             if (campo.EhChave()) {
@@ -221,14 +223,26 @@ private:
                 throw EzelXsdException("XPath para o campo \"" + campo.Nome + "\" está vazio.");
             }
             if (campo.EhLink()) {
-                TzelReinfXSDClientDataSet* filha = DS.GetDataSetByXPath(campo.XPath.back());
+                TzelReinfXSDClientDataSet* filha =
+                    campo.DataSetLink >= 0 &&
+                            static_cast<size_t>(campo.DataSetLink) < DS.DataSetList().size()
+                        ? DS.DataSetList()[static_cast<size_t>(campo.DataSetLink)].get()
+                        : DS.GetDataSetByXPath(campo.XPath.back());
                 if (filha != nullptr) {
                     EscreverTabela(*filha);
+                    posicoesProntas = false; // the child's records reused the buffer
                 }
                 continue;
             }
             if (!gerar[i]) {
                 continue;
+            }
+            if (!posicoesProntas) {
+                PosicoesRegistro.assign(static_cast<size_t>(tabela.Def().Profundidade) + 1, 1);
+                if (!tabela.XPath().empty()) {
+                    Posicoes(tabela, PosicoesRegistro);
+                }
+                posicoesProntas = true;
             }
             EscreverNo(tabela, campo, EscolherXPath(campo), tabela.Valor(static_cast<int>(i)));
         }
@@ -300,10 +314,23 @@ private:
         }
         PosicoesTrabalho.assign(passos->size(), 1);
         if (!tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0) {
-            Posicoes(tabela, PosicoesTrabalho);
+            const size_t n = std::min(PosicoesTrabalho.size(), PosicoesRegistro.size());
+            std::copy(PosicoesRegistro.begin(),
+                      PosicoesRegistro.begin() + static_cast<std::ptrdiff_t>(n),
+                      PosicoesTrabalho.begin());
         }
+        // Fields of one record share their path down to the record's element: the nodes
+        // of the previous field's path are reused as far as steps and positions agree.
+        size_t k = 1;
         No* no = Raiz.get();
-        for (size_t k = 1; k < passos->size(); ++k) {
+        while (k < passos->size() && k < CacheNos.size() && CacheNos[k].Passo == (*passos)[k] &&
+               CacheNos[k].Posicao == PosicoesTrabalho[k] && (*passos)[k].front() != '@' &&
+               k + 1 < passos->size()) {
+            no = CacheNos[k].Alvo;
+            ++k;
+        }
+        CacheNos.resize(k);
+        for (; k < passos->size(); ++k) {
             const std::string& passo = (*passos)[k];
             const bool ultimo = k + 1 == passos->size();
             if (passo.front() == '@') {
@@ -341,8 +368,19 @@ private:
                 filho = no->Adicionar(std::move(novo));
             }
             no = filho;
+            if (!ultimo) {
+                CacheNos.push_back({passo, posicao, no});
+            }
         }
     }
+
+    struct NoNoCaminho {
+        std::string Passo;
+        int Posicao;
+        No* Alvo;
+    };
+    std::vector<NoNoCaminho> CacheNos; // [0] unused: the root
+    std::vector<int> PosicoesRegistro;
 
     std::vector<int> PosicoesTrabalho;
     const std::string Vazio;

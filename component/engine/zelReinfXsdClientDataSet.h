@@ -25,7 +25,7 @@ struct TzelCampoDef {
     TzelTipoCampo Tipo = TzelTipoCampo::Texto;
     int Tamanho = 255;
     bool Bidirecional = false;
-    int DataSetLink = -1; // table whose handle a key field holds
+    int DataSetLink = -1; // table whose handle a key field holds; a link's child table
     // The first XPath split in steps, with the namespace and the prefix each step's
     // element takes: the writer walks these instead of parsing paths per record.
     std::vector<std::string> Passos;

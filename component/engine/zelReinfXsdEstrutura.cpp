@@ -573,6 +573,7 @@ private:
         tabela.MasterName = E->Tabelas[static_cast<size_t>(TabelaDona)].Nome;
         E->Tabelas.push_back(std::move(tabela));
         const int indice = static_cast<int>(E->Tabelas.size()) - 1;
+        E->Tabelas[static_cast<size_t>(TabelaAtual)].Campos.back().DataSetLink = indice;
         Pilha.push_back({TabelaAtual, TabelaDona});
         CriarChave(indice, "XSDDS_ID", indice);
         E->Tabelas[static_cast<size_t>(indice)].CampoChavePai = CriarChave(
