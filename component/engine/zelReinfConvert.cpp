@@ -5,6 +5,7 @@
 #include "zelTexto.h"
 #include "zelXml.h"
 
+#include <deque>
 #include <memory>
 #include <string_view>
 
@@ -18,7 +19,7 @@ namespace {
 // missing, so a small tree of its own is faster and keeps escaping under our control.
 struct No {
     std::string Nome;
-    std::string Namespace;
+    const std::string* Namespace = nullptr; // owned by the table structure or the writer
     std::vector<std::pair<std::string, std::string>> Atributos;
     std::vector<std::unique_ptr<No>> Filhos;
     std::string Texto;
@@ -103,9 +104,10 @@ void Escapar(std::string& saida, std::string_view valor, bool atributo) {
 void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
     saida += '<';
     saida += no.Nome;
-    if (no.Namespace != nsPai && no.Nome.find(':') == std::string::npos) {
+    const std::string& nsNo = no.Namespace != nullptr ? *no.Namespace : nsPai;
+    if (nsNo != nsPai && no.Nome.find(':') == std::string::npos) {
         saida += " xmlns=\"";
-        Escapar(saida, no.Namespace, true);
+        Escapar(saida, nsNo, true);
         saida += '"';
     }
     for (const auto& [nome, valor] : no.Atributos) {
@@ -127,7 +129,7 @@ void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
             Escapar(saida, no.Texto, false);
         }
     }
-    const std::string& ns = no.Nome.find(':') == std::string::npos ? no.Namespace : nsPai;
+    const std::string& ns = no.Nome.find(':') == std::string::npos ? nsNo : nsPai;
     for (const auto& f : no.Filhos) {
         Serializar(*f, ns, saida);
     }
@@ -178,11 +180,12 @@ private:
         CacheNos.assign(1, NoNoCaminho{std::string(), 1, nullptr});
         Raiz = std::make_unique<No>();
         const std::string& nome = principal.Nome();
-        const std::string ns = E.ObterNamespaceDoXPath(nome);
+        NamespaceRaiz = E.ObterNamespaceDoXPath(nome);
+        const std::string& ns = NamespaceRaiz;
         const std::string prefixo = Prefixo(nome);
         Raiz->Nome = prefixo + nome;
         if (prefixo.empty()) {
-            Raiz->Namespace = ns;
+            Raiz->Namespace = &NamespaceRaiz;
         } else {
             Raiz->Atributos.emplace_back("xmlns:" + prefixo.substr(0, prefixo.size() - 1), ns);
         }
@@ -303,6 +306,7 @@ private:
             for (const auto& p : passosLocais) {
                 caminho += (caminho.empty() ? "" : "/") + p;
                 nsLocais.push_back(E.ObterNamespaceDoXPath(caminho));
+                NamespacesLocais.push_back(nsLocais.back());
                 prefixosLocais.push_back(E.ObterPrefixoDoNode(caminho, true));
             }
             passos = &passosLocais;
@@ -351,9 +355,12 @@ private:
                 }
                 auto novo = std::make_unique<No>();
                 novo->Nome = qualificado;
-                novo->Namespace = (*ns)[k];
+                novo->Namespace =
+                    ns == &nsLocais
+                        ? &NamespacesLocais[NamespacesLocais.size() - passos->size() + k]
+                        : &(*ns)[k];
                 if (!prefixo.empty()) {
-                    DeclararPrefixo(prefixo, novo->Namespace);
+                    DeclararPrefixo(prefixo, *novo->Namespace);
                 }
                 if (ultimo) {
                     novo->TemTexto = true;
@@ -381,6 +388,9 @@ private:
     };
     std::vector<NoNoCaminho> CacheNos; // [0] unused: the root
     std::vector<int> PosicoesRegistro;
+    std::string NamespaceRaiz;
+    std::deque<std::string>
+        NamespacesLocais; // for fields written on another than their first XPath
 
     std::vector<int> PosicoesTrabalho;
     const std::string Vazio;
