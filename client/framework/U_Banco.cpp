@@ -1,0 +1,156 @@
+#include "U_Banco.h"
+
+#include "U_Configuracao.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const QString UsuarioPadrao = QStringLiteral("REINFUSER");
+const QString SenhaPadrao = QStringLiteral("kw3mt5j");
+const QString FusoPadrao = QStringLiteral("America/Sao_Paulo");
+
+QString TextoErro(const QSqlError& erro) {
+    const QString banco = erro.databaseText().trimmed();
+    const QString driver = erro.driverText().trimmed();
+    if (banco.isEmpty()) {
+        return driver;
+    }
+    return driver.isEmpty() ? banco : banco + QStringLiteral(" (") + driver + QStringLiteral(")");
+}
+
+} // namespace
+
+TConfiguracaoBanco TConfiguracaoBanco::DeUrl(const QString& Url) {
+    const auto cfg = Configuracao::Abrir();
+    TConfiguracaoBanco c;
+    c.FusoHorario = cfg->value(QStringLiteral("Banco/FusoHorario"), FusoPadrao).toString();
+    const QString texto = Url.trimmed();
+    if (texto.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive)) {
+        c.Motor = TMotorBanco::SQLite;
+        c.Arquivo = texto.mid(7);
+        if (c.Arquivo.startsWith(QStringLiteral("//"))) {
+            c.Arquivo = c.Arquivo.mid(2);
+        }
+        if (c.Arquivo.isEmpty()) {
+            throw EConfiguracaoBanco("Endereço do banco sem o caminho do arquivo: " +
+                                     texto.toStdString());
+        }
+        return c;
+    }
+    const QUrl url(texto, QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() ||
+        (esquema != QStringLiteral("postgresql") && esquema != QStringLiteral("postgres"))) {
+        // The text may hold a password: only its beginning goes into the message.
+        throw EConfiguracaoBanco("Endereço do banco inválido (use sqlite:CAMINHO ou "
+                                 "postgresql://usuario:senha@servidor:porta/banco): " +
+                                 texto.left(texto.indexOf(QLatin1Char(':')) + 1).toStdString() +
+                                 "...");
+    }
+    c.Motor = TMotorBanco::PostgreSQL;
+    c.Servidor = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
+    c.Porta = url.port(5432);
+    c.NomeBanco = url.path().mid(1);
+    c.Usuario = url.userName(QUrl::FullyDecoded);
+    c.Senha = url.password(QUrl::FullyDecoded);
+    if (c.Usuario.isEmpty()) {
+        c.Usuario = cfg->value(QStringLiteral("Banco/Usuario"), UsuarioPadrao).toString();
+    }
+    if (c.Senha.isEmpty()) {
+        c.Senha = cfg->value(QStringLiteral("Banco/Senha"), SenhaPadrao).toString();
+    }
+    if (c.NomeBanco.isEmpty()) {
+        throw EConfiguracaoBanco("Endereço do banco sem o nome do banco: postgresql://" +
+                                 c.Servidor.toStdString() + "/");
+    }
+    c.Esquema = QUrlQuery(url).queryItemValue(QStringLiteral("esquema"), QUrl::FullyDecoded);
+    static const QRegularExpression nomeValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!c.Esquema.isEmpty() && !nomeValido.match(c.Esquema).hasMatch()) {
+        throw EConfiguracaoBanco("Nome de esquema inválido: " + c.Esquema.toStdString());
+    }
+    return c;
+}
+
+TConfiguracaoBanco TConfiguracaoBanco::Escolhida(const QString& UrlLinhaComando) {
+    if (!UrlLinhaComando.trimmed().isEmpty()) {
+        return DeUrl(UrlLinhaComando);
+    }
+    const QString ambiente = qEnvironmentVariable("VARELO_BANCO");
+    if (!ambiente.trimmed().isEmpty()) {
+        return DeUrl(ambiente);
+    }
+    const QString configurada =
+        Configuracao::Abrir()->value(QStringLiteral("Banco/Url")).toString();
+    if (!configurada.trimmed().isEmpty()) {
+        return DeUrl(configurada);
+    }
+    return DeUrl(QStringLiteral("sqlite:") + ArquivoPadrao());
+}
+
+QString TConfiguracaoBanco::ArquivoPadrao() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/varelo.db");
+}
+
+QString TConfiguracaoBanco::Descricao() const {
+    if (Motor == TMotorBanco::SQLite) {
+        return QStringLiteral("sqlite:") + Arquivo;
+    }
+    QString d = QStringLiteral("postgresql://%1@%2:%3/%4")
+                    .arg(Usuario, Servidor, QString::number(Porta), NomeBanco);
+    if (!Esquema.isEmpty()) {
+        d += QStringLiteral("?esquema=") + Esquema;
+    }
+    return d;
+}
+
+namespace Banco {
+
+QSqlQuery Executar(const QSqlDatabase& Conexao, const QString& Sql, const QVariantList& Valores) {
+    QSqlQuery q(Conexao);
+    q.setForwardOnly(true);
+    const bool ok = Valores.isEmpty() ? q.exec(Sql) : [&] {
+        if (!q.prepare(Sql)) {
+            return false;
+        }
+        for (const QVariant& v : Valores) {
+            q.addBindValue(v);
+        }
+        return q.exec();
+    }();
+    if (!ok) {
+        throw EBanco(TextoErro(q.lastError()).toStdString());
+    }
+    return q;
+}
+
+QVariant Valor(const QSqlDatabase& Conexao, const QString& Sql, const QVariantList& Valores) {
+    QSqlQuery q = Executar(Conexao, Sql, Valores);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 ProximoValor(const QSqlDatabase& Conexao, TMotorBanco Motor, const QString& Sequencia) {
+    static const QRegularExpression nome(QStringLiteral("^SEQ_[A-Z0-9_]+$"));
+    const QString seq = Sequencia.trimmed().toUpper();
+    if (!nome.match(seq).hasMatch()) {
+        throw EBanco("Nome de sequência inválido: " + Sequencia.toStdString());
+    }
+    const QVariant v =
+        Motor == TMotorBanco::PostgreSQL
+            ? Valor(Conexao, QStringLiteral("SELECT nextval(?)"), {seq.toLower()})
+            : Valor(Conexao,
+                    QStringLiteral(
+                        "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor"),
+                    {seq});
+    if (!v.isValid()) {
+        throw EBanco("Sequência inexistente: " + seq.toStdString());
+    }
+    return v.toLongLong();
+}
+
+} // namespace Banco

@@ -1,0 +1,169 @@
+#include "U_DMDados.h"
+
+#include "U_Configuracao.h"
+#include "U_FuncoesSQLite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+TDM_Dados* GDMDados = nullptr;
+
+} // namespace
+
+const QString TDM_Dados::NomeConexao = QStringLiteral("OS_DBSERVER");
+
+TDM_Dados* DM_Dados() {
+    return GDMDados;
+}
+
+QString TDM_Dados::MensagemFalhaConexao() {
+    return QStringLiteral("Erro: Ocorreu um erro durante a tentativa de conexão com o servidor de "
+                          "Banco de Dados. Verifique as configuraçãoes de acesso ao banco de "
+                          "dados.");
+}
+
+TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao) : FConfiguracao(Configuracao) {
+    if (GDMDados != nullptr) {
+        throw EConexaoBanco("O módulo de dados já foi criado neste processo.");
+    }
+    try {
+        Conectar();
+        PrepararSessao();
+    } catch (const std::exception& e) {
+        QSqlDatabase::removeDatabase(NomeConexao);
+        throw EConexaoBanco(
+            (MensagemFalhaConexao() + QStringLiteral("\n\r") + QString::fromUtf8(e.what()))
+                .toStdString());
+    }
+    FTransacao = std::make_unique<TTransacao>(OS_DBSERVER(), Motor());
+    GDMDados = this;
+}
+
+TDM_Dados::~TDM_Dados() {
+    if (FTransacao && FTransacao->Ativa()) {
+        try {
+            while (FTransacao->Ativa()) {
+                FTransacao->Desfazer();
+            }
+        } catch (...) { // closing the connection ends it anyway
+        }
+    }
+    FTransacao.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(NomeConexao, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(NomeConexao);
+    GDMDados = nullptr;
+}
+
+QSqlDatabase TDM_Dados::OS_DBSERVER() const {
+    return QSqlDatabase::database(NomeConexao, false);
+}
+
+void TDM_Dados::Conectar() {
+    const bool sqlite = FConfiguracao.Motor == TMotorBanco::SQLite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), NomeConexao);
+    if (!db.isValid()) {
+        throw EBanco("Driver de banco de dados indisponível: " + db.driverName().toStdString());
+    }
+    // Amounts come back as the server's text, so no value passes through a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (sqlite) {
+        const QFileInfo arquivo(FConfiguracao.Arquivo);
+        if (!QDir().mkpath(arquivo.absolutePath())) {
+            throw EBanco("Não foi possível criar a pasta " + arquivo.absolutePath().toStdString());
+        }
+        db.setDatabaseName(FConfiguracao.Arquivo);
+    } else {
+        db.setHostName(FConfiguracao.Servidor);
+        db.setPort(FConfiguracao.Porta);
+        db.setDatabaseName(FConfiguracao.NomeBanco);
+        db.setUserName(FConfiguracao.Usuario);
+        db.setPassword(FConfiguracao.Senha);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db.open()) {
+        const QSqlError erro = db.lastError();
+        throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
+                                                              : erro.databaseText().trimmed())
+                         .toStdString());
+    }
+}
+
+void TDM_Dados::PrepararSessao() {
+    const QSqlDatabase db = OS_DBSERVER();
+    if (FConfiguracao.Motor == TMotorBanco::SQLite) {
+        Banco::Executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        Banco::Executar(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        const int espera =
+            Configuracao::Abrir()->value(QStringLiteral("Banco/EsperaBloqueioMs"), 10000).toInt();
+        Banco::Executar(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(espera));
+        sqlite3* handle = FuncoesSQLite::Handle(db);
+        if (handle == nullptr) {
+            throw EBanco("O driver QSQLITE não expôs a conexão SQLite.");
+        }
+        FuncoesSQLite::Registrar(handle);
+        return;
+    }
+    // Dates typed as DD/MM/YYYY read as day first; the statements quote every value as text.
+    Banco::Executar(db, QStringLiteral("SET DateStyle = 'ISO, DMY'"));
+    Banco::Executar(db, QStringLiteral("SET client_encoding = 'UTF8'"));
+    Banco::Executar(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
+                    {FConfiguracao.FusoHorario});
+    if (!FConfiguracao.Esquema.isEmpty()) {
+        Banco::Executar(db, QStringLiteral("SELECT set_config('search_path', ?, false)"),
+                        {FConfiguracao.Esquema});
+    }
+}
+
+qint64 TDM_Dados::ProximoValor(const QString& Sequencia) const {
+    return Banco::ProximoValor(OS_DBSERVER(), Motor(), Sequencia);
+}
+
+void TDM_Dados::SetDadosLogin(const TDadosLogin& Dados) {
+    DefinirUsuarioSessao(Dados.IDUsuario);
+    FDadosLogin = Dados;
+}
+
+void TDM_Dados::DefinirUsuarioSessao(const QString& IdUsuario) {
+    bool ok = false;
+    const qint64 id = IdUsuario.trimmed().toLongLong(&ok);
+    if (Motor() == TMotorBanco::SQLite) {
+        FuncoesSQLite::DefinirUsuario(FuncoesSQLite::Handle(OS_DBSERVER()),
+                                      ok ? std::optional<qint64>(id) : std::nullopt);
+        return;
+    }
+    Banco::Executar(OS_DBSERVER(),
+                    QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false)"),
+                    {ok ? QString::number(id) : QString()});
+}
+
+void TDM_Dados::DefinirNotificacao(std::shared_ptr<INotificacaoProcessamento> Notificacao) {
+    FNotificacao = std::move(Notificacao);
+}
+
+void TDM_Dados::NotificacaoInicioProcessamento() {
+    if (FNotificacao) {
+        FNotificacao->NotificacaoInicioProcessamento();
+    }
+}
+
+void TDM_Dados::NotificacaoFinalProcessamento() {
+    if (FNotificacao) {
+        FNotificacao->NotificacaoFinalProcessamento();
+    }
+}
+
+void TDM_Dados::RegistrarSkin(int pItemIndexSkin) {
+    Configuracao::Abrir()->setValue(QStringLiteral("Skin"), QString::number(pItemIndexSkin));
+}
+
+QString TDM_Dados::LerSkin() {
+    const QString valor = Configuracao::Abrir()->value(QStringLiteral("Skin")).toString();
+    return valor.isEmpty() ? QStringLiteral("0") : valor;
+}

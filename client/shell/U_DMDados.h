@@ -1,0 +1,93 @@
+#pragma once
+
+#include "U_Banco.h"
+#include "U_Transacao.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+// Who is logged in. All fields are texts: "0" and "" are different values and flags are
+// compared with "S". The record is always replaced as a whole.
+struct TDadosLogin {
+    QString IDContaCloud;
+    QString NomeContaCloud;
+    QString CPFContaCloud;
+    QString EmailContaCloud;
+    QString IDUsuario;
+    QString NomeUsuario;
+    QString EmailUsuario;
+    QString flg_cadcontrib;
+    QString flg_evtfechamento;
+    QString flg_evtreabertura;
+    QString flg_evtexcluir;
+    QString CPFUsuario;
+    QString FoneUsuario;
+    QString IDContribuinteLogado;
+    QString CNPJContribuinteLogado;
+    QString RazaoContribuinteLogado;
+    QString flg_is_Admin;
+    QString versao;
+    QString classTrib;
+};
+
+// Start and end of a long operation. The desktop client shows the busy cursor and the progress
+// in the status bar; headless programs install nothing.
+class INotificacaoProcessamento {
+public:
+    virtual ~INotificacaoProcessamento() = default;
+    virtual void NotificacaoInicioProcessamento() = 0;
+    virtual void NotificacaoFinalProcessamento() = 0;
+};
+
+// The connection could not be opened or set up; the message is the one shown at start-up.
+class EConexaoBanco : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The data module: the process's one database session, its transaction and the login data.
+// Exactly one exists at a time (DM_Dados()); every business object works on its session.
+class TDM_Dados {
+public:
+    explicit TDM_Dados(const TConfiguracaoBanco& Configuracao);
+    ~TDM_Dados();
+    TDM_Dados(const TDM_Dados&) = delete;
+    TDM_Dados& operator=(const TDM_Dados&) = delete;
+
+    QSqlDatabase OS_DBSERVER() const;
+    TMotorBanco Motor() const { return FConfiguracao.Motor; }
+    const TConfiguracaoBanco& Configuracao() const { return FConfiguracao; }
+
+    TTransacao& Transacao() { return *FTransacao; }
+    qint64 ProximoValor(const QString& Sequencia) const;
+
+    const TDadosLogin& DadosLogin() const { return FDadosLogin; }
+    // Also tells the session which user the log triggers record.
+    void SetDadosLogin(const TDadosLogin& Dados);
+
+    void DefinirNotificacao(std::shared_ptr<INotificacaoProcessamento> Notificacao);
+    void NotificacaoInicioProcessamento();
+    void NotificacaoFinalProcessamento();
+
+    static void RegistrarSkin(int pItemIndexSkin);
+    static QString LerSkin();
+
+    static QString MensagemFalhaConexao();
+    static const QString NomeConexao;
+
+private:
+    void Conectar();
+    void PrepararSessao();
+    void DefinirUsuarioSessao(const QString& IdUsuario);
+
+    TConfiguracaoBanco FConfiguracao;
+    std::unique_ptr<TTransacao> FTransacao;
+    TDadosLogin FDadosLogin;
+    std::shared_ptr<INotificacaoProcessamento> FNotificacao;
+};
+
+// The data module of the running process; nullptr before it is created.
+TDM_Dados* DM_Dados();

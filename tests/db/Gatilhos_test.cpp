@@ -1,0 +1,327 @@
+// The pending rows of tb_log_integracao that the database writes when register data changes.
+#include "banco_teste.h"
+
+#include <functional>
+
+namespace {
+
+class GatilhosTeste : public BancoTeste {
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        CriarEsquema();
+        CriarConta(1, QStringLiteral("a@x.com"), QStringLiteral("11144477735"));
+        TDadosLogin login;
+        login.IDContaCloud = QStringLiteral("1");
+        login.IDUsuario = QStringLiteral("7");
+        dados->SetDadosLogin(login);
+    }
+
+    // Table events: "alteracao|registro|status|ambiente|usuario", oldest first.
+    QStringList LogTabela(int tipo) const {
+        QSqlQuery q = Banco::Executar(
+            db(),
+            QStringLiteral("SELECT tipo_alteracao, id_registro, flg_status, ambiente_reinf, "
+                           "id_usuario, dta_apuracao_doc, dta_alteracao FROM tb_log_integracao "
+                           "WHERE tipo_id_registro = ? ORDER BY id_log"),
+            {tipo});
+        QStringList linhas;
+        while (q.next()) {
+            EXPECT_TRUE(q.value(5).isNull()) << "evento de tabela não tem período";
+            EXPECT_FALSE(q.value(6).isNull());
+            linhas << QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString());
+        }
+        return linhas;
+    }
+};
+
+TEST_P(GatilhosTeste, contributor_changes_give_one_r1000_row_each) {
+    CriarContribuinte(1, 10, 2);
+    Exec(QStringLiteral(
+        "UPDATE tb_contribuinte SET nome_contato = 'OUTRO' WHERE id_contribuinte = 10"));
+    // Columns that R-1000 does not carry send nothing.
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET chave_certificado = 'CN=X', "
+                        "nome_contribuinte = 'NOVO NOME', senha_certificado = 'c1fr4d0' "
+                        "WHERE id_contribuinte = 10"));
+    Exec(QStringLiteral(
+             "UPDATE tb_contribuinte SET dta_final_obrigacao = ? WHERE id_contribuinte = 10"),
+         {QDate(2020, 12, 31)});
+    Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 10"));
+    EXPECT_EQ(
+        LogTabela(1000),
+        (QStringList{QStringLiteral("I|10|PENDENTE|2|7"), QStringLiteral("A|10|PENDENTE|2|7"),
+                     QStringLiteral("A|10|PENDENTE|2|7"), QStringLiteral("E|10|PENDENTE|2|7")}));
+}
+
+TEST_P(GatilhosTeste, process_changes_give_one_r1070_row_each) {
+    CriarContribuinte(1, 10, 1);
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    CriarProcesso(1, 10, 100, 1); // the process and one suspension, in that order
+    Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET desc_proc_adm_jud = 'SÓ A DESCRIÇÃO' WHERE "
+                        "id_proc_adm_jud = 100"));
+    Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET per_final = ? WHERE id_proc_adm_jud = 100"),
+         {QDate(2019, 12, 1)});
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 100"));
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|100|PENDENTE|1|7"),
+                                            QStringLiteral("A|100|PENDENTE|1|7"),
+                                            QStringLiteral("E|100|PENDENTE|1|7")}));
+}
+
+TEST_P(GatilhosTeste, child_rows_alter_their_parent_once_while_it_is_pending) {
+    CriarContribuinte(1, 10);
+    Exec(QStringLiteral("INSERT INTO tb_contrib_softhouse VALUES (1, 10, 1)"));
+    EXPECT_EQ(LogTabela(1000).size(), 1) << "o vínculo cabe na inclusão ainda pendente";
+
+    Processar(1000, QStringLiteral("1.1.1"));
+    Exec(QStringLiteral(
+        "INSERT INTO tb_soft_house (id_contacloud, id_soft_house, cnpj, razao_social) "
+        "VALUES (1, 2, '11222333000181', 'OUTRA')"));
+    Exec(QStringLiteral("INSERT INTO tb_contrib_softhouse VALUES (1, 10, 2)"));
+    Exec(QStringLiteral("DELETE FROM tb_contrib_softhouse WHERE id_soft_house = 2"));
+    EXPECT_EQ(LogTabela(1000), (QStringList{QStringLiteral("I|10|PROCESSADO|2|7"),
+                                            QStringLiteral("A|10|PENDENTE|2|7")}));
+
+    // The linked software house's own data is part of R-1000.
+    Processar(1000, QStringLiteral("1.1.2"));
+    Exec(
+        QStringLiteral("UPDATE tb_soft_house SET telefone = '1133334444' WHERE id_soft_house = 1"));
+    EXPECT_EQ(LogTabela(1000).size(), 3);
+    EXPECT_EQ(LogTabela(1000).last(), QStringLiteral("A|10|PENDENTE|2|7"));
+
+    // Suspensions of a process, the same way.
+    CriarProcesso(1, 10, 100, 1);
+    Exec(QStringLiteral("UPDATE tb_info_susp SET cod_ind_deposito = 'S'"));
+    EXPECT_EQ(LogTabela(1070).size(), 1);
+    Processar(1070, QStringLiteral("2.2.2"));
+    Exec(QStringLiteral("DELETE FROM tb_info_susp"));
+    EXPECT_EQ(LogTabela(1070).size(), 2);
+    EXPECT_EQ(LogTabela(1070).last(), QStringLiteral("A|100|PENDENTE|2|7"));
+
+    // Deleting the contributor takes its links along; only the exclusion is logged.
+    Processar(1000, QStringLiteral("1.1.3"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud"));
+    Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 10"));
+    EXPECT_EQ(LogTabela(1000).last(), QStringLiteral("E|10|PENDENTE|2|7"));
+    EXPECT_EQ(Contar(QStringLiteral(
+                  "SELECT count(*) FROM tb_log_integracao WHERE tipo_id_registro = 1000 "
+                  "AND flg_status = 'PENDENTE'")),
+              1);
+}
+
+class GatilhosPeriodicosTeste : public GatilhosTeste {
+protected:
+    void SetUp() override {
+        GatilhosTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        CriarContribuinte(1, 10);
+        CriarParticipante(1, 10, 1);
+        CriarProduto(1, 10, 1);
+        CriarProcesso(1, 10, 100, 1);
+        Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    }
+};
+
+TEST_P(GatilhosPeriodicosTeste, one_pending_row_per_event_and_month) {
+    CriarDocumento(1, 10, 1, QDate(2019, 3, 5));
+    CriarItem(1, 10, 1, 1, QStringLiteral("100.00"));
+    CriarDocumento(1, 10, 2, QDate(2019, 3, 28));
+    Exec(QStringLiteral(
+        "INSERT INTO tb_docto_fiscal_proc VALUES (1, 10, 1, 1, 100, 1, '10.00', '1.00')"));
+    CriarDocumento(1, 10, 3, QDate(2019, 4, 1));
+    CriarDocumento(1, 10, 4, QDate(2019, 3, 9), QStringLiteral("P"));
+    EXPECT_EQ(Log(2010), (QStringList{QStringLiteral("I|2019-03-01|PENDENTE|"),
+                                      QStringLiteral("I|2019-04-01|PENDENTE|")}));
+    EXPECT_EQ(Log(2020), QStringList{QStringLiteral("I|2019-03-01|PENDENTE|")});
+    // Moving a document to another month touches both months.
+    Processar(2010, QStringLiteral("1-2010"));
+    Exec(QStringLiteral(
+             "UPDATE tb_docto_fiscal_cab SET dta_emissao = ? WHERE id_docto_fiscal_cab = 2"),
+         {QDate(2019, 5, 2)});
+    EXPECT_EQ(Log(2010).mid(2), (QStringList{QStringLiteral("A|2019-03-01|PENDENTE|1-2010"),
+                                             QStringLiteral("I|2019-05-01|PENDENTE|")}));
+}
+
+TEST_P(GatilhosPeriodicosTeste, a_processed_period_is_rectified_with_its_last_receipt) {
+    CriarDocumento(1, 10, 1, QDate(2019, 3, 5));
+    CriarItem(1, 10, 1, 1, QStringLiteral("100.00"));
+    Processar(2010, QStringLiteral("1.0001"));
+
+    // A change after processing: a new row that rectifies the receipt.
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_det SET vlr_item = '150.00'"));
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_det SET vlr_item = '160.00'"));
+    EXPECT_EQ(Log(2010), (QStringList{QStringLiteral("I|2019-03-01|PROCESSADO|"),
+                                      QStringLiteral("A|2019-03-01|PENDENTE|1.0001")}));
+
+    // Sent but not yet processed: a change still needs a row, and once the row on its way is
+    // processed the waiting one rectifies that newer receipt.
+    Exec(QStringLiteral(
+        "UPDATE tb_log_integracao SET flg_status = 'ENVIADO' WHERE flg_status = 'PENDENTE'"));
+    Exec(QStringLiteral("DELETE FROM tb_docto_fiscal_det"));
+    EXPECT_EQ(Log(2010).last(), QStringLiteral("A|2019-03-01|PENDENTE|1.0001"));
+    Exec(QStringLiteral(
+        "UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', num_recibo = '1.0002' "
+        "WHERE flg_status = 'ENVIADO'"));
+    EXPECT_EQ(Log(2010).last(), QStringLiteral("A|2019-03-01|PENDENTE|1.0002"));
+
+    // A discarded or rejected row is not pending: the next change adds a row again.
+    Exec(QStringLiteral(
+        "UPDATE tb_log_integracao SET flg_status = 'ERRO' WHERE flg_status = 'PENDENTE'"));
+    CriarItem(1, 10, 1, 2, QStringLiteral("1.00"));
+    EXPECT_EQ(Log(2010).size(), 4);
+    EXPECT_EQ(Log(2010).last(), QStringLiteral("A|2019-03-01|PENDENTE|1.0002"));
+}
+
+TEST_P(GatilhosPeriodicosTeste, a_receipt_of_another_environment_is_not_rectified) {
+    CriarDocumento(1, 10, 1, QDate(2019, 3, 5));
+    Processar(2010, QStringLiteral("1.0001")); // sent while the contributor was on environment 2
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET ambiente_reinf = 1"));
+    CriarItem(1, 10, 1, 1, QStringLiteral("100.00"));
+    EXPECT_EQ(Log(2010).last(), QStringLiteral("I|2019-03-01|PENDENTE|"));
+}
+
+TEST_P(GatilhosPeriodicosTeste, sports_shows_count_per_day) {
+    Exec(QStringLiteral(
+        "INSERT INTO tb_clube_desportivo VALUES (1, 10, 1, 'CLUBE A', '11222333000181')"));
+    Exec(QStringLiteral(
+        "INSERT INTO tb_praca_desportiva VALUES (1, 10, 1, 'ESTADIO', 35, '3550308')"));
+    const auto show = [&](int id, const QDate& dia) {
+        Exec(QStringLiteral(
+                 "INSERT INTO tb_espetaculo_desportivo (id_contacloud, id_contribuinte, "
+                 "id_estabelecimento, id_espetaculo_desportivo, id_clube_desportivo_mandante, "
+                 "id_clube_desportivo_visitante, id_praca_desportiva, dta_espetaculo) "
+                 "VALUES (1, 10, 10, ?, 1, 1, 1, ?)"),
+             {id, dia});
+    };
+    show(1, QDate(2019, 6, 2));
+    show(2, QDate(2019, 6, 2));
+    Exec(QStringLiteral(
+        "INSERT INTO tb_ingresso_desportivo (id_contacloud, id_contribuinte, "
+        "id_estabelecimento, id_espetaculo_desportivo, id_ingresso_desportivo, "
+        "qtd_vendida, vlr_ingresso_individual) VALUES (1, 10, 10, 1, 1, 100, '20.00')"));
+    show(3, QDate(2019, 6, 9));
+    EXPECT_EQ(Log(3010), (QStringList{QStringLiteral("I|2019-06-02|PENDENTE|"),
+                                      QStringLiteral("I|2019-06-09|PENDENTE|")}));
+    Processar(3010, QStringLiteral("3.3"));
+    Exec(QStringLiteral(
+        "INSERT INTO tb_outras_rectas_desp (id_contacloud, id_contribuinte, "
+        "id_estabelecimento, id_espetaculo_desportivo, id_outras_rectas_desp, "
+        "id_tipo_outras_receitas, vlr_outras_rectas_desp) VALUES (1, 10, 10, 3, 1, 1, '300.00')"));
+    EXPECT_EQ(Log(3010).last(), QStringLiteral("A|2019-06-09|PENDENTE|3.3"));
+    EXPECT_EQ(Log(3010).size(), 3);
+}
+
+// Every periodic family: the parent row opens the period; a change of each kind of child row
+// after processing asks for a rectification of that period.
+TEST_P(GatilhosPeriodicosTeste, each_family_and_its_child_rows_mark_their_period) {
+    const QDate data(2019, 8, 20);
+    struct Caso {
+        const char* nome;
+        int tipo;
+        std::function<void()> pai;
+        std::vector<std::function<void()>> filhos;
+    };
+    const std::vector<Caso> casos = {
+        {"recurso recebido",
+         2030,
+         [&] {
+             Exec(QStringLiteral(
+                 "INSERT INTO tb_recurso_cab (id_contacloud, id_contribuinte, id_participante, "
+                 "id_recurso, flg_tprecurso) VALUES (1, 10, 1, 1, 1)"));
+             Exec(
+                 QStringLiteral(
+                     "INSERT INTO tb_recurso_det (id_contacloud, id_contribuinte, id_participante, "
+                     "id_recurso, dta_lancamento, id_estabelecimento, vlr_bruto) "
+                     "VALUES (1, 10, 1, 1, ?, 10, '1000.00')"),
+                 {data});
+         },
+         {[&] {
+              Exec(QStringLiteral(
+                       "INSERT INTO tb_recurso_proc VALUES (1, 10, 1, 1, ?, 100, 1, '10.00')"),
+                   {data});
+          },
+          [&] {
+              Exec(QStringLiteral(
+                  "UPDATE tb_recurso_cab SET vlr_tot_bruto = '1000.00' WHERE id_recurso = 1"));
+          }}},
+        {"recurso repassado",
+         2040,
+         [&] {
+             Exec(QStringLiteral(
+                 "INSERT INTO tb_recurso_cab (id_contacloud, id_contribuinte, id_participante, "
+                 "id_recurso, flg_tprecurso) VALUES (1, 10, 1, 2, 2)"));
+             Exec(
+                 QStringLiteral(
+                     "INSERT INTO tb_recurso_det (id_contacloud, id_contribuinte, id_participante, "
+                     "id_recurso, dta_lancamento, id_estabelecimento) VALUES (1, 10, 1, 2, ?, 10)"),
+                 {data});
+         },
+         {[&] { Exec(QStringLiteral("DELETE FROM tb_recurso_cab WHERE id_recurso = 2")); }}},
+        {"produção rural",
+         2050,
+         [&] {
+             Exec(QStringLiteral("INSERT INTO tb_comer_prod_rural (id_contacloud, id_contribuinte, "
+                                 "id_estabelecimento, id_comer_prod_rural, id_participante, data) "
+                                 "VALUES (1, 10, 10, 1, 1, ?)"),
+                  {data});
+         },
+         {[&] {
+              Exec(QStringLiteral(
+                  "INSERT INTO tb_info_comercializacao VALUES (1, 10, 10, 1, 1, 1, '500.00')"));
+          },
+          [&] {
+              Exec(QStringLiteral("INSERT INTO tb_info_comer_processo VALUES (1, 10, 10, 1, 1, 1, "
+                                  "100, 1, '1.00', '2.00', '3.00')"));
+          }}},
+        {"receita bruta",
+         2060,
+         [&] {
+             Exec(QStringLiteral("INSERT INTO tb_receita_bruta (id_contacloud, id_contribuinte, "
+                                 "id_receita_bruta, "
+                                 "id_estabelecimento, dta_lancamento, cod_ativ_economica) "
+                                 "VALUES (1, 10, 1, 10, ?, '00000030')"),
+                  {data});
+         },
+         {[&] {
+              Exec(QStringLiteral(
+                  "INSERT INTO tb_receita_bruta_ajustes (id_contacloud, id_contribuinte, "
+                  "id_receita_bruta, cod_tpajuste, cod_ajuste, vlr_ajuste) VALUES (1, 10, 1, 1, 4, "
+                  "'200.00')"));
+          },
+          [&] {
+              Exec(QStringLiteral(
+                  "INSERT INTO tb_receita_bruta_proc VALUES (1, 10, 10, 1, 100, 1, '50.00')"));
+          }}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.pai();
+        ASSERT_EQ(Log(c.tipo), QStringList{QStringLiteral("I|2019-08-01|PENDENTE|")});
+        int recibo = 0;
+        for (const auto& filho : c.filhos) {
+            const QString numero = QStringLiteral("%1.%2").arg(c.tipo).arg(++recibo);
+            Processar(c.tipo, numero);
+            filho();
+            EXPECT_EQ(Log(c.tipo).last(), QStringLiteral("A|2019-08-01|PENDENTE|") + numero);
+        }
+    }
+    // R-2030 and R-2040 read their month from dta_alteracao.
+    QSqlQuery q =
+        Banco::Executar(db(), QStringLiteral("SELECT dta_alteracao FROM tb_log_integracao "
+                                             "WHERE tipo_id_registro IN (2030, 2040)"));
+    while (q.next()) {
+        EXPECT_TRUE(Data(q.value(0)).startsWith(QStringLiteral("2019-08")))
+            << Data(q.value(0)).toStdString();
+    }
+}
+
+INSTANCIAR_MOTORES(GatilhosTeste);
+INSTANCIAR_MOTORES(GatilhosPeriodicosTeste);
+
+} // namespace
