@@ -38,17 +38,14 @@ QString Valor(const QString& texto) {
     return Aspas(texto);
 }
 
-void ExportarGrupo(QSettings& cfg, const QString& chave, QString& saida) {
+// Only the key's own values: the remembered login and the look. The program's other
+// settings live in groups (database, mail, cipher) and never travel in an access file.
+void ExportarValores(QSettings& cfg, const QString& chave, QString& saida) {
     saida += QLatin1Char('[') + chave + QLatin1Char(']') + FimLinha;
     for (const QString& nome : cfg.childKeys()) {
         saida += Aspas(nome) + QLatin1Char('=') + Valor(cfg.value(nome).toString()) + FimLinha;
     }
     saida += FimLinha;
-    for (const QString& grupo : cfg.childGroups()) {
-        cfg.beginGroup(grupo);
-        ExportarGrupo(cfg, chave + QLatin1Char('\\') + grupo, saida);
-        cfg.endGroup();
-    }
 }
 
 // Reads a quoted string starting at `pos` (on the opening quote); leaves `pos` after
@@ -116,7 +113,7 @@ QStringList Linhas(const QString& texto) {
 
 QString Exportar(QSettings& configuracao, const QString& chave) {
     QString saida = Cabecalho5 + FimLinha + FimLinha;
-    ExportarGrupo(configuracao, chave, saida);
+    ExportarValores(configuracao, chave, saida);
     return saida;
 }
 
@@ -146,7 +143,6 @@ int Importar(const QString& texto, const QString& chave, QSettings& configuracao
 
     bool achouChave = false;
     bool naChave = false;
-    QString grupo;
     int gravados = 0;
     for (qsizetype i = primeira + 1; i < linhas.size(); ++i) {
         const QString linha = linhas[i].trimmed();
@@ -160,14 +156,9 @@ int Importar(const QString& texto, const QString& chave, QSettings& configuracao
             if (secao.startsWith(QLatin1Char('-'))) {
                 continue;
             }
-            if (secao.compare(chave, Qt::CaseInsensitive) == 0) {
-                grupo.clear();
-                naChave = true;
-            } else if (secao.startsWith(chave + QLatin1Char('\\'), Qt::CaseInsensitive)) {
-                grupo = secao.mid(chave.size() + 1);
-                grupo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                naChave = true;
-            }
+            // Subkeys would be the program's settings groups (database address, mail):
+            // an access file that arrives by mail may not change those.
+            naChave = secao.compare(chave, Qt::CaseInsensitive) == 0;
             achouChave = achouChave || naChave;
             continue;
         }
@@ -181,7 +172,7 @@ int Importar(const QString& texto, const QString& chave, QSettings& configuracao
         }
         ++pos;
         const QString resto = linha.mid(pos).trimmed();
-        const QString caminho = grupo.isEmpty() ? nome : grupo + QLatin1Char('/') + nome;
+        const QString& caminho = nome;
         if (resto == QStringLiteral("-")) {
             configuracao.remove(caminho);
             ++gravados;

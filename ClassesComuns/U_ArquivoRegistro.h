@@ -7,12 +7,12 @@
 // written here imports on a Windows installation and one written there imports here.
 namespace ArquivoRegistro {
 
-// The text of an export of every value under the settings' current root, as values of
-// the key `chave` and of its subkeys (one per settings group).
+// The text of an export of the values at the settings' root, as values of the key
+// `chave`; settings groups are left out.
 QString Exportar(QSettings& configuracao, const QString& chave);
 
-// Applies the values of `chave` and of its subkeys found in `texto` to the settings;
-// sections of other keys are ignored. Returns how many values were written or removed.
+// Applies the values of `chave` found in `texto` to the settings; sections of other keys,
+// subkeys included, are ignored. Returns how many values were written or removed.
 // Throws std::runtime_error when the text is not a registry file or holds no section
 // of `chave`.
 int Importar(const QString& texto, const QString& chave, QSettings& configuracao);

@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<QSettings> cfg;
 };
 
-TEST_F(ArquivoRegistroTest, imports_only_the_program_key_and_its_subkeys) {
+TEST_F(ArquivoRegistroTest, imports_only_the_values_of_the_program_key) {
     cfg->setValue(QStringLiteral("Apagar"), QStringLiteral("x"));
     const QString texto =
         QStringLiteral("REGEDIT4\n"
@@ -38,10 +38,11 @@ TEST_F(ArquivoRegistroTest, imports_only_the_program_key_and_its_subkeys) {
                        "\"Apagar\"=-\n"
                        "@=\"padrão ignorado\"\n"
                        "\"Binario\"=hex:01,02\n"
-                       "\n"
-                       "[HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo\\Grupo\\Interno]\n"
                        "\"Nota\"=hex(1):6c,00,31,00,0a,00,\\\n"
                        "  6c,00,32,00,00,00\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo\\Banco]\n"
+                       "\"Url\"=\"postgresql://outro-servidor/banco\"\n"
                        "[-HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo]\n");
     EXPECT_EQ(ArquivoRegistro::Importar(texto, Chave, *cfg), 4);
     EXPECT_EQ(cfg->value(QStringLiteral("Usuario")).toString(),
@@ -49,8 +50,9 @@ TEST_F(ArquivoRegistroTest, imports_only_the_program_key_and_its_subkeys) {
     EXPECT_EQ(cfg->value(QStringLiteral("Contagem")).toString(), QStringLiteral("26"));
     EXPECT_FALSE(cfg->contains(QStringLiteral("Apagar")));
     EXPECT_FALSE(cfg->contains(QStringLiteral("Binario")));
-    EXPECT_EQ(cfg->value(QStringLiteral("Grupo/Interno/Nota")).toString(),
-              QStringLiteral("l1\nl2"));
+    EXPECT_EQ(cfg->value(QStringLiteral("Nota")).toString(), QStringLiteral("l1\nl2"));
+    // A settings group (here the database address) never comes from an access file.
+    EXPECT_FALSE(cfg->contains(QStringLiteral("Banco/Url")));
 }
 
 TEST_F(ArquivoRegistroTest, export_round_trips_quotes_backslashes_and_line_breaks) {

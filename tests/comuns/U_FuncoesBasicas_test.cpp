@@ -224,7 +224,7 @@ TEST(Certificado, takes_name_and_cnpj_from_the_subject) {
     EXPECT_EQ(FuncoesBasicas::PegarCNPJCertificado(QString()), QString());
 }
 
-TEST(ExportarChaveRegistro, writes_the_settings_key_and_imports_it_back) {
+TEST(ExportarChaveRegistro, writes_the_remembered_values_and_imports_them_back) {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     auto cfg = Configuracao::Abrir();
@@ -232,7 +232,7 @@ TEST(ExportarChaveRegistro, writes_the_settings_key_and_imports_it_back) {
     cfg->setValue(QStringLiteral("Usuario"), QStringLiteral("065066067"));
     cfg->setValue(QStringLiteral("EmailUsuario"), QStringLiteral("ana@escritorio.com.br"));
     cfg->setValue(QStringLiteral("Skin"), QStringLiteral("3"));
-    cfg->setValue(QStringLiteral("Cifra/M"), QStringLiteral("11"));
+    cfg->setValue(QStringLiteral("Banco/Senha"), QStringLiteral("segredo"));
     cfg->sync();
 
     const QString arquivo = pasta.filePath(QStringLiteral("TarnellReinf.reg"));
@@ -247,18 +247,18 @@ TEST(ExportarChaveRegistro, writes_the_settings_key_and_imports_it_back) {
         texto.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                         "[HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo]\r\n")));
     EXPECT_TRUE(texto.contains(QStringLiteral("\"Skin\"=\"3\"\r\n")));
-    EXPECT_TRUE(texto.contains(
-        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo\\Cifra]\r\n"
-                       "\"M\"=\"11\"\r\n")));
+    // The program's settings groups stay out of a file that is mailed to users.
+    EXPECT_FALSE(texto.contains(QStringLiteral("segredo")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Banco")));
 
     cfg->clear();
     cfg->sync();
-    EXPECT_EQ(FuncoesBasicas::ImportarChaveRegistro(arquivo), 4);
+    EXPECT_EQ(FuncoesBasicas::ImportarChaveRegistro(arquivo), 3);
     cfg->sync();
     EXPECT_EQ(cfg->value(QStringLiteral("Usuario")).toString(), QStringLiteral("065066067"));
     EXPECT_EQ(cfg->value(QStringLiteral("EmailUsuario")).toString(),
               QStringLiteral("ana@escritorio.com.br"));
-    EXPECT_EQ(cfg->value(QStringLiteral("Cifra/M")).toString(), QStringLiteral("11"));
+    EXPECT_EQ(cfg->value(QStringLiteral("Skin")).toString(), QStringLiteral("3"));
     cfg->clear();
 }
 
