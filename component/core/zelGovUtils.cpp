@@ -475,6 +475,26 @@ std::string TzelGovUtils::CompressXml(const std::string& xml) {
     return saida;
 }
 
+std::string TzelGovUtils::Escape(const std::string& xml) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    constexpr const char* brancos = " \t\r\n";
+    size_t inicio = xml.starts_with(bom) ? bom.size() : 0;
+    inicio = xml.find_first_not_of(brancos, inicio);
+    if (inicio == std::string::npos) {
+        return {};
+    }
+    if (xml.compare(inicio, 5, "<?xml") == 0 && inicio + 5 < xml.size() &&
+        std::string_view(brancos).find(xml[inicio + 5]) != std::string_view::npos) {
+        const size_t fim = xml.find("?>", inicio);
+        inicio = fim == std::string::npos ? xml.size() : xml.find_first_not_of(brancos, fim + 2);
+        if (inicio == std::string::npos) {
+            return {};
+        }
+    }
+    const size_t fim = xml.find_last_not_of(brancos);
+    return fim < inicio ? std::string() : xml.substr(inicio, fim + 1 - inicio);
+}
+
 void TzelGovUtils::AppendToFile(const std::string& conteudo, const std::string& arquivo) {
     const auto falha = [&arquivo](int erro) {
         return std::runtime_error("Não foi possível gravar no arquivo " + arquivo + ": " +

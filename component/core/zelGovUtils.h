@@ -39,6 +39,10 @@ public:
     // Drops whitespace-only text between markup; everything else stays byte for byte.
     static std::string CompressXml(const std::string& xml);
 
+    // The document as it is signed and placed inside a batch: without a byte-order mark,
+    // an XML declaration or blanks around it; the rest is left to canonicalisation.
+    static std::string Escape(const std::string& xml);
+
     // Appends the text and a line feed, creating the file (not its folder) when missing.
     static void AppendToFile(const std::string& conteudo, const std::string& arquivo);
 };

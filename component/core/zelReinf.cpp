@@ -1,9 +1,12 @@
 #include "zelReinf.h"
 
+#include "zelCertificado.h"
 #include "zelExceptions.h"
 #include "zelGovUtils.h"
+#include "zelKorbel.h"
 #include "zelReinfUtils.h"
 
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +34,11 @@ size_t Caracteres(const std::string& texto) {
 }
 
 } // namespace
+
+TzelReinf::TzelReinf() = default;
+TzelReinf::~TzelReinf() = default;
+TzelReinf::TzelReinf(TzelReinf&&) noexcept = default;
+TzelReinf& TzelReinf::operator=(TzelReinf&&) noexcept = default;
 
 std::string TzelReinf::FormarDiretorio(std::string& base, const char* padrao) const {
     if (base.empty()) {
@@ -122,6 +130,105 @@ void TzelReinf::VerificarConfiguracao(bool precisaCertificado) const {
 void TzelReinf::VerificarParametro(const std::string& valor, const std::string& nome) const {
     if (valor.empty()) {
         throw EzelReinfCheckParams("O parâmetro " + nome + " está vazio.", FDiretorioLogErro);
+    }
+}
+
+void TzelReinf::SetNomeCertificado(const std::string& valor) {
+    FNomeCertificado = valor;
+    if (!FGov) {
+        return;
+    }
+    FGov->SignerSettings.NomeCertificado = valor;
+    FGov->HttpSettings.NomeCertificado = valor;
+    if (!valor.empty()) {
+        TestarCertificado();
+    }
+}
+
+TzelKorbel& TzelReinf::Gov() {
+    if (!FGov) {
+        FGov = std::make_unique<TzelKorbel>();
+        FGov->SignerSettings.Modo = 3;
+        FGov->HttpSettings.ContentType = "application/soap+xml;charset=UTF-8;";
+        FTipoCertificado = 2;
+    }
+    // Bound on every use, so that a moved object is the one that hears the event.
+    FGov->OnCheckCertificate = [this](const std::string& nome) {
+        if (FOnCheckCertificate) {
+            FOnCheckCertificate(nome);
+        }
+    };
+    TzelSignerSettings& assinatura = FGov->SignerSettings;
+    TzelHttpSettings& http = FGov->HttpSettings;
+    assinatura.TipoCertificado = FTipoCertificado;
+    http.TipoCertificado = FTipoCertificado;
+    http.ContentType = "text/xml; charset=utf-8";
+    assinatura.Pincode = FPincode;
+    http.Pincode = FPincode;
+    assinatura.ArquivoElementosPermitidos = DiretorioTemplates() + "elementospermitidos.bin";
+    assinatura.ModuloPKCS11 = FModuloPKCS11;
+    http.ModuloPKCS11 = FModuloPKCS11;
+    // Empty properties leave the library's earlier values in place.
+    if (!FNomeCertificado.empty()) {
+        assinatura.NomeCertificado = FNomeCertificado;
+        http.NomeCertificado = FNomeCertificado;
+    }
+    if (!FCaminhoCertificado.empty()) {
+        assinatura.CaminhoCertificado = FCaminhoCertificado;
+        http.CaminhoCertificado = FCaminhoCertificado;
+    }
+    if (!FSenhaCertificado.empty()) {
+        assinatura.SenhaCertificado = FSenhaCertificado;
+        http.SenhaCertificado = FSenhaCertificado;
+    }
+    return *FGov;
+}
+
+void TzelReinf::ListarCertificados(std::vector<std::string>* aList) {
+    if (aList == nullptr) {
+        throw EzelReinfCheckParams("A lista do certificado não foi instanciada. ",
+                                   FDiretorioLogErro);
+    }
+    TzelKorbel& gov = Gov();
+    try {
+        *aList = gov.ListCertificates();
+    } catch (const std::runtime_error& e) {
+        throw EzelCertStoreException(e.what(), FDiretorioLogErro);
+    }
+}
+
+std::string TzelReinf::GetVencimentoCertificado() {
+    TzelKorbel& gov = Gov();
+    std::time_t vencimento = 0;
+    try {
+        vencimento = gov.CertificateExpiration();
+    } catch (const std::runtime_error& e) {
+        throw EzelCertStoreException(e.what(), FDiretorioLogErro);
+    }
+    std::tm local{};
+    localtime_r(&vencimento, &local);
+    char texto[16];
+    std::strftime(texto, sizeof texto, "%d/%m/%Y", &local);
+    return texto;
+}
+
+void TzelReinf::TestarCertificado() {
+    TzelKorbel& gov = Gov();
+    try {
+        gov.CheckCertificate();
+    } catch (const EzelReinfException&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw EzelCertStoreException(e.what(), FDiretorioLogErro);
+    }
+}
+
+std::string TzelReinf::ImportarCertificado(const std::string& aArquivo, const std::string& aSenha) {
+    VerificarParametro(aArquivo, "aArquivo");
+    try {
+        return TzelRepositorioCertificados::Importar(aArquivo, aSenha);
+    } catch (const std::runtime_error& e) {
+        throw EzelCertStoreException(e.what(), FDiretorioLogErro);
     }
 }
 

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zel {
+
+class TzelKorbel;
 
 // The configuration of one contributor and the operations on its events. Every error
 // is raised with DiretorioLogErro(), so its log line lands in that folder.
 class TzelReinf {
 public:
-    TzelReinf() = default;
+    TzelReinf();
+    ~TzelReinf();
+    TzelReinf(TzelReinf&&) noexcept;
+    TzelReinf& operator=(TzelReinf&&) noexcept;
 
     // Environment of the tax authority's service: 1 production, 2 restricted production,
     // 6 homologation.
@@ -20,7 +29,9 @@ public:
     void SetTipoCertificado(std::uint8_t valor) { FTipoCertificado = valor; }
 
     const std::string& NomeCertificado() const { return FNomeCertificado; }
-    void SetNomeCertificado(const std::string& valor) { FNomeCertificado = valor; }
+    // Once the library object exists, a new name reaches it at once and, when not
+    // empty, the certificate is tested.
+    void SetNomeCertificado(const std::string& valor);
 
     const std::string& PinCode() const { return FPincode; }
     void SetPinCode(const std::string& valor) { FPincode = valor; }
@@ -47,6 +58,16 @@ public:
     const std::string& SenhaCertificado() const { return FSenhaCertificado; }
     void SetSenhaCertificado(const std::string& valor) { FSenhaCertificado = valor; }
 
+    // PKCS#11 module of A3 tokens; empty: FISKOR_PKCS11_MODULO, else p11-kit's proxy.
+    const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+    void SetModuloPKCS11(const std::string& valor) { FModuloPKCS11 = valor; }
+
+    // Called with the certificate's name whenever the library tests a certificate.
+    using TOnCheckCertificate = std::function<void(const std::string& aCertificateName)>;
+    void SetOnCheckCertificate(TOnCheckCertificate evento) {
+        FOnCheckCertificate = std::move(evento);
+    }
+
     static std::string Versao() { return "2.1.8.58"; }
 
     // Raises EzelReinfCheckParams when the configuration cannot serve an operation.
@@ -56,6 +77,23 @@ public:
 
     // The event XML of every event in the TX2 text (or TX2 file name).
     std::string GerarXMLporTX2(const std::string& aTX2Content);
+
+    // The signing library, created on first need (which sets TipoCertificado to 2); the
+    // properties reach its settings again on every call.
+    TzelKorbel& Gov();
+
+    // Names of the certificates with a private key, one per certificate.
+    void ListarCertificados(std::vector<std::string>* aList);
+    // End of validity of the configured certificate, "dd/mm/yyyy".
+    std::string GetVencimentoCertificado();
+    // Raises EzelCertStoreException when the configured certificate cannot sign.
+    void TestarCertificado();
+
+    // Each "evento" of the text with its Reinf document signed.
+    std::string AssinarEvento(const std::string& aXml);
+
+    // Adds a PKCS#12 to the user's certificate store; returns the name that selects it.
+    std::string ImportarCertificado(const std::string& aArquivo, const std::string& aSenha);
 
 private:
     std::string FormarDiretorio(std::string& base, const char* padrao) const;
@@ -72,6 +110,9 @@ private:
     std::string FCpfCnpjEmpregador;
     std::string FCaminhoCertificado;
     std::string FSenhaCertificado;
+    std::string FModuloPKCS11;
+    TOnCheckCertificate FOnCheckCertificate;
+    std::unique_ptr<TzelKorbel> FGov;
 };
 
 } // namespace zel

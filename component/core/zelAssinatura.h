@@ -1,0 +1,31 @@
+#pragma once
+
+#include "zelCertificado.h"
+
+#include <string>
+#include <string_view>
+
+// The XML-DSig profile of the EFD-Reinf schemas: an enveloped signature, the last child of
+// the root, over the element that the Id names; inclusive C14N 1.0, RSA-SHA256, SHA-256
+// digest, the signer's certificate alone in KeyInfo.
+namespace zel {
+
+namespace dsig {
+inline constexpr const char* Namespace = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr const char* C14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+inline constexpr const char* RsaSha256 = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+inline constexpr const char* Envelopada = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+inline constexpr const char* Sha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
+} // namespace dsig
+
+// Base64 on one line, as the schemas' signature values are written.
+std::string Base64(std::string_view dados);
+
+// Signs the element whose attribute `atributoId` is `id` (and whose local name is
+// `elemento`, unless empty) and returns the document with the signature. Failures raise
+// std::runtime_error.
+std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
+                            const std::string& elemento, const std::string& atributoId,
+                            TzelAssinante& assinante);
+
+} // namespace zel

@@ -1,0 +1,221 @@
+#include "zelKorbel.h"
+
+#include "zelAssinatura.h"
+#include "zelCertificado.h"
+#include "zelGovUtils.h"
+#include "zelPkcs11.h"
+
+#include <openssl/sha.h>
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+namespace zel {
+
+namespace {
+
+enum class Origem { Arquivo, Repositorio, Token };
+
+// Where the configured certificate is, found without its password or PIN when possible.
+struct Localizado {
+    Origem origem = Origem::Arquivo;
+    std::string rotulo;
+    std::unique_ptr<TzelRepositorioCertificados::Entrada> entrada;
+    std::shared_ptr<TzelModuloPkcs11> modulo;
+    std::unique_ptr<TzelCertificadoToken> token;
+};
+
+// The list text of a name may end in a line break.
+std::string Nome(const std::string& texto) {
+    return texto.substr(0, texto.find_first_of("\r\n"));
+}
+
+// Cache keys hold secrets only as digests.
+std::string Resumo(const std::string& segredo) {
+    unsigned char resumo[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(segredo.data()), segredo.size(), resumo);
+    return std::string(reinterpret_cast<const char*>(resumo), sizeof resumo);
+}
+
+std::string Digital(const X509* certificado) {
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    X509_digest(certificado, EVP_sha256(), resumo, &n);
+    return std::string(reinterpret_cast<const char*>(resumo), n);
+}
+
+void VerificarTipo(std::uint8_t tipo) {
+    if (tipo == 3) {
+        throw std::runtime_error("O tipo de certificado 3 (ckActiveDirectory) não é suportado: "
+                                 "use 0, 1 ou 2 para certificados A1 e 4 para A3.");
+    }
+    if (tipo > 4) {
+        throw std::runtime_error("Tipo de certificado inválido: " + std::to_string(tipo) + ".");
+    }
+}
+
+std::shared_ptr<TzelModuloPkcs11> Modulo(const TzelCertificadoSettings& s) {
+    return TzelModuloPkcs11::Carregar(TzelModuloPkcs11::Caminho(s.ModuloPKCS11));
+}
+
+Localizado Localizar(const TzelCertificadoSettings& s) {
+    VerificarTipo(s.TipoCertificado);
+    const std::string nome = Nome(s.NomeCertificado);
+    Localizado l;
+    if (s.TipoCertificado != 4 && !s.CaminhoCertificado.empty()) {
+        l.origem = Origem::Arquivo;
+        l.rotulo = s.CaminhoCertificado;
+        return l;
+    }
+    if (nome.empty()) {
+        throw std::runtime_error(
+            "Nenhum certificado configurado: informe NomeCertificado ou CaminhoCertificado.");
+    }
+    l.rotulo = nome;
+    if (s.TipoCertificado != 4) {
+        l.entrada = TzelRepositorioCertificados::Procurar(nome);
+        if (l.entrada) {
+            l.origem = Origem::Repositorio;
+            return l;
+        }
+    }
+    l.origem = Origem::Token;
+    try {
+        l.modulo = Modulo(s);
+        l.token = ProcurarCertificadoToken(l.modulo, nome);
+    } catch (const std::runtime_error&) {
+        // For an A1 kind the tokens are a fallback: their failure means "not found".
+        if (s.TipoCertificado == 4) {
+            throw;
+        }
+    }
+    if (!l.token) {
+        throw std::runtime_error("Certificado não encontrado: " + nome);
+    }
+    return l;
+}
+
+std::string ChaveDeOrigem(const TzelCertificadoSettings& s, const Localizado& l) {
+    switch (l.origem) {
+    case Origem::Arquivo: {
+        struct stat st {};
+        const bool existe = ::stat(l.rotulo.c_str(), &st) == 0;
+        return "A|" + l.rotulo + "|" +
+               (existe ? std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) +
+                             "." + std::to_string(st.st_mtim.tv_nsec)
+                       : std::string("-")) +
+               "|" + Resumo(s.SenhaCertificado);
+    }
+    case Origem::Repositorio:
+        return "R|" + l.entrada->ArquivoPfx + "|" + Resumo(s.SenhaCertificado);
+    case Origem::Token:
+        return "T|" + l.modulo->Arquivo() + "|" + std::to_string(l.token->Slot) + "|" +
+               Digital(l.token->Certificado.get()) + "|" + Resumo(s.Pincode);
+    }
+    return {};
+}
+
+std::string ChaveDeConfiguracao(const TzelCertificadoSettings& s) {
+    return std::to_string(s.TipoCertificado) + "|" + Nome(s.NomeCertificado) + "|" +
+           s.CaminhoCertificado + "|" + Resumo(s.SenhaCertificado) + "|" + Resumo(s.Pincode) + "|" +
+           s.ModuloPKCS11;
+}
+
+} // namespace
+
+TzelKorbel::TzelKorbel() = default;
+TzelKorbel::~TzelKorbel() = default;
+
+std::vector<std::string> TzelKorbel::ListCertificates() const {
+    const TzelSignerSettings& s = SignerSettings;
+    VerificarTipo(s.TipoCertificado);
+    std::vector<std::string> nomes;
+    if (s.TipoCertificado != 4) {
+        for (const auto& entrada : TzelRepositorioCertificados::Listar()) {
+            nomes.push_back(entrada.Nome);
+        }
+    }
+    try {
+        for (const auto& c : ListarCertificadosToken(Modulo(s), s.Pincode)) {
+            nomes.push_back(c.Nome);
+        }
+    } catch (const std::runtime_error&) {
+        // A1 users need no token: a missing or broken module must not hide their store.
+        if (s.TipoCertificado == 4) {
+            throw;
+        }
+    }
+    return nomes;
+}
+
+std::time_t TzelKorbel::CertificateExpiration() const {
+    const Localizado l = Localizar(SignerSettings);
+    switch (l.origem) {
+    case Origem::Arquivo:
+        return InstanteDoCertificado(X509_get0_notAfter(
+            TzelCertificadoA1::LerArquivo(l.rotulo, SignerSettings.SenhaCertificado)
+                ->Certificado()));
+    case Origem::Repositorio:
+        return InstanteDoCertificado(X509_get0_notAfter(l.entrada->Certificado.get()));
+    case Origem::Token:
+        return InstanteDoCertificado(X509_get0_notAfter(l.token->Certificado.get()));
+    }
+    return 0;
+}
+
+TzelAssinante& TzelKorbel::Assinante(bool revalidar) {
+    const TzelSignerSettings& s = SignerSettings;
+    const std::string configuracao = ChaveDeConfiguracao(s);
+    if (FAssinante && !revalidar && configuracao == FChaveConfiguracao) {
+        return *FAssinante;
+    }
+    Localizado l = Localizar(s);
+    const std::string origem = ChaveDeOrigem(s, l);
+    if (!FAssinante || origem != FChaveOrigem) {
+        FAssinante.reset();
+        FChaveOrigem.clear();
+        switch (l.origem) {
+        case Origem::Arquivo:
+            FAssinante = TzelCertificadoA1::LerArquivo(l.rotulo, s.SenhaCertificado);
+            break;
+        case Origem::Repositorio:
+            FAssinante = TzelCertificadoA1::Ler(TzelGovUtils::LoadFromFile(l.entrada->ArquivoPfx),
+                                                s.SenhaCertificado, l.rotulo);
+            break;
+        case Origem::Token:
+            FAssinante = TzelCertificadoA3::Abrir(l.modulo, std::move(*l.token), s.Pincode);
+            break;
+        }
+        FChaveOrigem = origem;
+    }
+    FChaveConfiguracao = configuracao;
+    return *FAssinante;
+}
+
+void TzelKorbel::CheckCertificate() {
+    const TzelSignerSettings& s = SignerSettings;
+    if (OnCheckCertificate) {
+        const std::string nome = Nome(s.NomeCertificado);
+        OnCheckCertificate(
+            s.TipoCertificado != 4 && !s.CaminhoCertificado.empty() ? s.CaminhoCertificado : nome);
+    }
+    const TzelAssinante& assinante = Assinante(true);
+    ValidarCertificado(assinante.Certificado(), NomeDoCertificado(assinante.Certificado()));
+}
+
+std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::string& aId) {
+    TzelAssinante& assinante = Assinante(false);
+    try {
+        return AssinarXmlPorId(aXml, aId, SignerSettings.NomeElemento, SignerSettings.AtributoId,
+                               assinante);
+    } catch (const FalhaDoAssinante&) {
+        // A token may have been pulled out: the next call opens a fresh session.
+        FAssinante.reset();
+        FChaveConfiguracao.clear();
+        FChaveOrigem.clear();
+        throw;
+    }
+}
+
+} // namespace zel

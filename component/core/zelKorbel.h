@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The component's signing and certificate library: certificate listing and checks, XML
+// signing and SOAP posting. Failures raise std::runtime_error with a Portuguese message,
+// which the component re-raises in its own classes.
+namespace zel {
+
+class TzelAssinante;
+
+// Which certificate to use. TipoCertificado: 0, 1 and 2 are A1 (CaminhoCertificado with
+// SenhaCertificado when the path is set, else NomeCertificado in the user's store, then
+// on the tokens); 4 is A3 (NomeCertificado on the tokens, PIN in Pincode); 3 is refused.
+struct TzelCertificadoSettings {
+    std::uint8_t TipoCertificado = 0;
+    std::string NomeCertificado;
+    std::string CaminhoCertificado;
+    std::string SenhaCertificado;
+    std::string Pincode;
+    // PKCS#11 module of the tokens; empty: FISKOR_PKCS11_MODULO, else p11-kit's proxy.
+    std::string ModuloPKCS11;
+};
+
+struct TzelSignerSettings : TzelCertificadoSettings {
+    int Modo = 0;
+    std::string ArquivoElementosPermitidos;
+    // Local name of the element to sign (any when empty) and its Id attribute.
+    std::string NomeElemento;
+    std::string AtributoId = "id";
+};
+
+struct TzelHttpSettings : TzelCertificadoSettings {
+    std::string ContentType;
+};
+
+class TzelKorbel {
+public:
+    TzelKorbel();
+    ~TzelKorbel();
+    TzelKorbel(const TzelKorbel&) = delete;
+    TzelKorbel& operator=(const TzelKorbel&) = delete;
+
+    TzelSignerSettings SignerSettings;
+    TzelHttpSettings HttpSettings;
+    // Raised with the certificate's name (or file path) whenever a certificate is tested.
+    std::function<void(const std::string&)> OnCheckCertificate;
+
+    // Names of the certificates with a private key that the kind reaches, one per
+    // certificate: the store and the tokens for A1 kinds, the tokens alone for A3.
+    std::vector<std::string> ListCertificates() const;
+
+    // End of validity of the configured certificate. A stored or token certificate needs
+    // no password or PIN for this.
+    std::time_t CertificateExpiration() const;
+
+    // Fails with the reason when the configured certificate cannot sign: not found, wrong
+    // password or PIN, no private key, out of its validity, RSA key under 2048 bits.
+    void CheckCertificate();
+
+    // The XML with an enveloped signature of the element whose Id attribute is aId.
+    std::string SignXmlByIdSHA256(const std::string& aXml, const std::string& aId);
+
+private:
+    // The signer of the configured certificate, loaded once. `revalidar` looks the
+    // certificate up again, so a file replaced on disk or a renewed certificate is seen.
+    TzelAssinante& Assinante(bool revalidar);
+
+    std::unique_ptr<TzelAssinante> FAssinante;
+    std::string FChaveConfiguracao;
+    std::string FChaveOrigem;
+};
+
+} // namespace zel

@@ -1,0 +1,149 @@
+#include "zelExceptions.h"
+#include "zelGovUtils.h"
+#include "zelKorbel.h"
+#include "zelReinf.h"
+#include "zelXml.h"
+
+#include <stdexcept>
+
+namespace zel {
+
+namespace {
+
+size_t Contar(const std::string& texto, std::string_view trecho) {
+    size_t n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+bool CaractereDeNome(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
+// A closing tag of a Signature element, with or without a prefix: "</Signature>" or
+// "</ds:Signature>".
+bool TemAssinatura(const std::string& documento) {
+    const std::string_view marca = "Signature>";
+    for (size_t p = documento.find(marca); p != std::string::npos;
+         p = documento.find(marca, p + 1)) {
+        if (p >= 2 && documento.compare(p - 2, 2, "</") == 0) {
+            return true;
+        }
+        if (p < 1 || documento[p - 1] != ':') {
+            continue;
+        }
+        size_t i = p - 1;
+        while (i > 0 && CaractereDeNome(documento[i - 1])) {
+            --i;
+        }
+        if (i + 1 < p && i >= 2 && documento.compare(i - 2, 2, "</") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string EscaparAtributo(const std::string& valor) {
+    std::string saida;
+    for (const char c : valor) {
+        switch (c) {
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        default:
+            saida += c;
+        }
+    }
+    return saida;
+}
+
+// The string value of an XPath expression over the document ("" when it selects nothing).
+std::string Avaliar(xmlDoc* doc, const char* expressao) {
+    const xml::XPathContextoPtr contexto(xmlXPathNewContext(doc));
+    if (!contexto) {
+        throw std::runtime_error("Sem memória para avaliar a expressão XPath.");
+    }
+    const xml::XPathObjetoPtr resultado(
+        xmlXPathEvalExpression(xml::Xml(expressao), contexto.get()));
+    const xml::XmlCharPtr texto(resultado ? xmlXPathCastToString(resultado.get()) : nullptr);
+    return texto ? xml::Texto(texto.get()) : "";
+}
+
+std::string Evento(const std::string& id, const std::string& documento) {
+    return "<evento id=\"" + EscaparAtributo(id) + "\">" + documento + "</evento>";
+}
+
+} // namespace
+
+std::string TzelReinf::AssinarEvento(const std::string& aXml) {
+    try {
+        VerificarConfiguracao(true);
+        TestarCertificado();
+        if (!TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
+            throw EzelReinfInvalidXMLException("O XML não é valido.", DiretorioLogErro());
+        }
+        const size_t eventos = Contar(aXml, "<evento ");
+        if (eventos == 0) {
+            throw EzelReinfXMLEventoInvalidoException(
+                "O XML não contem a tag <evento id=\"\"> para ser assinado.", DiretorioLogErro());
+        }
+        TzelKorbel& gov = Gov();
+        std::string resultado;
+        size_t busca = 0;
+        for (size_t i = 0; i < eventos; ++i) {
+            // The i-th "<Reinf " up to the first "</Reinf>" after it.
+            std::string documento;
+            const size_t inicio =
+                busca == std::string::npos ? std::string::npos : aXml.find("<Reinf ", busca);
+            busca = inicio == std::string::npos ? inicio : inicio + 1;
+            if (inicio != std::string::npos) {
+                const std::string_view fecha = "</Reinf>";
+                const size_t fim = aXml.find(fecha, inicio);
+                if (fim != std::string::npos) {
+                    documento = aXml.substr(inicio, fim + fecha.size() - inicio);
+                }
+            }
+
+            // Escaping leaves the elements as they are, so one reading serves both questions.
+            std::string id;
+            std::string elemento;
+            if (!documento.empty()) {
+                std::string erro;
+                const xml::DocPtr doc = xml::Ler(documento, &erro);
+                if (!doc) {
+                    throw std::runtime_error("XML inválido: " + erro);
+                }
+                id = Avaliar(doc.get(), "string(//*[local-name()=\"Reinf\"]/*/@id)");
+                elemento = Avaliar(doc.get(), "local-name((//*[@id])[1])");
+            }
+            if (TemAssinatura(documento)) {
+                resultado += Evento(id, documento);
+                continue;
+            }
+            if (documento.empty()) {
+                throw EzelReinfEmptyXMLException("O XML de um evento está vazio.",
+                                                 DiretorioLogErro());
+            }
+            const std::string preparado = TzelGovUtils::Escape(documento);
+            gov.SignerSettings.NomeElemento = elemento;
+            gov.SignerSettings.AtributoId = "id";
+            resultado += Evento(id, gov.SignXmlByIdSHA256(preparado, id));
+        }
+        return resultado;
+    } catch (const EzelReinfSignatureException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EzelReinfSignatureException(e.what(), DiretorioLogErro());
+    }
+}
+
+} // namespace zel

@@ -1,0 +1,269 @@
+#include "certificado_teste.h"
+#include "evento_teste.h"
+#include "zelAssinatura.h"
+#include "zelExceptions.h"
+#include "zelGovUtils.h"
+#include "zelIniFile.h"
+#include "zelReinf.h"
+#include "zelTexto.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using teste::AmbienteAssinatura;
+
+// The official XSD of a fixture's event, as the catalogue and its mapping name it.
+std::string XsdDe(const std::string& tx2) {
+    const std::string primeira = zel::texto::Aparado(zel::texto::Linhas(tx2).front());
+    const auto catalogo = zel::TzelIniFile::Ler(teste::Ler(teste::PastaVersao() + "eventos.ini"));
+    const auto mapeamento = zel::TzelIniFile::Ler(
+        teste::Ler(teste::PastaVersao() + catalogo.ReadString(primeira, "Mapping")));
+    return teste::PastaVersao() +
+           mapeamento.ReadString(catalogo.ReadString(primeira, "ConfigSection"), "XsdFile");
+}
+
+// The ids of the "evento" wrappers, in order.
+std::vector<std::string> Ids(const std::string& xml) {
+    std::vector<std::string> ids;
+    const std::string marca = "<evento id=\"";
+    for (size_t p = xml.find(marca); p != std::string::npos; p = xml.find(marca, p + 1)) {
+        const size_t ini = p + marca.size();
+        ids.push_back(xml.substr(ini, xml.find('"', ini) - ini));
+    }
+    return ids;
+}
+
+// The Reinf documents of a signed output, in order.
+std::vector<std::string> Documentos(const std::string& xml) {
+    std::vector<std::string> docs;
+    for (size_t p = xml.find("<Reinf "); p != std::string::npos; p = xml.find("<Reinf ", p + 1)) {
+        docs.push_back(xml.substr(p, xml.find("</Reinf>", p) + 8 - p));
+    }
+    return docs;
+}
+
+std::string Valor(const std::string& xml, const std::string& xpath) {
+    std::string valor;
+    zel::TzelGovUtils::XPathSelectSingleNode(xml, xpath, valor,
+                                             "ds=\"http://www.w3.org/2000/09/xmldsig#\"", true);
+    return valor;
+}
+
+class EventoAssinado : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EventoAssinado, validates_against_its_xsd_and_verifies_until_a_value_changes) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    zel::TzelReinf reinf = ambiente.ReinfA1(certificado);
+    const std::string tx2 = teste::Ler(teste::Fixture(GetParam()));
+
+    const std::string gerado = reinf.GerarXMLporTX2(tx2);
+    const std::string assinado = reinf.AssinarEvento(gerado);
+
+    const std::vector<std::string> ids = Ids(assinado);
+    ASSERT_EQ(ids, Ids(gerado));
+    const std::string documento = teste::Reinf(assinado);
+    EXPECT_EQ(assinado, "<evento id=\"" + ids[0] + "\">" + documento + "</evento>");
+    EXPECT_EQ(teste::ValidarXsd(documento, XsdDe(tx2)), "") << documento;
+
+    const teste::Saida verificado = teste::VerificarComXmlsec(ambiente.Pasta, documento);
+    EXPECT_EQ(verificado.status, 0) << verificado.texto;
+
+    // Every fixture declares the environment; pointing the event elsewhere must break it.
+    std::string alterado = documento;
+    const size_t ambienteXml = alterado.find("<tpAmb>2</tpAmb>");
+    ASSERT_NE(ambienteXml, std::string::npos);
+    alterado.replace(ambienteXml, 16, "<tpAmb>1</tpAmb>");
+    const teste::Saida adulterado = teste::VerificarComXmlsec(ambiente.Pasta, alterado);
+    EXPECT_NE(adulterado.status, 0) << adulterado.texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoAssinado,
+                         ::testing::Values("R-1000-inclusao.tx2", "R-1000-alteracao.tx2",
+                                           "R-1000-exclusao.tx2", "R-1000-sem-softhouse.tx2",
+                                           "R-1070-inclusao.tx2", "R-1070-alteracao.tx2",
+                                           "R-1070-exclusao.tx2", "R-2010.tx2",
+                                           "R-2010-50-notas.tx2", "R-2020.tx2", "R-2030.tx2",
+                                           "R-2040.tx2", "R-2050.tx2", "R-2060.tx2", "R-2098.tx2",
+                                           "R-2099.tx2", "R-3010.tx2", "R-9000.tx2"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string nome = info.param.substr(0, info.param.size() - 4);
+                             for (char& c : nome) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return nome;
+                         });
+
+TEST(AssinaturaPerfil, carries_exactly_the_algorithms_reference_and_certificate_of_the_profile) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    zel::TzelReinf reinf = ambiente.ReinfA1(certificado);
+    const std::string assinado =
+        reinf.AssinarEvento(reinf.GerarXMLporTX2(teste::Fixture("R-1000-inclusao.tx2")));
+    const std::string doc = teste::Reinf(assinado);
+    const std::string id = Ids(assinado).at(0);
+
+    const std::string si = "/*/ds:Signature/ds:SignedInfo";
+    const struct {
+        std::string xpath;
+        std::string esperado;
+    } casos[] = {
+        {"local-name(/*/*[last()])", "Signature"},
+        {"namespace-uri(/*/*[last()])", zel::dsig::Namespace},
+        {"count(/*/ds:Signature)", "1"},
+        {si + "/ds:CanonicalizationMethod/@Algorithm", zel::dsig::C14N},
+        {si + "/ds:SignatureMethod/@Algorithm", zel::dsig::RsaSha256},
+        {"count(" + si + "/ds:Reference)", "1"},
+        {si + "/ds:Reference/@URI", "#" + id},
+        {"count(" + si + "/ds:Reference/ds:Transforms/ds:Transform)", "2"},
+        {si + "/ds:Reference/ds:Transforms/ds:Transform[1]/@Algorithm", zel::dsig::Envelopada},
+        {si + "/ds:Reference/ds:Transforms/ds:Transform[2]/@Algorithm", zel::dsig::C14N},
+        {si + "/ds:Reference/ds:DigestMethod/@Algorithm", zel::dsig::Sha256},
+        {"count(/*/ds:Signature/ds:KeyInfo/*)", "1"},
+        {"count(/*/ds:Signature/ds:KeyInfo/ds:X509Data/*)", "1"},
+        {"/*/ds:Signature/ds:KeyInfo/ds:X509Data/ds:X509Certificate",
+         teste::Base64Der(certificado.certificado.get())},
+        // Base64 on one line: 256 bytes of RSA-2048 and 32 of SHA-256.
+        {"string-length(/*/ds:Signature/ds:SignatureValue)", "344"},
+        {"string-length(" + si + "/ds:Reference/ds:DigestValue)", "44"},
+        {"count(//ds:*[contains(., '&#10;')])", "0"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(Valor(doc, caso.xpath), caso.esperado) << caso.xpath;
+    }
+    EXPECT_EQ(doc.find('\n'), std::string::npos);
+}
+
+TEST(AssinarEvento, signs_every_event_in_input_order_with_the_id_of_its_event_element) {
+    const AmbienteAssinatura ambiente;
+    zel::TzelReinf reinf = ambiente.ReinfA1(teste::Emitir({}));
+    const std::string tx2 = teste::Ler(teste::Fixture("R-2098.tx2"));
+    std::string gerado = reinf.GerarXMLporTX2(tx2 + "\n" + tx2);
+    const std::vector<std::string> ids = Ids(gerado);
+    ASSERT_EQ(ids.size(), 2u);
+    // The wrapper's own id is not what the output carries.
+    gerado.replace(gerado.find(ids[0]), ids[0].size(), "OUTRO");
+
+    const std::string assinado = reinf.AssinarEvento(gerado);
+    EXPECT_EQ(Ids(assinado), ids);
+    const std::vector<std::string> docs = Documentos(assinado);
+    ASSERT_EQ(docs.size(), 2u);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(Valor(docs[i], "/*/ds:Signature/ds:SignedInfo/ds:Reference/@URI"), "#" + ids[i]);
+        const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, docs[i]);
+        EXPECT_EQ(v.status, 0) << v.texto;
+    }
+}
+
+TEST(AssinarEvento, returns_signed_events_unchanged_and_signs_the_others) {
+    const AmbienteAssinatura ambiente;
+    zel::TzelReinf reinf = ambiente.ReinfA1(teste::Emitir({}));
+    const std::string assinado =
+        reinf.AssinarEvento(reinf.GerarXMLporTX2(teste::Fixture("R-2098.tx2")));
+    const std::string outro = reinf.GerarXMLporTX2(teste::Fixture("R-2099.tx2"));
+
+    // A prefixed signature counts as well.
+    std::string prefixado = assinado;
+    for (const std::string tag : {"Signature", "SignedInfo"}) {
+        for (const std::string abre : {"<", "</"}) {
+            for (size_t p = prefixado.find(abre + tag); p != std::string::npos;
+                 p = prefixado.find(abre + tag, p + 1)) {
+                prefixado.insert(p + abre.size(), "ds:");
+            }
+        }
+    }
+    prefixado.replace(prefixado.find("<ds:Signature xmlns="), 20, "<ds:Signature xmlns:ds=");
+
+    for (const std::string& jaAssinado : {assinado, prefixado}) {
+        const std::string saida = reinf.AssinarEvento(jaAssinado + outro);
+        EXPECT_EQ(saida.rfind(jaAssinado, 0), 0u);
+        const std::vector<std::string> docs = Documentos(saida);
+        ASSERT_EQ(docs.size(), 2u);
+        EXPECT_EQ(Ids(saida).at(1), Ids(outro).at(0));
+        const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, docs[1]);
+        EXPECT_EQ(v.status, 0) << v.texto;
+    }
+}
+
+TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido valido = teste::Emitir({});
+    const teste::Emitido vencido = teste::Emitir({.inicioDias = -400, .fimDias = -10});
+    const std::string r2098 = ambiente.ReinfA1(valido).GerarXMLporTX2(teste::Fixture("R-2098.tx2"));
+    const std::string pfxVencido = ambiente.Pfx(vencido, "vencido.pfx");
+
+    const auto comArquivo = [&](const std::string& arquivo, const std::string& senha) {
+        zel::TzelReinf reinf = ambiente.Reinf();
+        reinf.SetCaminhoCertificado(arquivo);
+        reinf.SetSenhaCertificado(senha);
+        return reinf;
+    };
+    const struct {
+        std::string nome;
+        std::function<zel::TzelReinf()> configurar;
+        std::string xml;
+        std::string interna;
+        std::string mensagem;
+    } casos[] = {
+        {"não bem formado", [&] { return ambiente.ReinfA1(valido); },
+         "<evento id=\"x\"><Reinf xmlns=\"a\"></evento>", "EzelReinfInvalidXMLException",
+         "O XML não é valido."},
+        {"Reinf sem evento", [&] { return ambiente.ReinfA1(valido); }, teste::Reinf(r2098),
+         "EzelReinfXMLEventoInvalidoException",
+         "O XML não contem a tag <evento id=\"\"> para ser assinado."},
+        {"evento vazio", [&] { return ambiente.ReinfA1(valido); }, "<evento id=\"x\"></evento>",
+         "EzelReinfEmptyXMLException", "O XML de um evento está vazio."},
+        // Two "<evento " but one Reinf: the second has no document, and nothing is returned.
+        {"segundo evento sem Reinf", [&] { return ambiente.ReinfA1(valido); },
+         r2098 + "<evento id=\"y\"/>", "EzelReinfEmptyXMLException",
+         "O XML de um evento está vazio."},
+        {"sem certificado", [&] { return ambiente.Reinf(); }, r2098, "EzelReinfCheckParams",
+         "As propriedades do Certificado estão vazias. \r\nUtilizar a propriedade "
+         "NomeCertificado ou as propriedades CaminhoCertificado e SenhaCertificado."},
+        {"senha errada", [&] { return comArquivo(ambiente.Pfx(valido), "errada"); }, r2098,
+         "EzelCertStoreException",
+         "Senha do certificado inválida. " + ambiente.Pasta.Arquivo("certificado.pfx")},
+        {"vencido", [&] { return comArquivo(pfxVencido, teste::kSenha); }, r2098,
+         "EzelCertStoreException",
+         "O certificado está vencido desde " +
+             zel::DataDoCertificado(X509_get0_notAfter(vencido.certificado.get())) + ". " +
+             teste::NomeLista(teste::kNomeValido)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        zel::TzelReinf reinf = caso.configurar();
+        const size_t antes = ambiente.Log().size();
+        const std::string mensagem =
+            teste::Erro<zel::EzelReinfSignatureException>([&] { reinf.AssinarEvento(caso.xml); });
+        EXPECT_EQ(mensagem, caso.mensagem);
+        const std::string log = ambiente.Log().substr(antes);
+        const size_t interna = log.find(" - " + caso.interna + " : " + caso.mensagem + "\n");
+        const size_t externa = log.find(" - EzelReinfSignatureException : " + caso.mensagem + "\n");
+        EXPECT_NE(interna, std::string::npos) << log;
+        EXPECT_NE(externa, std::string::npos) << log;
+        EXPECT_LT(interna, externa);
+    }
+    EXPECT_EQ(ambiente.Log().find(teste::kSenha), std::string::npos);
+}
+
+TEST(Escape, leaves_only_the_document_for_signing) {
+    const struct {
+        std::string entrada;
+        std::string esperado;
+    } casos[] = {
+        {"<Reinf/>", "<Reinf/>"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Reinf> a </Reinf>\n",
+         "<Reinf> a </Reinf>"},
+        {"  <?xml-stylesheet href=\"x\"?><Reinf/>", "<?xml-stylesheet href=\"x\"?><Reinf/>"},
+        {" \n ", ""},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(zel::TzelGovUtils::Escape(caso.entrada), caso.esperado) << caso.entrada;
+    }
+}
+
+} // namespace
