@@ -1,5 +1,8 @@
 #include "zelKorbel.h"
 
+#include "zelHttp.h"
+#include "zelXml.h"
+
 #include "zelAssinatura.h"
 #include "zelCertificado.h"
 #include "zelGovUtils.h"
@@ -9,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace zel {
@@ -216,6 +220,110 @@ std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::st
         FChaveOrigem.clear();
         throw;
     }
+}
+
+namespace {
+
+// The element of that local name (and namespace, when given) in an answer, as XML.
+std::string ElementoResultado(const std::string& resposta, const std::string& tag,
+                              const std::string& ns) {
+    const xml::DocPtr doc = xml::Ler(resposta);
+    if (!doc) {
+        return {};
+    }
+    std::vector<xmlNode*> pilha{xmlDocGetRootElement(doc.get())};
+    while (!pilha.empty()) {
+        xmlNode* no = pilha.back();
+        pilha.pop_back();
+        if (no == nullptr) {
+            continue;
+        }
+        const bool mesmoNs = ns.empty() || (no->ns != nullptr && no->ns->href != nullptr &&
+                                            ns == xml::Texto(no->ns->href));
+        if (no->type == XML_ELEMENT_NODE && tag == xml::Texto(no->name) && mesmoNs) {
+            // Alone, the element must declare the namespaces it inherited.
+            const xml::DocPtr copia(xmlNewDoc(xml::Xml("1.0")));
+            xmlNode* raiz = xmlDocCopyNode(no, copia.get(), 1);
+            xmlDocSetRootElement(copia.get(), raiz);
+            xmlReconciliateNs(copia.get(), raiz);
+            const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                              xmlBufferFree);
+            xmlNodeDump(buffer.get(), copia.get(), raiz, 0, 0);
+            return std::string(xml::Texto(xmlBufferContent(buffer.get())));
+        }
+        for (xmlNode* f = no->last; f != nullptr; f = f->prev) {
+            if (f->type == XML_ELEMENT_NODE) {
+                pilha.push_back(f);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aContent,
+                                 const std::string& aSoapAction, const std::string& aResultTag,
+                                 const std::string& aTargetNamespace) {
+    const TzelHttpSettings& s = HttpSettings;
+    TzelRequisicaoHttp r;
+    r.Url = aURL;
+    r.Corpo = aContent;
+    r.TempoLimiteSegundos = s.TempoLimiteSegundos;
+    r.Proxy = s.Proxy;
+    r.UsuarioProxy = s.UsuarioProxy;
+    r.SenhaProxy = s.SenhaProxy;
+    r.ArquivoCA = s.ArquivoCA;
+    if (r.ArquivoCA.empty()) {
+        if (const char* ca = std::getenv("FISKOR_CA_BUNDLE"); ca != nullptr) {
+            r.ArquivoCA = ca;
+        }
+    }
+    const std::string tipo =
+        s.ContentType.empty() ? std::string("text/xml; charset=utf-8") : s.ContentType;
+    if (tipo.find("application/soap+xml") != std::string::npos) {
+        std::string cabecalho = "Content-Type: " + tipo;
+        if (!aSoapAction.empty()) {
+            cabecalho += (cabecalho.back() == ';' ? "" : ";") + std::string("action=\"") +
+                         aSoapAction + "\"";
+        }
+        r.Cabecalhos.push_back(cabecalho);
+    } else {
+        r.Cabecalhos.push_back("Content-Type: " + tipo);
+        r.Cabecalhos.push_back("SOAPAction: \"" + aSoapAction + "\"");
+    }
+
+    Localizado l = Localizar(s);
+    switch (l.origem) {
+    case Origem::Arquivo:
+        r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.rotulo);
+        break;
+    case Origem::Repositorio:
+        r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.entrada->ArquivoPfx);
+        break;
+    case Origem::Token:
+        throw std::runtime_error(
+            "O envio SOAP com certificado em token (A3) ainda não é suportado: "
+            "use um certificado A1.");
+    }
+    r.SenhaCertificado = s.SenhaCertificado;
+
+    const TzelRespostaHttp resposta = PostarHttp(r);
+    if (resposta.Status < 200 || resposta.Status >= 300) {
+        // A SOAP fault comes with status 500: its text is the answer the caller reads.
+        if (resposta.Corpo.find("Fault") == std::string::npos) {
+            throw std::runtime_error("O serviço " + aURL + " respondeu com o código HTTP " +
+                                     std::to_string(resposta.Status) + ".");
+        }
+    }
+    if (!aResultTag.empty()) {
+        const std::string resultado =
+            ElementoResultado(resposta.Corpo, aResultTag, aTargetNamespace);
+        if (!resultado.empty()) {
+            return resultado;
+        }
+    }
+    return resposta.Corpo;
 }
 
 } // namespace zel

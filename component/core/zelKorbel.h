@@ -37,6 +37,13 @@ struct TzelSignerSettings : TzelCertificadoSettings {
 
 struct TzelHttpSettings : TzelCertificadoSettings {
     std::string ContentType;
+    // Authorities trusted for the server's certificate; empty: FISKOR_CA_BUNDLE, else the
+    // system's.
+    std::string ArquivoCA;
+    long TempoLimiteSegundos = 60;
+    std::string Proxy;
+    std::string UsuarioProxy;
+    std::string SenhaProxy;
 };
 
 class TzelKorbel {
@@ -65,6 +72,14 @@ public:
 
     // The XML with an enveloped signature of the element whose Id attribute is aId.
     std::string SignXmlByIdSHA256(const std::string& aXml, const std::string& aId);
+
+    // Posts a SOAP request with the configured certificate as the TLS client certificate
+    // and returns the answer: the element named aResultTag (in aTargetNamespace when one
+    // is given) when the answer holds it, else the whole answer. SOAP 1.2 when the HTTP
+    // content type says application/soap+xml, else SOAP 1.1 with a SOAPAction header.
+    std::string PostSOAP(const std::string& aURL, const std::string& aContent,
+                         const std::string& aSoapAction, const std::string& aResultTag,
+                         const std::string& aTargetNamespace);
 
 private:
     // The signer of the configured certificate, loaded once. `revalidar` looks the

@@ -1,0 +1,92 @@
+#include "zelHttp.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace zel {
+
+namespace {
+
+struct LiberarCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberarLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+size_t Receber(char* dados, size_t tamanho, size_t quantidade, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * quantidade);
+    return tamanho * quantidade;
+}
+
+void IniciarCurl() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& r) {
+    IniciarCurl();
+    const std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
+    if (!curl) {
+        throw std::runtime_error("Não foi possível iniciar o cliente HTTP.");
+    }
+    curl_slist* lista = nullptr;
+    for (const std::string& cabecalho : r.Cabecalhos) {
+        curl_slist* nova = curl_slist_append(lista, cabecalho.c_str());
+        if (nova == nullptr) {
+            curl_slist_free_all(lista);
+            throw std::runtime_error("Não foi possível montar os cabeçalhos da requisição.");
+        }
+        lista = nova;
+    }
+    const std::unique_ptr<curl_slist, LiberarLista> cabecalhos(lista);
+    TzelRespostaHttp resposta;
+    char erro[CURL_ERROR_SIZE] = {0};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, r.Url.c_str());
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.Corpo.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.Corpo.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, r.TempoLimiteSegundos);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.TempoLimiteSegundos);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receber);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Corpo);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!r.ArquivoCA.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, r.ArquivoCA.c_str());
+    }
+    curl_blob certificado{};
+    if (!r.CertificadoPkcs12.empty()) {
+        certificado.data = const_cast<char*>(r.CertificadoPkcs12.data());
+        certificado.len = r.CertificadoPkcs12.size();
+        certificado.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &certificado);
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(c, CURLOPT_KEYPASSWD, r.SenhaCertificado.c_str());
+    }
+    if (!r.Proxy.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, r.Proxy.c_str());
+        if (!r.UsuarioProxy.empty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, r.UsuarioProxy.c_str());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, r.SenhaProxy.c_str());
+        }
+    }
+    const CURLcode codigo = curl_easy_perform(c);
+    if (codigo != CURLE_OK) {
+        const std::string detalhe = erro[0] != '\0' ? erro : curl_easy_strerror(codigo);
+        throw std::runtime_error("Falha na comunicação com " + r.Url + ": " + detalhe);
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.Status);
+    return resposta;
+}
+
+} // namespace zel
