@@ -105,6 +105,11 @@ void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
         comandos.push_back({igual == std::string::npos ? std::string() : entrada.substr(igual + 1),
                             "", partes[0], operacao});
     }
+    for (auto& c : comandos) {
+        c.Tabela = c.DatasetName.find('/') != std::string::npos
+                       ? xsd->GetDataSetByXPath(c.DatasetName)
+                       : xsd->GetDataSetByName(c.DatasetName);
+    }
     FXsdDataSet = std::move(xsd);
     FComandosTx2 = std::move(comandos);
     FComandoPorTexto.clear();
@@ -147,9 +152,7 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
                                                            DiretorioLogErro());
     }
     const TComandoTx2& linha = FComandosTx2[it->second];
-    TzelReinfXSDClientDataSet* tabela = linha.DatasetName.find('/') != std::string::npos
-                                            ? FXsdDataSet->GetDataSetByXPath(linha.DatasetName)
-                                            : FXsdDataSet->GetDataSetByName(linha.DatasetName);
+    TzelReinfXSDClientDataSet* tabela = linha.Tabela;
     if (tabela == nullptr) {
         throw EzelReinfDataSetNaoEncontradoException("Erro na carga do arquivo TX2: dataset \"" +
                                                          linha.DatasetName + "\" não encontrado",

@@ -20,7 +20,8 @@ public:
         std::string Comando;
         std::string XsdDsName;
         std::string DatasetName;
-        int Operacao; // 10 insert, 20 post
+        int Operacao;                                // 10 insert, 20 post
+        TzelReinfXSDClientDataSet* Tabela = nullptr; // resolved once, when the table is built
     };
 
     TzelReinfDataSet();

@@ -69,8 +69,18 @@ struct No {
 };
 
 void Escapar(std::string& saida, std::string_view valor, bool atributo) {
-    for (const char c : valor) {
-        switch (c) {
+    const std::string_view especiais =
+        atributo ? std::string_view("&<>\"'\t\n\r") : std::string_view("&<>\"'");
+    size_t inicio = 0;
+    while (inicio < valor.size()) {
+        // Plain runs go in whole; only the reserved characters are replaced.
+        const size_t p = valor.find_first_of(especiais, inicio);
+        if (p == std::string_view::npos) {
+            saida.append(valor.substr(inicio));
+            return;
+        }
+        saida.append(valor.substr(inicio, p - inicio));
+        switch (valor[p]) {
         case '&':
             saida += "&amp;";
             break;
@@ -86,18 +96,10 @@ void Escapar(std::string& saida, std::string_view valor, bool atributo) {
         case '\'':
             saida += "&#39;";
             break;
-        case '\t':
-        case '\n':
-        case '\r':
-            if (atributo) {
-                saida += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            } else {
-                saida += c;
-            }
-            break;
-        default:
-            saida += c;
+        default: // a line break or tab inside an attribute
+            saida += "&#" + std::to_string(static_cast<int>(valor[p])) + ";";
         }
+        inicio = p + 1;
     }
 }
 
