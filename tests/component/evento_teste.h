@@ -62,6 +62,9 @@ public:
     PastaTemporaria& operator=(const PastaTemporaria&) = delete;
 
     std::string Arquivo(const std::string& nome) const { return (FCaminho / nome).string(); }
+    std::filesystem::path operator/(const std::string& nome) const { return FCaminho / nome; }
+    std::string Texto() const { return FCaminho.string() + "/"; }
+    const std::filesystem::path& Caminho() const { return FCaminho; }
 
     // Writes the file and moves its time forward, so a rewrite within the same clock
     // tick still shows as a change.

@@ -1,6 +1,8 @@
 #include "zelExceptions.h"
 #include "zelReinfUtils.h"
 
+#include "evento_teste.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,24 +20,7 @@ using namespace zel;
 
 namespace {
 
-class PastaTemporaria {
-public:
-    PastaTemporaria() {
-        std::string modelo = (fs::temp_directory_path() / "zelExceptions-XXXXXX").string();
-        FCaminho = ::mkdtemp(modelo.data());
-    }
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    ~PastaTemporaria() {
-        std::error_code erro;
-        fs::remove_all(FCaminho, erro);
-    }
-    fs::path operator/(const std::string& nome) const { return FCaminho / nome; }
-    std::string Texto() const { return FCaminho.string() + "/"; }
-
-private:
-    fs::path FCaminho;
-};
+using teste::PastaTemporaria;
 
 std::vector<std::string> Linhas(const fs::path& arquivo) {
     std::ifstream entrada(arquivo);

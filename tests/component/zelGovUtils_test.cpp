@@ -1,5 +1,7 @@
 #include "zelGovUtils.h"
 
+#include "evento_teste.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,24 +18,7 @@ using zel::TzelGovUtils;
 
 namespace {
 
-class PastaTemporaria {
-public:
-    PastaTemporaria() {
-        std::string modelo = (fs::temp_directory_path() / "zelGovUtils-XXXXXX").string();
-        FCaminho = ::mkdtemp(modelo.data());
-    }
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    ~PastaTemporaria() {
-        std::error_code erro;
-        fs::remove_all(FCaminho, erro);
-    }
-    fs::path operator/(const std::string& nome) const { return FCaminho / nome; }
-    const fs::path& Caminho() const { return FCaminho; }
-
-private:
-    fs::path FCaminho;
-};
+using teste::PastaTemporaria;
 
 void Gravar(const fs::path& arquivo, const std::string& bytes) {
     std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << bytes;

@@ -2,6 +2,8 @@
 #include "zelReinf.h"
 #include "zelReinfUtils.h"
 
+#include "evento_teste.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,24 +18,7 @@ using namespace zel;
 
 namespace {
 
-class PastaTemporaria {
-public:
-    PastaTemporaria() {
-        std::string modelo = (fs::temp_directory_path() / "zelReinf-XXXXXX").string();
-        FCaminho = ::mkdtemp(modelo.data());
-    }
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    ~PastaTemporaria() {
-        std::error_code erro;
-        fs::remove_all(FCaminho, erro);
-    }
-    fs::path operator/(const std::string& nome) const { return FCaminho / nome; }
-    std::string Texto() const { return FCaminho.string() + "/"; }
-
-private:
-    fs::path FCaminho;
-};
+using teste::PastaTemporaria;
 
 // The message of the EzelReinfCheckParams that `acao` raises; "" when it raises nothing.
 std::string Recusa(const std::function<void()>& acao) {
