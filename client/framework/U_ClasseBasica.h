@@ -1,0 +1,68 @@
+#pragma once
+
+#include "U_Log.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+// A message could not be sent: connection, authentication or delivery failed.
+class EEmail : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the notices of EnviarEmail go (the desktop client shows a message box; headless
+// programs install nothing and show nothing).
+class IAvisoEmail {
+public:
+    virtual ~IAvisoEmail() = default;
+    virtual void MostrarAviso(const QString& Texto) = 0;
+};
+
+// The sender mailbox, from the settings (Email/Servidor, Email/Porta, Email/Remetente,
+// Email/Senha, Email/ExigirTLS). STARTTLS is used whenever the server offers it; with
+// ExigirTLS a server that does not offer it is refused.
+struct TConfiguracaoEmail {
+    QString Servidor = QStringLiteral("localhost");
+    int Porta = 587;
+    QString Remetente;
+    QString Senha;
+    bool ExigirTLS = false;
+    int TempoLimiteMs = 20000;
+
+    static TConfiguracaoEmail Lida();
+};
+
+// Base of every entity and event generator: the client's text log.
+class TClasseBasica {
+public:
+    TClasseBasica() = default;
+    virtual ~TClasseBasica() = default;
+    TClasseBasica(const TClasseBasica&) = default;
+    TClasseBasica& operator=(const TClasseBasica&) = default;
+
+    // Each call writes through a fresh TLog, whose ForcaLog is false: only a forced line is
+    // written (and shown). Pass file names as QString: a bare literal would pick the
+    // EscreveIndicadorHora overload.
+    virtual void GravarLog(const QString& Mensagem);
+    virtual void GravarLog(TTipoLog Tipolog, const QString& Mensagem, bool Forcar);
+    virtual void GravarLog(TTipoLog Tipolog, const QString& Mensagem, bool Forcar,
+                           const QString& NomeArquivo, const QString& Path);
+    virtual void GravarLog(TTipoLog Tipolog, const QString& Mensagem, bool Forcar,
+                           bool EscreveIndicadorHora, const QString& NomeArquivo);
+
+    // One message per address of EmailsDestinatarios (separated by ";" or blanks; entries
+    // without "@" are skipped), over one authenticated connection. A missing attachment is
+    // reported through the notice and that address gets nothing. Throws EEmail.
+    static void EnviarEmail(const QString& Assunto, const QString& EmailsDestinatarios,
+                            const QStringList& CorpoEmail, const QString& Anexo);
+    static void EnviarEmail(const TConfiguracaoEmail& Configuracao, const QString& Assunto,
+                            const QString& EmailsDestinatarios, const QStringList& CorpoEmail,
+                            const QString& Anexo);
+    static void DefinirAvisoEmail(std::shared_ptr<IAvisoEmail> Aviso);
+
+    static const QString VersaoLog;
+};

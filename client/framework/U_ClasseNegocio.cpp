@@ -1,0 +1,137 @@
+#include "U_ClasseNegocio.h"
+
+#include "U_DMDados.h"
+
+EValidacao::EValidacao(const QString& Mensagem) : std::runtime_error(Mensagem.toStdString()) {}
+
+TClasseNegocio::TClasseNegocio(TDM_Dados& ConexaoServidor) : FConexaoServidor(ConexaoServidor) {}
+
+QString TClasseNegocio::SQLListarDados() const {
+    return QStringLiteral("select t.rowid, t.* from ") + FNomeTabela + QStringLiteral(" t ");
+}
+
+namespace {
+
+QVariant NuloSeVazio(const QString& Texto) {
+    return Texto.trimmed().isEmpty() ? QVariant() : QVariant(Texto.trimmed());
+}
+
+QVariantMap ParametrosDe(const TDadosLogin& Login) {
+    return {{QStringLiteral("IDCONTACLOUD"), NuloSeVazio(Login.IDContaCloud)},
+            {QStringLiteral("IDCONTRIBUINTELOGADO"), NuloSeVazio(Login.IDContribuinteLogado)}};
+}
+
+} // namespace
+
+QVariantMap TClasseNegocio::ParametrosListagem() const {
+    return ParametrosDe(FConexaoServidor.DadosLogin());
+}
+
+QVariantMap ParametrosLogin() {
+    if (DM_Dados() == nullptr) {
+        throw EBanco("O módulo de dados não foi criado.");
+    }
+    return ParametrosDe(DM_Dados()->DadosLogin());
+}
+
+void AbrirComando(TDataSet& DataSet, const TComandoSQL& Comando) {
+    DataSet.Close();
+    DataSet.SetSQL(Comando.Texto);
+    DataSet.LimparParametros();
+    for (auto it = Comando.Parametros.cbegin(); it != Comando.Parametros.cend(); ++it) {
+        DataSet.SetParametro(it.key(), it.value());
+    }
+    DataSet.Open();
+}
+
+void TClasseNegocio::FormatarCampos(TCampo& /*Campo*/) const {}
+
+void TClasseNegocio::AcertarDescricaoCampos(TCampo& /*Campo*/) const {}
+
+void TClasseNegocio::EfetuarPreValidacao(TDataSet& /*DataSet*/,
+                                         TTipoOperacao /*pTipoOperacao*/) const {}
+
+qint64 TClasseNegocio::PegarProximoSequencial() const {
+    return 0;
+}
+
+qint64 TClasseNegocio::ProximoValor(const QString& Sequencia) const {
+    return FConexaoServidor.ProximoValor(Sequencia);
+}
+
+void TClasseNegocio::FormatarDataSet(TDataSet& DataSet) const {
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        FormatarCampos(DataSet.Field(i));
+        AcertarDescricaoCampos(DataSet.Field(i));
+    }
+}
+
+void TClasseNegocio::AbrirListagem(TDataSet& DataSet) const {
+    AbrirComando(DataSet, {SQLListarDados(), ParametrosListagem()});
+    FormatarDataSet(DataSet);
+}
+
+void TClasseNegocio::AcertarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes) {
+    for (const TDescricaoCampo& d : Descricoes) {
+        if (Campo.Nome != QLatin1String(d.Nome)) {
+            continue;
+        }
+        if (d.Rotulo != nullptr) {
+            Campo.Rotulo = QString::fromUtf8(d.Rotulo);
+        }
+        if (d.Visibilidade != TDescricaoCampo::Manter) {
+            Campo.Visivel = d.Visibilidade == TDescricaoCampo::Mostrar;
+        }
+        if (d.Largura > 0) {
+            Campo.Largura = d.Largura;
+        }
+    }
+}
+
+void TClasseNegocio::FormatarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes) {
+    for (const TDescricaoCampo& d : Descricoes) {
+        if (Campo.Nome != QLatin1String(d.Nome)) {
+            continue;
+        }
+        if (d.Mascara != nullptr) {
+            Campo.Mascara = QString::fromUtf8(d.Mascara);
+        }
+        if (d.FormatoExibicao != nullptr) {
+            Campo.FormatoExibicao = QString::fromUtf8(d.FormatoExibicao);
+        }
+    }
+}
+
+QString TextoCampo(const TDataSet& DataSet, const QString& Campo) {
+    const QVariant v = DataSet.Value(Campo);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+QDate DataCampo(const TDataSet& DataSet, const QString& Campo) {
+    const QVariant v = DataSet.Value(Campo);
+    if (v.isNull()) {
+        return {};
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        return v.toDate();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date();
+    }
+    return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+}
+
+void DefinirCampo(TDataSet& DataSet, const QString& Campo, const QVariant& Valor) {
+    if (DataSet.State() == TEstadoDataSet::dsInsert || DataSet.State() == TEstadoDataSet::dsEdit) {
+        DataSet.SetValue(Campo, Valor);
+    }
+}
+
+void ZerarNulos(TDataSet& DataSet, std::initializer_list<const char*> Campos) {
+    for (const char* c : Campos) {
+        const QString campo = QString::fromLatin1(c);
+        if (DataSet.Value(campo).isNull()) {
+            DefinirCampo(DataSet, campo, QStringLiteral("0"));
+        }
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "U_ClasseBasica.h"
+#include "U_DataSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+
+class TDM_Dados;
+
+enum TTipoOperacao { toBrowser, toInclusao, toAlteracao, toExclusao, toPesquisa };
+
+// A row refused by EfetuarPreValidacao; what() is the message the user sees.
+class EValidacao : public std::runtime_error {
+public:
+    explicit EValidacao(const QString& Mensagem);
+    QString Mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// How one column looks in grids and edits. Entities describe their columns in a table of
+// these; a column the table does not name keeps what it had.
+struct TDescricaoCampo {
+    enum TVisibilidade { Manter, Mostrar, Ocultar };
+    const char* Nome;
+    const char* Rotulo = nullptr; // UTF-8
+    TVisibilidade Visibilidade = Manter;
+    int Largura = 0;
+    const char* Mascara = nullptr;
+    const char* FormatoExibicao = nullptr;
+};
+
+// The entity of one table, as the generic register forms use it.
+//
+// Listing SQL never carries login data as text: it names the placeholders :IDCONTACLOUD and
+// :IDCONTRIBUINTELOGADO, which ParametrosListagem fills; a child's listing names the master
+// columns (":ID_CONTACLOUD") and the master row fills them.
+class TClasseNegocio : public TClasseBasica {
+public:
+    explicit TClasseNegocio(TDM_Dados& ConexaoServidor);
+
+    TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
+    void SetTipoOperacao(TTipoOperacao Valor) { FTipoOperacao = Valor; }
+    const QString& NomeTabela() const { return FNomeTabela; }
+    const QString& KeyFieldsNames() const { return FKeyFieldsNames; }
+    const QString& MasterFields() const { return FMasterFields; }
+    const QString& DetailFields() const { return FDetailFields; }
+
+    virtual QString SQLListarDados() const;
+    virtual QVariantMap ParametrosListagem() const;
+    virtual void FormatarCampos(TCampo& Campo) const;
+    virtual void AcertarDescricaoCampos(TCampo& Campo) const;
+    // Throws EValidacao.
+    virtual void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const;
+    virtual qint64 PegarProximoSequencial() const;
+
+    void FormatarDataSet(TDataSet& DataSet) const;
+    // The listing as the register form opens it: SQL, login parameters, field descriptions.
+    void AbrirListagem(TDataSet& DataSet) const;
+
+protected:
+    TDM_Dados& Conexao() const { return FConexaoServidor; }
+    qint64 ProximoValor(const QString& Sequencia) const;
+    // Applies the captions, visibility and widths (Acertar) or masks and formats (Formatar)
+    // that Descricoes gives for the field's name.
+    static void AcertarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes);
+    static void FormatarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes);
+
+    TTipoOperacao FTipoOperacao = toBrowser;
+    TDM_Dados& FConexaoServidor;
+    QString FNomeTabela;
+    QString FKeyFieldsNames;
+    QString FMasterFields;
+    QString FDetailFields;
+};
+
+// A statement with the values of its placeholders (":NOME"), as the lookups hand it to the
+// combos: login data and choices of the user travel as parameters, never as SQL text.
+struct TComandoSQL {
+    QString Texto;
+    QVariantMap Parametros; // keys upper case, without the colon
+};
+
+// Opens DataSet on Comando.
+void AbrirComando(TDataSet& DataSet, const TComandoSQL& Comando);
+// The login data of the running session as parameters: IDCONTACLOUD, IDCONTRIBUINTELOGADO
+// (null when empty).
+QVariantMap ParametrosLogin();
+
+// Reading a row's field for validation: the value as text, trimmed; empty for null.
+QString TextoCampo(const TDataSet& DataSet, const QString& Campo);
+// A date field (QDate on PostgreSQL, ISO text on SQLite); invalid for null.
+QDate DataCampo(const TDataSet& DataSet, const QString& Campo);
+// Sets a field during validation (only while the row is being inserted or edited).
+void DefinirCampo(TDataSet& DataSet, const QString& Campo, const QVariant& Valor);
+// The amounts that the registers store as 0 rather than null.
+void ZerarNulos(TDataSet& DataSet, std::initializer_list<const char*> Campos);

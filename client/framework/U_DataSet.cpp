@@ -1,0 +1,804 @@
+#include "U_DataSet.h"
+
+#include "U_DMDados.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+QString TextoErro(const QSqlError& Erro) {
+    const QString banco = Erro.databaseText().trimmed();
+    return banco.isEmpty() ? Erro.driverText().trimmed() : banco;
+}
+
+// Rounds the text of an exact decimal ("-1234.565") half away from zero to Escala places,
+// digit by digit: SQLite stores what it gets, and a double would bring binary noise.
+QString ArredondarDecimal(const QString& Texto, int Escala) {
+    QString t = Texto.trimmed();
+    if (t.isEmpty()) {
+        return t;
+    }
+    static const QRegularExpression formato(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = formato.match(t);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+        throw EBanco("Valor decimal inválido: " + t.toStdString());
+    }
+    const bool negativo = m.captured(1) == QStringLiteral("-");
+    QString inteira = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    QString fracao = m.captured(3);
+    const bool sobe = fracao.size() > Escala && fracao.at(Escala) >= QLatin1Char('5');
+    fracao = fracao.left(Escala).leftJustified(Escala, QLatin1Char('0'));
+    QString digitos = inteira + fracao;
+    if (sobe) {
+        int i = static_cast<int>(digitos.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digitos.at(i) == QLatin1Char('9')) {
+                digitos[i] = QLatin1Char('0');
+            } else {
+                digitos[i] = QChar(digitos.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            digitos.prepend(QLatin1Char('1'));
+        }
+    }
+    inteira = digitos.left(digitos.size() - Escala);
+    fracao = digitos.right(Escala);
+    while (inteira.size() > 1 && inteira.startsWith(QLatin1Char('0'))) {
+        inteira.remove(0, 1);
+    }
+    const bool zero = std::all_of(digitos.cbegin(), digitos.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0'); });
+    QString r = (negativo && !zero ? QStringLiteral("-") : QString()) + inteira;
+    if (Escala > 0) {
+        r += QLatin1Char('.') + fracao;
+    }
+    return r;
+}
+
+} // namespace
+
+TDataSet::TDataSet(QSqlDatabase Conexao, TMotorBanco Motor, TTransacao& Transacao)
+    : FConexao(std::move(Conexao)), FMotor(Motor), FTransacao(Transacao) {}
+
+TDataSet::TDataSet(TDM_Dados& Dados)
+    : TDataSet(Dados.OS_DBSERVER(), Dados.Motor(), Dados.Transacao()) {}
+
+TDataSet::~TDataSet() {
+    SetMaster(nullptr, QString());
+    for (TDataSet* d : FDetalhes) {
+        d->FMestre = nullptr;
+    }
+}
+
+void TDataSet::SetParametro(const QString& Nome, const QVariant& Valor) {
+    QString n = Nome.trimmed().toUpper();
+    if (n.startsWith(QLatin1Char(':'))) {
+        n.remove(0, 1);
+    }
+    FParametros.insert(n, Valor);
+}
+
+QStringList TDataSet::NomesParametros(const QString& Sql) {
+    QStringList nomes;
+    QChar aspas;
+    const qsizetype n = Sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Sql.at(i);
+        if (!aspas.isNull()) {
+            if (c == aspas) {
+                aspas = QChar();
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspas = c;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && Sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && Sql.at(i) != QLatin1Char('\n')) {
+                ++i;
+            }
+            continue;
+        }
+        if (c != QLatin1Char(':')) {
+            continue;
+        }
+        if (i + 1 < n && Sql.at(i + 1) == QLatin1Char(':')) {
+            ++i; // a cast
+            continue;
+        }
+        qsizetype f = i + 1;
+        while (f < n && (Sql.at(f).isLetterOrNumber() || Sql.at(f) == QLatin1Char('_'))) {
+            ++f;
+        }
+        if (f > i + 1) {
+            const QString nome = Sql.mid(i + 1, f - i - 1);
+            if (!nomes.contains(nome, Qt::CaseInsensitive)) {
+                nomes << nome;
+            }
+        }
+        i = f - 1;
+    }
+    return nomes;
+}
+
+QString TDataSet::TextoSql(const QString& Sql) const {
+    if (FMotor != TMotorBanco::PostgreSQL) {
+        return Sql;
+    }
+    // PostgreSQL has no rowid: the row's physical address stands in for it in listings.
+    static const QRegularExpression rowid(QStringLiteral("(?<![\\w.])((\\w+)\\.)?rowid\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString t = Sql;
+    t.replace(rowid, QStringLiteral("\\1ctid::text AS rowid"));
+    return t;
+}
+
+QVariantMap TDataSet::ValoresParametros() const {
+    QVariantMap valores = FParametros;
+    if (FMestre != nullptr) {
+        for (const QString& campo : ListaCampos(FMasterFields)) {
+            const bool temLinha = FMestre->Active() && !FMestre->IsEmpty();
+            valores.insert(campo, temLinha ? FMestre->Value(campo) : QVariant());
+        }
+    }
+    return valores;
+}
+
+QStringList TDataSet::ListaCampos(const QString& Lista) const {
+    QStringList nomes;
+    for (const QString& n : Lista.split(QLatin1Char(';'))) {
+        if (!n.trimmed().isEmpty()) {
+            nomes << n.trimmed().toUpper();
+        }
+    }
+    return nomes;
+}
+
+void TDataSet::Open() {
+    if (Active()) {
+        return;
+    }
+    auto q = std::make_unique<QSqlQuery>(FConexao);
+    // SQLite steps through the result as rows are asked for. The PostgreSQL driver drops the
+    // unread rest of a forward-only result as soon as another statement runs on the
+    // connection, so there the client library keeps the whole result and only the conversion
+    // into rows is lazy.
+    q->setForwardOnly(FMotor == TMotorBanco::SQLite);
+    const QString sql = TextoSql(FSQL);
+    if (!q->prepare(sql)) {
+        throw EBanco(TextoErro(q->lastError()).toStdString());
+    }
+    const QVariantMap valores = ValoresParametros();
+    for (const QString& nome : NomesParametros(sql)) {
+        q->bindValue(QLatin1Char(':') + nome, valores.value(nome.toUpper()));
+    }
+    if (!q->exec()) {
+        throw EBanco(TextoErro(q->lastError()).toStdString());
+    }
+    CarregarColunasTabela();
+    const QSqlRecord registro = q->record();
+    std::vector<TCampo> campos;
+    for (int i = 0; i < registro.count(); ++i) {
+        TCampo c;
+        c.Nome = registro.fieldName(i).toUpper();
+        c.Tipo = static_cast<QMetaType::Type>(registro.field(i).metaType().id());
+        c.Rotulo = c.Nome;
+        c.ApenasListagem = FColunasTabela.has_value() &&
+                           std::none_of(FColunasTabela->cbegin(), FColunasTabela->cend(),
+                                        [&](const auto& p) { return p.first == c.Nome; });
+        campos.push_back(c);
+    }
+    // A detail re-read keeps what the entity set on its fields.
+    const bool mesmosCampos =
+        campos.size() == FCampos.size() &&
+        std::equal(campos.cbegin(), campos.cend(), FCampos.cbegin(),
+                   [](const TCampo& a, const TCampo& b) { return a.Nome == b.Nome; });
+    if (!mesmosCampos) {
+        FCampos = std::move(campos);
+    }
+    FRegistros.clear();
+    FExcluidos.clear();
+    FCopiaEdicao.reset();
+    FCursor = std::move(q);
+    FEstado = TEstadoDataSet::dsBrowse;
+    LerRegistro();
+    FAtual = FRegistros.empty() ? -1 : 0;
+    FEof = FRegistros.empty();
+    emit Reiniciado();
+    emit RegistroMovido(FAtual);
+    ReabrirDetalhes();
+}
+
+void TDataSet::LerRegistro() {
+    BuscarMais(FTamanhoPacote);
+}
+
+int TDataSet::BuscarMais(int Linhas) {
+    if (!FCursor) {
+        return 0;
+    }
+    std::vector<TRegistro> novos;
+    const int colunas = FieldCount();
+    while (static_cast<int>(novos.size()) < Linhas) {
+        if (!FCursor->next()) {
+            FCursor.reset();
+            break;
+        }
+        TRegistro r;
+        r.Valores.reserve(colunas);
+        for (int i = 0; i < colunas; ++i) {
+            r.Valores << FCursor->value(i);
+        }
+        r.Originais = r.Valores;
+        novos.push_back(std::move(r));
+    }
+    if (novos.empty()) {
+        return 0;
+    }
+    const int primeira = RecordCount();
+    emit InicioInsercaoLinhas(primeira, primeira + static_cast<int>(novos.size()) - 1);
+    for (TRegistro& r : novos) {
+        FRegistros.push_back(std::move(r));
+    }
+    emit FimInsercaoLinhas();
+    return static_cast<int>(novos.size());
+}
+
+void TDataSet::BuscarTodos() {
+    while (PodeBuscarMais()) {
+        BuscarMais(4096);
+    }
+}
+
+void TDataSet::Close() {
+    if (!Active()) {
+        return;
+    }
+    FCursor.reset();
+    FRegistros.clear();
+    FExcluidos.clear();
+    FCopiaEdicao.reset();
+    FAtual = -1;
+    FEof = true;
+    FEstado = TEstadoDataSet::dsInativo;
+    emit Reiniciado();
+    for (TDataSet* d : FDetalhes) {
+        d->Close();
+    }
+}
+
+void TDataSet::Reabrir() {
+    FCursor.reset();
+    FEstado = TEstadoDataSet::dsInativo;
+    Open();
+}
+
+void TDataSet::Refresh() {
+    ExigirAtivo();
+    Reabrir();
+}
+
+void TDataSet::CarregarColunasTabela() {
+    if (FUpdatingTable.isEmpty()) {
+        FColunasTabela.reset();
+        return;
+    }
+    QSqlQuery q =
+        FMotor == TMotorBanco::SQLite
+            ? Banco::Executar(FConexao,
+                              QStringLiteral("SELECT upper(name), upper(type) FROM "
+                                             "pragma_table_info(lower(?)) ORDER BY cid"),
+                              {FUpdatingTable})
+            : Banco::Executar(FConexao,
+                              QStringLiteral("SELECT upper(column_name), '' FROM "
+                                             "information_schema.columns WHERE table_name = "
+                                             "lower(?) AND table_schema = current_schema() "
+                                             "ORDER BY ordinal_position"),
+                              {FUpdatingTable});
+    std::vector<std::pair<QString, TColunaTabela>> colunas;
+    static const QRegularExpression decimal(
+        QStringLiteral("^DECIMAL_TEXT\\(\\s*\\d+\\s*,\\s*(\\d+)"));
+    while (q.next()) {
+        TColunaTabela c;
+        const QRegularExpressionMatch m = decimal.match(q.value(1).toString());
+        if (m.hasMatch()) {
+            c.Escala = m.captured(1).toInt();
+        }
+        colunas.emplace_back(q.value(0).toString(), c);
+    }
+    if (colunas.empty()) {
+        throw EBanco("Tabela de atualização inexistente: " + FUpdatingTable.toStdString());
+    }
+    FColunasTabela = std::move(colunas);
+}
+
+void TDataSet::ExigirAtivo() const {
+    if (!Active()) {
+        throw EBanco("O conjunto de dados não está aberto.");
+    }
+}
+
+void TDataSet::ExigirNavegacao() {
+    ExigirAtivo();
+    if (FEstado != TEstadoDataSet::dsBrowse) {
+        Post();
+    }
+}
+
+int TDataSet::IndiceCampo(const QString& Nome) const {
+    const QString n = Nome.trimmed().toUpper();
+    for (std::size_t i = 0; i < FCampos.size(); ++i) {
+        if (FCampos[i].Nome == n) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TCampo& TDataSet::FieldByName(const QString& Nome) {
+    const int i = IndiceCampo(Nome);
+    if (i < 0) {
+        throw EBanco("Campo inexistente: " + Nome.toStdString());
+    }
+    return Field(i);
+}
+
+void TDataSet::Mover(int Linha, bool RelerDetalhes) {
+    const int anterior = FAtual;
+    if (FRegistros.empty()) {
+        FAtual = -1;
+    } else {
+        FAtual = std::clamp(Linha, 0, RecordCount() - 1);
+    }
+    if (FAtual != anterior) {
+        emit RegistroMovido(FAtual);
+        if (RelerDetalhes) {
+            ReabrirDetalhes();
+        }
+    }
+}
+
+void TDataSet::First() {
+    ExigirNavegacao();
+    FEof = FRegistros.empty();
+    Mover(0);
+}
+
+void TDataSet::Next() {
+    ExigirNavegacao();
+    if (FAtual + 1 >= RecordCount()) {
+        BuscarMais(FTamanhoPacote);
+    }
+    if (FAtual + 1 >= RecordCount()) {
+        FEof = true;
+        return;
+    }
+    Mover(FAtual + 1);
+}
+
+void TDataSet::Prior() {
+    ExigirNavegacao();
+    FEof = FRegistros.empty();
+    Mover(FAtual - 1);
+}
+
+void TDataSet::Last() {
+    ExigirNavegacao();
+    BuscarTodos();
+    FEof = FRegistros.empty();
+    Mover(RecordCount() - 1);
+}
+
+void TDataSet::MoveTo(int Linha) {
+    ExigirNavegacao();
+    while (Linha >= RecordCount() && BuscarMais(FTamanhoPacote) > 0) {
+    }
+    FEof = FRegistros.empty();
+    Mover(Linha);
+}
+
+QVariant TDataSet::Value(const QString& Campo) const {
+    ExigirAtivo();
+    const int c = IndiceCampo(Campo);
+    if (c < 0) {
+        throw EBanco("Campo inexistente: " + Campo.toStdString());
+    }
+    return FAtual < 0 ? QVariant() : Value(FAtual, c);
+}
+
+QVariant TDataSet::Value(int Linha, int Coluna) const {
+    return FRegistros.at(static_cast<std::size_t>(Linha))
+        .Valores.at(static_cast<qsizetype>(Coluna));
+}
+
+void TDataSet::SetValue(const QString& Campo, const QVariant& Valor) {
+    ExigirAtivo();
+    if (FEstado != TEstadoDataSet::dsInsert && FEstado != TEstadoDataSet::dsEdit) {
+        throw EBanco("O registro não está em edição.");
+    }
+    const int c = IndiceCampo(Campo);
+    if (c < 0) {
+        throw EBanco("Campo inexistente: " + Campo.toStdString());
+    }
+    if (Field(c).SomenteLeitura) {
+        throw EBanco("O campo " + Field(c).Nome.toStdString() + " não pode ser alterado.");
+    }
+    FRegistros[static_cast<std::size_t>(FAtual)].Valores[c] = Valor;
+    emit LinhaAlterada(FAtual);
+}
+
+void TDataSet::Append() {
+    ExigirNavegacao();
+    BuscarTodos();
+    TRegistro r;
+    for (int i = 0; i < FieldCount(); ++i) {
+        r.Valores << QVariant();
+    }
+    r.Originais = r.Valores;
+    r.Situacao = TSituacao::Inserido;
+    const int linha = RecordCount();
+    emit InicioInsercaoLinhas(linha, linha);
+    FRegistros.push_back(std::move(r));
+    emit FimInsercaoLinhas();
+    FEstado = TEstadoDataSet::dsInsert;
+    FEof = false;
+    Mover(linha);
+}
+
+void TDataSet::Edit() {
+    ExigirAtivo();
+    if (FEstado != TEstadoDataSet::dsBrowse) {
+        return;
+    }
+    if (FAtual < 0) {
+        throw EBanco("Não há registro para alterar.");
+    }
+    FCopiaEdicao = FRegistros[static_cast<std::size_t>(FAtual)];
+    FEstado = TEstadoDataSet::dsEdit;
+}
+
+void TDataSet::Post() {
+    ExigirAtivo();
+    if (FEstado == TEstadoDataSet::dsEdit) {
+        TRegistro& r = FRegistros[static_cast<std::size_t>(FAtual)];
+        if (r.Situacao == TSituacao::Inalterado && r.Valores != r.Originais) {
+            r.Situacao = TSituacao::Modificado;
+        }
+    }
+    FCopiaEdicao.reset();
+    FEstado = TEstadoDataSet::dsBrowse;
+}
+
+void TDataSet::Cancel() {
+    ExigirAtivo();
+    if (FEstado == TEstadoDataSet::dsInsert) {
+        FEstado = TEstadoDataSet::dsBrowse;
+        const int linha = FAtual;
+        emit InicioRemocaoLinhas(linha, linha);
+        FRegistros.erase(FRegistros.begin() + linha);
+        emit FimRemocaoLinhas();
+        FAtual = -2; // forces the move below to re-read the details
+        Mover(linha - 1);
+    } else if (FEstado == TEstadoDataSet::dsEdit) {
+        FRegistros[static_cast<std::size_t>(FAtual)] = *FCopiaEdicao;
+        FCopiaEdicao.reset();
+        FEstado = TEstadoDataSet::dsBrowse;
+        emit LinhaAlterada(FAtual);
+    }
+}
+
+void TDataSet::Delete() {
+    ExigirAtivo();
+    if (FEstado == TEstadoDataSet::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FEstado == TEstadoDataSet::dsEdit) {
+        Cancel();
+    }
+    if (FAtual < 0) {
+        throw EBanco("Não há registro para excluir.");
+    }
+    const int linha = FAtual;
+    TRegistro r = std::move(FRegistros[static_cast<std::size_t>(linha)]);
+    emit InicioRemocaoLinhas(linha, linha);
+    FRegistros.erase(FRegistros.begin() + linha);
+    emit FimRemocaoLinhas();
+    if (r.Situacao != TSituacao::Inserido) {
+        FExcluidos.push_back(std::move(r));
+    }
+    FEof = FRegistros.empty();
+    FAtual = -2;
+    // The details keep their cache: deleting a master goes with deleting its children
+    // (ExcluirFilhos), and those deletions must reach the same apply.
+    Mover(linha < RecordCount() ? linha : linha - 1, false);
+}
+
+bool TDataSet::PendenteProprio() const {
+    if (!FExcluidos.empty() || FEstado == TEstadoDataSet::dsInsert ||
+        FEstado == TEstadoDataSet::dsEdit) {
+        return true;
+    }
+    return std::any_of(FRegistros.cbegin(), FRegistros.cend(),
+                       [](const TRegistro& r) { return r.Situacao != TSituacao::Inalterado; });
+}
+
+bool TDataSet::UpdatesPending() const {
+    if (PendenteProprio()) {
+        return true;
+    }
+    return std::any_of(FDetalhes.cbegin(), FDetalhes.cend(),
+                       [](const TDataSet* d) { return d->Active() && d->UpdatesPending(); });
+}
+
+void TDataSet::SetMaster(TDataSet* Mestre, const QString& MasterFields) {
+    if (FMestre != nullptr) {
+        auto& lista = FMestre->FDetalhes;
+        lista.erase(std::remove(lista.begin(), lista.end(), this), lista.end());
+    }
+    FMestre = Mestre;
+    FMasterFields = MasterFields;
+    if (FMestre != nullptr) {
+        for (const TDataSet* m = FMestre; m != nullptr; m = m->FMestre) {
+            if (m == this) {
+                FMestre = nullptr;
+                throw EBanco("Um conjunto de dados não pode ser mestre de si mesmo.");
+            }
+        }
+        FMestre->FDetalhes.push_back(this);
+    }
+}
+
+void TDataSet::ReabrirDetalhes() {
+    for (TDataSet* d : FDetalhes) {
+        if (d->Active()) {
+            d->Reabrir();
+        }
+    }
+}
+
+// Apply ------------------------------------------------------------------------------------
+
+bool TDataSet::Descartado(const TCampo& Campo) const {
+    return Campo.ApenasListagem || ListaCampos(FDiscartFields).contains(Campo.Nome);
+}
+
+QVariant TDataSet::ValorGravado(int Coluna, const QVariant& Valor) const {
+    if (Valor.isNull() || FMotor != TMotorBanco::SQLite) {
+        return Valor;
+    }
+    const QString& nome = FCampos[static_cast<std::size_t>(Coluna)].Nome;
+    if (FColunasTabela.has_value()) {
+        for (const auto& [coluna, info] : *FColunasTabela) {
+            if (coluna == nome && info.Escala >= 0) {
+                return ArredondarDecimal(Valor.toString(), info.Escala);
+            }
+        }
+    }
+    if (Valor.typeId() == QMetaType::QDateTime) {
+        return Valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return Valor;
+}
+
+void TDataSet::ExecutarEscrita(const QString& Sql, const QVariantList& Valores,
+                               bool UmaLinha) const {
+    // The statement lives until the savepoint is released or undone: freeing it inside an
+    // aborted PostgreSQL transaction would fail and leave it allocated on the server.
+    auto q = std::make_unique<QSqlQuery>(FConexao);
+    q->setForwardOnly(true);
+    QSqlQuery& comando = *q;
+    FEscritas.push_back(std::move(q));
+    if (!comando.prepare(Sql)) {
+        throw EBanco(TextoErro(comando.lastError()).toStdString());
+    }
+    for (const QVariant& v : Valores) {
+        comando.addBindValue(v);
+    }
+    if (!comando.exec()) {
+        throw EBanco(TextoErro(comando.lastError()).toStdString());
+    }
+    if (UmaLinha && comando.numRowsAffected() != 1) {
+        throw EBanco("O registro de " + FUpdatingTable.toStdString() +
+                     " foi alterado ou excluído por outro usuário.");
+    }
+}
+
+void TDataSet::ColetarArvore(std::vector<TDataSet*>& Ordem) {
+    Ordem.push_back(this);
+    for (TDataSet* d : FDetalhes) {
+        if (d->Active()) {
+            d->ColetarArvore(Ordem);
+        }
+    }
+}
+
+namespace {
+
+QString CondicaoChave(const QStringList& Chaves) {
+    QStringList partes;
+    for (const QString& k : Chaves) {
+        partes << k.toLower() + QStringLiteral(" = ?");
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void TDataSet::AplicarExclusoes() {
+    if (FExcluidos.empty()) {
+        return;
+    }
+    const QStringList chaves = ListaCampos(FKeyFields);
+    const QString sql = QStringLiteral("DELETE FROM ") + FUpdatingTable.toLower() +
+                        QStringLiteral(" WHERE ") + CondicaoChave(chaves);
+    for (const TRegistro& r : FExcluidos) {
+        QVariantList valores;
+        for (const QString& k : chaves) {
+            valores << r.Originais.at(IndiceCampo(k));
+        }
+        ExecutarEscrita(sql, valores, true);
+    }
+}
+
+void TDataSet::AplicarAlteracoes() {
+    const QStringList chaves = ListaCampos(FKeyFields);
+    for (const TRegistro& r : FRegistros) {
+        if (r.Situacao != TSituacao::Modificado) {
+            continue;
+        }
+        QStringList sets;
+        QVariantList valores;
+        for (int c = 0; c < FieldCount(); ++c) {
+            if (Descartado(FCampos[static_cast<std::size_t>(c)]) ||
+                r.Valores.at(c) == r.Originais.at(c)) {
+                continue;
+            }
+            sets << FCampos[static_cast<std::size_t>(c)].Nome.toLower() + QStringLiteral(" = ?");
+            valores << ValorGravado(c, r.Valores.at(c));
+        }
+        if (sets.isEmpty()) {
+            continue;
+        }
+        for (const QString& k : chaves) {
+            valores << r.Originais.at(IndiceCampo(k));
+        }
+        ExecutarEscrita(QStringLiteral("UPDATE ") + FUpdatingTable.toLower() +
+                            QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE ") + CondicaoChave(chaves),
+                        valores, true);
+    }
+}
+
+void TDataSet::AplicarInclusoes() {
+    for (const TRegistro& r : FRegistros) {
+        if (r.Situacao != TSituacao::Inserido) {
+            continue;
+        }
+        // Null columns are left out so the table's defaults apply.
+        QStringList colunas;
+        QStringList marcas;
+        QVariantList valores;
+        for (int c = 0; c < FieldCount(); ++c) {
+            if (Descartado(FCampos[static_cast<std::size_t>(c)]) || r.Valores.at(c).isNull()) {
+                continue;
+            }
+            colunas << FCampos[static_cast<std::size_t>(c)].Nome.toLower();
+            marcas << QStringLiteral("?");
+            valores << ValorGravado(c, r.Valores.at(c));
+        }
+        if (colunas.isEmpty()) {
+            throw EBanco("Registro sem valores para incluir em " + FUpdatingTable.toStdString());
+        }
+        ExecutarEscrita(QStringLiteral("INSERT INTO ") + FUpdatingTable.toLower() +
+                            QStringLiteral(" (") + colunas.join(QStringLiteral(", ")) +
+                            QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) +
+                            QLatin1Char(')'),
+                        valores, false);
+    }
+}
+
+void TDataSet::ConfirmarCache() {
+    FExcluidos.clear();
+    for (TRegistro& r : FRegistros) {
+        r.Originais = r.Valores;
+        r.Situacao = TSituacao::Inalterado;
+    }
+}
+
+void TDataSet::ApplyUpdates() {
+    ExigirAtivo();
+    std::vector<TDataSet*> arvore;
+    ColetarArvore(arvore);
+    for (TDataSet* d : arvore) {
+        if (d->FEstado != TEstadoDataSet::dsBrowse) {
+            d->Post();
+        }
+        // No statement stays half-read while the savepoint is written and maybe undone.
+        d->BuscarTodos();
+    }
+    if (!UpdatesPending()) {
+        return;
+    }
+    for (const TDataSet* d : arvore) {
+        if (!d->PendenteProprio()) {
+            continue;
+        }
+        if (d->FUpdatingTable.isEmpty() || d->ListaCampos(d->FKeyFields).isEmpty()) {
+            throw EBanco("Conjunto de dados sem tabela de atualização ou campos chave.");
+        }
+        for (const QString& k : d->ListaCampos(d->FKeyFields)) {
+            if (d->IndiceCampo(k) < 0) {
+                throw EBanco("Campo chave ausente da consulta: " + k.toStdString());
+            }
+        }
+    }
+    // The session's transaction stays open for the window's Confirmar; the savepoint makes
+    // this apply all or nothing.
+    if (!FTransacao.Ativa()) {
+        FTransacao.Iniciar();
+    }
+    struct TLiberaEscritas {
+        std::vector<TDataSet*>& Arvore;
+        ~TLiberaEscritas() {
+            for (TDataSet* d : Arvore) {
+                d->FEscritas.clear();
+            }
+        }
+    } libera{arvore};
+    TEscopoTransacao escopo(FTransacao);
+    // A detail row goes before its master when deleting and after it when writing, so the
+    // foreign keys hold at every statement.
+    for (auto it = arvore.rbegin(); it != arvore.rend(); ++it) {
+        (*it)->AplicarExclusoes();
+    }
+    for (TDataSet* d : arvore) {
+        d->AplicarAlteracoes();
+    }
+    for (TDataSet* d : arvore) {
+        d->AplicarInclusoes();
+    }
+    escopo.Confirmar();
+    for (TDataSet* d : arvore) {
+        d->ConfirmarCache();
+    }
+}
+
+void TDataSet::CancelUpdates() {
+    if (!Active()) {
+        return;
+    }
+    std::vector<TDataSet*> arvore;
+    ColetarArvore(arvore);
+    for (TDataSet* d : arvore) {
+        d->FCopiaEdicao.reset();
+        d->FEstado = TEstadoDataSet::dsBrowse;
+        std::vector<TRegistro> registros;
+        for (TRegistro& r : d->FRegistros) {
+            if (r.Situacao != TSituacao::Inserido) {
+                r.Valores = r.Originais;
+                r.Situacao = TSituacao::Inalterado;
+                registros.push_back(std::move(r));
+            }
+        }
+        for (TRegistro& r : d->FExcluidos) {
+            r.Valores = r.Originais;
+            r.Situacao = TSituacao::Inalterado;
+            registros.push_back(std::move(r));
+        }
+        d->FExcluidos.clear();
+        d->FRegistros = std::move(registros);
+        d->FAtual = d->FRegistros.empty() ? -1 : 0;
+        d->FEof = d->FRegistros.empty();
+        emit d->Reiniciado();
+    }
+}

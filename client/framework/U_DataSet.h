@@ -1,0 +1,207 @@
+#pragma once
+
+#include "U_Banco.h"
+#include "U_Transacao.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDM_Dados;
+
+// What a grid and the edit controls need to know about one column. The entity fills these
+// (FormatarCampos / AcertarDescricaoCampos); the dataset only keeps them.
+struct TCampo {
+    QString Nome; // upper case, as the entities compare it
+    QMetaType::Type Tipo = QMetaType::QString;
+    QString Rotulo;
+    bool Visivel = true;
+    int Largura = 0;
+    QString Mascara;
+    QString FormatoExibicao;
+    bool SomenteLeitura = false;
+    // Not a column of the update table (descriptions of joined tables, rowid): kept in the
+    // cache, never written.
+    bool ApenasListagem = false;
+};
+
+enum class TEstadoDataSet { dsInativo, dsBrowse, dsInsert, dsEdit };
+
+// A query's rows held in memory with their pending changes (cached updates). Changes reach the
+// database only through ApplyUpdates, which writes this dataset and every detail of it in one
+// savepoint of the session's transaction and commits nothing.
+class TDataSet : public QObject {
+    Q_OBJECT
+
+public:
+    TDataSet(QSqlDatabase Conexao, TMotorBanco Motor, TTransacao& Transacao);
+    explicit TDataSet(TDM_Dados& Dados);
+    ~TDataSet() override;
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // Query ---------------------------------------------------------------------------------
+    // Placeholders are written ":NOME"; their values come from Parametros (by name, any case)
+    // or, for a detail, from the master's current row.
+    void SetSQL(const QString& Sql) { FSQL = Sql; }
+    const QString& SQL() const { return FSQL; }
+    void SetParametro(const QString& Nome, const QVariant& Valor);
+    void LimparParametros() { FParametros.clear(); }
+    // The names of the placeholders of a statement, upper case, each once, in order of
+    // appearance (text inside quotes and "::" casts are not placeholders).
+    static QStringList NomesParametros(const QString& Sql);
+
+    // Where ApplyUpdates writes, and the columns that find the row.
+    void SetUpdatingTable(const QString& Tabela) { FUpdatingTable = Tabela.trimmed(); }
+    const QString& UpdatingTable() const { return FUpdatingTable; }
+    void SetKeyFields(const QString& Lista) { FKeyFields = Lista; }
+    const QString& KeyFields() const { return FKeyFields; }
+    // Semicolon list of columns never written, though the table has them.
+    void SetDiscartFields(const QString& Lista) { FDiscartFields = Lista; }
+    const QString& DiscartFields() const { return FDiscartFields; }
+
+    // Rows are read from the query in packets on demand (a grid asks for more as it scrolls).
+    void SetTamanhoPacote(int Linhas) { FTamanhoPacote = Linhas > 0 ? Linhas : 1; }
+
+    void Open();
+    void Close();
+    // Reads the query again; pending changes are dropped.
+    void Refresh();
+    bool Active() const { return FEstado != TEstadoDataSet::dsInativo; }
+    TEstadoDataSet State() const { return FEstado; }
+
+    // Fetching ------------------------------------------------------------------------------
+    bool PodeBuscarMais() const { return FCursor != nullptr; }
+    // Reads up to Linhas more rows; returns how many came.
+    int BuscarMais(int Linhas);
+    void BuscarTodos();
+
+    // Fields --------------------------------------------------------------------------------
+    int FieldCount() const { return static_cast<int>(FCampos.size()); }
+    TCampo& Field(int Indice) { return FCampos.at(static_cast<std::size_t>(Indice)); }
+    const TCampo& Field(int Indice) const { return FCampos.at(static_cast<std::size_t>(Indice)); }
+    // -1 when there is no such field (case-insensitive).
+    int IndiceCampo(const QString& Nome) const;
+    TCampo& FieldByName(const QString& Nome);
+
+    // Navigation ----------------------------------------------------------------------------
+    // Rows read so far (all of them once PodeBuscarMais is false).
+    int RecordCount() const { return static_cast<int>(FRegistros.size()); }
+    bool IsEmpty() const { return FRegistros.empty(); }
+    int RecNo() const { return FAtual; } // -1 when empty
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void MoveTo(int Linha);
+    bool Eof() const { return FEof; }
+
+    // Values of the current row -------------------------------------------------------------
+    QVariant Value(const QString& Campo) const;
+    QVariant Value(int Linha, int Coluna) const;
+    // Only in insert or edit state.
+    void SetValue(const QString& Campo, const QVariant& Valor);
+
+    // Editing -------------------------------------------------------------------------------
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Cached updates ------------------------------------------------------------------------
+    bool UpdatesPending() const;
+    // Writes the pending changes of this dataset and, recursively, of its details; see the
+    // order in the implementation. On failure the database is as before the call, the caches
+    // keep every change (so the user can correct and apply again) and EBanco is raised.
+    void ApplyUpdates();
+    // Forgets the pending changes of this dataset and its details: rows as last read or applied.
+    void CancelUpdates();
+
+    // Master/detail -------------------------------------------------------------------------
+    // The detail is re-read with the master's current values each time the master opens or
+    // moves to another row (pending changes of the detail are dropped then), except when the
+    // move comes from deleting the master row; MasterFields names the master columns that fill the
+    // placeholders of the same names. Null Mestre unlinks.
+    void SetMaster(TDataSet* Mestre, const QString& MasterFields);
+    TDataSet* Master() const { return FMestre; }
+    const QString& MasterFields() const { return FMasterFields; }
+
+signals:
+    // The rows were replaced as a whole (open, close, refresh, cancel of the cache).
+    void Reiniciado();
+    void InicioInsercaoLinhas(int Primeira, int Ultima);
+    void FimInsercaoLinhas();
+    void InicioRemocaoLinhas(int Primeira, int Ultima);
+    void FimRemocaoLinhas();
+    void LinhaAlterada(int Linha);
+    void RegistroMovido(int Linha);
+
+private:
+    enum class TSituacao { Inalterado, Inserido, Modificado };
+    struct TRegistro {
+        QVariantList Valores;
+        QVariantList Originais; // as read or last applied; the WHERE of updates and deletes
+        TSituacao Situacao = TSituacao::Inalterado;
+    };
+    struct TColunaTabela {
+        int Escala = -1; // decimal scale where the engine does not round (SQLite amounts)
+    };
+
+    void ExigirAtivo() const;
+    bool PendenteProprio() const;
+    void ExigirNavegacao();
+    void Mover(int Linha, bool RelerDetalhes = true);
+    void LerRegistro();
+    void ReabrirDetalhes();
+    void Reabrir();
+    QVariantMap ValoresParametros() const;
+    void CarregarColunasTabela();
+    QStringList ListaCampos(const QString& Lista) const;
+    bool Descartado(const TCampo& Campo) const;
+    QString TextoSql(const QString& Sql) const;
+
+    void ColetarArvore(std::vector<TDataSet*>& Ordem);
+    void AplicarExclusoes();
+    void AplicarAlteracoes();
+    void AplicarInclusoes();
+    void ConfirmarCache();
+    QVariant ValorGravado(int Coluna, const QVariant& Valor) const;
+    void ExecutarEscrita(const QString& Sql, const QVariantList& Valores, bool UmaLinha) const;
+
+    QSqlDatabase FConexao;
+    TMotorBanco FMotor;
+    TTransacao& FTransacao;
+
+    QString FSQL;
+    QVariantMap FParametros; // keys upper case
+    QString FUpdatingTable;
+    QString FKeyFields;
+    QString FDiscartFields;
+    int FTamanhoPacote = 200;
+
+    TEstadoDataSet FEstado = TEstadoDataSet::dsInativo;
+    std::vector<TCampo> FCampos;
+    std::vector<TRegistro> FRegistros;
+    std::vector<TRegistro> FExcluidos;
+    std::optional<TRegistro> FCopiaEdicao; // the row as it was before Edit
+    int FAtual = -1;
+    bool FEof = true;
+    std::unique_ptr<QSqlQuery> FCursor;
+    // Columns of the update table, upper case, read once per open.
+    std::optional<std::vector<std::pair<QString, TColunaTabela>>> FColunasTabela;
+
+    mutable std::vector<std::unique_ptr<QSqlQuery>> FEscritas; // of the apply under way
+
+    TDataSet* FMestre = nullptr;
+    QString FMasterFields;
+    std::vector<TDataSet*> FDetalhes;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <compare>
+
+// An exact amount for comparisons and sums in validations: the text of a decimal held as an
+// integer count of millionths, so "0.1" + "0.2" is exactly "0.3".
+class TDecimal {
+public:
+    TDecimal() = default;
+    // Null and empty read as zero; anything else that is not a decimal text throws
+    // std::invalid_argument.
+    static TDecimal De(const QVariant& Valor);
+
+    TDecimal operator+(const TDecimal& Outro) const;
+    auto operator<=>(const TDecimal& Outro) const = default;
+    // With Casas decimal places, rounded half away from zero.
+    QString Texto(int Casas = 2) const;
+
+private:
+    qint64 FMilionesimos = 0;
+};

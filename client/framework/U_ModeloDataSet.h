@@ -1,0 +1,38 @@
+#pragma once
+
+#include "U_DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+// A read-only grid over a dataset: one column per visible field, captions from the field
+// labels. Rows come from the dataset packet by packet as the view scrolls (canFetchMore), so
+// a long listing shows its first screen without reading the rest.
+class TModeloDataSet : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TModeloDataSet(TDataSet& DataSet, QObject* Pai = nullptr);
+
+    int rowCount(const QModelIndex& Pai = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Pai = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Indice, int Papel = Qt::DisplayRole) const override;
+    QVariant headerData(int Secao, Qt::Orientation Orientacao,
+                        int Papel = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& Pai) const override;
+    void fetchMore(const QModelIndex& Pai) override;
+
+    // The dataset's field behind a model column.
+    int CampoDaColuna(int Coluna) const;
+    // Call after the entity changed the fields' visibility, captions or widths.
+    void AtualizarColunas();
+
+    // The text a grid shows for a value under a display format: "#,##0.00" and the like for
+    // amounts (exact, Brazilian separators), "dd/mm/yyyy" for dates; the value's own text
+    // otherwise.
+    static QString TextoExibicao(const QVariant& Valor, const QString& Formato);
+
+private:
+    QPointer<TDataSet> FDataSet;
+    std::vector<int> FColunas;
+};

@@ -1,0 +1,34 @@
+#include "U_ContaCloud.h"
+
+TContaCloud::TContaCloud(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_CONTACLOUD");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;");
+}
+
+QString TContaCloud::SQLListarDados() const {
+    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
+                          "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
+                          "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo, "
+                          "u.flg_ativo FROM tb_contacloud u WHERE 1=0");
+}
+
+qint64 TContaCloud::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_CONTACLOUD"));
+}
+
+TComandoSQL TContaCloud::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt) {
+    return {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
+                           "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
+                           "u.cargo_contacloud, u.flg_aceite_termo FROM tb_contacloud u WHERE "
+                           "(u.email_contacloud = :USUARIO OR u.cpf_contacloud = :USUARIO) AND "
+                           "u.senha_contacloud = :SENHA"),
+            {{QStringLiteral("USUARIO"), Usuario}, {QStringLiteral("SENHA"), SenhaCrypt}}};
+}
+
+TComandoSQL TContaCloud::SQLRetornarContaEmail(const QString& pEmail) {
+    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
+                           "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
+                           "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo FROM "
+                           "tb_contacloud u WHERE u.email_contacloud = :EMAIL"),
+            {{QStringLiteral("EMAIL"), pEmail}}};
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The cloud account: the tenant every register row belongs to.
+class TContaCloud : public TClasseNegocio {
+public:
+    explicit TContaCloud(TDM_Dados& ConexaoServidor);
+
+    // No rows: opens an empty dataset for a new account.
+    QString SQLListarDados() const override;
+    qint64 PegarProximoSequencial() const override;
+
+    // The account found by e-mail or CPF with this password digest.
+    static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
+    // The account of an e-mail, with the rowid that makes it updatable.
+    static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
+};

@@ -1,0 +1,208 @@
+#include "U_Contribuinte.h"
+
+#include "U_DMDados.h"
+#include "U_FuncoesBasicas.h"
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo Campos[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"TIPO_INSCRICAO", "Cód Tipo", D::Ocultar},
+    {"NUM_INSCRICAO", "Inscrição", D::Manter, 18},
+    {"NOME_CONTRIBUINTE", "Nome Contribuinte", D::Manter, 60},
+    {"CLASSIF_TRIB", "Classif Trib", D::Ocultar},
+    {"IND_OBRG_ESCRIT", "Escrit Contábil ECD", D::Ocultar},
+    {"IND_DESO_FOLHA", "Deson Folha Pag", D::Ocultar},
+    {"IND_ACORDO_ISEN_MULTA", "Acordo inter isenção multa", D::Ocultar},
+    {"IND_PESSOA_JURIDICA", "Sit Pessoa Jurídica", D::Ocultar},
+    {"NOME_CONTATO", "Nome Contato", D::Manter, 30},
+    {"CPF_CONTATO", "CPF Contato", D::Manter, 14, "999\\.999\\.999\\-99;0;_"},
+    {"FONE_FIXO_CONTATO", "Telefone", D::Manter, 13},
+    {"FONE_CEL_CONTATO", "Celular", D::Manter, 13},
+    {"EMAIL_CONTATO", "e-Mail", D::Manter, 40},
+    {"FLG_ENT_FED_RESP", "É EFR?", D::Manter, 5},
+    {"CNPJ_ENT_FED_RESP", "CNPJ EFR", D::Manter, 18},
+    {"DESC_INSCRICAO", "Tipo", D::Manter, 5},
+    {"DESC_CLASSIF_TRIB", "Classificação Tributária", D::Manter, 40},
+    {"DESC_OBRG_ESCRIT", "Escrituração Contábil na ECD", D::Manter, 25},
+    {"DESC_DESO_FOLHA", "Desoneração Folha Pagamento", D::Manter, 26},
+    {"DESC_ACORDO_ISEN_MULTA", "Acordo internacional isenção multa", D::Manter, 30},
+    {"DESC_PESSOA_JURIDICA", "Sit Pessoa Jurídica", D::Manter, 20},
+};
+
+QString ComboCodigo(const QString& Tabela) {
+    return QStringLiteral("SELECT codigo, codigo || ' - ' || descricao AS descricao FROM ") +
+           Tabela;
+}
+
+} // namespace
+
+TContribuinte::TContribuinte(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_CONTRIBUINTE");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE");
+}
+
+QString TContribuinte::SQLListarDados() const {
+    QString sql = QStringLiteral(
+        "SELECT c.rowid, c.id_contacloud, c.id_contribuinte, c.tipo_inscricao, i.descricao AS "
+        "desc_inscricao, c.num_inscricao, c.nome_contribuinte, c.classif_trib, t8.descricao AS "
+        "desc_classif_trib, c.ind_obrg_escrit, ec.descricao AS desc_obrg_escrit, "
+        "c.ind_deso_folha, df.descricao AS desc_deso_folha, c.ind_acordo_isen_multa, "
+        "aim.descricao AS desc_acordo_isen_multa, c.ind_pessoa_juridica, spj.descricao AS "
+        "desc_pessoa_juridica, c.nome_contato, c.cpf_contato, c.fone_fixo_contato, "
+        "c.fone_cel_contato, c.email_contato, c.flg_ent_fed_resp, c.cnpj_ent_fed_resp FROM "
+        "tb_contribuinte c INNER JOIN tb_tipo_inscricao i ON i.codigo = c.tipo_inscricao INNER "
+        "JOIN tb_tabela8 t8 ON t8.codigo = c.classif_trib INNER JOIN tb_tipo_escrituracao_cont "
+        "ec ON ec.codigo = c.ind_obrg_escrit INNER JOIN tb_desoneracao_folha df ON df.codigo = "
+        "c.ind_deso_folha INNER JOIN tb_acordo_isen_multa aim ON aim.codigo = "
+        "c.ind_acordo_isen_multa INNER JOIN tb_situacao_pj spj ON spj.codigo = "
+        "c.ind_pessoa_juridica WHERE c.id_contacloud = :IDCONTACLOUD");
+    // A user who is not an administrator sees only the contributor chosen at login.
+    if (Conexao().DadosLogin().flg_is_Admin == QStringLiteral("N")) {
+        sql += QStringLiteral(" AND c.id_contribuinte = :IDCONTRIBUINTELOGADO");
+    }
+    return sql;
+}
+
+void TContribuinte::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, Campos);
+}
+
+void TContribuinte::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, Campos);
+}
+
+void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+    const auto texto = [&](const char* Campo) {
+        return TextoCampo(DataSet, QString::fromLatin1(Campo));
+    };
+    const QString tipo = texto("TIPO_INSCRICAO");
+    if ((tipo == QStringLiteral("1") && !FuncoesBasicas::ValidarCNPJ(texto("NUM_INSCRICAO"))) ||
+        (tipo == QStringLiteral("2") && !FuncoesBasicas::ValidarCPF(texto("NUM_INSCRICAO")))) {
+        throw EValidacao(QStringLiteral("Número de inscrição inválido"));
+    }
+    if (!FuncoesBasicas::ValidarCPF(texto("CPF_CONTATO"))) {
+        throw EValidacao(QStringLiteral("CPF do Contato inválido."));
+    }
+    if (!texto("FONE_FIXO_CONTATO").isEmpty() && texto("FONE_FIXO_CONTATO").size() < 10) {
+        throw EValidacao(QStringLiteral("Telefone Fixo inválido."));
+    }
+    if (!texto("FONE_CEL_CONTATO").isEmpty() && texto("FONE_CEL_CONTATO").size() < 10) {
+        throw EValidacao(QStringLiteral("Telefone Celular inválido."));
+    }
+    if (!FuncoesBasicas::ValidaEMail(texto("EMAIL_CONTATO"))) {
+        throw EValidacao(QStringLiteral("E-Mail inválido."));
+    }
+    if (texto("FLG_ENT_FED_RESP") == QStringLiteral("S")) {
+        DefinirCampo(DataSet, QStringLiteral("CNPJ_ENT_FED_RESP"), QVariant());
+    } else if (!FuncoesBasicas::ValidarCNPJ(texto("CNPJ_ENT_FED_RESP"))) {
+        throw EValidacao(QStringLiteral("CNPJ EFR inválido."));
+    }
+    if (texto("TIPO_CERTIFICADO") != QStringLiteral("A1")) {
+        if (DataSet.Value(QStringLiteral("PIN_CERTIFICADO")).isNull()) {
+            throw EValidacao(
+                QStringLiteral("\"PIN do certificado\" é obrigatório para tipo A3 e A4."));
+        }
+        if (DataSet.Value(QStringLiteral("SENHA_CERTIFICADO")).isNull()) {
+            throw EValidacao(QStringLiteral("Senha do certificado é obrigatória."));
+        }
+    }
+    const QDate inicio = DataCampo(DataSet, QStringLiteral("DTA_INICIO_OBRIGACAO"));
+    if (!inicio.isValid()) {
+        throw EValidacao(QStringLiteral("Período Inicial de obrigatoriedade é obrigatório."));
+    }
+    const QDate fim = DataCampo(DataSet, QStringLiteral("DTA_FINAL_OBRIGACAO"));
+    if (fim.isValid() && fim < inicio) {
+        throw EValidacao(QStringLiteral("Período de obrigatoriedade inválido."));
+    }
+}
+
+qint64 TContribuinte::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_CONTRIBUINTE"));
+}
+
+TComandoSQL TContribuinte::SQLComboContribuinte() {
+    QVariantMap p = ParametrosLogin();
+    p.insert(QStringLiteral("RAIZCNPJ"),
+             DM_Dados()->DadosLogin().CNPJContribuinteLogado.left(8) + QLatin1Char('%'));
+    return {QStringLiteral("SELECT id_contribuinte, num_inscricao || ' - ' || nome_contribuinte "
+                           "AS num_inscricao FROM tb_contribuinte WHERE id_contacloud = "
+                           ":IDCONTACLOUD AND num_inscricao LIKE :RAIZCNPJ"),
+            p};
+}
+
+TComandoSQL TContribuinte::SQLComboContribuinte(const QVariant& pIdContaCloud) {
+    return {QStringLiteral("SELECT * FROM tb_contribuinte WHERE id_contacloud = :CONTA AND "
+                           "((SUBSTR(num_inscricao,9,4) = '0001') OR (tipo_inscricao = 2))"),
+            {{QStringLiteral("CONTA"), pIdContaCloud}}};
+}
+
+TComandoSQL TContribuinte::SQLComboTabela8(int TipoInscricao) {
+    QString sql =
+        QStringLiteral("SELECT codigo, codigo || ' - ' || descricao AS descricao  FROM tb_tabela8");
+    if (TipoInscricao == 1) {
+        sql += QStringLiteral(" WHERE codigo NOT IN ('21', '22')");
+    } else if (TipoInscricao == 2) {
+        sql += QStringLiteral(" WHERE codigo IN ('21', '22')");
+    }
+    return {sql, {}};
+}
+
+TComandoSQL TContribuinte::SQLComboDesoneracaoFolha(const QString& CodClassTrib) {
+    QString sql = ComboCodigo(QStringLiteral("tb_desoneracao_folha"));
+    const int classe = CodClassTrib.trimmed().toInt();
+    if (classe != 2 && classe != 3 && classe != 99) {
+        sql += QStringLiteral(" WHERE codigo = 0");
+    }
+    return {sql, {}};
+}
+
+TComandoSQL TContribuinte::SQLComboAcordoIsenMulta(const QString& CodClassTrib) {
+    QString sql = ComboCodigo(QStringLiteral("tb_acordo_isen_multa"));
+    if (CodClassTrib.trimmed().toInt() != 60) {
+        sql += QStringLiteral(" WHERE codigo = 0");
+    }
+    return {sql, {}};
+}
+
+QString TContribuinte::SQLComboTipoInscricao() {
+    return ComboCodigo(QStringLiteral("tb_tipo_inscricao"));
+}
+
+QString TContribuinte::SQLComboTipoEscrituracacao() {
+    return ComboCodigo(QStringLiteral("tb_tipo_escrituracao_cont"));
+}
+
+QString TContribuinte::SQLComboSituacaoPJ() {
+    return ComboCodigo(QStringLiteral("tb_situacao_pj"));
+}
+
+QString TContribuinte::SQLComboIndObra() {
+    return ComboCodigo(QStringLiteral("tb_ind_obra"));
+}
+
+QString TContribuinte::SQLComboIndCPRB() {
+    return ComboCodigo(QStringLiteral("tb_ind_cprb"));
+}
+
+QString TContribuinte::SQLComboAmbienteReinf() {
+    return QStringLiteral("SELECT id_ambiente AS codigo, id_ambiente || ' - ' || descricao AS "
+                          "descricao FROM tb_ambientereinf");
+}
+
+QString TContribuinte::SQLComboTipoCertificado() {
+    return QStringLiteral("SELECT id_certificado AS codigo, id_certificado || ' - ' || descricao "
+                          "AS descricao FROM tb_tipo_certificado");
+}
+
+int TContribuinte::RetornaIndicativoCPRB() {
+    const QVariantMap p = ParametrosLogin();
+    return Banco::Valor(DM_Dados()->OS_DBSERVER(),
+                        QStringLiteral("SELECT c.ind_cprb  FROM tb_contribuinte c WHERE "
+                                       "c.id_contacloud = ?   AND c.id_contribuinte = ?"),
+                        {p.value(QStringLiteral("IDCONTACLOUD")),
+                         p.value(QStringLiteral("IDCONTRIBUINTELOGADO"))})
+        .toInt();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The taxpayer whose events the program produces; every other register hangs from one.
+class TContribuinte : public TClasseNegocio {
+public:
+    explicit TContribuinte(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    // Establishments of the logged contributor (same CNPJ root).
+    static TComandoSQL SQLComboContribuinte();
+    // What can be chosen at login: head offices and natural persons of the account.
+    static TComandoSQL SQLComboContribuinte(const QVariant& pIdContaCloud);
+    static TComandoSQL SQLComboTabela8(int TipoInscricao);
+    static TComandoSQL SQLComboDesoneracaoFolha(const QString& CodClassTrib);
+    static TComandoSQL SQLComboAcordoIsenMulta(const QString& CodClassTrib);
+    static QString SQLComboTipoInscricao();
+    static QString SQLComboTipoEscrituracacao();
+    static QString SQLComboSituacaoPJ();
+    static QString SQLComboIndObra();
+    static QString SQLComboIndCPRB();
+    static QString SQLComboAmbienteReinf();
+    static QString SQLComboTipoCertificado();
+    // IND_CPRB of the logged contributor; 0 when null.
+    static int RetornaIndicativoCPRB();
+};

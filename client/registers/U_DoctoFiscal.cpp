@@ -1,0 +1,195 @@
+#include "U_DoctoFiscal.h"
+
+#include "U_Decimal.h"
+
+#include <QDateTime>
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo CamposCabecalho[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
+    {"ID_PARTICIPANTE", "ID Participante", D::Ocultar},
+    {"ID_DOCTO_FISCAL_CAB", "Código", D::Manter, 8},
+    {"NUM_DOCTO_FISCAL", "Número", D::Manter, 10},
+    {"SERIE", "Série", D::Manter, 5},
+    {"DTA_EMISSAO", "Emissão", D::Manter, 10},
+    {"VLR_BRUTO", "Valor Bruto", D::Manter, 15, nullptr, "###0.00"},
+    {"OBS", "Observação", D::Manter, 100},
+    {"FLG_TOMADO_PRESTADO", "Tipo", D::Manter, 4},
+    {"NOME_ESTABELECIMENTO", "Estabelecimento", D::Manter, 50},
+    {"NOME_PARTICIPANTE", "Participante", D::Manter, 50},
+};
+
+constexpr TDescricaoCampo CamposItem[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"ID_DOCTO_FISCAL_CAB", "Código Docto. Fiscal", D::Ocultar},
+    {"ID_DOCTO_FISCAL_DET", "Cód Item", D::Manter, 8},
+    {"ID_PRODUTO_SERVICO", "Cód Prod/Serv", D::Manter, 13},
+    {"DES_PRODUTO_SERVICO", "Descrição Prod/Serv", D::Manter, 100},
+    {"VLR_ITEM", "Base Cálculo", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_RETENCAO", "Valor Ret.", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_RET_SUB", "Valor Ret. Sub.", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_N_RET_PRINC", "Valor N Ret. Princ.", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_SERV_15", "Valor Serv. 15", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_SERV_20", "Valor Serv. 20", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_SERV_25", "Valor Serv. 25", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_ADICIONAL", "Valor Adicional", D::Manter, 15, nullptr, "###0.00"},
+    {"VLR_N_RET_ADIC", "Valor N Ret. Adic.", D::Manter, 15, nullptr, "###0.00"},
+};
+
+constexpr TDescricaoCampo CamposProc[] = {
+    {"VLR_RETENCAO", "Vlr. Retenção", D::Mostrar, 15, nullptr, "#,##0.00"},
+    {"VLR_ADICIONAL", "Vlr. Adicional", D::Mostrar, 15, nullptr, "#,##0.00"},
+    {"DESCRICAO", "Suspensão", D::Mostrar, 60},
+};
+
+} // namespace
+
+TDoctoFiscal::TDoctoFiscal(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_CAB");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB");
+}
+
+QString TDoctoFiscal::SQLListarDados() const {
+    return QStringLiteral(
+        "SELECT cab.rowid, cab.id_contacloud, cab.id_contribuinte, cab.id_estabelecimento, "
+        "c.nome_contribuinte AS nome_estabelecimento, cab.id_participante, "
+        "p.nome_participante, cab.id_docto_fiscal_cab, cab.num_docto_fiscal, cab.serie, "
+        "cab.dta_emissao, cab.vlr_bruto, cab.obs, cab.flg_tomado_prestado FROM "
+        "tb_docto_fiscal_cab cab INNER JOIN tb_contribuinte c ON c.id_contacloud = "
+        "cab.id_contacloud AND c.id_contribuinte = cab.id_estabelecimento INNER JOIN "
+        "tb_participante p ON p.id_contacloud = cab.id_contacloud AND p.id_contribuinte = "
+        "cab.id_contribuinte AND p.id_participante = cab.id_participante WHERE "
+        "cab.id_contacloud = :IDCONTACLOUD AND cab.id_contribuinte = :IDCONTRIBUINTELOGADO");
+}
+
+void TDoctoFiscal::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposCabecalho);
+}
+
+void TDoctoFiscal::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, CamposCabecalho);
+}
+
+void TDoctoFiscal::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+    const QDate emissao = DataCampo(DataSet, QStringLiteral("DTA_EMISSAO"));
+    if (emissao.isValid() &&
+        QDateTime(emissao, QTime(0, 0)) > QDateTime::currentDateTime().addDays(60)) {
+        throw EValidacao(QStringLiteral("Data de Emissão inválida\r\rÉ permitido data até 60 "
+                                        "dias a partir da data corrente."));
+    }
+    ZerarNulos(DataSet, {"VLR_BRUTO"});
+}
+
+qint64 TDoctoFiscal::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_DOCTO_FISCAL_CAB"));
+}
+
+QString TDoctoFiscal::SQLComboTipoTomadoPrestado() {
+    return QStringLiteral("SELECT codigo, descricao FROM tb_tipo_tomad_prest");
+}
+
+TDoctoFiscalItem::TDoctoFiscalItem(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_DET");
+    FKeyFieldsNames =
+        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET");
+    FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB");
+}
+
+QString TDoctoFiscalItem::SQLListarDados() const {
+    return QStringLiteral(
+        "SELECT d.rowid, d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
+        "d.id_docto_fiscal_det, d.id_produto_servico, p.des_produto_servico, d.vlr_item, "
+        "d.vlr_retencao, d.vlr_ret_sub, d.vlr_n_ret_princ, d.vlr_serv_15, d.vlr_serv_20, "
+        "d.vlr_serv_25, d.vlr_adicional, d.vlr_n_ret_adic FROM tb_docto_fiscal_det d INNER JOIN "
+        "tb_produto_servico p ON p.id_contacloud = d.id_contacloud AND p.id_contribuinte = "
+        "d.id_contribuinte AND p.id_produto_servico = d.id_produto_servico WHERE "
+        "d.id_contacloud = :ID_CONTACLOUD AND d.id_contribuinte = :ID_CONTRIBUINTE AND "
+        "d.id_docto_fiscal_cab = :ID_DOCTO_FISCAL_CAB");
+}
+
+void TDoctoFiscalItem::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposItem);
+}
+
+void TDoctoFiscalItem::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, CamposItem);
+}
+
+void TDoctoFiscalItem::EfetuarPreValidacao(TDataSet& DataSet,
+                                           TTipoOperacao /*pTipoOperacao*/) const {
+    ZerarNulos(DataSet,
+               {"VLR_ITEM", "VLR_RETENCAO", "VLR_RET_SUB", "VLR_N_RET_PRINC", "VLR_SERV_15",
+                "VLR_SERV_20", "VLR_SERV_25", "VLR_ADICIONAL", "VLR_N_RET_ADIC"});
+    const auto valor = [&](const char* Campo) {
+        return TDecimal::De(DataSet.Value(QString::fromLatin1(Campo)));
+    };
+    if (valor("VLR_SERV_15") + valor("VLR_SERV_20") + valor("VLR_SERV_25") > valor("VLR_ITEM")) {
+        throw EValidacao(QStringLiteral(
+            "A soma dos \"Serviços prestados por segurados em condições especiais\" não pode ser "
+            "maior que a \"Base de cálculo da retenção da contribuição previdenciária\"."));
+    }
+    if (valor("VLR_RET_SUB") > valor("VLR_RETENCAO")) {
+        throw EValidacao(QStringLiteral(
+            "\"Retenção destacada na Nota Fiscal relativo aos Serviços Subcontratados\" não pode "
+            "ser maior que a \"Retenção Apurada\"."));
+    }
+}
+
+qint64 TDoctoFiscalItem::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_DOCTO_FISCAL_DET"));
+}
+
+TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_PROC");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;"
+                                     "ID_DOCTO_FISCAL_DET;ID_PROC_ADM_JUD;ID_INFO_SUSP");
+    FMasterFields =
+        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET");
+}
+
+QString TDoctoFiscalProc::SQLListarDados() const {
+    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+           QStringLiteral("       P.id_contribuinte, ") +
+           QStringLiteral("       P.ID_DOCTO_FISCAL_CAB, ") +
+           QStringLiteral("       P.ID_DOCTO_FISCAL_DET, ") +
+           QStringLiteral("       P.id_proc_adm_jud, ") +
+           QStringLiteral("       P.id_info_susp, ") + QStringLiteral("       s.descricao, ") +
+           QStringLiteral("       P.vlr_retencao, ") + QStringLiteral("       P.vlr_adicional ") +
+           QStringLiteral("  from tb_docto_fiscal_proc P ") +
+           QStringLiteral(" INNER JOIN tb_info_susp i ") +
+           QStringLiteral("    on (i.id_contacloud = p.id_contacloud and ") +
+           QStringLiteral("       i.id_contribuinte = p.id_contribuinte and ") +
+           QStringLiteral("       i.id_proc_adm_jud = p.id_proc_adm_jud and ") +
+           QStringLiteral("       i.id_info_susp = p.id_info_susp) ") +
+           QStringLiteral(" inner join tb_ind_suspensao s ") +
+           QStringLiteral(" on (s.codigo = i.cod_ind_suspensao) ") +
+           QStringLiteral(" WHERE P.id_contacloud = :ID_CONTACLOUD ") +
+           QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
+           QStringLiteral("   AND P.ID_DOCTO_FISCAL_CAB = :ID_DOCTO_FISCAL_CAB ") +
+           QStringLiteral("   AND P.ID_DOCTO_FISCAL_DET = :ID_DOCTO_FISCAL_DET ");
+}
+
+void TDoctoFiscalProc::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposProc);
+}
+
+// Only the description and the two amounts are shown in the link list.
+void TDoctoFiscalProc::AcertarDescricaoCampos(TCampo& Campo) const {
+    Campo.Visivel = false;
+    AcertarPorTabela(Campo, CamposProc);
+}
+
+void TDoctoFiscalProc::EfetuarPreValidacao(TDataSet& DataSet,
+                                           TTipoOperacao /*pTipoOperacao*/) const {
+    // An empty link stores a zero retention and leaves the additional value as it is.
+    if (DataSet.Value(QStringLiteral("VLR_RETENCAO")).isNull()) {
+        ZerarNulos(DataSet, {"VLR_RETENCAO"});
+    } else {
+        ZerarNulos(DataSet, {"VLR_ADICIONAL"});
+    }
+}

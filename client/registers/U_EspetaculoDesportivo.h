@@ -1,0 +1,29 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// Sports shows (R-3010) and the process links of a show.
+class TEspetaculoDesportivo : public TClasseNegocio {
+public:
+    explicit TEspetaculoDesportivo(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static QString SQLComboTipoCompeticao();
+    static QString SQLComboCategoriaEvento();
+};
+
+class TEspetaculoDesportivoProc : public TClasseNegocio {
+public:
+    explicit TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+};

@@ -1,0 +1,56 @@
+#include "U_InfoSuspensao.h"
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo Campos[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"ID_PROC_ADM_JUD", "ID Processo Adm/Jud", D::Ocultar},
+    {"ID_INFO_SUSP", "Cód Info Suspensão", D::Ocultar},
+    {"COD_IND_SUSPENSAO", "Ind Suspensão"},
+    {"DTA_DECISAO", "Data decisão", D::Manter, 11},
+    {"COD_IND_DEPOSITO", "Ind Depósito", D::Manter, 11},
+    {"DESC_IND_SUSPENSAO", "Descrição Indicativo Suspensão", D::Manter, 100},
+};
+
+} // namespace
+
+TInfoSuspensao::TInfoSuspensao(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_INFO_SUSP");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PROC_ADM_JUD;ID_INFO_SUSP");
+    FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PROC_ADM_JUD");
+}
+
+QString TInfoSuspensao::SQLListarDados() const {
+    return QStringLiteral(
+        "SELECT s.rowid,  s.id_contacloud,  s.id_contribuinte,  s.id_proc_adm_jud,  "
+        "s.id_info_susp,  s.cod_ind_suspensao,  s.dta_decisao,  s.cod_ind_deposito,   "
+        "p.descricao AS desc_ind_suspensao  FROM tb_info_susp s  INNER JOIN tb_ind_suspensao p "
+        "ON (p.codigo = s.cod_ind_suspensao)  WHERE s.id_contacloud = :ID_CONTACLOUD  AND "
+        "s.id_contribuinte = :ID_CONTRIBUINTE  AND s.id_proc_adm_jud = :ID_PROC_ADM_JUD ");
+}
+
+void TInfoSuspensao::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, Campos);
+}
+
+qint64 TInfoSuspensao::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_INFO_SUSP"));
+}
+
+QString TInfoSuspensao::SQLComboIndSuspensao() {
+    return QStringLiteral(
+        "SELECT codigo, codigo || ' - ' || descricao AS descricao FROM tb_ind_suspensao");
+}
+
+TComandoSQL TInfoSuspensao::SQLComboSuspensao(const QVariant& ID_Processo) {
+    QVariantMap p = ParametrosLogin();
+    p.insert(QStringLiteral("IDPROCESSO"), ID_Processo);
+    return {QStringLiteral("SELECT i.id_info_susp AS codigo, p.codigo || ' - ' || p.descricao AS "
+                           "descricao,  p.descricao AS desc_ind_suspensao  FROM tb_info_susp i "
+                           "INNER JOIN tb_ind_suspensao p ON p.codigo = i.cod_ind_suspensao "
+                           "WHERE i.id_contacloud = :IDCONTACLOUD AND i.id_contribuinte = "
+                           ":IDCONTRIBUINTELOGADO AND i.id_proc_adm_jud = :IDPROCESSO"),
+            p};
+}

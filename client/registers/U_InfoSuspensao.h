@@ -1,0 +1,16 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The suspension entries of a process: a child of the process row.
+class TInfoSuspensao : public TClasseNegocio {
+public:
+    explicit TInfoSuspensao(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static QString SQLComboIndSuspensao();
+    static TComandoSQL SQLComboSuspensao(const QVariant& ID_Processo);
+};

@@ -1,0 +1,70 @@
+#include "U_Participante.h"
+
+#include "U_DMDados.h"
+#include "U_FuncoesBasicas.h"
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo Campos[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"ID_PARTICIPANTE", "Código", D::Manter, 8},
+    {"TIPO_INSCRICAO", "Tipo Incrição", D::Ocultar},
+    {"NUM_INSCRICAO", "CNPJ", D::Manter, 18},
+    {"NOME_PARTICIPANTE", "Descrição", D::Manter, 100},
+    {"DES_TIPO_INSCRICAO", "Tipo", D::Manter, 4},
+};
+
+} // namespace
+
+TParticipante::TParticipante(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_PARTICIPANTE");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE");
+}
+
+QString TParticipante::SQLListarDados() const {
+    return QStringLiteral(
+        "SELECT p.rowid, p.id_contacloud, p.id_contribuinte, p.id_participante, "
+        "p.tipo_inscricao, ti.descricao AS des_tipo_inscricao, p.num_inscricao, "
+        "p.nome_participante FROM tb_participante p INNER JOIN tb_tipo_inscricao ti ON "
+        "ti.codigo = p.tipo_inscricao WHERE p.id_contacloud = :IDCONTACLOUD AND "
+        "p.id_contribuinte = :IDCONTRIBUINTELOGADO");
+}
+
+void TParticipante::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, Campos);
+}
+
+void TParticipante::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+    const QString tipo = TextoCampo(DataSet, QStringLiteral("TIPO_INSCRICAO"));
+    const QString numero = TextoCampo(DataSet, QStringLiteral("NUM_INSCRICAO"));
+    if ((tipo == QStringLiteral("1") && !FuncoesBasicas::ValidarCNPJ(numero)) ||
+        (tipo == QStringLiteral("2") && !FuncoesBasicas::ValidarCPF(numero))) {
+        throw EValidacao(QStringLiteral("Número de inscrição inválido"));
+    }
+}
+
+qint64 TParticipante::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_PARTICIPANTE"));
+}
+
+TComandoSQL TParticipante::SQLComboParticipante() {
+    return {QStringLiteral("SELECT p.id_participante AS codigo, p.num_inscricao || ' - ' || "
+                           "p.nome_participante AS descricao FROM tb_participante p WHERE "
+                           "p.id_contacloud = :IDCONTACLOUD AND p.id_contribuinte = "
+                           ":IDCONTRIBUINTELOGADO"),
+            ParametrosLogin()};
+}
+
+QString TParticipante::RetornaCNPJParticipante(const QVariant& ID_Participante) {
+    const QVariantMap p = ParametrosLogin();
+    const QVariant numero =
+        Banco::Valor(DM_Dados()->OS_DBSERVER(),
+                     QStringLiteral("SELECT p.num_inscricao  FROM tb_participante p WHERE "
+                                    "p.id_contacloud = ?   AND p.id_contribuinte = ?   AND "
+                                    "p.id_participante = ?"),
+                     {p.value(QStringLiteral("IDCONTACLOUD")),
+                      p.value(QStringLiteral("IDCONTRIBUINTELOGADO")), ID_Participante});
+    return numero.isNull() ? QString() : numero.toString();
+}

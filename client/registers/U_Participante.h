@@ -1,0 +1,18 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The other parties of a contributor: companies it contracts or serves, associations, buyers.
+class TParticipante : public TClasseNegocio {
+public:
+    explicit TParticipante(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static TComandoSQL SQLComboParticipante();
+    // Empty when the logged contributor has no such participant.
+    static QString RetornaCNPJParticipante(const QVariant& ID_Participante);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The venues of a contributor's sports shows.
+class TPracaDesportiva : public TClasseNegocio {
+public:
+    explicit TPracaDesportiva(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static TComandoSQL SQLComboPracaDesportiva();
+};

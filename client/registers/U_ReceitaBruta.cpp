@@ -1,0 +1,171 @@
+#include "U_ReceitaBruta.h"
+
+#include "U_Decimal.h"
+
+#include <QDateTime>
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo CamposReceita[] = {
+    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
+    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
+    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
+    {"ID_RECEITA_BRUTA", "Códido", D::Manter, 8},
+    {"DTA_LANCAMENTO", "Data", D::Manter, 20},
+    {"COD_ATIV_ECONOMICA", "Cód Atividade Econômica", D::Ocultar},
+    {"VLR_RECEITA_BRUTA_ATIV", nullptr, D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_ADIC", "Receita Adic", D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_EXCL", "Receita Excl", D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_BCRECEITA_BRUTA", "Base Cáculo", D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_SUSP", "Receita Susp", D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_BRUTA", "Total", D::Manter, 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_APURADA", "Total Apurado", D::Manter, 0, nullptr, "#,##0.00"},
+    {"ALQ_CONTRPREVID", "Alíquota Prev", D::Manter, 0, nullptr, "#,##0.00"},
+};
+
+// Every column of the adjustment list but the five named ones is hidden.
+constexpr TDescricaoCampo CamposAjuste[] = {
+    {"DTA_AJUSTE", "Data Ajuste", D::Mostrar},
+    {"DES_AJUSTE", "Descrição Ajuste", D::Mostrar},
+    {"COD_TPAJUSTE", "Tp Ajuste", D::Mostrar},
+    {"COD_AJUSTE", "Cód Ajuste", D::Mostrar},
+    {"VLR_AJUSTE", "Valor Ajuste", D::Mostrar, 0, nullptr, "#,##0.00"},
+};
+
+constexpr TDescricaoCampo CamposProc[] = {
+    {"VLR_RETENCAO", "Vlr. Retenção", D::Mostrar, 13, nullptr, "#,##0.00"},
+    {"DESCRICAO", "Suspensão", D::Mostrar, 90},
+};
+
+} // namespace
+
+TReceitaBruta::TReceitaBruta(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA");
+}
+
+QString TReceitaBruta::SQLListarDados() const {
+    return QStringLiteral(
+        " SELECT r.rowid, r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
+        "c.nome_contribuinte AS desc_estabelecimento, r.id_receita_bruta, r.dta_lancamento, "
+        "r.cod_ativ_economica, a.descricao AS desc_ativ_economica, r.vlr_receita_bruta, "
+        "r.vlr_receita_adic, r.vlr_receita_excl, r.vlr_receita_susp, r.vlr_bcreceita_bruta, "
+        "r.vlr_receita_apurada, r.alq_contrprevid FROM tb_receita_bruta r INNER JOIN "
+        "tb_contribuinte c ON c.id_contacloud = r.id_contacloud AND c.id_contribuinte = "
+        "r.id_contribuinte INNER JOIN tb_codigo_atividade a ON a.cod_atividade = "
+        "r.cod_ativ_economica WHERE r.id_contacloud = :IDCONTACLOUD  AND r.id_contribuinte = "
+        ":IDCONTRIBUINTELOGADO");
+}
+
+void TReceitaBruta::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposReceita);
+}
+
+void TReceitaBruta::AcertarDescricaoCampos(TCampo& Campo) const {
+    AcertarPorTabela(Campo, CamposReceita);
+}
+
+void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+    const QDate lancamento = DataCampo(DataSet, QStringLiteral("DTA_LANCAMENTO"));
+    if (lancamento.isValid() &&
+        QDateTime(lancamento, QTime(0, 0)) > QDateTime::currentDateTime().addDays(60)) {
+        throw EValidacao(QStringLiteral("Data de Lançamento inválida\r\rÉ permitido data até 60 "
+                                        "dias a partir da data corrente."));
+    }
+    ZerarNulos(DataSet,
+               {"VLR_RECEITA_BRUTA", "VLR_RECEITA_APURADA", "VLR_RECEITA_ADIC", "VLR_RECEITA_EXCL",
+                "VLR_RECEITA_SUSP", "VLR_BCRECEITA_BRUTA", "VLR_RECEITA_BRUTA_ATIV"});
+    if (TDecimal::De(DataSet.Value(QStringLiteral("VLR_RECEITA_SUSP"))) >
+        TDecimal::De(DataSet.Value(QStringLiteral("VLR_BCRECEITA_BRUTA")))) {
+        throw EValidacao(QStringLiteral(
+            "\"Valor da Contribuição Previdenciária com exigibilidade Suspensa\" não pode ser "
+            "maior que \"Base Cálculo Contribuição Previdenciária\"."));
+    }
+}
+
+qint64 TReceitaBruta::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_RECEITA_BRUTA"));
+}
+
+QString TReceitaBruta::SQLPesquisaCodigoAtividade() {
+    return QStringLiteral("SELECT a.cod_atividade, CASE WHEN a.tipo = 'S' THEN 'Serviço' WHEN "
+                          "a.tipo = 'P' THEN 'Produto' WHEN a.tipo = 'R' THEN 'Receitas' END AS "
+                          "tipo, a.descricao FROM tb_codigo_atividade a");
+}
+
+TReceitaBrutaAjustes::TReceitaBrutaAjustes(TDM_Dados& ConexaoServidor)
+    : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA_AJUSTES");
+    FKeyFieldsNames =
+        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA;COD_TPAJUSTE;COD_AJUSTE");
+    FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA");
+}
+
+QString TReceitaBrutaAjustes::SQLListarDados() const {
+    return QStringLiteral(
+        " select RR.ROWID,                      RR.id_contacloud,              "
+        "RR.id_contribuinte,            RR.id_receita_bruta,           RR.dta_ajuste,           "
+        "    RR.des_ajuste,               RR.cod_tpajuste,             RR.cod_ajuste,           "
+        "    RR.vlr_ajuste,               RR.cod_ind_susp        from tb_receita_bruta_ajustes "
+        "RR      WHERE RR.id_contacloud = :ID_CONTACLOUD  AND RR.id_contribuinte = "
+        ":ID_CONTRIBUINTE  AND RR.id_receita_bruta = :ID_RECEITA_BRUTA ");
+}
+
+void TReceitaBrutaAjustes::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposAjuste);
+}
+
+void TReceitaBrutaAjustes::AcertarDescricaoCampos(TCampo& Campo) const {
+    Campo.Visivel = false;
+    AcertarPorTabela(Campo, CamposAjuste);
+}
+
+void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
+                                               TTipoOperacao /*pTipoOperacao*/) const {
+    ZerarNulos(DataSet, {"VLR_AJUSTE"});
+}
+
+TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA_PROC");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
+                                     "ID_RECEITA_BRUTA;ID_PROC_ADM_JUD;ID_INFO_SUSP");
+    FMasterFields =
+        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_RECEITA_BRUTA");
+}
+
+QString TReceitaBrutaProc::SQLListarDados() const {
+    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+           QStringLiteral("       P.id_contribuinte, ") +
+           QStringLiteral("       P.ID_ESTABELECIMENTO, ") +
+           QStringLiteral("       P.ID_RECEITA_BRUTA, ") +
+           QStringLiteral("       P.id_proc_adm_jud, ") +
+           QStringLiteral("       P.id_info_susp, ") + QStringLiteral("       s.descricao, ") +
+           QStringLiteral("       P.vlr_retencao ") +
+           QStringLiteral("  from TB_RECEITA_BRUTA_PROC P ") +
+           QStringLiteral(" INNER JOIN tb_info_susp i ") +
+           QStringLiteral("    on (i.id_contacloud = p.id_contacloud and ") +
+           QStringLiteral("       i.id_contribuinte = p.id_contribuinte and ") +
+           QStringLiteral("       i.id_proc_adm_jud = p.id_proc_adm_jud and ") +
+           QStringLiteral("       i.id_info_susp = p.id_info_susp) ") +
+           QStringLiteral(" inner join tb_ind_suspensao s ") +
+           QStringLiteral(" on (s.codigo = i.cod_ind_suspensao) ") +
+           QStringLiteral(" WHERE P.id_contacloud = :ID_CONTACLOUD ") +
+           QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
+           QStringLiteral("   AND P.id_estabelecimento = :ID_ESTABELECIMENTO ") +
+           QStringLiteral("   AND P.id_receita_bruta = :ID_RECEITA_BRUTA ");
+}
+
+void TReceitaBrutaProc::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, CamposProc);
+}
+
+void TReceitaBrutaProc::AcertarDescricaoCampos(TCampo& Campo) const {
+    Campo.Visivel = false;
+    AcertarPorTabela(Campo, CamposProc);
+}
+
+void TReceitaBrutaProc::EfetuarPreValidacao(TDataSet& DataSet,
+                                            TTipoOperacao /*pTipoOperacao*/) const {
+    ZerarNulos(DataSet, {"VLR_RETENCAO"});
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// Gross revenue for the contribution on it (R-2060): the entry, its adjustments and its process
+// links.
+class TReceitaBruta : public TClasseNegocio {
+public:
+    explicit TReceitaBruta(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static QString SQLPesquisaCodigoAtividade();
+};
+
+class TReceitaBrutaAjustes : public TClasseNegocio {
+public:
+    explicit TReceitaBrutaAjustes(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+};
+
+class TReceitaBrutaProc : public TClasseNegocio {
+public:
+    explicit TReceitaBrutaProc(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+};

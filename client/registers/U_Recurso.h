@@ -1,0 +1,36 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// Resources of sports associations, received (R-2030) or passed on (R-2040): the contract, its
+// entries by launch date and each entry's process links.
+class TRecursoCAB : public TClasseNegocio {
+public:
+    explicit TRecursoCAB(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+};
+
+class TRecursoDET : public TClasseNegocio {
+public:
+    explicit TRecursoDET(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+};
+
+class TRecursoProc : public TClasseNegocio {
+public:
+    explicit TRecursoProc(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+};

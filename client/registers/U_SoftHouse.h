@@ -1,0 +1,22 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+// The software houses of an account (R-1000). Number 1 is the maker's own entry: read, never
+// written through the registers.
+class TSoftHouse : public TClasseNegocio {
+public:
+    explicit TSoftHouse(TDM_Dados& ConexaoServidor);
+
+    QString SQLListarDados() const override;
+    void FormatarCampos(TCampo& Campo) const override;
+    void AcertarDescricaoCampos(TCampo& Campo) const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+    static TComandoSQL SQLComboSoftHouse();
+    // Empty when the account has no such software house.
+    static QString RetornaNomeSoftHouse(const QVariant& IdSoftHouse);
+
+    static const QString MensagemSoftHouseReservada;
+};

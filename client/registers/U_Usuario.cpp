@@ -1,0 +1,68 @@
+#include "U_Usuario.h"
+
+#include "U_FuncoesBasicas.h"
+
+namespace {
+
+using D = TDescricaoCampo;
+constexpr TDescricaoCampo Campos[] = {
+    {"ID_USUARIO", "ID. Usuário", D::Mostrar},
+    {"NOME_USUARIO", "Nome", D::Mostrar},
+    {"EMAIL_USUARIO", "e-mail", D::Ocultar},
+    {"CPF_USUARIO", nullptr, D::Manter, 0, "999\\.999\\.999\\-99;0;_"},
+};
+
+} // namespace
+
+TUsuario::TUsuario(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
+    FNomeTabela = QStringLiteral("TB_USUARIO");
+    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_USUARIO;");
+}
+
+QString TUsuario::SQLListarDados() const {
+    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+                          "u.email_usuario, u.senha_usuario, u.flg_is_admin, u.flg_ativo FROM "
+                          "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD");
+}
+
+void TUsuario::FormatarCampos(TCampo& Campo) const {
+    FormatarPorTabela(Campo, Campos);
+}
+
+// The listing shows only the id and the name.
+void TUsuario::AcertarDescricaoCampos(TCampo& Campo) const {
+    Campo.Visivel = false;
+    AcertarPorTabela(Campo, Campos);
+}
+
+void TUsuario::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+    if (!FuncoesBasicas::ValidarCPF(TextoCampo(DataSet, QStringLiteral("CPF_USUARIO")))) {
+        throw EValidacao(QStringLiteral("CPF inválido"));
+    }
+}
+
+qint64 TUsuario::PegarProximoSequencial() const {
+    return ProximoValor(QStringLiteral("SEQ_USUARIO"));
+}
+
+TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt) {
+    QVariantMap p = ParametrosLogin();
+    p.insert(QStringLiteral("USUARIO"), Usuario);
+    p.insert(QStringLiteral("SENHA"), SenhaCrypt);
+    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+                           "u.email_usuario, u.cpf_usuario, u.fone_usuario, u.flg_cadcontrib, "
+                           "u.flg_evtfechamento, u.flg_evtreabertura, u.flg_evtexcluir, "
+                           "u.senha_usuario, u.flg_is_admin FROM tb_usuario u WHERE "
+                           "u.flg_ativo = 'S' AND u.id_contacloud = :IDCONTACLOUD AND "
+                           "u.email_usuario = :USUARIO AND u.senha_usuario = :SENHA"),
+            p};
+}
+
+TComandoSQL TUsuario::SQLRetornarContaEmail(const QString& pEmail) {
+    QVariantMap p = ParametrosLogin();
+    p.insert(QStringLiteral("EMAIL"), pEmail);
+    return {QStringLiteral("SELECT u.rowid, u.id_usuario, u.email_usuario, u.senha_usuario FROM "
+                           "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD AND "
+                           "u.email_usuario = :EMAIL"),
+            p};
+}

@@ -1,0 +1,104 @@
+#include "U_ClasseNegocio.h"
+
+#include "banco_teste.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class EntidadeX : public TClasseNegocio {
+public:
+    explicit EntidadeX(TDM_Dados& Dados) : TClasseNegocio(Dados) {
+        FNomeTabela = QStringLiteral("TB_X");
+    }
+};
+
+class EntidadeDescrita : public TClasseNegocio {
+public:
+    explicit EntidadeDescrita(TDM_Dados& Dados) : TClasseNegocio(Dados) {
+        FNomeTabela = QStringLiteral("TB_UF");
+    }
+    void FormatarCampos(TCampo& Campo) const override { FormatarPorTabela(Campo, Campos); }
+    void AcertarDescricaoCampos(TCampo& Campo) const override {
+        ++Chamadas;
+        AcertarPorTabela(Campo, Campos);
+    }
+    static constexpr TDescricaoCampo Campos[] = {
+        {"COD_UF", "Código", TDescricaoCampo::Ocultar, 3},
+        {"NOM_UF", "Descrição", TDescricaoCampo::Manter, 0, "!>;0;_", "@"},
+    };
+    mutable int Chamadas = 0;
+};
+
+using ClasseNegocioTeste = BancoTeste;
+
+TEST_P(ClasseNegocioTeste, listagem_padrao_e_descricao_dos_campos) {
+    CriarEsquema();
+    const EntidadeX x(*dados);
+    EXPECT_EQ(x.SQLListarDados(), QStringLiteral("select t.rowid, t.* from TB_X t "));
+    EXPECT_EQ(x.PegarProximoSequencial(), 0);
+
+    const EntidadeDescrita e(*dados);
+    TDataSet vazio(*dados);
+    e.FormatarDataSet(vazio); // no fields: nothing to do
+    EXPECT_EQ(e.Chamadas, 0);
+
+    TDataSet ds(*dados);
+    ASSERT_NO_THROW(e.AbrirListagem(ds));
+    EXPECT_EQ(e.Chamadas, ds.FieldCount());
+    const TCampo& uf = ds.FieldByName(QStringLiteral("COD_UF"));
+    EXPECT_EQ(uf.Rotulo, QStringLiteral("Código"));
+    EXPECT_FALSE(uf.Visivel);
+    EXPECT_EQ(uf.Largura, 3);
+    const TCampo& nome = ds.FieldByName(QStringLiteral("NOM_UF"));
+    EXPECT_TRUE(nome.Visivel);
+    EXPECT_EQ(nome.Mascara, QStringLiteral("!>;0;_"));
+    EXPECT_EQ(nome.FormatoExibicao, QStringLiteral("@"));
+    // A field the table does not name keeps what it had.
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_UF_IBGE")).Rotulo, QStringLiteral("COD_UF_IBGE"));
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("COD_UF_IBGE")).Visivel);
+    EXPECT_EQ(ds.RecordCount(), 27);
+}
+
+INSTANCIAR_MOTORES(ClasseNegocioTeste);
+
+class GravarLogTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(raiz.isValid());
+        qputenv("VARELO_DIR_LOG", raiz.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("VARELO_DIR_LOG"); }
+    QByteArray Conteudo(const QString& Arquivo) const {
+        QFile f(Arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir raiz;
+};
+
+TEST_F(GravarLogTeste, so_escreve_quando_forcado_com_a_versao_do_cliente) {
+    TClasseBasica b;
+    const QString arquivo = TLog(QStringLiteral("entidade.log")).Arquivo();
+    b.GravarLog(tlAlerta, QStringLiteral("não aparece"), false, QStringLiteral("entidade.log"),
+                QString());
+    EXPECT_EQ(Conteudo(arquivo), QByteArray());
+
+    b.GravarLog(tlAlerta, QStringLiteral("aparece"), true, QStringLiteral("entidade.log"),
+                QString());
+    b.GravarLog(tlMensagem, QStringLiteral("sem hora"), true, false,
+                QStringLiteral("entidade.log"));
+    const QStringList linhas =
+        QString::fromUtf8(Conteudo(arquivo))
+            .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("[6.0.3.0]")));
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("aparece")));
+    EXPECT_EQ(linhas[1], QStringLiteral("sem hora"));
+
+    // The one-argument form is a forced error line in the default file.
+    b.GravarLog(QStringLiteral("falhou"));
+    EXPECT_TRUE(QString::fromUtf8(Conteudo(TLog().Arquivo())).contains(QStringLiteral("falhou")));
+}
+
+} // namespace

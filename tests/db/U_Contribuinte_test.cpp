@@ -1,0 +1,160 @@
+#include "U_Contribuinte.h"
+
+#include "registros_teste.h"
+
+namespace {
+
+using ContribuinteTeste = RegistroTeste;
+
+const QVariantMap Valido = {
+    {QStringLiteral("ID_CONTACLOUD"), 1},
+    {QStringLiteral("ID_CONTRIBUINTE"), 30},
+    {QStringLiteral("TIPO_INSCRICAO"), 1},
+    {QStringLiteral("NUM_INSCRICAO"), QStringLiteral("11222333000181")},
+    {QStringLiteral("CPF_CONTATO"), QStringLiteral("11144477735")},
+    {QStringLiteral("EMAIL_CONTATO"), QStringLiteral("contato@empresa.com.br")},
+    {QStringLiteral("FLG_ENT_FED_RESP"), QStringLiteral("S")},
+    {QStringLiteral("TIPO_CERTIFICADO"), QStringLiteral("A1")},
+    {QStringLiteral("DTA_INICIO_OBRIGACAO"), QDate(2019, 1, 1)},
+};
+
+TEST_P(ContribuinteTeste, validacao_em_ordem_com_as_mensagens_do_cadastro) {
+    const TContribuinte c(*dados);
+    struct Caso {
+        QVariantMap mudancas;
+        QString mensagem;
+    };
+    const QString inscricao = QStringLiteral("Número de inscrição inválido");
+    const std::vector<Caso> casos = {
+        {{}, QString()},
+        {{{QStringLiteral("NUM_INSCRICAO"), QStringLiteral("11222333000180")}}, inscricao},
+        {{{QStringLiteral("NUM_INSCRICAO"), QStringLiteral("11144477735")}}, inscricao},
+        {{{QStringLiteral("TIPO_INSCRICAO"), 2},
+          {QStringLiteral("NUM_INSCRICAO"), QStringLiteral("11144477735")}},
+         QString()},
+        {{{QStringLiteral("TIPO_INSCRICAO"), 2}}, inscricao},
+        // Invalid number and invalid contact CPF: the first rule wins.
+        {{{QStringLiteral("NUM_INSCRICAO"), QStringLiteral("1")},
+          {QStringLiteral("CPF_CONTATO"), QStringLiteral("1")}},
+         inscricao},
+        {{{QStringLiteral("CPF_CONTATO"), QVariant()}}, QStringLiteral("CPF do Contato inválido.")},
+        {{{QStringLiteral("FONE_FIXO_CONTATO"), QStringLiteral("119999999")}},
+         QStringLiteral("Telefone Fixo inválido.")},
+        {{{QStringLiteral("FONE_FIXO_CONTATO"), QStringLiteral("1199999999")}}, QString()},
+        {{{QStringLiteral("FONE_FIXO_CONTATO"), QStringLiteral("")}}, QString()},
+        {{{QStringLiteral("FONE_CEL_CONTATO"), QStringLiteral("119999999")}},
+         QStringLiteral("Telefone Celular inválido.")},
+        {{{QStringLiteral("EMAIL_CONTATO"), QVariant()}}, QStringLiteral("E-Mail inválido.")},
+        {{{QStringLiteral("FLG_ENT_FED_RESP"), QStringLiteral("N")}},
+         QStringLiteral("CNPJ EFR inválido.")},
+        {{{QStringLiteral("FLG_ENT_FED_RESP"), QVariant()}}, QStringLiteral("CNPJ EFR inválido.")},
+        {{{QStringLiteral("FLG_ENT_FED_RESP"), QStringLiteral("N")},
+          {QStringLiteral("CNPJ_ENT_FED_RESP"), QStringLiteral("11222333000181")}},
+         QString()},
+        {{{QStringLiteral("TIPO_CERTIFICADO"), QStringLiteral("A3")},
+          {QStringLiteral("SENHA_CERTIFICADO"), QStringLiteral("x")}},
+         QStringLiteral("\"PIN do certificado\" é obrigatório para tipo A3 e A4.")},
+        {{{QStringLiteral("TIPO_CERTIFICADO"), QStringLiteral("A3")},
+          {QStringLiteral("PIN_CERTIFICADO"), QStringLiteral("1234")}},
+         QStringLiteral("Senha do certificado é obrigatória.")},
+        {{{QStringLiteral("TIPO_CERTIFICADO"), QStringLiteral("A4")},
+          {QStringLiteral("PIN_CERTIFICADO"), QStringLiteral("1234")},
+          {QStringLiteral("SENHA_CERTIFICADO"), QStringLiteral("x")}},
+         QString()},
+        {{{QStringLiteral("DTA_INICIO_OBRIGACAO"), QVariant()}},
+         QStringLiteral("Período Inicial de obrigatoriedade é obrigatório.")},
+        {{{QStringLiteral("DTA_FINAL_OBRIGACAO"), QDate(2019, 1, 1)}}, QString()},
+        {{{QStringLiteral("DTA_FINAL_OBRIGACAO"), QDate(2018, 12, 31)}},
+         QStringLiteral("Período de obrigatoriedade inválido.")},
+    };
+    for (const Caso& caso : casos) {
+        EXPECT_EQ(Validar(c, Com(Valido, caso.mudancas)), caso.mensagem)
+            << QStringList(caso.mudancas.keys()).join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_P(ContribuinteTeste, responsavel_efr_limpa_o_cnpj_efr_e_a_linha_grava) {
+    const TContribuinte c(*dados);
+    auto ds = Linha(
+        c, Com(Valido, {{QStringLiteral("CNPJ_ENT_FED_RESP"), QStringLiteral("11222333000181")},
+                        {QStringLiteral("NOME_CONTRIBUINTE"), QStringLiteral("X")},
+                        {QStringLiteral("CLASSIF_TRIB"), QStringLiteral("99")},
+                        {QStringLiteral("AMBIENTE_REINF"), 2}}));
+    ASSERT_NO_THROW(c.EfetuarPreValidacao(*ds, toInclusao));
+    EXPECT_TRUE(ds->Value(QStringLiteral("CNPJ_ENT_FED_RESP")).isNull());
+    ASSERT_NO_THROW(ds->ApplyUpdates());
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT cnpj_ent_fed_resp FROM tb_contribuinte WHERE "
+                                     "id_contribuinte = 30"))
+                    .isNull());
+}
+
+TEST_P(ContribuinteTeste, listagem_por_conta_e_contribuinte_do_usuario) {
+    EXPECT_EQ(Listar(TContribuinte(*dados), QStringLiteral("ID_CONTRIBUINTE")),
+              (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
+    Logar(QStringLiteral("N"), QStringLiteral("11"));
+    EXPECT_EQ(Listar(TContribuinte(*dados), QStringLiteral("ID_CONTRIBUINTE")),
+              (QStringList{QStringLiteral("11")}));
+
+    TDataSet ds(*dados);
+    const TContribuinte c(*dados);
+    c.AbrirListagem(ds);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DESC_CLASSIF_TRIB")).Rotulo,
+              QStringLiteral("Classificação Tributária"));
+    EXPECT_FALSE(ds.FieldByName(QStringLiteral("CLASSIF_TRIB")).Visivel);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CPF_CONTATO")).Mascara,
+              QStringLiteral("999\\.999\\.999\\-99;0;_"));
+}
+
+TEST_P(ContribuinteTeste, combos) {
+    // Establishments share the logged contributor's CNPJ root.
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = '11222333000262' WHERE "
+                        "id_contribuinte = 11"));
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = '11222333000181' WHERE "
+                        "id_contribuinte = 10"));
+    EXPECT_EQ(Listar(TContribuinte::SQLComboContribuinte()),
+              (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
+    // At login only head offices (0001) and natural persons.
+    QStringList login = Listar(TContribuinte::SQLComboContribuinte(1), 1);
+    EXPECT_EQ(login, (QStringList{QStringLiteral("10")}));
+
+    const QStringList cnpj = Listar(TContribuinte::SQLComboTabela8(1));
+    EXPECT_FALSE(cnpj.contains(QStringLiteral("21")));
+    EXPECT_TRUE(cnpj.contains(QStringLiteral("99")));
+    QStringList cpf = Listar(TContribuinte::SQLComboTabela8(2));
+    cpf.sort();
+    EXPECT_EQ(cpf, (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
+
+    for (const auto& [classe, todos] :
+         std::vector<std::pair<QString, bool>>{{QStringLiteral("02"), true},
+                                               {QStringLiteral("3"), true},
+                                               {QStringLiteral("99"), true},
+                                               {QStringLiteral("60"), false},
+                                               {QStringLiteral("01"), false}}) {
+        EXPECT_EQ(Listar(TContribuinte::SQLComboDesoneracaoFolha(classe)).size() > 1, todos)
+            << classe.toStdString();
+    }
+    EXPECT_GT(Listar(TContribuinte::SQLComboAcordoIsenMulta(QStringLiteral("60"))).size(), 1);
+    EXPECT_EQ(Listar(TContribuinte::SQLComboAcordoIsenMulta(QStringLiteral("99"))),
+              (QStringList{QStringLiteral("0")}));
+
+    for (const QString& sql :
+         {TContribuinte::SQLComboTipoInscricao(), TContribuinte::SQLComboTipoEscrituracacao(),
+          TContribuinte::SQLComboSituacaoPJ(), TContribuinte::SQLComboIndObra(),
+          TContribuinte::SQLComboIndCPRB(), TContribuinte::SQLComboAmbienteReinf(),
+          TContribuinte::SQLComboTipoCertificado()}) {
+        EXPECT_FALSE(Listar(TComandoSQL{sql, {}}).isEmpty()) << sql.toStdString();
+    }
+
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET ind_cprb = 1 WHERE id_contribuinte = 10"));
+    EXPECT_EQ(TContribuinte::RetornaIndicativoCPRB(), 1);
+}
+
+TEST_P(ContribuinteTeste, proximo_sequencial_avanca) {
+    const TContribuinte c(*dados);
+    const qint64 a = c.PegarProximoSequencial();
+    EXPECT_EQ(c.PegarProximoSequencial(), a + 1);
+}
+
+INSTANCIAR_MOTORES(ContribuinteTeste);
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "U_InfoSuspensao.h"
+#include "U_ProcessoAdmJud.h"
+
+#include "registros_teste.h"
+
+namespace {
+
+using ProcessoTeste = RegistroTeste;
+
+TEST_P(ProcessoTeste, validacao_do_processo) {
+    const TProcessoAdmJud p(*dados);
+    const QVariantMap adm = {{QStringLiteral("ID_CONTACLOUD"), 1},
+                             {QStringLiteral("ID_CONTRIBUINTE"), 10},
+                             {QStringLiteral("ID_PROC_ADM_JUD"), 5},
+                             {QStringLiteral("TIPO_PROCESSO"), 1},
+                             {QStringLiteral("NUM_PROCESSO"), QString(17, QLatin1Char('1'))},
+                             {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)}};
+    const QVariantMap jud =
+        Com(adm, {{QStringLiteral("TIPO_PROCESSO"), 2},
+                  {QStringLiteral("NUM_PROCESSO"), QString(20, QLatin1Char('2'))},
+                  {QStringLiteral("UF_SECAO_JUDICIARIA"), 35},
+                  {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("3550308")},
+                  {QStringLiteral("ID_VARA"), QStringLiteral("01")}});
+    const QString adm1721 = QStringLiteral("Número de Processo: Para o tipo de processo "
+                                           "selecionado deve possuir 17 ou 21 algarismos.");
+    const QString jud20 = QStringLiteral(
+        "Número de Processo: Para o tipo de processo selecionado deve possuir 20 algarismos.");
+    struct Caso {
+        QVariantMap base;
+        QVariantMap mudancas;
+        QString mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {adm, {}, QString()},
+        {adm, {{QStringLiteral("NUM_PROCESSO"), QString(21, QLatin1Char('1'))}}, QString()},
+        {adm, {{QStringLiteral("NUM_PROCESSO"), QString(20, QLatin1Char('1'))}}, adm1721},
+        {adm, {{QStringLiteral("NUM_PROCESSO"), QVariant()}}, adm1721},
+        {adm,
+         {{QStringLiteral("PER_INICIAL"), QVariant()}},
+         QStringLiteral("\"Início da Validade\" é obrigatório.")},
+        {adm, {{QStringLiteral("PER_FINAL"), QDate(2019, 1, 1)}}, QString()},
+        {adm,
+         {{QStringLiteral("PER_FINAL"), QDate(2018, 12, 31)}},
+         QStringLiteral("Período informado inválido.")},
+        {jud, {}, QString()},
+        {jud, {{QStringLiteral("NUM_PROCESSO"), QString(21, QLatin1Char('2'))}}, jud20},
+        {jud,
+         {{QStringLiteral("UF_SECAO_JUDICIARIA"), QVariant()}},
+         QStringLiteral("\"Código da UF\" é obrigatório para Processos Judiciais.")},
+        {jud,
+         {{QStringLiteral("COD_MUNICIPIO"), QVariant()}},
+         QStringLiteral("\"Código do Município\" é obrigatório para Processos Judiciais.")},
+        {jud,
+         {{QStringLiteral("ID_VARA"), QVariant()}},
+         QStringLiteral(
+             "\"Cód. de Identificação da Vara\" é obrigatório para Processos Judiciais.")},
+        // An administrative process needs none of the court data.
+        {adm, {{QStringLiteral("ID_VARA"), QVariant()}}, QString()},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(Validar(p, Com(c.base, c.mudancas)), c.mensagem)
+            << QStringList(c.mudancas.keys()).join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_P(ProcessoTeste, listagem_so_do_contribuinte_logado_e_combos) {
+    CriarProcesso(1, 10, 100, 1);
+    CriarProcesso(1, 11, 101, 2);
+    CriarProcesso(2, 20, 102, 3);
+    Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET uf_secao_judiciaria = 35, cod_municipio = "
+                        "'3550308' WHERE id_proc_adm_jud = 100"));
+    // Administrators too see only the logged contributor's processes.
+    EXPECT_EQ(Listar(TProcessoAdmJud(*dados), QStringLiteral("ID_PROC_ADM_JUD")),
+              (QStringList{QStringLiteral("100")}));
+    EXPECT_EQ(Listar(TProcessoAdmJud(*dados), QStringLiteral("COD_UF")),
+              (QStringList{QStringLiteral("SP")}));
+    EXPECT_EQ(Listar(TProcessoAdmJud::SQLComboProcesso()), (QStringList{QStringLiteral("100")}));
+    EXPECT_EQ(Listar(TInfoSuspensao::SQLComboSuspensao(100), 2),
+              (QStringList{QStringLiteral("Liminar em mandado de segurança")}));
+    EXPECT_TRUE(Listar(TInfoSuspensao::SQLComboSuspensao(101)).isEmpty()); // contributor 11
+    EXPECT_FALSE(Listar(TComandoSQL{TInfoSuspensao::SQLComboIndSuspensao(), {}}).isEmpty());
+}
+
+TEST_P(ProcessoTeste, suspensoes_como_filhos_do_processo) {
+    CriarProcesso(1, 10, 100, 1);
+    CriarProcesso(1, 10, 101, 2);
+    const TProcessoAdmJud p(*dados);
+    const TInfoSuspensao s(*dados);
+    TDataSet mestre(*dados);
+    p.AbrirListagem(mestre);
+    TDataSet filhos(*dados);
+    filhos.SetSQL(s.SQLListarDados());
+    filhos.SetUpdatingTable(s.NomeTabela());
+    filhos.SetKeyFields(s.KeyFieldsNames());
+    filhos.SetDiscartFields(QStringLiteral("DESC_IND_SUSPENSAO;"));
+    filhos.SetMaster(&mestre, s.MasterFields());
+    filhos.Open();
+    s.FormatarDataSet(filhos);
+    ASSERT_EQ(mestre.RecordCount(), 2);
+    ASSERT_EQ(filhos.RecordCount(), 1);
+    EXPECT_FALSE(filhos.FieldByName(QStringLiteral("ID_INFO_SUSP")).Visivel);
+
+    const int proc = mestre.Value(QStringLiteral("ID_PROC_ADM_JUD")).toInt();
+    filhos.Append();
+    filhos.SetValue(QStringLiteral("ID_CONTACLOUD"), 1);
+    filhos.SetValue(QStringLiteral("ID_CONTRIBUINTE"), 10);
+    filhos.SetValue(QStringLiteral("ID_PROC_ADM_JUD"), proc);
+    filhos.SetValue(QStringLiteral("ID_INFO_SUSP"), 50);
+    filhos.SetValue(QStringLiteral("COD_IND_SUSPENSAO"), QStringLiteral("02"));
+    filhos.SetValue(QStringLiteral("DESC_IND_SUSPENSAO"), QStringLiteral("só na grade"));
+    filhos.Post();
+    ASSERT_NO_THROW(mestre.ApplyUpdates());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_info_susp WHERE id_proc_adm_jud = ?"),
+                     {proc}),
+              2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT cod_ind_deposito FROM tb_info_susp WHERE "
+                                   "cod_ind_suspensao = '02'")),
+              QStringLiteral("N")); // the table's default: null columns are not inserted
+}
+
+INSTANCIAR_MOTORES(ProcessoTeste);
+
+} // namespace
