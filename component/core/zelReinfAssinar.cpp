@@ -46,26 +46,6 @@ bool TemAssinatura(const std::string& documento) {
     return false;
 }
 
-std::string EscaparAtributo(const std::string& valor) {
-    std::string saida;
-    for (const char c : valor) {
-        switch (c) {
-        case '&':
-            saida += "&amp;";
-            break;
-        case '<':
-            saida += "&lt;";
-            break;
-        case '"':
-            saida += "&quot;";
-            break;
-        default:
-            saida += c;
-        }
-    }
-    return saida;
-}
-
 // The string value of an XPath expression over the document ("" when it selects nothing).
 std::string Avaliar(xmlDoc* doc, const char* expressao) {
     const xml::XPathContextoPtr contexto(xmlXPathNewContext(doc));
@@ -79,7 +59,7 @@ std::string Avaliar(xmlDoc* doc, const char* expressao) {
 }
 
 std::string Evento(const std::string& id, const std::string& documento) {
-    return "<evento id=\"" + EscaparAtributo(id) + "\">" + documento + "</evento>";
+    return xml::Evento(id, documento);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "zelGovUtils.h"
 #include "zelReinfUtils.h"
 #include "zelTexto.h"
+#include "zelXml.h"
 
 #include <chrono>
 #include <ctime>
@@ -23,26 +24,6 @@ bool EhArquivo(const std::string& argumento) {
     }
     std::error_code erro;
     return std::filesystem::is_regular_file(argumento, erro);
-}
-
-std::string EscaparAtributo(const std::string& valor) {
-    std::string r;
-    for (const char c : valor) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        default:
-            r += c;
-        }
-    }
-    return r;
 }
 
 } // namespace
@@ -303,7 +284,7 @@ std::string TzelReinfDataSet::LoteReinf() {
     }
     TzelReinfXSDClientDataSet* principal = Principal();
     const std::string& id = principal->Valor(CampoChave);
-    return "<evento id=\"" + EscaparAtributo(id) + "\">" + xml + "</evento>";
+    return zel::xml::Evento(id, xml);
 }
 
 // ---------------------------------------------------------------- record by record

@@ -32,4 +32,27 @@ DocPtr Ler(const std::string& conteudo, std::string* erro) {
     return doc;
 }
 
+std::string Evento(const std::string& id, const std::string& conteudo) {
+    std::string saida = "<evento id=\"";
+    for (const char c : id) {
+        switch (c) {
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        default:
+            saida += c;
+        }
+    }
+    saida += "\">";
+    saida += conteudo;
+    saida += "</evento>";
+    return saida;
+}
+
 } // namespace zel::xml

@@ -44,6 +44,10 @@ inline std::string Atributo(const xmlNode* no, const char* nome) {
     return valor ? std::string(Texto(valor.get())) : std::string();
 }
 
+// The "evento" element that wraps one event's XML with its Id, as the component hands
+// events out (generated and signed alike).
+std::string Evento(const std::string& id, const std::string& conteudo);
+
 // Parses without network access and without printing to stderr; null on failure, with
 // the parser's reason and position in `erro`.
 DocPtr Ler(const std::string& conteudo, std::string* erro = nullptr);

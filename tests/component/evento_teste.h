@@ -6,6 +6,8 @@
 
 #include <libxml/xmlschemas.h>
 
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -28,6 +30,30 @@ inline std::string PastaEsquemas() {
 inline std::string PastaVersao() {
     return PastaEsquemas() + "1.4.00/";
 }
+// Every event fixture, as the client's generators write them.
+inline const std::vector<std::string>& FixturesEventos() {
+    static const std::vector<std::string> nomes = {
+        "R-1000-inclusao.tx2", "R-1000-alteracao.tx2",
+        "R-1000-exclusao.tx2", "R-1000-sem-softhouse.tx2",
+        "R-1070-inclusao.tx2", "R-1070-alteracao.tx2",
+        "R-1070-exclusao.tx2", "R-2010.tx2",
+        "R-2010-50-notas.tx2", "R-2020.tx2",
+        "R-2030.tx2",          "R-2040.tx2",
+        "R-2050.tx2",          "R-2060.tx2",
+        "R-2098.tx2",          "R-2099.tx2",
+        "R-3010.tx2",          "R-9000.tx2"};
+    return nomes;
+}
+
+// A test name for a fixture: "R-1000-inclusao.tx2" -> "R_1000_inclusao".
+inline std::string NomeDaFixture(const ::testing::TestParamInfo<std::string>& info) {
+    std::string nome = info.param.substr(0, info.param.size() - 4);
+    for (char& c : nome) {
+        c = c == '-' ? '_' : c;
+    }
+    return nome;
+}
+
 inline std::string Fixture(const std::string& nome) {
     return Fonte("tests/component/fixtures/tx2/" + nome);
 }

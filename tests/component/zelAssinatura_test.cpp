@@ -82,21 +82,8 @@ TEST_P(EventoAssinado, validates_against_its_xsd_and_verifies_until_a_value_chan
     EXPECT_NE(adulterado.status, 0) << adulterado.texto;
 }
 
-INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoAssinado,
-                         ::testing::Values("R-1000-inclusao.tx2", "R-1000-alteracao.tx2",
-                                           "R-1000-exclusao.tx2", "R-1000-sem-softhouse.tx2",
-                                           "R-1070-inclusao.tx2", "R-1070-alteracao.tx2",
-                                           "R-1070-exclusao.tx2", "R-2010.tx2",
-                                           "R-2010-50-notas.tx2", "R-2020.tx2", "R-2030.tx2",
-                                           "R-2040.tx2", "R-2050.tx2", "R-2060.tx2", "R-2098.tx2",
-                                           "R-2099.tx2", "R-3010.tx2", "R-9000.tx2"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string nome = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : nome) {
-                                 c = c == '-' ? '_' : c;
-                             }
-                             return nome;
-                         });
+INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoAssinado, ::testing::ValuesIn(teste::FixturesEventos()),
+                         teste::NomeDaFixture);
 
 TEST(AssinaturaPerfil, carries_exactly_the_algorithms_reference_and_certificate_of_the_profile) {
     const AmbienteAssinatura ambiente;

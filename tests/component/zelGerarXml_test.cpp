@@ -105,23 +105,8 @@ TEST_P(EventoFixture, becomes_xml_that_validates_and_carries_every_value) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoFixture,
-                         ::testing::Values("R-1000-inclusao.tx2", "R-1000-alteracao.tx2",
-                                           "R-1000-exclusao.tx2", "R-1000-sem-softhouse.tx2",
-                                           "R-1070-inclusao.tx2", "R-1070-alteracao.tx2",
-                                           "R-1070-exclusao.tx2", "R-2010.tx2",
-                                           "R-2010-50-notas.tx2", "R-2020.tx2", "R-2030.tx2",
-                                           "R-2040.tx2", "R-2050.tx2", "R-2060.tx2", "R-2098.tx2",
-                                           "R-2099.tx2", "R-3010.tx2", "R-9000.tx2"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string nome = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : nome) {
-                                 if (c == '-') {
-                                     c = '_';
-                                 }
-                             }
-                             return nome;
-                         });
+INSTANTIATE_TEST_SUITE_P(Leiaute1_4, EventoFixture, ::testing::ValuesIn(teste::FixturesEventos()),
+                         teste::NomeDaFixture);
 
 TEST(GerarXMLporTX2, escapes_xml_characters_of_values_and_keeps_ready_made_entities) {
     const std::string tx2 = "INCLUIRR9000\n\rtpAmb_4=2\n\rprocEmi_5=1\n\rverProc_6=a&b<c>\"d'\n\r"
