@@ -1,0 +1,86 @@
+#pragma once
+
+#include "U_ClasseBasica.h"
+#include "U_DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class TDM_Dados;
+class TzelFiskor;
+
+// The engine shared by every event generator: reads the integration log of one event type and,
+// per row, builds, signs and sends the event or queries its batch, writing the outcome back into
+// tb_log_integracao and its history tb_log_integracao_eventos. A generator supplies only
+// CodigoEvento, SQLDadosRegistro and GerarTX2.
+class TReinfIntegracaoBase : public TClasseBasica {
+public:
+    explicit TReinfIntegracaoBase(TDM_Dados& ConexaoServidor);
+    ~TReinfIntegracaoBase() override;
+    TReinfIntegracaoBase(const TReinfIntegracaoBase&) = delete;
+    TReinfIntegracaoBase& operator=(const TReinfIntegracaoBase&) = delete;
+
+    // Generator surface ----------------------------------------------------------------------
+    virtual QString CodigoEvento() const;
+    // The statement that reads the register data of the current control row. Placeholders are
+    // bound by name: :ID_CONTACLOUD, :ID_CONTRIBUINTE and :ID_USUARIO from the properties,
+    // :ID_REGISTRO and :TIPO_ID_REGISTRO from the arguments, :PERIODO (the control row's
+    // dta_apuracao_doc as "YYYY-MM"), and any other placeholder from the control row's column
+    // of the same name.
+    virtual QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const;
+    // The TX2 text of the current control row, its register data open in DataSetBlocoReinf.
+    virtual QString GerarTX2();
+
+    // Processing -----------------------------------------------------------------------------
+    virtual void Processar();
+    void Consultar();
+    void AtualizarStatusLogEnvio(qint64 ID, const QString& Status);
+    void DescartarLog(qint64 IdLog);
+    void ReenviarLog(qint64 IdLog);
+    // The row is named by its key (id_contacloud, id_contribuinte, id_log), not by a ROWID.
+    void TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog);
+    QString ConsultarNumeroRecibo(const QString& pIdEvento, const QString& AmbienteEmpresa);
+    void ConsultarID();
+
+    // Puts the control set on log row IdLog (whatever its status), opens its register data and
+    // returns GerarTX2's text, or an empty text when the register query returns no row.
+    QString TX2DoLog(qint64 IdLog);
+
+    // Properties -----------------------------------------------------------------------------
+    int IdContaCloud() const { return FIdContaCloud; }
+    void SetIdContaCloud(int Valor) { FIdContaCloud = Valor; }
+    int IdContribuinte() const { return FIdContribuinte; }
+    void SetIdContribuinte(int Valor) { FIdContribuinte = Valor; }
+    int IdUsuario() const { return FIdUsuario; }
+    void SetIdUsuario(int Valor) { FIdUsuario = Valor; }
+    const QString& tpAmbiente() const { return FtpAmbiente; }
+    void SettpAmbiente(const QString& Valor) { FtpAmbiente = Valor; }
+    const QString& procEmissao() const { return FprocEmissao; }
+    const QString& verProc() const { return FverProc; }
+    const QStringList& RetLog() const { return FRetLog; }
+
+protected:
+    TDM_Dados& Conexao() const { return FConexaoServidor; }
+    TDataSet& DatasetControle() { return *FDatasetControle; }
+    TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
+    // A read-only query on the connection for a generator's auxiliary data, opened with every
+    // row fetched; the caller owns it for the time of GerarTX2.
+    std::unique_ptr<TDataSet> AbrirConsulta(const QString& Sql, const QVariantMap& Parametros);
+
+    int FIdContaCloud = 0;
+    int FIdContribuinte = 0;
+    int FIdUsuario = 0;
+    QString FtpAmbiente;
+    QString FprocEmissao = QStringLiteral("1");
+    QString FverProc = QStringLiteral("1.4.00");
+    QStringList FRetLog;
+
+private:
+    TDM_Dados& FConexaoServidor;
+    std::unique_ptr<TDataSet> FDatasetControle;
+    std::unique_ptr<TDataSet> FDataSetBlocoReinf;
+    std::unique_ptr<TDataSet> FDataSetLogEvento;
+};

@@ -1,0 +1,81 @@
+#include "U_TX2.h"
+
+#include "U_Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace {
+
+const QString FimDeLinha = QStringLiteral("\n\r");
+
+// SQLite hands dates back as text, PostgreSQL as dates.
+QDate LerData(const QVariant& Valor) {
+    if (Valor.isNull()) {
+        return {};
+    }
+    switch (Valor.typeId()) {
+    case QMetaType::QDate:
+        return Valor.toDate();
+    case QMetaType::QDateTime:
+        return Valor.toDateTime().date();
+    default:
+        break;
+    }
+    const QString Texto = Valor.toString().trimmed();
+    if (Texto.isEmpty()) {
+        return {};
+    }
+    const QDate Data = QDate::fromString(Texto.left(10), Qt::ISODate);
+    if (!Data.isValid()) {
+        throw std::invalid_argument(
+            QStringLiteral("'%1' não é uma data válida").arg(Texto).toStdString());
+    }
+    return Data;
+}
+
+QDate DataOuZero(const QVariant& Valor) {
+    const QDate Data = LerData(Valor);
+    return Data.isValid() ? Data : QDate(1899, 12, 30);
+}
+
+} // namespace
+
+void TTX2::Comando(const QString& Comando) {
+    FTexto += Comando;
+    FTexto += FimDeLinha;
+}
+
+void TTX2::Campo(const QString& Nome, const QString& Valor) {
+    FTexto += Nome;
+    FTexto += QLatin1Char('=');
+    FTexto += Valor;
+    FTexto += FimDeLinha;
+}
+
+void TTX2::Campo(const QString& Nome, const QVariant& Valor) {
+    Campo(Nome, Valor.isNull() ? QString() : Valor.toString());
+}
+
+void TTX2::Fim(const QString& Comando) {
+    FTexto += Comando;
+}
+
+QString FormatarValorTX2(const QVariant& Valor) {
+    QString Texto = TDecimal::De(Valor).Texto(2);
+    Texto.replace(QLatin1Char('.'), QLatin1Char(','));
+    return Texto;
+}
+
+QString FormatarDataTX2(const QVariant& Data) {
+    return DataOuZero(Data).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString FormatarPeriodoTX2(const QVariant& Data) {
+    return DataOuZero(Data).toString(QStringLiteral("yyyy-MM"));
+}
+
+QString FormatarPeriodoOuVazioTX2(const QVariant& Data) {
+    const QDate Lida = LerData(Data);
+    return Lida.isValid() ? Lida.toString(QStringLiteral("yyyy-MM")) : QString();
+}
