@@ -1,5 +1,7 @@
 #include "U_Contribuinte.h"
 
+#include "U_Segredo.h"
+
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
 
@@ -116,6 +118,14 @@ void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipo
     const QDate fim = DataCampo(DataSet, QStringLiteral("DTA_FINAL_OBRIGACAO"));
     if (fim.isValid() && fim < inicio) {
         throw EValidacao(QStringLiteral("Período de obrigatoriedade inválido."));
+    }
+    // The database never holds the certificate's secrets in clear.
+    for (const QString& campo :
+         {QStringLiteral("SENHA_CERTIFICADO"), QStringLiteral("PIN_CERTIFICADO")}) {
+        const QVariant valor = DataSet.Value(campo);
+        if (!valor.isNull() && !Segredo::Cifrado(valor.toString())) {
+            DefinirCampo(DataSet, campo, Segredo::Cifrar(valor.toString()));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "U_Contribuinte.h"
+#include "U_Segredo.h"
 
 #include "registros_teste.h"
 
@@ -86,6 +87,47 @@ TEST_P(ContribuinteTeste, responsavel_efr_limpa_o_cnpj_efr_e_a_linha_grava) {
     EXPECT_TRUE(Valor(QStringLiteral("SELECT cnpj_ent_fed_resp FROM tb_contribuinte WHERE "
                                      "id_contribuinte = 30"))
                     .isNull());
+}
+
+TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
+    const TContribuinte c(*dados);
+    const QString senha = QStringLiteral("s3nh@ 'ção'");
+    auto ds = Linha(c, Com(Valido, {{QStringLiteral("NOME_CONTRIBUINTE"), QStringLiteral("X")},
+                                    {QStringLiteral("CLASSIF_TRIB"), QStringLiteral("99")},
+                                    {QStringLiteral("AMBIENTE_REINF"), 2},
+                                    {QStringLiteral("TIPO_CERTIFICADO"), QStringLiteral("A3")},
+                                    {QStringLiteral("SENHA_CERTIFICADO"), senha},
+                                    {QStringLiteral("PIN_CERTIFICADO"), QStringLiteral("1234")}}));
+    ASSERT_NO_THROW(c.EfetuarPreValidacao(*ds, toInclusao));
+    // Validating again (a failed apply, then a retry) must not encrypt twice.
+    ASSERT_NO_THROW(c.EfetuarPreValidacao(*ds, toAlteracao));
+    ASSERT_NO_THROW(ds->ApplyUpdates());
+
+    const QString guardada =
+        Valor(QStringLiteral(
+                  "SELECT senha_certificado FROM tb_contribuinte WHERE id_contribuinte = 30"))
+            .toString();
+    const QString pin =
+        Valor(QStringLiteral(
+                  "SELECT pin_certificado FROM tb_contribuinte WHERE id_contribuinte = 30"))
+            .toString();
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("v1:")));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("s3nh")));
+    EXPECT_EQ(Segredo::Decifrar(guardada), senha);
+    EXPECT_EQ(Segredo::Decifrar(pin), QStringLiteral("1234"));
+    // Same text, fresh nonce: the stored values do not reveal equal secrets.
+    EXPECT_NE(Segredo::Cifrar(senha), Segredo::Cifrar(senha));
+    // A value written before encryption is read as it is.
+    EXPECT_EQ(Segredo::Decifrar(QStringLiteral("antiga")), QStringLiteral("antiga"));
+
+    // Another installation's key cannot read it, and a damaged value is refused.
+    qputenv("VARELO_CHAVE_SEGREDOS", QByteArray(32, 'k').toBase64());
+    EXPECT_THROW(Segredo::Decifrar(guardada), Segredo::ESegredo);
+    qunsetenv("VARELO_CHAVE_SEGREDOS");
+    QString danificada = guardada;
+    danificada[danificada.size() - 3] =
+        danificada[danificada.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_THROW(Segredo::Decifrar(danificada), Segredo::ESegredo);
 }
 
 TEST_P(ContribuinteTeste, listagem_por_conta_e_contribuinte_do_usuario) {
