@@ -1,68 +1,62 @@
 // reinf-sandbox: local stand-in for the transmission service and the tax authority's
 // web service, on loopback only.
-#include <httplib.h>
+#include "Opcoes.h"
+#include "Servidor.h"
 
-#include <csignal>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
-httplib::Server* servidorAtivo = nullptr;
-
-void Encerrar(int) {
-    if (servidorAtivo != nullptr) {
-        servidorAtivo->stop();
-    }
-}
-
-int Uso(std::FILE* saida) {
-    std::fprintf(saida, "uso: reinf-sandbox [--porta N]\n"
-                        "  Atende em 127.0.0.1 (porta padrão 8765; 0 escolhe uma livre).\n");
-    return saida == stdout ? 0 : 2;
+std::string Executavel(const char* argv0) {
+    char caminho[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    return n > 0 ? std::string(caminho, static_cast<size_t>(n)) : std::string(argv0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int porta = 8765;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--porta") == 0 && i + 1 < argc) {
-            char* fim = nullptr;
-            const long valor = std::strtol(argv[++i], &fim, 10);
-            if (*fim != '\0' || valor < 0 || valor > 65535) {
-                std::fprintf(stderr, "reinf-sandbox: porta inválida: %s\n", argv[i]);
-                return 2;
-            }
-            porta = static_cast<int>(valor);
-        } else if (std::strcmp(argv[i], "--ajuda") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            return Uso(stdout);
-        } else {
-            return Uso(stderr);
-        }
+    sandbox::TOpcoes opcoes;
+    try {
+        opcoes = sandbox::LerOpcoes(std::vector<std::string>(argv + 1, argv + argc),
+                                    Executavel(argv[0]));
+    } catch (const sandbox::EOpcaoInvalida& e) {
+        std::fprintf(stderr, "reinf-sandbox: %s\n%s", e.what(), sandbox::TextoUso().c_str());
+        return 2;
+    }
+    if (opcoes.Ajuda) {
+        std::fputs(sandbox::TextoUso().c_str(), stdout);
+        return 0;
     }
 
-    httplib::Server servidor;
-    servidor.Get("/status", [](const httplib::Request&, httplib::Response& resposta) {
-        resposta.set_content("{\"status\":\"ok\"}", "application/json");
-    });
+    // The serving threads inherit the blocked signals; this thread waits for them.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
-    servidorAtivo = &servidor;
-    std::signal(SIGINT, Encerrar);
-    std::signal(SIGTERM, Encerrar);
-
-    if (porta == 0) {
-        porta = servidor.bind_to_any_port("127.0.0.1");
-    } else if (!servidor.bind_to_port("127.0.0.1", porta)) {
-        porta = -1;
-    }
-    if (porta < 0) {
-        std::fprintf(stderr, "reinf-sandbox: não foi possível escutar em 127.0.0.1\n");
+    try {
+        sandbox::TServidorSandbox servidor(opcoes);
+        servidor.Iniciar();
+        std::printf("pronto: %s\n", servidor.Url().c_str());
+        std::printf("https: %s ca=%s\n", servidor.UrlHttps().c_str(), servidor.ArquivoCA().c_str());
+        std::puts("reinf-sandbox: escutando; SIGINT ou SIGTERM encerra.");
+        std::fflush(stdout);
+        int sinal = 0;
+        sigwait(&sinais, &sinal);
+        servidor.Parar();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "reinf-sandbox: %s\n", e.what());
         return 1;
     }
-    std::printf("reinf-sandbox: escutando em http://127.0.0.1:%d\n", porta);
-    std::fflush(stdout);
-    return servidor.listen_after_bind() ? 0 : 1;
+    return 0;
 }

@@ -1,4 +1,5 @@
 // varelo-cli: the headless front of the client, for automation, servers and tests.
+#include "U_BancoDemo.h"
 #include "U_DMDados.h"
 #include "U_EsquemaBanco.h"
 #include "U_FuncoesBasicas.h"
@@ -12,17 +13,42 @@ namespace {
 int Uso(QTextStream& saida, int codigo) {
     saida << "uso: varelo-cli --versao\n"
              "       varelo-cli importar-acesso ARQUIVO\n"
-             "       varelo-cli db init [--banco URL]\n"
+             "       varelo-cli db init [--demo] [--banco URL]\n"
              "  URL: sqlite:CAMINHO ou postgresql://usuario:senha@servidor:porta/banco\n";
     saida.flush();
     return codigo;
 }
 
-// Creates the schema on an empty database or brings it to the program's version.
+void MostrarDemo(const TResultadoDemo& r, QTextStream& saida) {
+    if (!r.Criada) {
+        saida << "A conta de demonstração " << BancoDemo::EmailConta << " já existe (id "
+              << r.IdContaCloud << "); nada foi acrescentado.\n";
+        return;
+    }
+    saida << "Conta de demonstração: " << BancoDemo::EmailConta << " (id " << r.IdContaCloud
+          << ")\n"
+          << "Usuário administrador: " << BancoDemo::EmailConta << " (id " << r.IdUsuario << ")\n"
+          << "Contribuinte: " << r.CNPJ << " - " << r.RazaoSocial << " (id " << r.IdContribuinte
+          << ")\n"
+          << "Certificado: " << r.NomeCertificado << "\n"
+          << "Linhas pendentes:";
+    QString separador = QStringLiteral(" ");
+    for (const auto& [evento, linhas] : r.Pendentes) {
+        saida << separador << "R-" << evento << " " << linhas;
+        separador = QStringLiteral(", ");
+    }
+    saida << "\n";
+}
+
+// Creates the schema on an empty database or brings it to the program's version; --demo then
+// adds the demonstration account and its data.
 int DbInit(const QStringList& args, QTextStream& saida, QTextStream& erro) {
     QString url;
+    bool demo = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--banco") && i + 1 < args.size()) {
+        if (args[i] == QStringLiteral("--demo")) {
+            demo = true;
+        } else if (args[i] == QStringLiteral("--banco") && i + 1 < args.size()) {
             url = args[++i];
         } else if (args[i].startsWith(QStringLiteral("--banco="))) {
             url = args[i].mid(8);
@@ -43,6 +69,9 @@ int DbInit(const QStringList& args, QTextStream& saida, QTextStream& erro) {
             }
             saida << "Esquema na versão " << r.VersaoAtual << " (antes: " << r.VersaoAnterior
                   << ").\n";
+        }
+        if (demo) {
+            MostrarDemo(BancoDemo::Criar(dados), saida);
         }
         return 0;
     } catch (const std::exception& e) {

@@ -67,6 +67,7 @@ void TClasseNegocio::FormatarDataSet(TDataSet& DataSet) const {
 }
 
 void TClasseNegocio::AbrirListagem(TDataSet& DataSet) const {
+    DataSet.SetListagem(true);
     AbrirComando(DataSet, {SQLListarDados(), ParametrosListagem()});
     FormatarDataSet(DataSet);
 }

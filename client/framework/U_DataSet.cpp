@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -69,9 +70,12 @@ TDataSet::TDataSet(QSqlDatabase Conexao, TMotorBanco Motor, TTransacao& Transaca
     : FConexao(std::move(Conexao)), FMotor(Motor), FTransacao(Transacao) {}
 
 TDataSet::TDataSet(TDM_Dados& Dados)
-    : TDataSet(Dados.OS_DBSERVER(), Dados.Motor(), Dados.Transacao()) {}
+    : TDataSet(Dados.OS_DBSERVER(), Dados.Motor(), Dados.Transacao()) {
+    FDados = &Dados;
+}
 
 TDataSet::~TDataSet() {
+    FecharCursorServidor();
     SetMaster(nullptr, QString());
     for (TDataSet* d : FDetalhes) {
         d->FMestre = nullptr;
@@ -86,8 +90,11 @@ void TDataSet::SetParametro(const QString& Nome, const QVariant& Valor) {
     FParametros.insert(n, Valor);
 }
 
-QStringList TDataSet::NomesParametros(const QString& Sql) {
-    QStringList nomes;
+namespace {
+
+// Calls Achado(inicio, fim) for each placeholder ":NOME" of Sql outside quotes, comments and
+// "::" casts; [inicio, fim) covers the colon and the name.
+template <typename F> void PercorrerParametros(const QString& Sql, F&& Achado) {
     QChar aspas;
     const qsizetype n = Sql.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -120,14 +127,56 @@ QStringList TDataSet::NomesParametros(const QString& Sql) {
             ++f;
         }
         if (f > i + 1) {
-            const QString nome = Sql.mid(i + 1, f - i - 1);
-            if (!nomes.contains(nome, Qt::CaseInsensitive)) {
-                nomes << nome;
-            }
+            Achado(i, f);
         }
         i = f - 1;
     }
+}
+
+} // namespace
+
+QStringList TDataSet::NomesParametros(const QString& Sql) {
+    QStringList nomes;
+    PercorrerParametros(Sql, [&](qsizetype Inicio, qsizetype Fim) {
+        const QString nome = Sql.mid(Inicio + 1, Fim - Inicio - 1);
+        if (!nomes.contains(nome, Qt::CaseInsensitive)) {
+            nomes << nome;
+        }
+    });
     return nomes;
+}
+
+QString TDataSet::ComValores(const QString& Sql, const QVariantMap& Valores,
+                             const QSqlDriver& Driver) {
+    QString r;
+    qsizetype copiado = 0;
+    PercorrerParametros(Sql, [&](qsizetype Inicio, qsizetype Fim) {
+        const QVariant valor = Valores.value(Sql.mid(Inicio + 1, Fim - Inicio - 1).toUpper());
+        QSqlField campo(QString(), valor.metaType());
+        campo.setValue(valor);
+        r += QStringView(Sql).mid(copiado, Inicio - copiado);
+        // The driver's own quoting, as it does for a prepared statement's values.
+        r += Driver.formatValue(campo);
+        copiado = Fim;
+    });
+    r += QStringView(Sql).mid(copiado);
+    return r;
+}
+
+std::unique_ptr<QSqlQuery> TDataSet::AbrirCursorServidor(const QString& Sql) {
+    const QSqlDriver* driver = FDados->DriverLeitura();
+    FCursorServidor = FDados->AbrirCursor(ComValores(Sql, ValoresParametros(), *driver));
+    auto q = FDados->BuscarCursor(FCursorServidor, FTamanhoPacote);
+    FPacoteCompleto = q->size() == FTamanhoPacote;
+    return q;
+}
+
+void TDataSet::FecharCursorServidor() {
+    // A dataset that outlives the data module has nothing left to close.
+    if (!FCursorServidor.isEmpty() && DM_Dados() == FDados) {
+        FDados->FecharCursor(FCursorServidor);
+    }
+    FCursorServidor.clear();
 }
 
 QString TDataSet::TextoSql(const QString& Sql) const {
@@ -167,22 +216,28 @@ void TDataSet::Open() {
     if (Active()) {
         return;
     }
-    auto q = std::make_unique<QSqlQuery>(FConexao);
-    // SQLite steps through the result as rows are asked for. The PostgreSQL driver drops the
-    // unread rest of a forward-only result as soon as another statement runs on the
-    // connection, so there the client library keeps the whole result and only the conversion
-    // into rows is lazy.
-    q->setForwardOnly(FMotor == TMotorBanco::SQLite);
+    FecharCursorServidor();
     const QString sql = TextoSql(FSQL);
-    if (!q->prepare(sql)) {
-        throw EBanco(TextoErro(q->lastError()).toStdString());
-    }
-    const QVariantMap valores = ValoresParametros();
-    for (const QString& nome : NomesParametros(sql)) {
-        q->bindValue(QLatin1Char(':') + nome, valores.value(nome.toUpper()));
-    }
-    if (!q->exec()) {
-        throw EBanco(TextoErro(q->lastError()).toStdString());
+    std::unique_ptr<QSqlQuery> q;
+    if (FListagem && FMotor == TMotorBanco::PostgreSQL && FDados != nullptr) {
+        q = AbrirCursorServidor(sql);
+    } else {
+        q = std::make_unique<QSqlQuery>(FConexao);
+        // SQLite steps through the result as rows are asked for. The PostgreSQL driver drops
+        // the unread rest of a forward-only result as soon as another statement runs on the
+        // connection, so there the client library keeps the whole result and only the
+        // conversion into rows is lazy.
+        q->setForwardOnly(FMotor == TMotorBanco::SQLite);
+        if (!q->prepare(sql)) {
+            throw EBanco(TextoErro(q->lastError()).toStdString());
+        }
+        const QVariantMap valores = ValoresParametros();
+        for (const QString& nome : NomesParametros(sql)) {
+            q->bindValue(QLatin1Char(':') + nome, valores.value(nome.toUpper()));
+        }
+        if (!q->exec()) {
+            throw EBanco(TextoErro(q->lastError()).toStdString());
+        }
     }
     CarregarColunasTabela();
     const QSqlRecord registro = q->record();
@@ -230,7 +285,19 @@ int TDataSet::BuscarMais(int Linhas) {
     const int colunas = FieldCount();
     while (static_cast<int>(novos.size()) < Linhas) {
         if (!FCursor->next()) {
+            if (!FCursorServidor.isEmpty() && FPacoteCompleto) {
+                try {
+                    FCursor = FDados->BuscarCursor(FCursorServidor, FTamanhoPacote);
+                } catch (...) {
+                    FCursor.reset();
+                    FCursorServidor.clear();
+                    throw;
+                }
+                FPacoteCompleto = FCursor->size() == FTamanhoPacote;
+                continue;
+            }
             FCursor.reset();
+            FecharCursorServidor();
             break;
         }
         TRegistro r;
@@ -264,6 +331,7 @@ void TDataSet::Close() {
         return;
     }
     FCursor.reset();
+    FecharCursorServidor();
     FRegistros.clear();
     FExcluidos.clear();
     FCopiaEdicao.reset();
@@ -278,6 +346,7 @@ void TDataSet::Close() {
 
 void TDataSet::Reabrir() {
     FCursor.reset();
+    FecharCursorServidor();
     FEstado = TEstadoDataSet::dsInativo;
     Open();
 }

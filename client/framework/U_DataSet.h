@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <memory>
+
+class QSqlDriver;
 #include <optional>
 #include <vector>
 
@@ -70,6 +72,10 @@ public:
 
     // Rows are read from the query in packets on demand (a grid asks for more as it scrolls).
     void SetTamanhoPacote(int Linhas) { FTamanhoPacote = Linhas > 0 ? Linhas : 1; }
+    // A listing shown in a grid: on PostgreSQL its rows come through a server-side cursor on
+    // the session's reading connection, so they reflect what is committed (the session's own
+    // uncommitted changes are not seen). Only for a dataset made from the data module.
+    void SetListagem(bool Valor) { FListagem = Valor; }
 
     void Open();
     void Close();
@@ -168,6 +174,11 @@ private:
     QStringList ListaCampos(const QString& Lista) const;
     bool Descartado(const TCampo& Campo) const;
     QString TextoSql(const QString& Sql) const;
+    // The statement with each placeholder replaced by its value as an SQL literal.
+    static QString ComValores(const QString& Sql, const QVariantMap& Valores,
+                              const QSqlDriver& Driver);
+    std::unique_ptr<QSqlQuery> AbrirCursorServidor(const QString& Sql);
+    void FecharCursorServidor();
 
     void ColetarArvore(std::vector<TDataSet*>& Ordem);
     void AplicarExclusoes();
@@ -196,6 +207,10 @@ private:
     int FAtual = -1;
     bool FEof = true;
     std::unique_ptr<QSqlQuery> FCursor;
+    TDM_Dados* FDados = nullptr;
+    bool FListagem = false;
+    QString FCursorServidor;      // name of the open server-side cursor, if any
+    bool FPacoteCompleto = false; // the last FETCH filled its packet: there may be more
     // Columns of the update table, upper case, read once per open.
     std::optional<std::vector<std::pair<QString, TColunaTabela>>> FColunasTabela;
 

@@ -15,6 +15,12 @@ TDM_Dados* GDMDados = nullptr;
 
 const QString TDM_Dados::NomeConexao = QStringLiteral("OS_DBSERVER");
 
+namespace {
+
+const QString NomeConexaoLeitura = QStringLiteral("OS_DBSERVER_LEITURA");
+
+} // namespace
+
 TDM_Dados* DM_Dados() {
     return GDMDados;
 }
@@ -31,7 +37,7 @@ TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao) : FConfiguracao(Con
     }
     try {
         Conectar();
-        PrepararSessao();
+        PrepararSessao(OS_DBSERVER());
     } catch (const std::exception& e) {
         QSqlDatabase::removeDatabase(NomeConexao);
         throw EConexaoBanco(
@@ -52,11 +58,13 @@ TDM_Dados::~TDM_Dados() {
         }
     }
     FTransacao.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::database(NomeConexao, false);
-        db.close();
+    for (const QString& nome : {NomeConexao, NomeConexaoLeitura}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
     }
-    QSqlDatabase::removeDatabase(NomeConexao);
     GDMDados = nullptr;
 }
 
@@ -95,8 +103,7 @@ void TDM_Dados::Conectar() {
     }
 }
 
-void TDM_Dados::PrepararSessao() {
-    const QSqlDatabase db = OS_DBSERVER();
+void TDM_Dados::PrepararSessao(const QSqlDatabase& db) const {
     if (FConfiguracao.Motor == TMotorBanco::SQLite) {
         Banco::Executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
         Banco::Executar(db, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -118,6 +125,89 @@ void TDM_Dados::PrepararSessao() {
     if (!FConfiguracao.Esquema.isEmpty()) {
         Banco::Executar(db, QStringLiteral("SELECT set_config('search_path', ?, false)"),
                         {FConfiguracao.Esquema});
+    }
+}
+
+QSqlDatabase TDM_Dados::ConexaoLeitura() {
+    if (Motor() != TMotorBanco::PostgreSQL) {
+        throw EBanco("Cursores de leitura existem só no PostgreSQL.");
+    }
+    QSqlDatabase db = QSqlDatabase::database(NomeConexaoLeitura, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::cloneDatabase(NomeConexao, NomeConexaoLeitura);
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    if (!db.isOpen()) {
+        if (!db.open()) {
+            const QSqlError erro = db.lastError();
+            throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
+                                                                  : erro.databaseText().trimmed())
+                             .toStdString());
+        }
+        PrepararSessao(db);
+    }
+    return db;
+}
+
+const QSqlDriver* TDM_Dados::DriverLeitura() {
+    return ConexaoLeitura().driver();
+}
+
+QString TDM_Dados::AbrirCursor(const QString& Select) {
+    const QSqlDatabase db = ConexaoLeitura();
+    if (FCursores.isEmpty()) {
+        Banco::Executar(db, QStringLiteral("START TRANSACTION READ ONLY"));
+    }
+    const QString nome = QStringLiteral("varelo_cursor_%1").arg(++FUltimoCursor);
+    // A statement that fails aborts the transaction; the savepoint keeps the other listings'
+    // cursors alive.
+    Banco::Executar(db, QStringLiteral("SAVEPOINT varelo_declarar"));
+    try {
+        Banco::Executar(db, QStringLiteral("DECLARE ") + nome +
+                                QStringLiteral(" NO SCROLL CURSOR FOR ") + Select);
+    } catch (...) {
+        QSqlQuery desfazer(db);
+        if (FCursores.isEmpty() ||
+            !desfazer.exec(QStringLiteral("ROLLBACK TO SAVEPOINT varelo_declarar"))) {
+            FCursores.clear();
+            desfazer.exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
+    }
+    Banco::Executar(db, QStringLiteral("RELEASE SAVEPOINT varelo_declarar"));
+    FCursores.insert(nome);
+    return nome;
+}
+
+std::unique_ptr<QSqlQuery> TDM_Dados::BuscarCursor(const QString& Nome, int Linhas) {
+    if (!FCursores.contains(Nome)) {
+        throw EBanco("A leitura desta lista foi interrompida por um erro; atualize a lista.");
+    }
+    const QSqlDatabase db = ConexaoLeitura();
+    // Not forward-only: the driver would then read row by row and could not tell the size.
+    auto q = std::make_unique<QSqlQuery>(db);
+    if (!q->exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(Linhas) + Nome)) {
+        const QSqlError erro = q->lastError();
+        FCursores.clear();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
+                                                              : erro.databaseText().trimmed())
+                         .toStdString());
+    }
+    return q;
+}
+
+void TDM_Dados::FecharCursor(const QString& Nome) noexcept {
+    if (!FCursores.remove(Nome)) {
+        return;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(NomeConexaoLeitura, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CLOSE ") + Nome)) {
+        FCursores.clear();
+    }
+    if (FCursores.isEmpty() && !q.exec(QStringLiteral("COMMIT"))) {
+        q.exec(QStringLiteral("ROLLBACK"));
     }
 }
 

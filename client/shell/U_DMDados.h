@@ -3,7 +3,9 @@
 #include "U_Banco.h"
 #include "U_Transacao.h"
 
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
@@ -78,15 +80,31 @@ public:
     static QString MensagemFalhaConexao();
     static const QString NomeConexao;
 
+    // PostgreSQL only. Listings read through server-side cursors on a second connection of the
+    // session, so a grid's first screenful does not wait for the whole result (the driver
+    // would pull every row before the first). That connection sees what is committed; its
+    // read-only transaction lives while any cursor is open. AbrirCursor takes a SELECT whose
+    // values are already in the text and returns the cursor's name.
+    QString AbrirCursor(const QString& Select);
+    // The next rows of the cursor (an empty result at the end). Throws EBanco; after a failure
+    // every open cursor is gone.
+    std::unique_ptr<QSqlQuery> BuscarCursor(const QString& Nome, int Linhas);
+    void FecharCursor(const QString& Nome) noexcept;
+    // The driver that turns values into SQL literals for AbrirCursor.
+    const QSqlDriver* DriverLeitura();
+
 private:
     void Conectar();
-    void PrepararSessao();
+    void PrepararSessao(const QSqlDatabase& Conexao) const;
+    QSqlDatabase ConexaoLeitura();
     void DefinirUsuarioSessao(const QString& IdUsuario);
 
     TConfiguracaoBanco FConfiguracao;
     std::unique_ptr<TTransacao> FTransacao;
     TDadosLogin FDadosLogin;
     std::shared_ptr<INotificacaoProcessamento> FNotificacao;
+    QSet<QString> FCursores;
+    qint64 FUltimoCursor = 0;
 };
 
 // The data module of the running process; nullptr before it is created.

@@ -454,6 +454,11 @@ public:
                                         IzelReinfRetConsultarLote** saida) noexcept = 0;
     virtual zelStatus ConsultarEventoPorRecibo(const char* aNumeroRecibo,
                                                IzelReinfRetConsultarLote** saida) noexcept = 0;
+    // This build's addition, appended so that the members above keep their slots: the base
+    // address of the transmission service ("http://127.0.0.1:8765" unless FISKOR_SERVICO
+    // says otherwise).
+    virtual zelStatus EnderecoServico(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus SetEnderecoServico(const char* valor) noexcept = 0;
 
 protected:
     ~IzelFiskor() = default;
@@ -472,7 +477,9 @@ constexpr std::int32_t DiretorioEsquemas = 201, DiretorioTemplates = 202, Ambien
                        ProxySenha = 218, SenhaCertificado = 219, GetVencimentoCertificado = 220,
                        ListarVersaoManual = 221, ConsultarIdEvento = 222,
                        ConsultarEventoPorRecibo = 223, ListarCertificados = 224, Versao = 242;
-}
+// This build's addition.
+constexpr std::int32_t EnderecoServico = 250;
+} // namespace IzelFiskor
 namespace IzelReinfRetEnviarLoteEventos {
 constexpr std::int32_t IdLote = 201, Mensagem = 202;
 }

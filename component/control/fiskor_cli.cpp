@@ -1,7 +1,11 @@
 // fiskor: the component's command line for integrators.
+#include "Fiskor_TLB.h"
+#include "zelFiskor.h"
 #include "zelReinf.h"
 #include "zelReinfUtils.h"
 #include "zelVersao.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,13 @@ constexpr const char* kUso =
     "       fiskor certificados vencimento (--certificado NOME [--pin P] |\n"
     "                                       --pfx ARQUIVO --senha S)\n"
     "       fiskor certificados importar --pfx ARQUIVO --senha S\n"
+    "       fiskor enviar --empregador DOC [SERVIÇO] [ARQUIVO|-]\n"
+    "       fiskor consultar IDLOTE --empregador DOC [SERVIÇO]\n"
+    "                        [--pfx ARQUIVO --senha S | --certificado NOME [--senha S]]\n"
+    "       fiskor consultar-id ID --empregador DOC [SERVIÇO]\n"
+    "       fiskor consultar-recibo RECIBO --empregador DOC [SERVIÇO]\n"
+    "       fiskor versoes [--servico URL]\n"
+    "  SERVIÇO: [--servico URL] [--cnpj-sh C] [--token-sh T] [--ambiente N] [--versao V]\n"
     "\n"
     "gerar-xml  escreve na saída padrão o XML dos eventos do TX2 lido de ARQUIVO ou,\n"
     "           sem ARQUIVO ou com \"-\", da entrada padrão.\n"
@@ -50,13 +61,33 @@ constexpr const char* kUso =
     "certificados vencimento  a data de validade do certificado (dd/mm/aaaa)\n"
     "certificados importar    guarda o PKCS#12 no repositório do usuário e mostra seu nome\n"
     "\n"
+    "enviar            envia ao serviço de transmissão o lote de eventos assinados lido de\n"
+    "                  ARQUIVO ou da entrada padrão (a saída de assinar)\n"
+    "consultar         consulta um lote pelo id que enviar devolveu; quando o serviço pede,\n"
+    "                  repassa a consulta ao webservice da Receita com o certificado\n"
+    "                  (--pfx/--certificado) e devolve a resposta ao serviço\n"
+    "consultar-id      consulta pelo Id do evento\n"
+    "consultar-recibo  consulta pelo número do recibo do evento\n"
+    "versoes           as versões do leiaute aceitas pelo serviço, uma por linha\n"
+    "  --servico URL     endereço do serviço (padrão: FISKOR_SERVICO, senão\n"
+    "                    http://127.0.0.1:8765, a porta padrão da reinf-sandbox)\n"
+    "  --cnpj-sh C       CNPJ ou CPF da software house (padrão: FISKOR_CNPJ_SH)\n"
+    "  --token-sh T      token da software house (padrão: FISKOR_TOKEN_SH; sem ela, o token\n"
+    "                    do produto)\n"
+    "  --ambiente N      1 produção, 2 produção restrita, 6 homologação (padrão: 6)\n"
+    "  --versao V        versão do leiaute, conferida com a lista do serviço (padrão: %s)\n"
+    "A saída é o JSON do objeto de retorno. Um erro informado pelo serviço faz parte do\n"
+    "retorno (código de saída 0); uma falha sai com 1 e a mensagem na saída de erro. O\n"
+    "certificado do serviço é verificado com as autoridades do sistema ou com as do arquivo\n"
+    "FISKOR_CA_BUNDLE.\n"
+    "\n"
     "A senha e o PIN podem vir das variáveis FISKOR_SENHA e FISKOR_PIN em vez da linha de\n"
     "comando. O repositório fica em FISKOR_CERTIFICADOS ou, sem ela, em\n"
     "$XDG_DATA_HOME/EFD-Varelo/certificados; o módulo PKCS#11 dos tokens, em\n"
     "FISKOR_PKCS11_MODULO ou no proxy do p11-kit.\n";
 
 int Uso(std::FILE* saida) {
-    std::fprintf(saida, kUso, zel::LayoutPadrao());
+    std::fprintf(saida, kUso, zel::LayoutPadrao(), zel::LayoutPadrao());
     return saida == stdout ? 0 : 2;
 }
 
@@ -362,9 +393,330 @@ int Certificados(int argc, char** argv) {
     return Executar([&] { return Escrever(reinf.GetVencimentoCertificado(), true); });
 }
 
+// ---- Transmission: the control through its public interfaces, as a client sees it ----------
+
+using namespace Fiskor_TLB;
+using Json = nlohmann::ordered_json;
+
+// A failed call of the component: its message, as it gives it.
+void Checar(IzelBase* objeto, zelStatus status) {
+    if (status == zelOk) {
+        return;
+    }
+    IzelTexto* t = nullptr;
+    std::string mensagem = "falha sem mensagem do componente";
+    if (objeto->UltimoErro(&t) == zelOk && t != nullptr) {
+        const auto dono = zelPtr<IzelTexto>::Anexar(t);
+        mensagem = std::string(dono->Texto(), dono->Tamanho());
+    }
+    throw std::runtime_error(mensagem);
+}
+
+template <class F> std::string Texto(IzelBase* objeto, F&& chamada) {
+    zelPtr<IzelTexto> t;
+    Checar(objeto, chamada(t.Receber()));
+    return t ? std::string(t->Texto(), t->Tamanho()) : std::string();
+}
+
+template <class I, class F> zelPtr<I> Objeto(IzelBase* dono, F&& chamada) {
+    zelPtr<I> p;
+    Checar(dono, chamada(p.Receber()));
+    return p;
+}
+
+// An indexed member as an array, each element read by `ler`.
+template <class I, class C, class O, class L>
+Json Lista(IzelBase* dono, C&& contar, O&& obter, L&& ler) {
+    std::int32_t n = 0;
+    Checar(dono, contar(&n));
+    Json lista = Json::array();
+    for (std::int32_t i = 0; i < n; ++i) {
+        zelPtr<I> elemento;
+        Checar(dono, obter(i, elemento.Receber()));
+        lista.push_back(ler(elemento));
+    }
+    return lista;
+}
+
+#define ZEL_TEXTO(o, Membro) Texto((o).get(), [&](IzelTexto** s_) { return (o)->Membro(s_); })
+// The reader comes last: a lambda's commas would split a named argument.
+#define ZEL_LISTA(I, o, Membro, Count, ...)                                                        \
+    Lista<I>((o).get(), [&](std::int32_t* n_) { return (o)->Count(n_); },                          \
+             [&](std::int32_t i_, I** s_) { return (o)->Membro(i_, s_); }, __VA_ARGS__)
+
+template <class P> Json InfoCRTom(const P& i) {
+    return Json{{"CRTom", ZEL_TEXTO(i, CRTom)},
+                {"VlrCRTom", ZEL_TEXTO(i, VlrCRTom)},
+                {"VlrCRTomSusp", ZEL_TEXTO(i, VlrCRTomSusp)}};
+}
+
+template <class I, class P> Json RTom(const P& r) {
+    return Json{{"CnpjPrestador", ZEL_TEXTO(r, CnpjPrestador)},
+                {"VlrTotalBaseRet", ZEL_TEXTO(r, VlrTotalBaseRet)},
+                {"CNO", ZEL_TEXTO(r, CNO)},
+                {"InfoCRTom", ZEL_LISTA(I, r, InfoCRTom, CountInfoCRTom,
+                                        [](const auto& i) { return InfoCRTom(i); })}};
+}
+
+template <class P> Json RPrest(const P& r) {
+    return Json{{"TpInscTomador", ZEL_TEXTO(r, TpInscTomador)},
+                {"NrInscTomador", ZEL_TEXTO(r, NrInscTomador)},
+                {"VlrTotalBaseRet", ZEL_TEXTO(r, VlrTotalBaseRet)},
+                {"VlrTotalRetPrinc", ZEL_TEXTO(r, VlrTotalRetPrinc)},
+                {"VlrTotalRetAdic", ZEL_TEXTO(r, VlrTotalRetAdic)},
+                {"VlrTotalNRetPrinc", ZEL_TEXTO(r, VlrTotalNRetPrinc)},
+                {"VlrTotalNRetAdic", ZEL_TEXTO(r, VlrTotalNRetAdic)}};
+}
+
+template <class P> Json RComl(const P& r) {
+    return Json{{"CRComl", ZEL_TEXTO(r, CRComl)},
+                {"VlrCRComl", ZEL_TEXTO(r, VlrCRComl)},
+                {"VlrCRComlSusp", ZEL_TEXTO(r, VlrCRComlSusp)}};
+}
+
+template <class P> Json RCPRB(const P& r) {
+    return Json{{"CRCPRB", ZEL_TEXTO(r, CRCPRB)},
+                {"vlrCRCPRB", ZEL_TEXTO(r, vlrCRCPRB)},
+                {"vlrCRCPRBSusp", ZEL_TEXTO(r, vlrCRCPRBSusp)}};
+}
+
+template <class P> Json Inscricao(const P& i) {
+    return Json{{"NrInsc", ZEL_TEXTO(i, NrInsc)}, {"TpInsc", ZEL_TEXTO(i, TpInsc)}};
+}
+
+Json R5001(const zelPtr<IzelR5001>& r) {
+    bool vazio = false;
+    Checar(r.get(), r->IsEmpty(&vazio));
+    const auto contri = Objeto<IzelIdeContriR5001>(
+        r.get(), [&](IzelIdeContriR5001** s) { return r->IdeContri(s); });
+    const auto total = Objeto<IzelInfoTotalR5001>(
+        r.get(), [&](IzelInfoTotalR5001** s) { return r->InfoTotal(s); });
+    const auto estab =
+        Objeto<IzelIdeEstabR5001>(r.get(), [&](IzelIdeEstabR5001** s) { return r->IdeEstab(s); });
+    return Json{
+        {"IsEmpty", vazio},
+        {"PeriodoApuracao", ZEL_TEXTO(r, PeriodoApuracao)},
+        {"IdeContri", Inscricao(contri)},
+        {"InfoTotal", Json{{"NrRecArqBase", ZEL_TEXTO(total, NrRecArqBase)}}},
+        {"IdeEstab", Inscricao(estab)},
+        {"RTom", ZEL_LISTA(IzelRTomR5001, r, RTom, CountRTom,
+                           [](const auto& e) { return RTom<IzelInfoCRTomR5001>(e); })},
+        {"RComl",
+         ZEL_LISTA(IzelRComlR5001, r, RComl, CountRComl, [](const auto& e) { return RComl(e); })},
+        {"RCPRB",
+         ZEL_LISTA(IzelRCPRBR5001, r, RCPRB, CountRCPRB, [](const auto& e) { return RCPRB(e); })},
+        {"RPrest", ZEL_LISTA(IzelRPrestR5001, r, RPrest, CountRPrest,
+                             [](const auto& e) { return RPrest(e); })},
+        {"RRecRepAD", ZEL_LISTA(IzelRRecRepADR5001, r, RRecRepAD, CountRRecRepAD,
+                                [](const auto& e) {
+                                    return Json{
+                                        {"CnpjAssocDesp", ZEL_TEXTO(e, CnpjAssocDesp)},
+                                        {"VlrTotalRep", ZEL_TEXTO(e, VlrTotalRep)},
+                                        {"CRRecRepAD", ZEL_TEXTO(e, CRRecRepAD)},
+                                        {"VlrCRRecRepAD", ZEL_TEXTO(e, VlrCRRecRepAD)},
+                                        {"VlrCRRecRepADSusp", ZEL_TEXTO(e, VlrCRRecRepADSusp)}};
+                                })},
+        {"RRecEspetDesp",
+         ZEL_LISTA(IzelRRecEspetDespR5001, r, RRecEspetDesp, CountRRecEspetDesp,
+                   [](const auto& e) {
+                       return Json{{"CRRecEspetDesp", ZEL_TEXTO(e, CRRecEspetDesp)},
+                                   {"VlrReceitaTotal", ZEL_TEXTO(e, VlrReceitaTotal)},
+                                   {"VlrCRRecEspetDesp", ZEL_TEXTO(e, VlrCRRecEspetDesp)},
+                                   {"VlrCRRecEspetDespSusp", ZEL_TEXTO(e, VlrCRRecEspetDespSusp)}};
+                   })},
+    };
+}
+
+Json R5011(const zelPtr<IzelR5011>& r) {
+    bool vazio = false;
+    Checar(r.get(), r->IsEmpty(&vazio));
+    std::int32_t existe = 0;
+    Checar(r.get(), r->IndExistInfo(&existe));
+    return Json{
+        {"IsEmpty", vazio},
+        {"PeriodoApuracao", ZEL_TEXTO(r, PeriodoApuracao)},
+        {"NrRecArqBase", ZEL_TEXTO(r, NrRecArqBase)},
+        {"IndExistInfo", existe},
+        {"RTom", ZEL_LISTA(IzelRTomR5011, r, RTom, CountRTom,
+                           [](const auto& e) { return RTom<IzelInfoCRTomR5011>(e); })},
+        {"RComl",
+         ZEL_LISTA(IzelRComlR5011, r, RComl, CountRComl, [](const auto& e) { return RComl(e); })},
+        {"RCPRB",
+         ZEL_LISTA(IzelRCPRBR5011, r, RCPRB, CountRCPRB, [](const auto& e) { return RCPRB(e); })},
+        {"RPrest", ZEL_LISTA(IzelRPrestR5011, r, RPrest, CountRPrest,
+                             [](const auto& e) { return RPrest(e); })},
+        {"RRecRepAD", ZEL_LISTA(IzelRRecRepADR5011, r, RRecRepAD, CountRRecRepAD,
+                                [](const auto& e) {
+                                    return Json{
+                                        {"CRRecRepAD", ZEL_TEXTO(e, CRRecRepAD)},
+                                        {"VlrCRRecRepAD", ZEL_TEXTO(e, VlrCRRecRepAD)},
+                                        {"VlrCRRecRepADSusp", ZEL_TEXTO(e, VlrCRRecRepADSusp)}};
+                                })},
+    };
+}
+
+Json Item(const zelPtr<IzelReinfRetConsultarLoteItem>& i) {
+    const auto r5001 = Objeto<IzelR5001>(i.get(), [&](IzelR5001** s) { return i->R5001(s); });
+    const auto r5011 = Objeto<IzelR5011>(i.get(), [&](IzelR5011** s) { return i->R5011(s); });
+    return Json{
+        {"NumeroRecibo", ZEL_TEXTO(i, NumeroRecibo)},
+        {"IdEvento", ZEL_TEXTO(i, IdEvento)},
+        {"cStat", ZEL_TEXTO(i, cStat)},
+        {"Mensagem", ZEL_TEXTO(i, Mensagem)},
+        {"Status", ZEL_TEXTO(i, Status)},
+        {"Situacao", ZEL_TEXTO(i, Situacao)},
+        {"Ocorrencias", ZEL_LISTA(IzelReinfRetConsultarLoteOcorrencia, i, Ocorrencias, Count,
+                                  [](const auto& o) {
+                                      return Json{{"Codigo", ZEL_TEXTO(o, Codigo)},
+                                                  {"Descricao", ZEL_TEXTO(o, Descricao)}};
+                                  })},
+        {"R5001", R5001(r5001)},
+        {"R5011", R5011(r5011)},
+    };
+}
+
+Json Lote(const zelPtr<IzelReinfRetConsultarLote>& l) {
+    return Json{
+        {"NumeroProtocolo", ZEL_TEXTO(l, NumeroProtocolo)},
+        {"Mensagem", ZEL_TEXTO(l, Mensagem)},
+        {"Status", ZEL_TEXTO(l, Status)},
+        {"Situacao", ZEL_TEXTO(l, Situacao)},
+        {"XmlEnviado", ZEL_TEXTO(l, XmlEnviado)},
+        {"XmlRetorno", ZEL_TEXTO(l, XmlRetorno)},
+        {"JsonRetorno", ZEL_TEXTO(l, JsonRetorno)},
+        {"Eventos", ZEL_LISTA(IzelReinfRetConsultarLoteItem, l, Eventos, Count,
+                              [](const auto& i) { return Item(i); })},
+        {"Ocorrencias",
+         ZEL_LISTA(IzelReinfRetConsultarLoteOcorrenciaEnvio, l, Ocorrencias, CountOcorrencias,
+                   [](const auto& o) {
+                       return Json{{"Tipo", ZEL_TEXTO(o, Tipo)},
+                                   {"Codigo", ZEL_TEXTO(o, Codigo)},
+                                   {"Descricao", ZEL_TEXTO(o, Descricao)}};
+                   })},
+    };
+}
+
+#undef ZEL_TEXTO
+#undef ZEL_LISTA
+
+int EscreverJson(const Json& j) {
+    return Escrever(j.dump(2, ' ', false, Json::error_handler_t::replace), true);
+}
+
+// The software house's token when neither the option nor FISKOR_TOKEN_SH gives one.
+constexpr const char* kTokenSHPadrao = "Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K";
+
+int Transmitir(int argc, char** argv, std::string_view acao) {
+    const bool versoes = acao == "versoes";
+    std::set<std::string_view> conhecidas = {"--servico"};
+    if (!versoes) {
+        conhecidas.insert({"--cnpj-sh", "--token-sh", "--empregador", "--ambiente", "--versao"});
+    }
+    if (acao == "consultar") {
+        conhecidas.insert({"--pfx", "--senha", "--certificado"});
+    }
+    Opcoes opcoes;
+    if (const auto problema = LerOpcoes(argc, argv, 2, conhecidas, !versoes, opcoes)) {
+        return ErroDeUso(*problema);
+    }
+    if (opcoes.ajuda) {
+        return Uso(stdout);
+    }
+    const bool argumentoObrigatorio = acao != "enviar" && !versoes;
+    if (argumentoObrigatorio && (!opcoes.arquivo || *opcoes.arquivo == "-")) {
+        return ErroDeUso("falta o argumento de " + std::string(acao));
+    }
+    if (!versoes && !opcoes.Tem("--empregador")) {
+        return ErroDeUso("falta --empregador");
+    }
+    std::optional<std::int32_t> ambiente;
+    if (const auto texto = opcoes.Valor("--ambiente")) {
+        try {
+            size_t fim = 0;
+            ambiente = std::stoi(*texto, &fim);
+            if (fim != texto->size()) {
+                throw std::invalid_argument(*texto);
+            }
+        } catch (const std::logic_error&) {
+            return ErroDeUso("--ambiente deve ser um número: " + *texto);
+        }
+    }
+    const bool pfx = opcoes.Tem("--pfx");
+    const std::optional<std::string> senha = Segredo(opcoes, "--senha", "FISKOR_SENHA");
+    if (pfx && opcoes.Tem("--certificado")) {
+        return ErroDeUso("informe --pfx ou --certificado, não ambos");
+    }
+    if (pfx && !senha) {
+        return ErroDeUso("--pfx precisa de --senha");
+    }
+    return Executar([&] {
+        const auto f = zelPtr<IzelFiskor>::Anexar(zel::Criar<zel::TzelFiskor>().Soltar());
+        IzelFiskor* c = f.get();
+        if (const auto servico = opcoes.Valor("--servico")) {
+            Checar(c, c->SetEnderecoServico(servico->c_str()));
+        }
+        if (versoes) {
+            return Escrever(Texto(c, [&](IzelTexto** s) { return c->ListarVersaoManual("\n", s); }),
+                            false);
+        }
+        const std::optional<std::string> cnpj = Segredo(opcoes, "--cnpj-sh", "FISKOR_CNPJ_SH");
+        const std::string token =
+            Segredo(opcoes, "--token-sh", "FISKOR_TOKEN_SH").value_or(kTokenSHPadrao);
+        // Without a software house the operation itself refuses, with its own message.
+        if (cnpj) {
+            Checar(c, c->ConfigurarSoftwareHouse(cnpj->c_str(), token.c_str()));
+        }
+        Checar(c, c->SetCpfCnpjEmpregador(opcoes.Valor("--empregador")->c_str()));
+        if (ambiente) {
+            Checar(c, c->SetAmbiente(static_cast<AmbienteKind>(*ambiente)));
+        }
+        Checar(c,
+               c->SetVersaoManual(opcoes.Valor("--versao").value_or(zel::LayoutPadrao()).c_str()));
+        if (pfx) {
+            Checar(c, c->SetCaminhoCertificado(opcoes.Valor("--pfx")->c_str()));
+        } else if (const auto nome = opcoes.Valor("--certificado")) {
+            Checar(c, c->SetNomeCertificado(nome->c_str()));
+        }
+        if (senha && (pfx || opcoes.Tem("--certificado"))) {
+            Checar(c, c->SetSenhaCertificado(senha->c_str()));
+        }
+
+        if (acao == "enviar") {
+            const std::optional<std::string> xml = Entrada(opcoes, false);
+            if (!xml) {
+                return 1;
+            }
+            const auto r =
+                Objeto<IzelReinfRetEnviarLoteEventos>(c, [&](IzelReinfRetEnviarLoteEventos** s) {
+                    return c->EnviarLoteEventos(xml->c_str(), s);
+                });
+            return EscreverJson(
+                Json{{"IdLote", Texto(r.get(), [&](IzelTexto** s) { return r->IdLote(s); })},
+                     {"Mensagem", Texto(r.get(), [&](IzelTexto** s) { return r->Mensagem(s); })}});
+        }
+        const char* argumento = opcoes.arquivo->c_str();
+        const auto lote = Objeto<IzelReinfRetConsultarLote>(c, [&](IzelReinfRetConsultarLote** s) {
+            if (acao == "consultar") {
+                return c->ConsultarLoteEventos(argumento, s);
+            }
+            if (acao == "consultar-id") {
+                return c->ConsultarIdEvento(argumento, s);
+            }
+            return c->ConsultarEventoPorRecibo(argumento, s);
+        });
+        return EscreverJson(Lote(lote));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (const char* acao :
+         {"enviar", "consultar", "consultar-id", "consultar-recibo", "versoes"}) {
+        if (argc >= 2 && std::strcmp(argv[1], acao) == 0) {
+            return Transmitir(argc, argv, acao);
+        }
+    }
     if (argc >= 2 && std::strcmp(argv[1], "gerar-xml") == 0) {
         return GerarXml(argc, argv);
     }

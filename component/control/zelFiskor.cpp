@@ -2,10 +2,19 @@
 
 #include "zelFiskorRetornos.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace zel {
+
+using nlohmann::json;
 
 namespace {
 
@@ -57,7 +66,81 @@ zelStatus Resultado(zelStatus s, std::string valor, IzelTexto** saida) noexcept 
     return s;
 }
 
+// Present: the key exists and is not null.
+const json* Membro(const json* j, const char* chave) {
+    if (j == nullptr || !j->is_object()) {
+        return nullptr;
+    }
+    const auto it = j->find(chave);
+    return it == j->end() || it->is_null() ? nullptr : &*it;
+}
+
+// Missing or null: ""; a text: itself; anything else: its JSON text.
+std::string Texto(const json* j, const char* chave) {
+    const json* v = Membro(j, chave);
+    if (v == nullptr) {
+        return {};
+    }
+    return v->is_string() ? v->get<std::string>()
+                          : v->dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// "data"."eventos"[0]."status"."codigo"; missing or not a whole number: 0.
+std::int64_t CodigoPrimeiroEvento(const json& resposta) {
+    const json* eventos = Membro(Membro(&resposta, "data"), "eventos");
+    if (eventos == nullptr || !eventos->is_array() || eventos->empty()) {
+        return 0;
+    }
+    const json* codigo = Membro(Membro(&(*eventos)[0], "status"), "codigo");
+    if (codigo == nullptr) {
+        return 0;
+    }
+    if (codigo->is_number_integer()) {
+        return codigo->get<std::int64_t>();
+    }
+    try {
+        return codigo->is_string() ? StrToInt(codigo->get<std::string>()) : 0;
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+}
+
+bool MesmoTextoSemCaixa(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A failure of a transmission method, re-raised after the operation's prefix.
+template <class F> void Prefixar(const char* prefixo, F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(prefixo + std::string(e.what()));
+    }
+}
+
+// A result object, or the failure with the out-parameter cleared.
+template <class I, class T>
+zelStatus Entregar(zelStatus s, const zelPtr<T>& objeto, I** saida) noexcept {
+    if (s != zelOk) {
+        if (saida != nullptr) {
+            *saida = nullptr;
+        }
+        return s;
+    }
+    return EntregarObjeto(objeto, saida);
+}
+
+std::string EnderecoPadrao() {
+    const char* servico = std::getenv("FISKOR_SERVICO");
+    return servico != nullptr && *servico != '\0' ? servico : "http://127.0.0.1:8765";
+}
+
 } // namespace
+
+TzelFiskor::TzelFiskor() : FEnderecoServico(EnderecoPadrao()) {}
 
 zelStatus TzelFiskor::DiretorioEsquemas(IzelTexto** saida) noexcept {
     std::string valor;
@@ -185,55 +268,157 @@ zelStatus TzelFiskor::GerarXMLporTx2(const char* aTX2Content, IzelTexto** saida)
     return Resultado(s, std::move(valor), saida);
 }
 
-void TzelFiskor::Transmitir(const char* prefixo) const {
-    if (FToken_SH.empty() || FCpfCnpj_SH.empty()) {
-        throw std::runtime_error(std::string(prefixo) +
-                                 "A Software House deve ser configurada, utilize o método "
-                                 "ConfigurarSoftwareHouse.");
-    }
-    throw EzelNaoDisponivel(std::string(prefixo) +
-                            "Transmissão não disponível nesta versão do componente.");
+TzelConexaoServico TzelFiskor::Conexao() const {
+    TzelConexaoServico c;
+    c.CpfCnpj_SH = FCpfCnpj_SH;
+    c.Token_SH = FToken_SH;
+    c.ProxyServidor = Aparar(FProxyServidor);
+    c.ProxyPorta = FProxyPorta;
+    c.ProxyUsuario = FProxyUsuario;
+    c.ProxySenha = FProxySenha;
+    return c;
 }
 
-zelStatus TzelFiskor::EnviarLoteEventos(const char*,
+std::string TzelFiskor::Url(const std::string& caminho) const {
+    std::string base = FEnderecoServico;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + caminho;
+}
+
+std::string TzelFiskor::Requisitar(const std::string& corpo, const std::string& metodo,
+                                   const std::string& url) const {
+    return RequisitarServico(Conexao(), corpo, metodo, url, kTempoLimiteServicoMs,
+                             metodo == "POST" ? kTipoFormulario : "");
+}
+
+zelStatus TzelFiskor::EnviarLoteEventos(const char* aXmlLote,
                                         IzelReinfRetEnviarLoteEventos** saida) noexcept {
-    if (saida != nullptr) {
+    zelPtr<TzelReinfRetEnviarLoteEventos> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
         *saida = nullptr;
-    }
-    return Guardar([&] { Transmitir("Erro ao enviar lote de eventos: "); });
-}
-
-zelStatus TzelFiskor::ConsultarLoteEventos(const char*,
-                                           IzelReinfRetConsultarLote** saida) noexcept {
-    if (saida != nullptr) {
-        *saida = nullptr;
-    }
-    return Guardar([&] { Transmitir("Erro ao consultar lote de eventos: "); });
-}
-
-zelStatus TzelFiskor::ConsultarIdEvento(const char*, IzelReinfRetConsultarLote** saida) noexcept {
-    if (saida != nullptr) {
-        *saida = nullptr;
-    }
-    return Guardar([&] { Transmitir("Erro ao consultar lote com o ID do evento: "); });
-}
-
-zelStatus TzelFiskor::ConsultarEventoPorRecibo(const char*,
-                                               IzelReinfRetConsultarLote** saida) noexcept {
-    if (saida != nullptr) {
-        *saida = nullptr;
-    }
-    return Guardar([&] { Transmitir("Erro ao consultar lote com o número do recibo: "); });
-}
-
-zelStatus TzelFiskor::ListarVersaoManual(const char*, IzelTexto** aList) noexcept {
-    if (aList != nullptr) {
-        *aList = nullptr;
-    }
-    // The versions list needs no software house.
-    return Guardar([&] {
-        throw EzelNaoDisponivel("Lista de versões não disponível nesta versão do componente.");
+        Prefixar("Erro ao enviar lote de eventos: ", [&] {
+            const std::string corpo = "xml=" + CodificarUrl(Txt(aXmlLote)) +
+                                      "&empregador=" + FReinf.CpfCnpjEmpregador() +
+                                      "&versaomanual=" + FReinf.VersaoManual() +
+                                      "&ambiente=" + std::to_string(FReinf.Ambiente());
+            retorno = LerRetornoEnvio(Requisitar(corpo, "POST", Url("/reinf/v1/evento/enviar")));
+        });
     });
+    return Entregar(s, retorno, saida);
+}
+
+zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::string& idLote) {
+    const std::string consulta = "?ambiente=" + std::to_string(FReinf.Ambiente()) +
+                                 "&versaomanual=" + CodificarUrl(FReinf.VersaoManual());
+    const std::string url = Url("/reinf/v1/evento/consultar/" + CodificarUrl(idLote)) + consulta;
+    const std::string primeira = Requisitar("", "GET", url);
+    const json resposta = json::parse(primeira);
+    const json* soap = Membro(Membro(&resposta, "data"), "soap");
+    if (Membro(&resposta, "error") != nullptr || soap == nullptr ||
+        (soap->is_string() && soap->get<std::string>() == "null")) {
+        return LerRetornoConsulta(primeira);
+    }
+
+    const std::string retornoSoap = FReinf.ConsultarProtocolo(
+        Texto(soap, "envelopedSOAP"), Texto(soap, "url"), Texto(soap, "action"));
+    const std::string corpo =
+        "xml_retorno=" + CodificarUrl(retornoSoap) + "&empregador=" + FReinf.CpfCnpjEmpregador() +
+        "&versaomanual=" + FReinf.VersaoManual() + "&ambiente=" + std::to_string(FReinf.Ambiente());
+    const json aceite = json::parse(Requisitar(
+        corpo, "POST", Url("/reinf/v1/evento/xml_retorno/" + CodificarUrl(idLote)) + consulta));
+    if (const json* erro = Membro(&aceite, "error")) {
+        // The first answer fills the rest, but the refused relay is what the caller must see.
+        zelPtr<TzelReinfRetConsultarLote> retorno = LerRetornoConsulta(primeira);
+        retorno->FMensagem = Texto(erro, "message");
+        retorno->FStatus = "ERRO";
+        return retorno;
+    }
+
+    std::string ultima = primeira;
+    for (int i = 0; i < kMaximoConsultas; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPausaConsultaMs));
+        ultima = Requisitar("", "GET", url);
+        const std::int64_t codigo = CodigoPrimeiroEvento(json::parse(ultima));
+        if (codigo == 0 || codigo == 1) {
+            break;
+        }
+    }
+    return LerRetornoConsulta(ultima);
+}
+
+zelStatus TzelFiskor::ConsultarLoteEventos(const char* aIdLoteEventos,
+                                           IzelReinfRetConsultarLote** saida) noexcept {
+    zelPtr<TzelReinfRetConsultarLote> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao consultar lote de eventos: ",
+                 [&] { retorno = ConsultarComRelay(Txt(aIdLoteEventos)); });
+    });
+    return Entregar(s, retorno, saida);
+}
+
+zelStatus TzelFiskor::ConsultarIdEvento(const char* aIdEvento,
+                                        IzelReinfRetConsultarLote** saida) noexcept {
+    zelPtr<TzelReinfRetConsultarLote> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao consultar lote com o ID do evento: ", [&] {
+            const std::string url =
+                Url("/reinf/v1/evento/consultar/idevento/" + CodificarUrl(Txt(aIdEvento))) +
+                "?ambiente=" + std::to_string(FReinf.Ambiente()) +
+                "&empregador=" + CodificarUrl(FReinf.CpfCnpjEmpregador());
+            retorno = LerRetornoConsulta(Requisitar("", "GET", url));
+        });
+    });
+    return Entregar(s, retorno, saida);
+}
+
+zelStatus TzelFiskor::ConsultarEventoPorRecibo(const char* aNumeroRecibo,
+                                               IzelReinfRetConsultarLote** saida) noexcept {
+    zelPtr<TzelReinfRetConsultarLote> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao consultar lote com o número do recibo: ", [&] {
+            const std::string url =
+                Url("/reinf/v1/evento/consultar/reciboevento/" + CodificarUrl(Txt(aNumeroRecibo))) +
+                "?ambiente=" + std::to_string(FReinf.Ambiente()) +
+                "&empregador=" + CodificarUrl(FReinf.CpfCnpjEmpregador());
+            retorno = LerRetornoConsulta(Requisitar("", "GET", url));
+        });
+    });
+    return Entregar(s, retorno, saida);
+}
+
+std::string TzelFiskor::Versoes(const std::string& delimitador) const {
+    const json resposta = json::parse(Requisitar("", "GET", Url(kCaminhoVersoes)));
+    if (const json* erro = Membro(&resposta, "error")) {
+        const std::string mensagem = Texto(erro, "message");
+        throw std::runtime_error(mensagem.empty() ? "Erro ao buscar as versões do manual!"
+                                                  : mensagem);
+    }
+    std::string lista;
+    const json* dados = Membro(&resposta, "data");
+    if (dados != nullptr && dados->is_array()) {
+        for (const json& item : *dados) {
+            lista += Texto(&item, "versao") + delimitador;
+        }
+    }
+    return lista;
+}
+
+zelStatus TzelFiskor::ListarVersaoManual(const char* aDelimitador, IzelTexto** aList) noexcept {
+    std::string valor;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(aList);
+        valor = Versoes(Txt(aDelimitador));
+    });
+    return Resultado(s, std::move(valor), aList);
 }
 
 zelStatus TzelFiskor::ConfigurarSoftwareHouse(const char* aCpfCnpjSH,
@@ -321,10 +506,29 @@ zelStatus TzelFiskor::VersaoManual(IzelTexto** saida) noexcept {
     return EntregarTexto(FReinf.VersaoManual(), saida);
 }
 
-// Checking the value against the service's list needs the transmission client; until then
-// the version is stored as given.
 zelStatus TzelFiskor::SetVersaoManual(const char* valor) noexcept {
-    return Guardar([&] { FReinf.SetVersaoManual(Txt(valor)); });
+    return Guardar([&] {
+        const std::string versao = Txt(valor);
+        const std::string lista = Versoes("\r\n");
+        std::size_t inicio = 0;
+        while (inicio < lista.size()) {
+            const std::size_t fim = std::min(lista.find("\r\n", inicio), lista.size());
+            if (MesmoTextoSemCaixa(lista.substr(inicio, fim - inicio), versao)) {
+                FReinf.SetVersaoManual(versao);
+                return;
+            }
+            inicio = fim + 2;
+        }
+        throw std::invalid_argument("Valor inválido para a propriedade VersaoManual!");
+    });
+}
+
+zelStatus TzelFiskor::EnderecoServico(IzelTexto** saida) noexcept {
+    return EntregarTexto(FEnderecoServico, saida);
+}
+
+zelStatus TzelFiskor::SetEnderecoServico(const char* valor) noexcept {
+    return Guardar([&] { FEnderecoServico = Txt(valor); });
 }
 
 } // namespace zel

@@ -4,15 +4,18 @@
 
 #include "zelFiskorObjeto.h"
 #include "zelReinf.h"
+#include "zelTransmissao.h"
 
 #include <cstdint>
 #include <string>
 
 namespace zel {
 
+class TzelReinfRetConsultarLote;
+
 class TzelFiskor final : public TzelObjeto<IzelFiskor> {
 public:
-    TzelFiskor() = default;
+    TzelFiskor();
 
     zelStatus DiretorioEsquemas(IzelTexto** saida) noexcept override;
     zelStatus SetDiretorioEsquemas(const char* valor) noexcept override;
@@ -58,12 +61,23 @@ public:
                                 IzelReinfRetConsultarLote** saida) noexcept override;
     zelStatus ConsultarEventoPorRecibo(const char* aNumeroRecibo,
                                        IzelReinfRetConsultarLote** saida) noexcept override;
+    zelStatus EnderecoServico(IzelTexto** saida) noexcept override;
+    zelStatus SetEnderecoServico(const char* valor) noexcept override;
 
     const TzelReinf& Reinf() const { return FReinf; }
 
+    // Pause between the polls that follow a relayed batch query.
+    static constexpr int kPausaConsultaMs = 1000;
+    static constexpr int kMaximoConsultas = 5;
+
 private:
-    // The transmission's common checks, then the refusal of this build.
-    [[noreturn]] void Transmitir(const char* prefixo) const;
+    TzelConexaoServico Conexao() const;
+    // The service's base address followed by the path.
+    std::string Url(const std::string& caminho) const;
+    std::string Requisitar(const std::string& corpo, const std::string& metodo,
+                           const std::string& url) const;
+    std::string Versoes(const std::string& delimitador) const;
+    zelPtr<TzelReinfRetConsultarLote> ConsultarComRelay(const std::string& idLote);
 
     TzelReinf FReinf;
     std::string FCpfCnpj_SH;
@@ -72,6 +86,7 @@ private:
     std::string FProxyServidor;
     std::string FProxyUsuario;
     std::string FProxySenha;
+    std::string FEnderecoServico;
 };
 
 } // namespace zel

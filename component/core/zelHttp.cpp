@@ -22,6 +22,28 @@ size_t Receber(char* dados, size_t tamanho, size_t quantidade, void* destino) {
     return tamanho * quantidade;
 }
 
+// Unreachable peer or lost connection. A time-out counts only while connecting: a server
+// that accepted and then went silent is another failure.
+bool FalhaDeConexao(CURL* c, CURLcode codigo) {
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t conectado = 0;
+        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+        return conectado == 0;
+    }
+    default:
+        return false;
+    }
+}
+
 void IniciarCurl() {
     static std::once_flag feito;
     std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -29,18 +51,21 @@ void IniciarCurl() {
 
 } // namespace
 
-TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& r) {
+TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
+    if (r.Metodo != "GET" && r.Metodo != "POST") {
+        throw EzelFalhaHttp("Método HTTP não suportado: " + r.Metodo, false);
+    }
     IniciarCurl();
     const std::unique_ptr<CURL, LiberarCurl> curl(curl_easy_init());
     if (!curl) {
-        throw std::runtime_error("Não foi possível iniciar o cliente HTTP.");
+        throw EzelFalhaHttp("Não foi possível iniciar o cliente HTTP.", false);
     }
     curl_slist* lista = nullptr;
     for (const std::string& cabecalho : r.Cabecalhos) {
         curl_slist* nova = curl_slist_append(lista, cabecalho.c_str());
         if (nova == nullptr) {
             curl_slist_free_all(lista);
-            throw std::runtime_error("Não foi possível montar os cabeçalhos da requisição.");
+            throw EzelFalhaHttp("Não foi possível montar os cabeçalhos da requisição.", false);
         }
         lista = nova;
     }
@@ -49,12 +74,23 @@ TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& r) {
     char erro[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, r.Url.c_str());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.Corpo.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.Corpo.size()));
+    if (r.Metodo == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.Corpo.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.Corpo.size()));
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, r.TempoLimiteSegundos);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.TempoLimiteSegundos);
+    if (r.TempoLimiteConexaoMs > 0 || r.TempoLimiteLeituraMs > 0) {
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, r.TempoLimiteConexaoMs);
+        // A read time-out: the transfer fails when nothing arrives for that long.
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, (r.TempoLimiteLeituraMs + 999) / 1000);
+    } else {
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, r.TempoLimiteSegundos);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.TempoLimiteSegundos);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receber);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Corpo);
@@ -83,10 +119,17 @@ TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& r) {
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK) {
         const std::string detalhe = erro[0] != '\0' ? erro : curl_easy_strerror(codigo);
-        throw std::runtime_error("Falha na comunicação com " + r.Url + ": " + detalhe);
+        throw EzelFalhaHttp("Falha na comunicação com " + r.Url + ": " + detalhe,
+                            FalhaDeConexao(c, codigo));
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.Status);
     return resposta;
+}
+
+TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& requisicao) {
+    TzelRequisicaoHttp post = requisicao;
+    post.Metodo = "POST";
+    return RequisitarHttp(post);
 }
 
 } // namespace zel

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-// One HTTP(S) POST through libcurl: a fresh handle per request, one attempt, a time limit,
+// One HTTP(S) request through libcurl: a fresh handle per request, one attempt, time limits,
 // the server's certificate verified, optionally a client certificate (PKCS#12 bytes).
 namespace zel {
 
 struct TzelRequisicaoHttp {
+    std::string Metodo = "POST"; // "GET" or "POST"
     std::string Url;
-    std::string Corpo;
+    std::string Corpo;                   // POST only
     std::vector<std::string> Cabecalhos; // "Nome: valor"
+    // Whole request; used when the two limits below are 0.
     long TempoLimiteSegundos = 60;
+    // To connect, and the longest silence while reading.
+    long TempoLimiteConexaoMs = 0;
+    long TempoLimiteLeituraMs = 0;
     std::string CertificadoPkcs12; // bytes of the client certificate; empty: none
     std::string SenhaCertificado;
     std::string ArquivoCA; // trusted authorities; empty: the system's
@@ -25,8 +31,20 @@ struct TzelRespostaHttp {
     std::string Corpo;
 };
 
-// Throws std::runtime_error with a Portuguese message (never a secret) when the request
-// cannot be made; an HTTP error status is an answer, not an exception.
+// A request that could not be made. FalhaDeConexao: the server (or the proxy) could not be
+// reached or dropped the connection, as opposed to TLS, time-out while reading and the like.
+class EzelFalhaHttp : public std::runtime_error {
+public:
+    EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao)
+        : std::runtime_error(mensagem), FalhaDeConexao(falhaDeConexao) {}
+    bool FalhaDeConexao;
+};
+
+// Throws EzelFalhaHttp with a Portuguese message (never a secret) when the request cannot
+// be made; an HTTP error status is an answer, not an exception.
+TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& requisicao);
+
+// RequisitarHttp as a POST, whatever Metodo says.
 TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& requisicao);
 
 } // namespace zel

@@ -92,11 +92,28 @@ public:
     // Each "evento" of the text with its Reinf document signed.
     std::string AssinarEvento(const std::string& aXml);
 
+    // Posts a SOAP request of the transmission service's relay to the tax authority's web
+    // service with the configured certificate; returns the answer unchanged.
+    std::string ConsultarProtocolo(const std::string& aContent, const std::string& aUrl,
+                                   const std::string& aAction);
+
+    // Sends a signed batch (its "evento" elements) straight to the tax authority's batch
+    // reception service, wrapped by the templates "enviarevento.xml" and
+    // "enviarevento.soap"; returns the service's result element.
+    std::string EnviarLoteEventos(const std::string& aXmlLote);
+
+    // Address of the batch reception service: as set, else FISKOR_URL_RECEPCAO, else the
+    // restricted-production address.
+    std::string UrlRecepcao() const;
+    void SetUrlRecepcao(const std::string& valor) { FUrlRecepcao = valor; }
+
     // Adds a PKCS#12 to the user's certificate store; returns the name that selects it.
     std::string ImportarCertificado(const std::string& aArquivo, const std::string& aSenha);
 
 private:
     std::string FormarDiretorio(std::string& base, const char* padrao) const;
+    // A template's text: a name that is no file is looked up in the templates folder.
+    std::string LerTemplate(const std::string& nome) const;
 
     std::uint8_t FAmbiente = 6;
     std::uint8_t FTipoCertificado = 0;
@@ -111,6 +128,7 @@ private:
     std::string FCaminhoCertificado;
     std::string FSenhaCertificado;
     std::string FModuloPKCS11;
+    std::string FUrlRecepcao;
     TOnCheckCertificate FOnCheckCertificate;
     std::unique_ptr<TzelKorbel> FGov;
 };

@@ -1,6 +1,7 @@
 #include "certificado_teste.h"
 #include "evento_teste.h"
 #include "fiskor_teste.h"
+#include "servidores_teste.h"
 #include "zelFiskor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,13 @@ zelPtr<zel::TzelFiskor> NovoControle() {
     auto f = zel::Criar<zel::TzelFiskor>();
     EXPECT_EQ(f->SetDiretorioLogErro(teste::PastaLogErro().c_str()), zelOk);
     return f;
+}
+
+// The layout version is checked against the service's list.
+void Versao14(const zelPtr<zel::TzelFiskor>& f) {
+    const teste::ServicoTeste servico;
+    ASSERT_EQ(f->SetEnderecoServico(servico.Url().c_str()), zelOk);
+    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk) << teste::Erro(f.get());
 }
 
 TEST(TzelFiskor, ConfigurarSoftwareHouse) {
@@ -116,7 +124,7 @@ TEST(TzelFiskor, PropriedadesDoNucleo) {
     EXPECT_EQ(f->SetDiretorioEsquemas("/nao/existe"), zelFalha);
     EXPECT_EQ(teste::Erro(f.get()), "Diretório de Esquemas inválido ou inexistente. /nao/existe");
     ASSERT_EQ(f->SetDiretorioEsquemas(teste::PastaEsquemas().c_str()), zelOk);
-    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk);
+    Versao14(f);
     EXPECT_EQ(TXT(f, DiretorioEsquemas), teste::PastaVersao());
 
     EXPECT_EQ(TXT(f, NomeCertificado), "");
@@ -135,7 +143,7 @@ TEST(TzelFiskor, GerarXMLporTx2PeloControle) {
     const auto f = NovoControle();
     ASSERT_EQ(f->SetDiretorioEsquemas(teste::PastaEsquemas().c_str()), zelOk);
     ASSERT_EQ(f->SetDiretorioTemplates(teste::PastaEsquemas().c_str()), zelOk);
-    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk);
+    Versao14(f);
 
     IzelTexto* xml = reinterpret_cast<IzelTexto*>(1);
     EXPECT_EQ(f->GerarXMLporTx2(teste::Ler(teste::Fixture("R-1000-inclusao.tx2")).c_str(), &xml),
@@ -149,41 +157,6 @@ TEST(TzelFiskor, GerarXMLporTx2PeloControle) {
         teste::LerTexto([&](IzelTexto** s) { return f->GerarXMLporTx2(tx2.c_str(), s); });
     EXPECT_NE(gerado.find("<evento id=\"ID"), std::string::npos);
     EXPECT_NE(gerado.find("evtInfoContri"), std::string::npos);
-}
-
-TEST(TzelFiskor, TransmissaoExigeSoftwareHouseEAindaNaoEstaDisponivel) {
-    const auto f = NovoControle();
-    const std::string semSH =
-        "A Software House deve ser configurada, utilize o método ConfigurarSoftwareHouse.";
-    IzelReinfRetEnviarLoteEventos* envio = reinterpret_cast<IzelReinfRetEnviarLoteEventos*>(1);
-    EXPECT_EQ(f->EnviarLoteEventos("<Reinf/>", &envio), zelFalha);
-    EXPECT_EQ(envio, nullptr);
-    EXPECT_EQ(teste::Erro(f.get()), "Erro ao enviar lote de eventos: " + semSH);
-
-    struct Caso {
-        zelStatus (zel::TzelFiskor::*metodo)(const char*, IzelReinfRetConsultarLote**) noexcept;
-        std::string prefixo;
-    };
-    const std::vector<Caso> consultas{
-        {&zel::TzelFiskor::ConsultarLoteEventos, "Erro ao consultar lote de eventos: "},
-        {&zel::TzelFiskor::ConsultarIdEvento, "Erro ao consultar lote com o ID do evento: "},
-        {&zel::TzelFiskor::ConsultarEventoPorRecibo,
-         "Erro ao consultar lote com o número do recibo: "}};
-    for (const Caso& c : consultas) {
-        IzelReinfRetConsultarLote* r = nullptr;
-        EXPECT_EQ(((*f).*c.metodo)("1", &r), zelFalha);
-        EXPECT_EQ(teste::Erro(f.get()), c.prefixo + semSH);
-    }
-
-    ASSERT_EQ(f->ConfigurarSoftwareHouse("11222333000181", "token"), zelOk);
-    EXPECT_EQ(f->EnviarLoteEventos("<Reinf/>", &envio), zelNaoDisponivel);
-    EXPECT_EQ(teste::Erro(f.get()).rfind("Erro ao enviar lote de eventos: ", 0), 0u);
-    for (const Caso& c : consultas) {
-        IzelReinfRetConsultarLote* r = nullptr;
-        EXPECT_EQ(((*f).*c.metodo)("1", &r), zelNaoDisponivel);
-        EXPECT_EQ(r, nullptr);
-        EXPECT_EQ(teste::Erro(f.get()).rfind(c.prefixo, 0), 0u);
-    }
 }
 
 std::string Listar(const zelPtr<zel::TzelFiskor>& f) {

@@ -571,6 +571,68 @@ TEST_P(DataSetTeste, modelo_busca_linhas_sob_demanda) {
     EXPECT_EQ(modelo.rowCount(), 0);
 }
 
+TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 1099) INSERT INTO tb_docto_fiscal_cab (id_contacloud, "
+                        "id_contribuinte, id_docto_fiscal_cab, id_estabelecimento, "
+                        "id_participante, num_docto_fiscal, dta_emissao, vlr_bruto) SELECT 1, "
+                        "10, i, 10, 1, 'N', '2019-05-01', '1234567.5' FROM n"));
+    const auto comCondicao = [](const QString& condicao) {
+        QString t = SqlCabecalho;
+        return t.replace(QStringLiteral("ORDER BY"), condicao + QStringLiteral(" ORDER BY"));
+    };
+    const QString sql = comCondicao(QStringLiteral("AND cab.num_docto_fiscal <> :TEXTO"));
+    const auto listagem = [&](const QVariant& texto) {
+        auto ds = Novo(sql, QStringLiteral("TB_DOCTO_FISCAL_CAB"),
+                       QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB"));
+        ds->SetListagem(true);
+        ds->SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
+        ds->SetParametro(QStringLiteral("TEXTO"), texto);
+        ds->SetTamanhoPacote(100);
+        return ds;
+    };
+    auto ds = listagem(QStringLiteral("x"));
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 100);
+    ASSERT_TRUE(ds->PodeBuscarMais());
+
+    // A second listing whose value is quoted text, not SQL, and a failing one, while the
+    // first is half read.
+    auto hostil = listagem(QStringLiteral("N' OR '1'='1"));
+    ASSERT_NO_THROW(hostil->Open());
+    hostil->BuscarTodos();
+    EXPECT_EQ(hostil->RecordCount(), 1002);
+    auto falha = listagem(QStringLiteral("y"));
+    falha->SetSQL(comCondicao(QStringLiteral("AND coluna_que_nao_existe = :TEXTO")));
+    EXPECT_THROW(falha->Open(), EBanco);
+
+    // Statements of the session between two packets lose no rows.
+    dados->Transacao().Iniciar();
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET obs = 'x' WHERE id_docto_fiscal_cab = 1"));
+    dados->Transacao().Confirmar();
+    ds->BuscarTodos();
+    ASSERT_EQ(ds->RecordCount(), 1002);
+    for (int i = 1; i < ds->RecordCount(); ++i) {
+        ASSERT_LT(ds->Value(i - 1, 3).toLongLong(), ds->Value(i, 3).toLongLong()) << i;
+    }
+    ds->Last();
+    EXPECT_EQ(ds->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB")).toInt(), 1099);
+
+    // Read to the end, the listings hold no lock: a schema change does not wait for them.
+    hostil.reset();
+    if (GetParam() == TMotorBanco::PostgreSQL) {
+        Exec(QStringLiteral("SET lock_timeout = '3s'"));
+    }
+    EXPECT_NO_THROW(
+        Exec(QStringLiteral("ALTER TABLE tb_docto_fiscal_cab ADD COLUMN extra INTEGER")));
+
+    // Refreshed after a committed change, the listing shows it.
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET obs = 'depois' WHERE "
+                        "id_docto_fiscal_cab = 1"));
+    ds->Refresh();
+    EXPECT_EQ(ds->Value(QStringLiteral("OBS")).toString(), QStringLiteral("depois"));
+}
+
 INSTANCIAR_MOTORES(DataSetTeste);
 
 TEST(ModeloDataSet, texto_de_exibicao) {

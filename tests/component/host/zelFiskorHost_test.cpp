@@ -2,13 +2,19 @@
 // entry points and the interfaces of Fiskor_TLB.h.
 #include "component/fiskor_teste.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -22,6 +28,62 @@ std::string LerArquivo(const std::string& caminho) {
     s << in.rdbuf();
     return s.str();
 }
+
+// The transmission service's list of layout versions, over plain sockets (this host links
+// nothing of the component's or its test servers): each connection gets the same answer.
+class ServicoVersoes {
+public:
+    ServicoVersoes() : FSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
+            ::listen(FSocket, 8) != 0 ||
+            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+            throw std::runtime_error("servidor de versões não iniciou");
+        }
+        FPorta = ntohs(endereco.sin_port);
+        FThread = std::thread([this] { Atender(); });
+    }
+    ~ServicoVersoes() {
+        ::shutdown(FSocket, SHUT_RDWR); // wakes accept
+        FThread.join();
+        ::close(FSocket);
+    }
+    ServicoVersoes(const ServicoVersoes&) = delete;
+    ServicoVersoes& operator=(const ServicoVersoes&) = delete;
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(FPorta); }
+    int Atendidos() const { return FAtendidos; }
+
+private:
+    void Atender() {
+        for (int cliente; (cliente = ::accept(FSocket, nullptr, nullptr)) >= 0;) {
+            std::string pedido;
+            char bloco[1024];
+            ssize_t n = 0;
+            while (pedido.find("\r\n\r\n") == std::string::npos &&
+                   (n = ::recv(cliente, bloco, sizeof bloco, 0)) > 0) {
+                pedido.append(bloco, static_cast<size_t>(n));
+            }
+            const std::string corpo = pedido.rfind("GET /reinf/v1/versao ", 0) == 0
+                                          ? R"({"data":[{"versao":"1.4.00"}]})"
+                                          : R"({"error":{"message":"?"}})";
+            const std::string resposta =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+            ++FAtendidos; // before the answer, which the client may be waiting for
+            ::send(cliente, resposta.data(), resposta.size(), MSG_NOSIGNAL);
+            ::close(cliente);
+        }
+    }
+
+    int FSocket;
+    int FPorta = 0;
+    std::atomic<int> FAtendidos{0};
+    std::thread FThread;
+};
 
 struct Fechar {
     void operator()(void* h) const { dlclose(h); }
@@ -76,7 +138,13 @@ TEST_F(Biblioteca, GerarXMLComoOCliente) {
               zelOk);
     ASSERT_EQ(f->SetDiretorioEsquemas(esquemas.c_str()), zelOk);
     ASSERT_EQ(f->SetDiretorioTemplates(esquemas.c_str()), zelOk);
-    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk);
+    // The version is checked against the service's list; the base address is the member
+    // appended to the interface, reached through the library's own table.
+    const ServicoVersoes servico;
+    ASSERT_EQ(f->SetEnderecoServico(servico.Url().c_str()), zelOk);
+    EXPECT_EQ(TXT(f, EnderecoServico), servico.Url());
+    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk) << teste::Erro(f.get());
+    EXPECT_EQ(servico.Atendidos(), 1);
     ASSERT_EQ(f->SetAmbiente(akProducao), zelOk);
 
     // A refused property: the status, then the verbatim message through both channels.

@@ -1,0 +1,122 @@
+#include "zelExceptions.h"
+#include "zelGovUtils.h"
+#include "zelKorbel.h"
+#include "zelReinf.h"
+#include "zelXml.h"
+
+#include <libxml/xpathInternals.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace zel {
+
+namespace {
+
+// The namespace of the batch-processing returns, which the relay's answers are read in.
+constexpr const char* kNsRetornoProcessamento =
+    "http://www.esocial.gov.br/schema/lote/eventos/envio/consulta/retornoProcessamento/v1_0_0";
+
+// The batch reception service, as its published WSDL gives it.
+constexpr const char* kUrlRecepcaoProducaoRestrita =
+    "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc";
+constexpr const char* kAcaoReceberLoteEventos =
+    "http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos";
+constexpr const char* kNsRecepcao = "http://sped.fazenda.gov.br/";
+
+// Where the templates take the batch and the batch's envelope.
+constexpr std::string_view kMarcador = "{{conteudo}}";
+
+std::string Preencher(const std::string& modelo, const std::string& conteudo,
+                      const std::string& arquivo) {
+    const auto posicao = modelo.find(kMarcador);
+    if (posicao == std::string::npos) {
+        throw std::runtime_error("O template " + arquivo + " não contém o marcador " +
+                                 std::string(kMarcador) + ".");
+    }
+    // Spliced, not searched again: the content may hold the marker's text itself.
+    return modelo.substr(0, posicao) + conteudo + modelo.substr(posicao + kMarcador.size());
+}
+
+// The first element inside soapenv:Envelope/soapenv:Body, "soapenv" being the root's
+// namespace; empty when the answer has no such element.
+std::string PrimeiroFilhoDoBody(const std::string& resposta) {
+    const xml::DocPtr doc = xml::Ler(resposta);
+    if (!doc) {
+        return {};
+    }
+    const xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (raiz == nullptr || raiz->ns == nullptr || raiz->ns->href == nullptr) {
+        return {};
+    }
+    const xml::XPathContextoPtr contexto(xmlXPathNewContext(doc.get()));
+    if (!contexto) {
+        return {};
+    }
+    xmlXPathRegisterNs(contexto.get(), xml::Xml("soapenv"), raiz->ns->href);
+    const xml::XPathObjetoPtr selecao(
+        xmlXPathEvalExpression(xml::Xml("/soapenv:Envelope/soapenv:Body/*[1]"), contexto.get()));
+    if (!selecao || selecao->nodesetval == nullptr || selecao->nodesetval->nodeNr == 0) {
+        return {};
+    }
+    // Alone, the element must declare the namespaces it inherited.
+    const xml::DocPtr copia(xmlNewDoc(xml::Xml("1.0")));
+    xmlNode* no = xmlDocCopyNode(selecao->nodesetval->nodeTab[0], copia.get(), 1);
+    if (no == nullptr) {
+        return {};
+    }
+    xmlDocSetRootElement(copia.get(), no);
+    xmlReconciliateNs(copia.get(), no);
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                      xmlBufferFree);
+    xmlNodeDump(buffer.get(), copia.get(), no, 0, 0);
+    return std::string(xml::Texto(xmlBufferContent(buffer.get())));
+}
+
+} // namespace
+
+std::string TzelReinf::UrlRecepcao() const {
+    if (!FUrlRecepcao.empty()) {
+        return FUrlRecepcao;
+    }
+    if (const char* url = std::getenv("FISKOR_URL_RECEPCAO"); url != nullptr && *url != '\0') {
+        return url;
+    }
+    return kUrlRecepcaoProducaoRestrita;
+}
+
+std::string TzelReinf::LerTemplate(const std::string& nome) const {
+    std::error_code erro;
+    const std::string arquivo =
+        std::filesystem::is_regular_file(nome, erro) ? nome : DiretorioTemplates() + nome;
+    if (!std::filesystem::is_regular_file(arquivo, erro)) {
+        throw EzelTemplateNotFoundException("Arquivo de template não encontrado: " + arquivo,
+                                            FDiretorioLogErro);
+    }
+    return TzelGovUtils::LoadFromFile(arquivo);
+}
+
+std::string TzelReinf::ConsultarProtocolo(const std::string& aContent, const std::string& aUrl,
+                                          const std::string& aAction) {
+    VerificarParametro(aContent, "aContent");
+    VerificarConfiguracao(true);
+    TestarCertificado();
+    return Gov().PostSOAP(aUrl, aContent, aAction, "Body", kNsRetornoProcessamento);
+}
+
+std::string TzelReinf::EnviarLoteEventos(const std::string& aXmlLote) {
+    VerificarParametro(aXmlLote, "aXmlLote");
+    VerificarConfiguracao(true);
+    TestarCertificado();
+    const std::string lote =
+        Preencher(LerTemplate("enviarevento.xml"), aXmlLote, "enviarevento.xml");
+    const std::string envelope =
+        Preencher(LerTemplate("enviarevento.soap"), lote, "enviarevento.soap");
+    const std::string resposta = Gov().PostSOAP(UrlRecepcao(), envelope, kAcaoReceberLoteEventos,
+                                                "ReceberLoteEventosResult", kNsRecepcao);
+    const std::string resultado = PrimeiroFilhoDoBody(resposta);
+    return resultado.empty() ? resposta : resultado;
+}
+
+} // namespace zel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+// The software-house token the service accepts when no pairs are given: a setting, with the
+// published value as its default (REINF_SANDBOX_TOKEN_SH overrides it).
+inline constexpr const char* kTokenPadrao = "Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K";
+
+struct TOpcoes {
+    int Porta = 8765;
+    int PortaHttps = 0;
+    std::string Dados; // empty: state in memory only
+    std::chrono::milliseconds Atraso{2000};
+    bool Relay = false;
+    bool ErroLote = false;
+    // cnpj_sh -> token_sh; empty: any 11- or 14-digit cnpj_sh with TokenPadrao.
+    std::map<std::string, std::string> SoftwareHouses;
+    std::string TokenPadrao = kTokenPadrao;
+    std::string Esquemas; // the schema folder of the layout version
+    std::string CertificadoTls;
+    std::string ChaveTls;
+    std::string CaClientes; // empty: any client certificate is accepted
+    bool Ajuda = false;
+};
+
+class EOpcaoInvalida : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The command line over the defaults (and REINF_SANDBOX_TOKEN_SH); `executavel` is the
+// program's own path, whose folder holds Token/EFD-Reinf/Esquemas/<version>.
+TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string& executavel);
+
+std::string TextoUso();
+
+} // namespace sandbox

@@ -1,0 +1,257 @@
+#include "Rotas.h"
+
+#include "Respostas.h"
+
+namespace sandbox {
+
+namespace {
+
+void Json(httplib::Response& res, const TResposta& r) {
+    res.status = r.Status;
+    res.set_content(r.Corpo.dump(), "application/json; charset=utf-8");
+}
+
+void Erro(httplib::Response& res, const std::string& mensagem) {
+    Json(res, {422, ErroJson(mensagem)});
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string Decodificar(const std::string& texto) {
+    std::string s;
+    s.reserve(texto.size());
+    for (size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '+') {
+            s += ' ';
+        } else if (texto[i] == '%' && i + 2 < texto.size() && Hex(texto[i + 1]) >= 0 &&
+                   Hex(texto[i + 2]) >= 0) {
+            s += static_cast<char>(Hex(texto[i + 1]) * 16 + Hex(texto[i + 2]));
+            i += 2;
+        } else {
+            s += texto[i];
+        }
+    }
+    return s;
+}
+
+// The software house of the request, or empty after answering 401.
+std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
+                       httplib::Response& res) {
+    const std::string cnpj = req.get_header_value("cnpj_sh");
+    if (sandbox.SoftwareHouseValida(cnpj, req.get_header_value("token_sh"))) {
+        return cnpj;
+    }
+    res.status = 401;
+    res.set_content(nlohmann::json{{"message", "Token ou CNPJ da Software House inválido."}}.dump(),
+                    "application/json; charset=utf-8");
+    return {};
+}
+
+// Reads the whole body of a handler that takes its content itself: the library's own form
+// parsing refuses bodies over 8 KiB, and a signed event is larger.
+std::string Corpo(const httplib::ContentReader& leitor) {
+    std::string corpo;
+    leitor([&](const char* dados, size_t n) {
+        corpo.append(dados, n);
+        return true;
+    });
+    return corpo;
+}
+
+bool Digitos(const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Empty when the value is acceptable, else the 422 message.
+std::string ConferirEmpregador(const std::string& empregador) {
+    if (!Digitos(empregador) ||
+        (empregador.size() != 8 && empregador.size() != 11 && empregador.size() != 14)) {
+        return "O campo empregador deve ter 8, 11 ou 14 dígitos.";
+    }
+    return {};
+}
+
+std::string ConferirAmbiente(const std::string& ambiente) {
+    if (ambiente != "1" && ambiente != "2" && ambiente != "6") {
+        return "Ambiente inválido: \"" + ambiente + "\" (use 1, 2 ou 6).";
+    }
+    return {};
+}
+
+std::string ConferirVersao(const TSandbox& sandbox, const std::string& versao) {
+    for (const std::string& v : sandbox.Versoes()) {
+        if (v == versao) {
+            return {};
+        }
+    }
+    return "Versão do manual não suportada: \"" + versao + "\".";
+}
+
+std::string Campo(const std::map<std::string, std::string>& campos, const std::string& nome) {
+    const auto c = campos.find(nome);
+    return c == campos.end() ? std::string() : c->second;
+}
+
+} // namespace
+
+std::map<std::string, std::string> LerFormulario(const std::string& corpo) {
+    std::map<std::string, std::string> campos;
+    size_t inicio = 0;
+    while (inicio <= corpo.size()) {
+        size_t fim = corpo.find('&', inicio);
+        if (fim == std::string::npos) {
+            fim = corpo.size();
+        }
+        const std::string par = corpo.substr(inicio, fim - inicio);
+        if (!par.empty()) {
+            const size_t igual = par.find('=');
+            campos[Decodificar(par.substr(0, igual))] =
+                igual == std::string::npos ? std::string() : Decodificar(par.substr(igual + 1));
+        }
+        inicio = fim + 1;
+    }
+    return campos;
+}
+
+void RegistrarRotas(httplib::Server& servidor, TSandbox& sandbox) {
+    servidor.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr erro) {
+            std::string mensagem = "erro interno";
+            try {
+                std::rethrow_exception(erro);
+            } catch (const std::exception& e) {
+                mensagem = e.what();
+            } catch (...) {
+            }
+            res.status = 500;
+            res.set_content(nlohmann::json{{"error", {{"message", mensagem}}}}.dump(),
+                            "application/json; charset=utf-8");
+        });
+
+    // Health check for scripts that start the sandbox.
+    servidor.Get("/status", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"status\":\"ok\"}", "application/json");
+    });
+
+    servidor.Get("/reinf/v1/versao", [&sandbox](const httplib::Request&, httplib::Response& res) {
+        nlohmann::json versoes = nlohmann::json::array();
+        for (const std::string& v : sandbox.Versoes()) {
+            versoes.push_back({{"versao", v}});
+        }
+        Json(res, {200, {{"data", versoes}}});
+    });
+
+    servidor.Post("/reinf/v1/evento/enviar",
+                  [&sandbox](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& leitor) {
+                      const std::string corpo = Corpo(leitor);
+                      const std::string sh = Autenticar(sandbox, req, res);
+                      if (sh.empty()) {
+                          return;
+                      }
+                      const auto campos = LerFormulario(corpo);
+                      TPedidoLote p{sh, Campo(campos, "xml"), Campo(campos, "empregador"),
+                                    Campo(campos, "versaomanual"), Campo(campos, "ambiente")};
+                      std::string erro = p.Xml.empty() ? "O campo xml é obrigatório." : "";
+                      for (const std::string& e : {ConferirEmpregador(p.Empregador),
+                                                   ConferirVersao(sandbox, p.VersaoManual),
+                                                   ConferirAmbiente(p.Ambiente)}) {
+                          erro = erro.empty() ? e : erro;
+                      }
+                      if (!erro.empty()) {
+                          Erro(res, erro);
+                          return;
+                      }
+                      Json(res, sandbox.Enviar(p));
+                  });
+
+    servidor.Get("/reinf/v1/evento/consultar/idevento/([^/]+)",
+                 [&sandbox](const httplib::Request& req, httplib::Response& res) {
+                     const std::string sh = Autenticar(sandbox, req, res);
+                     if (sh.empty()) {
+                         return;
+                     }
+                     const std::string ambiente = req.get_param_value("ambiente");
+                     const std::string empregador = req.get_param_value("empregador");
+                     std::string erro = ConferirAmbiente(ambiente);
+                     erro = erro.empty() ? ConferirEmpregador(empregador) : erro;
+                     if (!erro.empty()) {
+                         Erro(res, erro);
+                         return;
+                     }
+                     Json(res, sandbox.ConsultarIdEvento(sh, req.matches[1], ambiente, empregador));
+                 });
+
+    servidor.Get("/reinf/v1/evento/consultar/reciboevento/([^/]+)",
+                 [&sandbox](const httplib::Request& req, httplib::Response& res) {
+                     const std::string sh = Autenticar(sandbox, req, res);
+                     if (sh.empty()) {
+                         return;
+                     }
+                     const std::string ambiente = req.get_param_value("ambiente");
+                     const std::string empregador = req.get_param_value("empregador");
+                     std::string erro = ConferirAmbiente(ambiente);
+                     erro = erro.empty() ? ConferirEmpregador(empregador) : erro;
+                     if (!erro.empty()) {
+                         Erro(res, erro);
+                         return;
+                     }
+                     Json(res, sandbox.ConsultarRecibo(sh, req.matches[1], ambiente, empregador));
+                 });
+
+    servidor.Get("/reinf/v1/evento/consultar/([^/]+)", [&sandbox](const httplib::Request& req,
+                                                                  httplib::Response& res) {
+        const std::string sh = Autenticar(sandbox, req, res);
+        if (sh.empty()) {
+            return;
+        }
+        const std::string ambiente = req.get_param_value("ambiente");
+        std::string erro = ConferirAmbiente(ambiente);
+        erro = erro.empty() ? ConferirVersao(sandbox, req.get_param_value("versaomanual")) : erro;
+        if (!erro.empty()) {
+            Erro(res, erro);
+            return;
+        }
+        Json(res, sandbox.ConsultarLote(sh, req.matches[1], ambiente));
+    });
+
+    servidor.Post(
+        "/reinf/v1/evento/xml_retorno/([^/]+)",
+        [&sandbox](const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& leitor) {
+            const std::string corpo = Corpo(leitor);
+            const std::string sh = Autenticar(sandbox, req, res);
+            if (sh.empty()) {
+                return;
+            }
+            const auto campos = LerFormulario(corpo);
+            const std::string retorno = Campo(campos, "xml_retorno");
+            const std::string ambiente = Campo(campos, "ambiente").empty()
+                                             ? req.get_param_value("ambiente")
+                                             : Campo(campos, "ambiente");
+            std::string erro = retorno.empty() ? "O campo xml_retorno é obrigatório." : "";
+            for (const std::string& e : {ConferirEmpregador(Campo(campos, "empregador")),
+                                         ConferirVersao(sandbox, Campo(campos, "versaomanual")),
+                                         ConferirAmbiente(ambiente)}) {
+                erro = erro.empty() ? e : erro;
+            }
+            if (!erro.empty()) {
+                Erro(res, erro);
+                return;
+            }
+            Json(res, sandbox.ReceberRetorno(sh, req.matches[1], ambiente, retorno));
+        });
+}
+
+} // namespace sandbox

@@ -1,0 +1,88 @@
+#pragma once
+
+// The service and the authority behind it, without the transport: what the REST routes
+// and the SOAP stand-in call. Thread-safe: one lock over the state; the expensive checks
+// (XSD, signatures) run outside it.
+#include "Estado.h"
+#include "Opcoes.h"
+#include "Verificacao.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct TResposta {
+    int Status = 200;
+    nlohmann::json Corpo;
+};
+
+struct TRespostaSoap {
+    int Status = 200;
+    std::string Corpo;
+};
+
+// The batch's request fields, as the REST routes received them (already checked).
+struct TPedidoLote {
+    std::string SoftwareHouse;
+    std::string Xml;
+    std::string Empregador;
+    std::string VersaoManual;
+    std::string Ambiente;
+};
+
+class TSandbox {
+public:
+    explicit TSandbox(TOpcoes opcoes);
+
+    const TOpcoes& Opcoes() const { return FOpcoes; }
+    std::vector<std::string> Versoes() const;
+    bool SoftwareHouseValida(const std::string& cnpj, const std::string& token) const;
+
+    // Where the stand-in of the authority answers (set once it listens).
+    void DefinirUrlAutoridade(const std::string& url);
+
+    TResposta Enviar(const TPedidoLote& pedido);
+    TResposta ConsultarLote(const std::string& softwareHouse, const std::string& idLote,
+                            const std::string& ambiente);
+    TResposta ReceberRetorno(const std::string& softwareHouse, const std::string& idLote,
+                             const std::string& ambiente, const std::string& xmlRetorno);
+    // Among the batches of that software house (and the direct SOAP sends) for that employer.
+    TResposta ConsultarIdEvento(const std::string& softwareHouse, const std::string& id,
+                                const std::string& ambiente, const std::string& empregador);
+    TResposta ConsultarRecibo(const std::string& softwareHouse, const std::string& recibo,
+                              const std::string& ambiente, const std::string& empregador);
+
+    // ReceberLoteEventos at the stand-in: `lote` names a relayed batch (empty for a direct
+    // send); `inscricaoCliente` is the TLS client certificate's holder.
+    TRespostaSoap ReceberLoteSoap(const std::string& acao, const std::string& corpo,
+                                  const std::string& lote, const std::string& inscricaoCliente);
+
+private:
+    TLote Receber(const TPedidoLote& pedido, std::chrono::milliseconds agora);
+    // Judges the events against the state and keeps the accepted ones. Under the lock.
+    void Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos);
+    std::string NovoRecibo(const TEventoRecebido& e);
+    bool Processado(const TLote& lote, std::chrono::milliseconds agora) const;
+    nlohmann::json Soap(const TLote& lote) const;
+    void Persistir() const; // under the lock
+    TResposta Consultar(const std::string& softwareHouse, const std::string& ambiente,
+                        const std::string& empregador,
+                        const std::function<bool(const TResultadoEvento&)>& procura,
+                        const std::string& naoEncontrado);
+
+    TOpcoes FOpcoes;
+    TVerificador FVerificador;
+    std::mutex FTrava;
+    TEstado FEstado;
+    std::string FUrlAutoridade;
+};
+
+std::chrono::milliseconds Agora();
+
+} // namespace sandbox

@@ -1,0 +1,48 @@
+#include "Opcoes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using sandbox::LerOpcoes;
+
+TEST(Opcoes, reads_the_command_line_over_the_defaults) {
+    const sandbox::TOpcoes padrao = LerOpcoes({"--porta", "0"}, "/opt/x/bin/reinf-sandbox");
+    EXPECT_EQ(padrao.Porta, 0);
+    EXPECT_EQ(padrao.Atraso, std::chrono::milliseconds(2000));
+    EXPECT_EQ(padrao.Esquemas, "/opt/x/bin/Token/EFD-Reinf/Esquemas/1.4.00");
+    EXPECT_TRUE(padrao.SoftwareHouses.empty());
+
+    const sandbox::TOpcoes o =
+        LerOpcoes({"--atraso", "0.25", "--relay", "--cnpj-sh", "11222333000181", "--token-sh", "a",
+                   "--cnpj-sh", "11144477735", "--token-sh", "b", "--esquemas", "/e"},
+                  "/bin/reinf-sandbox");
+    EXPECT_EQ(o.Atraso, std::chrono::milliseconds(250));
+    EXPECT_TRUE(o.Relay);
+    EXPECT_EQ(o.SoftwareHouses.at("11222333000181"), "a");
+    EXPECT_EQ(o.SoftwareHouses.at("11144477735"), "b");
+    EXPECT_EQ(o.Esquemas, "/e");
+    EXPECT_EQ(LerOpcoes({"--atraso", "0"}, "x").Atraso, std::chrono::milliseconds(0));
+}
+
+TEST(Opcoes, refuses_what_it_cannot_honour) {
+    const std::vector<std::vector<std::string>> casos = {
+        {"--porta", "70000"},
+        {"--porta"},
+        {"--atraso", "-1"},
+        {"--atraso", "1.2345"},
+        {"--atraso", "dois"},
+        {"--cnpj-sh", "123", "--token-sh", "t"},
+        {"--cnpj-sh", "11222333000181"},
+        {"--certificado-tls", "c.pem"},
+        {"--desconhecida"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_THROW(LerOpcoes(c, "x"), sandbox::EOpcaoInvalida) << c.front();
+    }
+}
+
+} // namespace
