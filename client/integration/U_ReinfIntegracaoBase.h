@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fiskor_TLB.h"
 #include "U_ClasseBasica.h"
 #include "U_DataSet.h"
 
@@ -8,9 +9,30 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <stdexcept>
 
 class TDM_Dados;
 class TzelFiskor;
+
+// A refusal of the client itself while processing ("Chave inválida.", "Ambiente inválido.").
+class EIntegracao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The integration settings (QSettings group "Integracao"; the environment variables override).
+namespace ConfiguracaoIntegracao {
+// Integracao/CnpjSoftwareHouse, VARELO_CNPJ_SH: the publisher's CNPJ.
+QString CnpjSoftwareHouse();
+// Integracao/TokenSoftwareHouse, VARELO_TOKEN_SH.
+QString TokenSoftwareHouse();
+// Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address.
+QString EnderecoServico();
+// The folder that holds "Token/EFD-Reinf/": Integracao/PastaComponente or
+// VARELO_PASTA_COMPONENTE, else the executable's folder when it has one, else the installed
+// data folder; ends with "/".
+QString PastaComponente();
+} // namespace ConfiguracaoIntegracao
 
 // The engine shared by every event generator: reads the integration log of one event type and,
 // per row, builds, signs and sends the event or queries its batch, writing the outcome back into
@@ -70,6 +92,20 @@ protected:
     // row fetched; the caller owns it for the time of GerarTX2.
     std::unique_ptr<TDataSet> AbrirConsulta(const QString& Sql, const QVariantMap& Parametros);
 
+    // Steps of the processing, for the driver and the tests.
+    // The control query: the pending rows of CodigoEvento for the account and contributor.
+    virtual QString SQLControle() const;
+    void AbrirControle();
+    void ConfigurarComponente(const QString& Ambiente);
+    void EnviarEvento();
+    QString GerarXMLAssinado(const QString& TX2);
+    qint64 ProximoIdLogEvento() const;
+    // The authority's totals of a closing (R-2099) batch, as text in the log row's history.
+    void RegistrarTotaisR5011(qint64 ID, const QString& IdEvento);
+    void RegistrarTotaisR5001(qint64 ID, const QString& IdEvento);
+    // The control, created on first use (a generator that only writes TX2 never loads it).
+    TzelFiskor& ReinfClient();
+
     int FIdContaCloud = 0;
     int FIdContribuinte = 0;
     int FIdUsuario = 0;
@@ -79,7 +115,33 @@ protected:
     QStringList FRetLog;
 
 private:
+    struct TLinhaLogEvento {
+        qint64 IdContribuinte = 0;
+        qint64 IdLog = 0;
+        QString IdLote;
+        QString IdEvento;
+        QString NumRecibo;
+        QString CodStatus;
+        QString FlgStatus;
+        QString Ocorrencias;
+    };
+    void GravarLogEvento(const TLinhaLogEvento& Linha);
+    template <class TTotais>
+    void RegistrarTotais(qint64 ID, const QString& IdEvento,
+                         Fiskor_TLB::zelStatus (Fiskor_TLB::IzelReinfRetConsultarLoteItem::*Objeto)(
+                             TTotais**) noexcept);
+    QString TextoRetLog() const;
+    void AbrirDadosRegistro();
+    QVariantMap ParametrosRegistro(const QString& Sql) const;
+    QString AmbienteEfetivo(const QString& Ambiente) const;
+    bool ReivindicarLinha();
+    void AlterarLogUsuario(qint64 IdLog, bool Descartar);
+    qint64 ContaLogin() const;
+
     TDM_Dados& FConexaoServidor;
+    std::unique_ptr<TzelFiskor> FReinfClient;
+    Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetEnviarLoteEventos> FRetornoEnvio;
+    Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetConsultarLote> FRetornoConsultaLote;
     std::unique_ptr<TDataSet> FDatasetControle;
     std::unique_ptr<TDataSet> FDataSetBlocoReinf;
     std::unique_ptr<TDataSet> FDataSetLogEvento;

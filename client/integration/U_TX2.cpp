@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString FimDeLinha = QStringLiteral("\n\r");
@@ -62,7 +65,17 @@ void TTX2::Fim(const QString& Comando) {
 }
 
 QString FormatarValorTX2(const QVariant& Valor) {
-    QString Texto = TDecimal::De(Valor).Texto(2);
+    QVariant Exato = Valor;
+    // Arithmetic done by SQLite comes back as a binary float: taken at the 15 significant
+    // digits SQLite itself prints (the data layer's rule for sums), in fixed notation.
+    if (Valor.typeId() == QMetaType::Double || Valor.typeId() == QMetaType::Float) {
+        const double Numero = Valor.toDouble();
+        const double Absoluto = std::fabs(Numero);
+        const int Inteiros =
+            Absoluto < 1 ? 1 : static_cast<int>(std::floor(std::log10(Absoluto))) + 1;
+        Exato = QString::number(Numero, 'f', std::max(0, 15 - Inteiros));
+    }
+    QString Texto = TDecimal::De(Exato).Texto(2);
     Texto.replace(QLatin1Char('.'), QLatin1Char(','));
     return Texto;
 }

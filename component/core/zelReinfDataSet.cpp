@@ -3,6 +3,7 @@
 #include "zelExceptions.h"
 #include "zelGovUtils.h"
 #include "zelReinfUtils.h"
+#include "zelSequenciaId.h"
 #include "zelTexto.h"
 #include "zelXml.h"
 
@@ -235,8 +236,9 @@ std::string TzelReinfDataSet::GerarId() const {
     localtime_r(&agora, &local);
     char data[15];
     std::strftime(data, sizeof data, "%Y%m%d%H%M%S", &local);
+    const int ordem = ProximaSequenciaId(data);
     char sequencia[16];
-    std::snprintf(sequencia, sizeof sequencia, "%05d", FNumControle % 100000);
+    std::snprintf(sequencia, sizeof sequencia, "%05d", ordem % 100000);
     return std::string("ID") + tipo + numero + data + sequencia;
 }
 

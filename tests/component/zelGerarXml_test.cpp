@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,16 +132,44 @@ TEST(GerarXMLporTX2, numbers_events_in_text_order_and_pads_the_inscription) {
     } casos[] = {{"11222333", "111222333000000"},
                  {"11222333000181", "111222333000181"},
                  {"12345678909", "212345678909000"}};
+    std::set<std::string> todos;
     for (const auto& caso : casos) {
         zel::TzelReinf reinf = Configurado(caso.empregador);
         const std::string xml = reinf.GerarXMLporTX2(evento + "\n\r" + evento);
         const std::vector<std::string> ids = IdsDosEventos(xml);
         ASSERT_EQ(ids.size(), 2u) << xml;
         EXPECT_EQ(ids[0].substr(2, 15), caso.inscricao);
-        EXPECT_EQ(ids[0].substr(31), "00001");
-        EXPECT_EQ(ids[1].substr(31), "00002");
         EXPECT_LE(ids[0].substr(17, 14), ids[1].substr(17, 14));
+        if (ids[0].substr(17, 14) == ids[1].substr(17, 14)) {
+            EXPECT_GT(std::stoi(ids[1].substr(31)), std::stoi(ids[0].substr(31)));
+        }
+        todos.insert(ids.begin(), ids.end());
     }
+    EXPECT_EQ(todos.size(), 6u);
+}
+
+// One event per call, as the client sends them: two calls in the same second must not share
+// an Id, or the second event is refused as a duplicate.
+TEST(GerarXMLporTX2, calls_in_the_same_second_never_repeat_an_id) {
+    const std::string evento =
+        "INCLUIRR2098\n\rperApur_4=2019-01\n\rtpAmb_5=2\n\rprocEmi_6=1\n\rverProc_7=1.4.00\n\r"
+        "tpInsc_9=1\n\rnrInsc_10=11222333\n\rSALVARR2098";
+    zel::TzelReinf reinf = Configurado("11222333000181");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<std::string> um = IdsDosEventos(reinf.GerarXMLporTX2(evento));
+        ASSERT_EQ(um.size(), 1u);
+        ids.push_back(um[0]);
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    bool mesmoSegundo = false;
+    for (size_t i = 1; i < ids.size(); ++i) {
+        if (ids[i].substr(17, 14) == ids[i - 1].substr(17, 14)) {
+            mesmoSegundo = true;
+            EXPECT_GT(std::stoi(ids[i].substr(31)), std::stoi(ids[i - 1].substr(31)));
+        }
+    }
+    EXPECT_TRUE(mesmoSegundo) << "fifty conversions did not share a second";
 }
 
 TEST(GerarXMLporTX2, keeps_an_id_the_tx2_already_carries) {
@@ -207,7 +238,7 @@ TEST(GerarXMLporTX2, leading_lines_lower_case_and_blank_texts) {
                "nrInsc_10=11222333\n\rSALVARR2098\n\r";
     }
     const std::string muitos = reinf.GerarXMLporTX2(cem);
-    EXPECT_NE(muitos.find("00100\"><Reinf"), std::string::npos);
+    EXPECT_EQ(IdsDosEventos(muitos).size(), 100u);
 }
 
 TEST(GerarXMLporTX2, checks_its_argument_and_configuration_first) {

@@ -146,8 +146,8 @@ TEST(ReinfDataSet, Salvar_fills_an_empty_id_and_keeps_a_given_one) {
         {"   ", false},
         {"ID1999999990000002019010112000000042", true},
     };
+    std::string anterior;
     for (const auto& caso : casos) {
-        // The event's number ends the Id.
         const auto evento = Evento(42);
         evento->Incluir();
         evento->Campo("id_2").SetAsString(caso.id);
@@ -160,8 +160,10 @@ TEST(ReinfDataSet, Salvar_fills_an_empty_id_and_keeps_a_given_one) {
         }
         ASSERT_EQ(id.size(), 36u) << id;
         EXPECT_EQ(id.substr(0, 17), "ID111222333000000") << id;
-        EXPECT_EQ(id.substr(31), "00042") << id;
+        EXPECT_NE(id.substr(31), "00000") << id;
         EXPECT_EQ(id.find_first_not_of("0123456789", 2), std::string::npos) << id;
+        EXPECT_NE(id, anterior);
+        anterior = id;
     }
 }
 

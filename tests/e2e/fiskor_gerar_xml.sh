@@ -17,6 +17,17 @@ grep -q '^<evento id="ID111222333000181[0-9]\{19\}"><Reinf xmlns="http://www.rei
 "$bin/fiskor" gerar-xml --empregador 12345678909 - <"$fixtures/R-2098.tx2" >saida2.xml
 grep -q '^<evento id="ID212345678909000' saida2.xml || falhar "R-2098 da entrada padrão"
 
+# Separate runs in the same second never hand out the same Id (the authority would refuse the
+# second event as a duplicate): one pair of runs that share a second is enough to tell.
+id_de() { sed 's#^<evento id="\([^"]*\)".*#\1#' "$1" | head -1; }
+for _ in $(seq 20); do
+  "$bin/fiskor" gerar-xml --empregador 11222333000181 "$fixtures/R-2098.tx2" >a.xml &
+  "$bin/fiskor" gerar-xml --empregador 11222333000181 "$fixtures/R-2098.tx2" >b.xml
+  wait
+  [ "$(id_de a.xml)" != "$(id_de b.xml)" ] || falhar "Id repetido: $(id_de a.xml)"
+  [ "$(id_de a.xml | cut -c18-31)" = "$(id_de b.xml | cut -c18-31)" ] && break
+done
+
 printf 'INCLUIRR2098\n\rperApur_4=2019-01\n\r' >aberto.tx2
 set +e
 "$bin/fiskor" gerar-xml --empregador 11222333 aberto.tx2 >/dev/null 2>erro.txt

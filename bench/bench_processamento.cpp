@@ -1,0 +1,305 @@
+// One transmission pass (send, then query) over 1,000 pending R-1070 rows of the demonstration
+// contributor, against reinf-sandbox on loopback with real signatures, on SQLite (and on
+// PostgreSQL when VARELO_BENCH_PG names a cluster). Reports rows/s and how the time splits
+// between the sandbox (its own CPU time, read from /proc) and everything else: the client, the
+// component and the database. Target: the client adds at most as much per row as the sandbox.
+#include "U_Banco.h"
+#include "U_BancoDemo.h"
+#include "U_DMDados.h"
+#include "U_EsquemaBanco.h"
+#include "U_ReinfIntegracaoPrincipal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int Linhas = 1000;
+const QString Bin = QStringLiteral(VARELO_BENCH_BIN);
+const QString UrlPostgres = qEnvironmentVariable("VARELO_BENCH_PG");
+
+// CPU seconds (user + system) the process has used so far.
+double CpuProcesso(qint64 Pid) {
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("sem /proc/<pid>/stat da sandbox");
+    }
+    const QByteArray Texto = Stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> Campos = Texto.mid(Texto.lastIndexOf(')') + 2).split(' ');
+    const double Tique = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (Campos.value(11).toDouble() + Campos.value(12).toDouble()) / Tique;
+}
+
+class TSandboxProcesso {
+public:
+    TSandboxProcesso() {
+        FProcesso.setProgram(Bin + QStringLiteral("/reinf-sandbox"));
+        FProcesso.setArguments({QStringLiteral("--porta"), QStringLiteral("0"),
+                                QStringLiteral("--atraso"), QStringLiteral("0")});
+        FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcesso.start();
+        static const QRegularExpression Pronto(QStringLiteral("^pronto: (\\S+)"));
+        while (FUrl.isEmpty() && FProcesso.waitForReadyRead(20000)) {
+            while (FProcesso.canReadLine()) {
+                const auto m = Pronto.match(QString::fromUtf8(FProcesso.readLine()).trimmed());
+                if (m.hasMatch()) {
+                    FUrl = m.captured(1);
+                }
+            }
+        }
+        if (FUrl.isEmpty()) {
+            throw std::runtime_error("reinf-sandbox não iniciou");
+        }
+    }
+    ~TSandboxProcesso() {
+        FProcesso.terminate();
+        if (!FProcesso.waitForFinished(10000)) {
+            FProcesso.kill();
+            FProcesso.waitForFinished(5000);
+        }
+    }
+    TSandboxProcesso(const TSandboxProcesso&) = delete;
+    TSandboxProcesso& operator=(const TSandboxProcesso&) = delete;
+
+    const QString& Url() const { return FUrl; }
+    double Cpu() const { return CpuProcesso(FProcesso.processId()); }
+
+private:
+    QProcess FProcesso;
+    QString FUrl;
+};
+
+// A schema of its own in the cluster of VARELO_BENCH_PG, dropped on the way out.
+class TEsquemaPostgres {
+public:
+    TEsquemaPostgres() {
+        const TConfiguracaoBanco c = TConfiguracaoBanco::DeUrl(UrlPostgres);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), NomeAdmin);
+        db.setHostName(c.Servidor);
+        db.setPort(c.Porta);
+        db.setDatabaseName(c.NomeBanco);
+        db.setUserName(c.Usuario);
+        db.setPassword(c.Senha);
+        if (!db.open()) {
+            const std::string Erro = db.lastError().text().toStdString();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(NomeAdmin);
+            throw std::runtime_error(Erro);
+        }
+        FNome = QStringLiteral("b_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        Banco::Executar(db, QStringLiteral("SET client_min_messages = warning"));
+        Banco::Executar(db, QStringLiteral("CREATE SCHEMA ") + FNome);
+    }
+    ~TEsquemaPostgres() {
+        try {
+            Banco::Executar(QSqlDatabase::database(NomeAdmin, false),
+                            QStringLiteral("DROP SCHEMA IF EXISTS ") + FNome +
+                                QStringLiteral(" CASCADE"));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_processamento: %s\n", e.what());
+        }
+        QSqlDatabase::database(NomeAdmin, false).close();
+        QSqlDatabase::removeDatabase(NomeAdmin);
+    }
+    TEsquemaPostgres(const TEsquemaPostgres&) = delete;
+    TEsquemaPostgres& operator=(const TEsquemaPostgres&) = delete;
+
+    const QString& Nome() const { return FNome; }
+
+private:
+    static inline const QString NomeAdmin = QStringLiteral("bench_processamento_admin");
+    QString FNome;
+};
+
+// The demonstration database with Linhas pending R-1070 rows (copies of its process with their
+// suspensions) and nothing else pending; the session logged in as the demonstration user.
+class TBase {
+public:
+    explicit TBase(TMotorBanco Motor) {
+        qputenv("FISKOR_CERTIFICADOS", FPasta.filePath(QStringLiteral("certificados")).toUtf8());
+        qputenv("VARELO_PASTA_COMPONENTE", (Bin + QLatin1Char('/')).toUtf8());
+        TConfiguracaoBanco Configuracao;
+        if (Motor == TMotorBanco::SQLite) {
+            Configuracao = TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") +
+                                                     FPasta.filePath(QStringLiteral("b.db")));
+        } else {
+            FEsquema = std::make_unique<TEsquemaPostgres>();
+            Configuracao = TConfiguracaoBanco::DeUrl(UrlPostgres + QStringLiteral("?esquema=") +
+                                                     FEsquema->Nome());
+        }
+        FDados = std::make_unique<TDM_Dados>(Configuracao);
+        EsquemaBanco::Atualizar(*FDados);
+        const TResultadoDemo Demo = BancoDemo::Criar(*FDados, Bin + QStringLiteral("/fiskor"));
+        TDadosLogin Login;
+        Login.IDContaCloud = QString::number(Demo.IdContaCloud);
+        Login.IDUsuario = QString::number(Demo.IdUsuario);
+        Login.NomeUsuario = QStringLiteral("DEMONSTRAÇÃO");
+        Login.IDContribuinteLogado = QString::number(Demo.IdContribuinte);
+        Login.CNPJContribuinteLogado = Demo.CNPJ;
+        Login.flg_is_Admin = QStringLiteral("S");
+        FDados->SetDadosLogin(Login);
+        Copiar(Demo);
+    }
+    ~TBase() {
+        FDados.reset();
+        FEsquema.reset();
+    }
+    TBase(const TBase&) = delete;
+    TBase& operator=(const TBase&) = delete;
+
+    TDM_Dados& Dados() { return *FDados; }
+    int Pendentes(const QString& Status) const {
+        return Banco::Valor(FDados->OS_DBSERVER(),
+                            QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                           "flg_status = ?"),
+                            {Status})
+            .toInt();
+    }
+
+private:
+    static void InserirLinha(const QSqlDatabase& Db, const QString& Tabela,
+                             const QSqlRecord& Registro) {
+        QStringList Nomes;
+        QStringList Marcas;
+        QVariantList Valores;
+        for (int i = 0; i < Registro.count(); ++i) {
+            Nomes << Registro.fieldName(i);
+            Marcas << QStringLiteral("?");
+            Valores << Registro.value(i);
+        }
+        Banco::Executar(
+            Db,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(Tabela, Nomes.join(QLatin1Char(',')), Marcas.join(QLatin1Char(','))),
+            Valores);
+    }
+
+    void Copiar(const TResultadoDemo& Demo) {
+        const QSqlDatabase Db = FDados->OS_DBSERVER();
+        TEscopoTransacao Escopo(FDados->Transacao());
+        QSqlQuery Processo = Banco::Executar(
+            Db, QStringLiteral("SELECT * FROM tb_proc_adm_jud WHERE id_contacloud = ?"),
+            {Demo.IdContaCloud});
+        if (!Processo.next()) {
+            throw std::runtime_error("a demonstração não tem processo");
+        }
+        const QSqlRecord Original = Processo.record();
+        QSqlQuery Suspensoes =
+            Banco::Executar(Db,
+                            QStringLiteral("SELECT * FROM tb_info_susp WHERE id_contacloud = ? AND "
+                                           "id_proc_adm_jud = ?"),
+                            {Demo.IdContaCloud, Original.value(QStringLiteral("id_proc_adm_jud"))});
+        QList<QSqlRecord> Susp;
+        while (Suspensoes.next()) {
+            Susp << Suspensoes.record();
+        }
+        for (int i = 1; i < Linhas; ++i) {
+            QSqlRecord Copia = Original;
+            const qint64 Id = FDados->ProximoValor(QStringLiteral("SEQ_PROC_ADM_JUD"));
+            Copia.setValue(QStringLiteral("id_proc_adm_jud"), Id);
+            Copia.setValue(QStringLiteral("num_processo"),
+                           QStringLiteral("6%1").arg(i, 7, 10, QLatin1Char('0')) +
+                               QStringLiteral("20244036100"));
+            InserirLinha(Db, QStringLiteral("tb_proc_adm_jud"), Copia);
+            for (QSqlRecord s : Susp) {
+                s.setValue(QStringLiteral("id_proc_adm_jud"), Id);
+                s.setValue(QStringLiteral("id_info_susp"),
+                           FDados->ProximoValor(QStringLiteral("SEQ_INFO_SUSP")));
+                InserirLinha(Db, QStringLiteral("tb_info_susp"), s);
+            }
+        }
+        // Only the processes' first rows stay pending: one event per process.
+        Banco::Executar(Db, QStringLiteral("DELETE FROM tb_log_integracao WHERE "
+                                           "tipo_id_registro <> 1070 OR id_log NOT IN "
+                                           "(SELECT min(id_log) FROM tb_log_integracao "
+                                           "WHERE tipo_id_registro = 1070 GROUP BY id_registro)"));
+        Escopo.Confirmar();
+    }
+
+    QTemporaryDir FPasta;
+    std::unique_ptr<TEsquemaPostgres> FEsquema;
+    std::unique_ptr<TDM_Dados> FDados;
+};
+
+void Passagem(benchmark::State& State, TMotorBanco Motor) {
+    if (Motor == TMotorBanco::PostgreSQL && UrlPostgres.isEmpty()) {
+        State.SkipWithError("VARELO_BENCH_PG não definida");
+        return;
+    }
+    double Total = 0;
+    double Sandbox = 0;
+    int Processadas = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Base = std::make_unique<TBase>(Motor);
+        const TSandboxProcesso Servico;
+        qputenv("VARELO_SERVICO", Servico.Url().toUtf8());
+        const int Pendentes = Base->Pendentes(QStringLiteral("PENDENTE"));
+        auto Driver = std::make_unique<TReinfIntegracaoPrincipal>(Base->Dados());
+        Driver->SetIdUsuario(Base->Dados().DadosLogin().IDUsuario.toInt());
+        const double Cpu0 = Servico.Cpu();
+        State.ResumeTiming();
+
+        const auto Inicio = std::chrono::steady_clock::now();
+        Driver->Processar(); // sends
+        Driver->Processar(); // queries
+        const std::chrono::duration<double> Passou = std::chrono::steady_clock::now() - Inicio;
+
+        State.PauseTiming();
+        Sandbox += Servico.Cpu() - Cpu0;
+        Total += Passou.count();
+        Processadas = Base->Pendentes(QStringLiteral("PROCESSADO"));
+        if (Pendentes != Linhas || Processadas != Linhas) {
+            State.SkipWithError(("pendentes " + std::to_string(Pendentes) + ", processadas " +
+                                 std::to_string(Processadas))
+                                    .c_str());
+        }
+        Driver.reset(); // before the session it reads
+        Base.reset();
+        State.ResumeTiming();
+    }
+    const double Rodadas = static_cast<double>(State.iterations());
+    State.counters["linhas_por_s"] = Linhas * Rodadas / Total;
+    State.counters["ms_por_linha"] = 1000.0 * Total / (Linhas * Rodadas);
+    State.counters["ms_sandbox_por_linha"] = 1000.0 * Sandbox / (Linhas * Rodadas);
+    State.counters["fracao_fora_da_sandbox"] = (Total - Sandbox) / Total;
+}
+
+BENCHMARK_CAPTURE(Passagem, SQLite, TMotorBanco::SQLite)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Passagem, PostgreSQL, TMotorBanco::PostgreSQL)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnell"));
+    QCoreApplication::setApplicationName(QStringLiteral("EFD-Varelo-bench"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

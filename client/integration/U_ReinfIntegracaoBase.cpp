@@ -1,0 +1,719 @@
+#include "U_ReinfIntegracaoBase.h"
+
+#include "U_Banco.h"
+#include "U_DMDados.h"
+#include "U_Segredo.h"
+#include "U_TX2.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+using namespace Fiskor_TLB;
+
+namespace {
+
+const QString LayoutReinf = QStringLiteral("1.4.00");
+
+QString Configuracao(const char* Variavel, const QString& Chave, const QString& Padrao) {
+    const QString Ambiente = qEnvironmentVariable(Variavel);
+    if (!Ambiente.isEmpty()) {
+        return Ambiente;
+    }
+    return QSettings().value(Chave, Padrao).toString();
+}
+
+QString ComBarra(const QString& Pasta) {
+    return Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
+}
+
+// The statuses the control set reads never carry a null: the claim compares texts.
+QString TextoDe(const QVariant& Valor) {
+    return Valor.isNull() ? QString() : Valor.toString();
+}
+
+} // namespace
+
+namespace ConfiguracaoIntegracao {
+
+QString CnpjSoftwareHouse() {
+    return Configuracao("VARELO_CNPJ_SH", QStringLiteral("Integracao/CnpjSoftwareHouse"),
+                        QStringLiteral("31415926000171"));
+}
+
+QString TokenSoftwareHouse() {
+    return Configuracao("VARELO_TOKEN_SH", QStringLiteral("Integracao/TokenSoftwareHouse"),
+                        QStringLiteral("Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K"));
+}
+
+QString EnderecoServico() {
+    return Configuracao("VARELO_SERVICO", QStringLiteral("Integracao/EnderecoServico"),
+                        QStringLiteral("http://127.0.0.1:8765"));
+}
+
+QString PastaComponente() {
+    const QString Configurada = Configuracao(
+        "VARELO_PASTA_COMPONENTE", QStringLiteral("Integracao/PastaComponente"), QString());
+    if (!Configurada.isEmpty()) {
+        return ComBarra(QDir(Configurada).absolutePath());
+    }
+    const QString Executavel = QCoreApplication::instance() != nullptr
+                                   ? QCoreApplication::applicationDirPath()
+                                   : QDir::currentPath();
+    if (QDir(Executavel).exists(QStringLiteral("Token/EFD-Reinf"))) {
+        return ComBarra(Executavel);
+    }
+    for (const QString& Dados :
+         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+        if (QDir(Dados).exists(QStringLiteral("Token/EFD-Reinf"))) {
+            return ComBarra(Dados);
+        }
+    }
+    return ComBarra(Executavel);
+}
+
+} // namespace ConfiguracaoIntegracao
+
+TReinfIntegracaoBase::TReinfIntegracaoBase(TDM_Dados& ConexaoServidor)
+    : FConexaoServidor(ConexaoServidor),
+      FDatasetControle(std::make_unique<TDataSet>(ConexaoServidor)),
+      FDataSetBlocoReinf(std::make_unique<TDataSet>(ConexaoServidor)) {}
+
+TReinfIntegracaoBase::~TReinfIntegracaoBase() = default;
+
+QString TReinfIntegracaoBase::CodigoEvento() const {
+    return QStringLiteral("XXXX");
+}
+
+QString TReinfIntegracaoBase::SQLDadosRegistro(qint64 /*IdRegistro*/,
+                                               qint64 /*TipoIdRegistro*/) const {
+    return QStringLiteral("select 1 as qtd where 1=0 ");
+}
+
+QString TReinfIntegracaoBase::GerarTX2() {
+    return QString();
+}
+
+TzelFiskor& TReinfIntegracaoBase::ReinfClient() {
+    if (!FReinfClient) {
+        FReinfClient = std::make_unique<TzelFiskor>();
+    }
+    return *FReinfClient;
+}
+
+qint64 TReinfIntegracaoBase::ContaLogin() const {
+    return FConexaoServidor.DadosLogin().IDContaCloud.toLongLong();
+}
+
+// Control set --------------------------------------------------------------------------------
+
+QString TReinfIntegracaoBase::SQLControle() const {
+    // Rows already sent first, by batch; then the rows never sent in the order of their
+    // changes, so an alteration never goes out before its inclusion. The CASE puts the nulls
+    // last on both engines.
+    return QStringLiteral(
+        "select lg.id_contacloud, lg.id_contribuinte, lg.id_log, lg.id_registro, "
+        "lg.dta_alteracao, lg.tipo_alteracao, lg.num_protocolo, lg.flg_status, "
+        "lg.flg_status_log, lg.id_usuario, lg.dta_apuracao_doc, lg.tipo_id_registro, "
+        "lg.id_lote_envio, lg.mensagem_envio, lg.data_envio, lg.num_recibo_anterior, "
+        "lg.ambiente_reinf, lg.flg_r2010, lg.flg_r2020, lg.flg_r2030, lg.flg_r2040, "
+        "lg.flg_r2050, lg.flg_r2060 "
+        "  from tb_log_integracao lg "
+        " where lg.id_contacloud = :ID_CONTACLOUD "
+        "   and lg.id_contribuinte = :ID_CONTRIBUINTE "
+        "   and lg.tipo_id_registro = :TIPO_ID_REGISTRO "
+        "   and nvl(lg.flg_status_log,'PENDENTE') <> 'SUCESSO' "
+        "   and lg.flg_status <> 'PROCESSADO' "
+        "   and lg.flg_status <> 'DESCARTADO' "
+        " order by case when lg.id_lote_envio is null then 1 else 0 end, lg.id_lote_envio, "
+        "lg.id_log ");
+}
+
+void TReinfIntegracaoBase::AbrirControle() {
+    FDatasetControle->Close();
+    FDatasetControle->SetSQL(SQLControle());
+    FDatasetControle->LimparParametros();
+    bool Numero = false;
+    const qint64 Tipo = CodigoEvento().toLongLong(&Numero);
+    FDatasetControle->SetParametro(QStringLiteral("ID_CONTACLOUD"), FIdContaCloud);
+    FDatasetControle->SetParametro(QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte);
+    // "XXXX" of the base names no event: no row.
+    FDatasetControle->SetParametro(QStringLiteral("TIPO_ID_REGISTRO"), Numero ? Tipo : qint64(-1));
+    FDatasetControle->Open();
+    FDatasetControle->BuscarTodos();
+}
+
+QVariantMap TReinfIntegracaoBase::ParametrosRegistro(const QString& Sql) const {
+    QVariantMap Valores;
+    const TDataSet& Controle = *FDatasetControle;
+    const bool TemLinha = Controle.Active() && !Controle.IsEmpty();
+    for (const QString& Nome : TDataSet::NomesParametros(Sql)) {
+        QVariant Valor;
+        if (Nome == QLatin1String("ID_CONTACLOUD")) {
+            Valor = FIdContaCloud;
+        } else if (Nome == QLatin1String("ID_CONTRIBUINTE")) {
+            Valor = FIdContribuinte;
+        } else if (Nome == QLatin1String("ID_USUARIO")) {
+            Valor = FIdUsuario;
+        } else if (!TemLinha) {
+            Valor = QVariant();
+        } else if (Nome == QLatin1String("ID_REGISTRO") ||
+                   Nome == QLatin1String("TIPO_ID_REGISTRO")) {
+            Valor = Controle.Value(Nome).toLongLong();
+        } else if (Nome == QLatin1String("PERIODO")) {
+            const QString Periodo =
+                FormatarPeriodoOuVazioTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC")));
+            Valor = Periodo.isEmpty() ? QVariant() : QVariant(Periodo);
+        } else if (Controle.IndiceCampo(Nome) >= 0) {
+            Valor = Controle.Value(Nome);
+        }
+        Valores.insert(Nome, Valor);
+    }
+    return Valores;
+}
+
+void TReinfIntegracaoBase::AbrirDadosRegistro() {
+    FDataSetBlocoReinf->Close();
+    const qint64 IdRegistro = FDatasetControle->Value(QStringLiteral("ID_REGISTRO")).toLongLong();
+    const qint64 Tipo = FDatasetControle->Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong();
+    const QString Sql = SQLDadosRegistro(IdRegistro, Tipo);
+    FDataSetBlocoReinf->SetSQL(Sql);
+    FDataSetBlocoReinf->LimparParametros();
+    const QVariantMap Valores = ParametrosRegistro(Sql);
+    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it) {
+        FDataSetBlocoReinf->SetParametro(it.key(), it.value());
+    }
+    QCoreApplication::processEvents();
+    FDataSetBlocoReinf->Open();
+    FDataSetBlocoReinf->BuscarTodos();
+}
+
+std::unique_ptr<TDataSet> TReinfIntegracaoBase::AbrirConsulta(const QString& Sql,
+                                                              const QVariantMap& Parametros) {
+    auto Consulta = std::make_unique<TDataSet>(FConexaoServidor);
+    Consulta->SetSQL(Sql);
+    for (auto it = Parametros.cbegin(); it != Parametros.cend(); ++it) {
+        Consulta->SetParametro(it.key(), it.value());
+    }
+    Consulta->Open();
+    Consulta->BuscarTodos();
+    Consulta->First();
+    return Consulta;
+}
+
+QString TReinfIntegracaoBase::AmbienteEfetivo(const QString& Ambiente) const {
+    // The publisher's own company always transmits to restricted production.
+    const QString Cnpj = FConexaoServidor.DadosLogin().CNPJContribuinteLogado;
+    if (!Cnpj.isEmpty() && Cnpj == ConfiguracaoIntegracao::CnpjSoftwareHouse()) {
+        return QStringLiteral("2");
+    }
+    return Ambiente;
+}
+
+QString TReinfIntegracaoBase::TX2DoLog(qint64 IdLog) {
+    FDatasetControle->Close();
+    QString Sql = SQLControle();
+    // Same columns as the control set, one row by its key, whatever its status.
+    Sql = Sql.left(Sql.indexOf(QLatin1String(" where "))) +
+          QStringLiteral(" where lg.id_contacloud = :ID_CONTACLOUD and lg.id_log = :ID_LOG");
+    if (FIdContribuinte != 0) {
+        Sql += QStringLiteral(" and lg.id_contribuinte = :ID_CONTRIBUINTE");
+    }
+    FDatasetControle->SetSQL(Sql);
+    FDatasetControle->LimparParametros();
+    FDatasetControle->SetParametro(QStringLiteral("ID_CONTACLOUD"), FIdContaCloud);
+    FDatasetControle->SetParametro(QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte);
+    FDatasetControle->SetParametro(QStringLiteral("ID_LOG"), IdLog);
+    FDatasetControle->Open();
+    FDatasetControle->BuscarTodos();
+    if (FDatasetControle->IsEmpty()) {
+        return QString();
+    }
+    FDatasetControle->First();
+    FtpAmbiente =
+        AmbienteEfetivo(TextoDe(FDatasetControle->Value(QStringLiteral("AMBIENTE_REINF"))));
+    AbrirDadosRegistro();
+    if (FDataSetBlocoReinf->IsEmpty()) {
+        return QString();
+    }
+    FDataSetBlocoReinf->First();
+    return GerarTX2();
+}
+
+// Processing ---------------------------------------------------------------------------------
+
+bool TReinfIntegracaoBase::ReivindicarLinha() {
+    // Inside the row's transaction: the row still has the status and batch this pass read, and
+    // from here on it is locked (the row on PostgreSQL, the file on SQLite) until the outcome is
+    // committed. A second client waits, then finds the new status and leaves the row alone.
+    const TDataSet& c = *FDatasetControle;
+    const QSqlQuery q = Banco::Executar(
+        FConexaoServidor.OS_DBSERVER(),
+        QStringLiteral("update tb_log_integracao set flg_status = flg_status "
+                       " where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
+                       "   and flg_status = ? and coalesce(id_lote_envio, '') = coalesce(?, '') "
+                       "   and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO' "),
+        {c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+         c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
+         c.Value(QStringLiteral("ID_LOG")).toLongLong(),
+         TextoDe(c.Value(QStringLiteral("FLG_STATUS"))),
+         TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO")))});
+    return q.numRowsAffected() == 1;
+}
+
+void TReinfIntegracaoBase::Processar() {
+    AbrirControle();
+    if (FDatasetControle->IsEmpty()) {
+        return;
+    }
+    FDatasetControle->First();
+    QCoreApplication::processEvents();
+    for (int Linha = 0; Linha < FDatasetControle->RecordCount(); ++Linha) {
+        FDatasetControle->MoveTo(Linha);
+        QCoreApplication::processEvents();
+        FDataSetBlocoReinf->Close();
+        const QString Status = TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS")));
+        if (Status == QLatin1String("PROCESSADO")) {
+            continue;
+        }
+        // One transaction per row: an interrupted pass keeps every row it finished.
+        TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+        AbrirDadosRegistro();
+        if (FDataSetBlocoReinf->IsEmpty()) {
+            continue; // register data gone: the row stays as it is
+        }
+        FDataSetBlocoReinf->First();
+        ConfigurarComponente(TextoDe(FDatasetControle->Value(QStringLiteral("AMBIENTE_REINF"))));
+        const bool Consulta =
+            Status == QLatin1String("ENVIADO") || Status == QLatin1String("EMPROCESSAMENTO");
+        if (Status == QLatin1String("ERRO") || Status == QLatin1String("DESCARTADO")) {
+            continue;
+        }
+        if (!ReivindicarLinha()) {
+            continue; // another client took it since the control set was read
+        }
+        if (Consulta) {
+            Consultar();
+        } else {
+            EnviarEvento();
+        }
+        Transacao.Confirmar();
+    }
+}
+
+QString TReinfIntegracaoBase::GerarXMLAssinado(const QString& TX2) {
+    TzelFiskor& Cliente = ReinfClient();
+    return Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2));
+}
+
+void TReinfIntegracaoBase::EnviarEvento() {
+    const QString TX2 = GerarTX2();
+    const QString Assinado = GerarXMLAssinado(TX2);
+    FRetornoEnvio = ReinfClient().EnviarLoteEventos(Assinado);
+    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                            QStringLiteral("EN"));
+}
+
+void TReinfIntegracaoBase::Consultar() {
+    FRetornoConsultaLote = ReinfClient().ConsultarLoteEventos(
+        TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO"))));
+    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                            QStringLiteral("CO"));
+}
+
+qint64 TReinfIntegracaoBase::ProximoIdLogEvento() const {
+    return FConexaoServidor.ProximoValor(QStringLiteral("SEQ_LOG_INTEGRACAO_EVENTOS"));
+}
+
+QString TReinfIntegracaoBase::TextoRetLog() const {
+    QString Texto;
+    for (const QString& Linha : FRetLog) {
+        Texto += Linha + QStringLiteral("\r\n");
+    }
+    return Texto;
+}
+
+void TReinfIntegracaoBase::GravarLogEvento(const TLinhaLogEvento& Linha) {
+    // dta_operacao is the database's.
+    Banco::Executar(
+        FConexaoServidor.OS_DBSERVER(),
+        QStringLiteral(
+            "insert into tb_log_integracao_eventos (id_contacloud, id_contribuinte, "
+            "id_log, id_log_integracao_eventos, id_lote, id_evento, num_recibo, "
+            "cod_status, flg_status, ocorrencias) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {ContaLogin(), Linha.IdContribuinte, Linha.IdLog, ProximoIdLogEvento(), Linha.IdLote,
+         Linha.IdEvento, Linha.NumRecibo, Linha.CodStatus, Linha.FlgStatus, Linha.Ocorrencias});
+}
+
+void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Status) {
+    const TDadosLogin& Login = FConexaoServidor.DadosLogin();
+    const qint64 IdContribuinte =
+        FDatasetControle->Active() && !FDatasetControle->IsEmpty()
+            ? FDatasetControle->Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong()
+            : qint64(FIdContribuinte);
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    FRetLog.clear();
+    QString Sql;
+    QVariantList Valores;
+    if (Status == QLatin1String("EN")) {
+        IzelReinfRetEnviarLoteEventos* r = FRetornoEnvio.get();
+        if (r == nullptr) {
+            throw EIntegracao("Não há retorno de envio para registrar.");
+        }
+        const QString IdLote = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::IdLote);
+        const QString Mensagem = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::Mensagem);
+        Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ENVIADO', "
+                             "id_lote_envio = ?, mensagem_envio = ?, data_envio = ? "
+                             " where id_contacloud = ? and id_log = ? ");
+        Valores = {IdLote, Mensagem, QDate::currentDate(), ContaLogin(), ID};
+        FRetLog << QStringLiteral("Envio de Evento:") << QStringLiteral("    Id Lote: ") + IdLote
+                << QStringLiteral("    Mensagem: ") + Mensagem
+                << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
+                << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
+                << QStringLiteral("    Status do Evento: ENVIADO \r\n");
+        GravarLogEvento({IdContribuinte, ID, IdLote, QString(), QString(), QString(),
+                         QStringLiteral("ENVIADO"), TextoRetLog()});
+    } else {
+        IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
+        if (r == nullptr) {
+            throw EIntegracao("Não há retorno de consulta para registrar.");
+        }
+        const QString IdLote =
+            FDatasetControle->Active() && !FDatasetControle->IsEmpty()
+                ? TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO")))
+                : QString();
+        int Erros = 0;
+        QString Recibo;
+        QString IdEvento;
+        const int Eventos = Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
+        for (int i = 0; i < Eventos; ++i) {
+            const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
+            IzelReinfRetConsultarLoteItem* e = Item.get();
+            const QString StatusEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Status);
+            const QString cStat = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::cStat);
+            Recibo = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::NumeroRecibo);
+            IdEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::IdEvento);
+            FRetLog << QStringLiteral("Evento %1:").arg(i + 1)
+                    << QStringLiteral("    Id Evento: ") + IdEvento
+                    << QStringLiteral("    Número Recibo: ") + Recibo
+                    << QStringLiteral("    Código de Status: ") + cStat
+                    << QStringLiteral("    Mensagem: ") +
+                           Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Mensagem)
+                    << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
+                    << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
+                    << QStringLiteral("    Status do Evento: ") + StatusEvento +
+                           QStringLiteral("\r\n");
+            if (StatusEvento == QLatin1String("REJEITADO")) {
+                ++Erros;
+            }
+            const int Ocorrencias = Fiskor::Contar(e, &IzelReinfRetConsultarLoteItem::Count);
+            for (int k = 0; k < Ocorrencias; ++k) {
+                const auto o = Fiskor::Item(e, &IzelReinfRetConsultarLoteItem::Ocorrencias, k);
+                FRetLog << QStringLiteral("    Ocorrencia %1:").arg(k + 1)
+                        << QStringLiteral("    Código: ") +
+                               Fiskor::Ler(o.get(), &IzelReinfRetConsultarLoteOcorrencia::Codigo)
+                        << QStringLiteral("    Descrição: ") +
+                               Fiskor::Ler(o.get(),
+                                           &IzelReinfRetConsultarLoteOcorrencia::Descricao);
+                ++Erros;
+            }
+            GravarLogEvento(
+                {IdContribuinte, ID, IdLote, IdEvento, Recibo, cStat, StatusEvento, TextoRetLog()});
+        }
+        const int OcorrenciasLote = Fiskor::Contar(r, &IzelReinfRetConsultarLote::CountOcorrencias);
+        for (int j = 0; j < OcorrenciasLote; ++j) {
+            const auto o = Fiskor::Item(r, &IzelReinfRetConsultarLote::Ocorrencias, j);
+            IzelReinfRetConsultarLoteOcorrenciaEnvio* oc = o.get();
+            FRetLog << QStringLiteral("Lote:")
+                    << QStringLiteral("    Codigo: ") +
+                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Codigo)
+                    << QStringLiteral("    Tipo: ") +
+                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Tipo)
+                    << QStringLiteral("    Descrição: ") +
+                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Descricao);
+            ++Erros;
+        }
+        if (Erros > 0) {
+            GravarLogEvento({IdContribuinte, ID, IdLote,
+                             IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento,
+                             QString(), QString(), QStringLiteral("ERRO"), TextoRetLog()});
+        }
+        if (FDatasetControle->Active() && !FDatasetControle->IsEmpty() &&
+            FDatasetControle->Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong() == 2099) {
+            RegistrarTotaisR5011(ID, IdEvento);
+            RegistrarTotaisR5001(ID, IdEvento);
+        }
+        const QString Protocolo = Fiskor::Ler(r, &IzelReinfRetConsultarLote::NumeroProtocolo);
+
+        if (Erros == 0) {
+            Sql = QStringLiteral("update tb_log_integracao set flg_status = ?, flg_status_log = ?, "
+                                 "num_protocolo = ?, num_recibo = ?");
+            Valores = {Fiskor::Ler(r, &IzelReinfRetConsultarLote::Status),
+                       Fiskor::Ler(r, &IzelReinfRetConsultarLote::Mensagem), Protocolo, Recibo};
+        } else {
+            Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ERRO', "
+                                 "flg_status_log = 'ERRO', num_protocolo = ?");
+            Valores = {Protocolo};
+        }
+        if (!IdEvento.isEmpty()) {
+            Sql += QStringLiteral(", id_evento = ?");
+            Valores << IdEvento;
+        }
+        Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
+        Valores << ContaLogin() << ID;
+    }
+    // A failure here undoes the event-log rows of this call with the update, and is not
+    // swallowed: a send whose outcome could not be recorded must not look done.
+    Banco::Executar(FConexaoServidor.OS_DBSERVER(), Sql, Valores);
+    Transacao.Confirmar();
+}
+
+// Closing totals -----------------------------------------------------------------------------
+
+namespace {
+
+// The five groups of a totals object; IzelR5011 and IzelR5001 name them alike.
+template <class T> void LinhasTotais(QStringList& Log, T* t) {
+    const auto Grupo = [&](auto Contagem, auto Item, const char* Titulo, auto Linhas) {
+        const int n = Fiskor::Contar(t, Contagem);
+        if (n > 0) {
+            Log << QString() << QString::fromUtf8(Titulo);
+        }
+        for (int j = 0; j < n; ++j) {
+            const auto e = Fiskor::Item(t, Item, j);
+            Linhas(e.get());
+        }
+    };
+    Grupo(&T::CountRTom, &T::RTom, "RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS", [&](auto* e) {
+        using E = std::remove_pointer_t<decltype(e)>;
+        Log << QStringLiteral("CNPJ do Prestador: ") + Fiskor::Ler(e, &E::CnpjPrestador)
+            << QStringLiteral("Base Cálculo: ") + Fiskor::Ler(e, &E::VlrTotalBaseRet) << QString()
+            << QStringLiteral("INF DAS RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS");
+        const int n = Fiskor::Contar(e, &E::CountInfoCRTom);
+        for (int k = 0; k < n; ++k) {
+            const auto i = Fiskor::Item(e, &E::InfoCRTom, k);
+            using I = std::remove_reference_t<decltype(*i)>;
+            Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(i.get(), &I::CRTom)
+                << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(i.get(), &I::VlrCRTom)
+                << QStringLiteral("Contrib previdenciária Susp: ") +
+                       Fiskor::Ler(i.get(), &I::VlrCRTomSusp);
+        }
+    });
+    Grupo(&T::CountRPrest, &T::RPrest, "RET DE CONTRIBUIÇÃO PREV SOBRE SERV PRESTADOS",
+          [&](auto* e) {
+              using E = std::remove_pointer_t<decltype(e)>;
+              Log << QStringLiteral("Tipo Incrição Tomador: ") + Fiskor::Ler(e, &E::TpInscTomador)
+                  << QStringLiteral("Núm. Incrição Tomador: ") + Fiskor::Ler(e, &E::NrInscTomador)
+                  << QStringLiteral("Base Cálculo: ") + Fiskor::Ler(e, &E::VlrTotalBaseRet)
+                  << QStringLiteral("Retenção: ") + Fiskor::Ler(e, &E::VlrTotalRetPrinc)
+                  << QStringLiteral("Adicional: ") + Fiskor::Ler(e, &E::VlrTotalRetAdic)
+                  << QStringLiteral("Não Retido Pric.: ") + Fiskor::Ler(e, &E::VlrTotalNRetPrinc)
+                  << QStringLiteral("Não Retido Adic.: ") + Fiskor::Ler(e, &E::VlrTotalNRetAdic);
+          });
+    Grupo(&T::CountRRecRepAD, &T::RRecRepAD,
+          "RET DE CONTRIB PREV SOBRE REC REPASSADOS A ASSOC DESP", [&](auto* e) {
+              using E = std::remove_pointer_t<decltype(e)>;
+              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRRecRepAD)
+                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::VlrCRRecRepAD)
+                  << QStringLiteral("Contrib previdenciária Susp: ") +
+                         Fiskor::Ler(e, &E::VlrCRRecRepADSusp);
+          });
+    Grupo(&T::CountRComl, &T::RComl, "CONTRIB SOCIAIS SOBRE COMERC DE PROD POR PRODUTOR RURAL",
+          [&](auto* e) {
+              using E = std::remove_pointer_t<decltype(e)>;
+              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRComl)
+                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::VlrCRComl)
+                  << QStringLiteral("Contrib previdenciária Susp: ") +
+                         Fiskor::Ler(e, &E::VlrCRComlSusp);
+          });
+    Grupo(&T::CountRCPRB, &T::RCPRB, "CONTRIB PREVIDENCIÁRIA SOBRE A RECEITA BRUTA - CPRB",
+          [&](auto* e) {
+              using E = std::remove_pointer_t<decltype(e)>;
+              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRCPRB)
+                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::vlrCRCPRB)
+                  << QStringLiteral("Contrib previdenciária Susp: ") +
+                         Fiskor::Ler(e, &E::vlrCRCPRBSusp);
+          });
+}
+
+} // namespace
+
+template <class TTotais>
+void TReinfIntegracaoBase::RegistrarTotais(
+    qint64 ID, const QString& IdEvento,
+    zelStatus (IzelReinfRetConsultarLoteItem::*Objeto)(TTotais**) noexcept) {
+    IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
+    const int Eventos = r == nullptr ? 0 : Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
+    const QString Tracos(81, QLatin1Char('-'));
+    if (Eventos > 0) {
+        FRetLog << Tracos;
+    }
+    for (int i = 0; i < Eventos; ++i) {
+        const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
+        zelPtr<TTotais> Totais;
+        Fiskor::Verificar((Item.get()->*Objeto)(Totais.Receber()), Item.get());
+        FRetLog << QStringLiteral("ID Evento: ") +
+                       Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::IdEvento)
+                << QStringLiteral("Período Apuração: ") +
+                       (Totais ? Fiskor::Ler(Totais.get(), &TTotais::PeriodoApuracao) : QString())
+                << QStringLiteral("Núm. Insc. Contrib.: ") +
+                       FConexaoServidor.DadosLogin().CNPJContribuinteLogado
+                << QStringLiteral("Núm. Recibo: ") +
+                       Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
+        if (Totais) {
+            LinhasTotais(FRetLog, Totais.get());
+        }
+    }
+    if (Eventos > 0) {
+        FRetLog << Tracos;
+    }
+    const TDataSet& c = *FDatasetControle;
+    GravarLogEvento({c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), ID,
+                     TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
+                     IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento, QString(),
+                     QString(), QStringLiteral("ERRO"), TextoRetLog()});
+}
+
+void TReinfIntegracaoBase::RegistrarTotaisR5011(qint64 ID, const QString& IdEvento) {
+    RegistrarTotais(ID, IdEvento, &IzelReinfRetConsultarLoteItem::R5011);
+}
+
+void TReinfIntegracaoBase::RegistrarTotaisR5001(qint64 ID, const QString& IdEvento) {
+    RegistrarTotais(ID, IdEvento, &IzelReinfRetConsultarLoteItem::R5001);
+}
+
+// User actions -------------------------------------------------------------------------------
+
+void TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog, bool Descartar) {
+    const TDadosLogin& Login = FConexaoServidor.DadosLogin();
+    const qint64 Contribuinte = Login.IDContribuinteLogado.toLongLong();
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    const QSqlQuery q = Banco::Executar(
+        FConexaoServidor.OS_DBSERVER(),
+        QStringLiteral("update tb_log_integracao set flg_status = ?, flg_status_log = ? "
+                       " where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
+                       "   and (nvl(flg_status,'PENDENTE') <> 'PROCESSADO' "
+                       "        and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO') "),
+        {Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("PENDENTE"),
+         Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("REENVIADO"), ContaLogin(),
+         Contribuinte, IdLog});
+    if (q.numRowsAffected() > 0) {
+        const QStringList Linhas = {
+            QStringLiteral("Evento LOG %1:").arg(IdLog),
+            QStringLiteral("    Id Evento: "),
+            QStringLiteral("    Número Recibo: "),
+            Descartar ? QStringLiteral("    Código de Status: DESCARTE DE EVENTO")
+                      : QStringLiteral("    Código de Status: REENVIO DE EVENTO"),
+            Descartar
+                ? QStringLiteral("    Mensagem: Evento Descartado de integração pelo Usuário. ")
+                : QStringLiteral("    Mensagem: Evento Reenviado para integração pelo Usuário. "),
+            QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario,
+            QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario,
+            Descartar ? QStringLiteral("    Status do Evento: DESCARTADO \r\n")
+                      : QStringLiteral("    Status do Evento: REENVIADO \r\n")};
+        GravarLogEvento({Contribuinte, IdLog, QString(),
+                         Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("REENVIAR"),
+                         QString(), QString(),
+                         Descartar ? QStringLiteral("ERRO") : QStringLiteral("REENVIADO"),
+                         Linhas.join(QStringLiteral("\r\n"))});
+    }
+    Transacao.Confirmar();
+}
+
+void TReinfIntegracaoBase::DescartarLog(qint64 IdLog) {
+    AlterarLogUsuario(IdLog, true);
+}
+
+void TReinfIntegracaoBase::ReenviarLog(qint64 IdLog) {
+    AlterarLogUsuario(IdLog, false);
+}
+
+void TReinfIntegracaoBase::TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog) {
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    Banco::Executar(FConexaoServidor.OS_DBSERVER(),
+                    QStringLiteral("update tb_log_integracao set num_recibo_anterior = ? "
+                                   " where id_contacloud = ? and id_contribuinte = ? "
+                                   "   and id_log = ? "),
+                    {NumRecibo, ContaLogin(),
+                     FConexaoServidor.DadosLogin().IDContribuinteLogado.toLongLong(), IdLog});
+    Transacao.Confirmar();
+}
+
+QString TReinfIntegracaoBase::ConsultarNumeroRecibo(const QString& pIdEvento,
+                                                    const QString& AmbienteEmpresa) {
+    ConfigurarComponente(AmbienteEmpresa);
+    FRetornoConsultaLote = ReinfClient().ConsultarIdEvento(pIdEvento);
+    IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
+    if (Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count) < 1) {
+        return QString();
+    }
+    const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, 0);
+    return Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
+}
+
+void TReinfIntegracaoBase::ConsultarID() {
+    if (!FDatasetControle->Active() || FDatasetControle->IsEmpty()) {
+        return;
+    }
+    const qint64 IdLog = FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong();
+    auto Ids =
+        AbrirConsulta(QStringLiteral(" select distinct id_evento from tb_log_integracao_eventos "
+                                     "  where id_contacloud = :ID_CONTACLOUD "
+                                     "    and id_contribuinte = :CONTRIBUINTE "
+                                     "    and flg_status = 'REJEITADO' "
+                                     " order by id_evento "),
+                      {{QStringLiteral("ID_CONTACLOUD"), ContaLogin()},
+                       {QStringLiteral("CONTRIBUINTE"),
+                        FDatasetControle->Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong()}});
+    for (int i = 0; i < Ids->RecordCount(); ++i) {
+        QCoreApplication::processEvents();
+        FRetornoConsultaLote = ReinfClient().ConsultarIdEvento(TextoDe(Ids->Value(i, 0)));
+        AtualizarStatusLogEnvio(IdLog, QStringLiteral("CO"));
+    }
+}
+
+void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
+    const QString Efetivo = AmbienteEfetivo(Ambiente);
+    auto Contribuinte = AbrirConsulta(QStringLiteral(" select c.* "
+                                                     "   from tb_contribuinte c "
+                                                     "  where c.id_contacloud = :ID_CONTACLOUD "
+                                                     "    and c.id_contribuinte = :CONTRIBUINTE"),
+                                      {{QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
+                                       {QStringLiteral("CONTRIBUINTE"), FIdContribuinte}});
+    if (Contribuinte->IsEmpty()) {
+        throw EIntegracao("Chave inválida.");
+    }
+    if (Efetivo.isEmpty()) {
+        throw EIntegracao("Ambiente inválido.");
+    }
+    FtpAmbiente = Efetivo;
+    FprocEmissao = QStringLiteral("1");
+    FverProc = LayoutReinf;
+    const auto Campo = [&](const char* Nome) {
+        return TextoDe(Contribuinte->Value(QString::fromLatin1(Nome)));
+    };
+    const QString Pasta = ConfiguracaoIntegracao::PastaComponente();
+    TzelFiskor& Cliente = ReinfClient();
+    // First: VersaoManual is checked against the service's list of versions.
+    Cliente.SetEnderecoServico(ConfiguracaoIntegracao::EnderecoServico());
+    Cliente.SetNomeCertificado(Campo("CHAVE_CERTIFICADO"));
+    Cliente.SetVersaoManual(LayoutReinf);
+    Cliente.SetDiretorioTemplates(Pasta + QStringLiteral("Token/EFD-Reinf/Templates/"));
+    Cliente.SetDiretorioEsquemas(Pasta + QStringLiteral("Token/EFD-Reinf/Esquemas/"));
+    // The database keeps the password and PIN encrypted; the component needs them in clear.
+    Cliente.SetSenhaCertificado(Segredo::Decifrar(Campo("SENHA_CERTIFICADO")));
+    if (Efetivo == QLatin1String("1")) {
+        Cliente.SetAmbiente(akProducao);
+    } else if (Efetivo == QLatin1String("2")) {
+        Cliente.SetAmbiente(akPreProducaoReais);
+    }
+    Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
+                                    ConfiguracaoIntegracao::TokenSoftwareHouse());
+    Cliente.SetCpfCnpjEmpregador(Campo("CNPJ_CERTIFICADO").left(8));
+    Cliente.SetPincode(Campo("TIPO_CERTIFICADO") == QLatin1String("A1")
+                           ? QString()
+                           : Segredo::Decifrar(Campo("PIN_CERTIFICADO")));
+}

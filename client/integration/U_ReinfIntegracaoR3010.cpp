@@ -1,0 +1,211 @@
+#include "U_ReinfIntegracaoR3010.h"
+
+#include "U_ReinfIntegracaoPeriodico.h"
+#include "U_TX2.h"
+
+QString TReinfIntegracaoR3010::CodigoEvento() const {
+    return QStringLiteral("3010");
+}
+
+QString TReinfIntegracaoR3010::SQLDadosRegistro(qint64, qint64) const {
+    // The row stands for a day: read back from the row itself, so that no date has to be
+    // bound across engines. Ordered so that "the first row" is the same on both engines.
+    return QStringLiteral(
+        " select d.id_espetaculo_desportivo,         "
+        "        d.id_estabelecimento, c.tipo_inscricao, c.num_inscricao, "
+        "        e.tipo_inscricao as tipo_inscestab, "
+        "        e.num_inscricao  as num_inscestab,  "
+        "        d.dta_espetaculo, d.vlr_receita_total, d.vlr_cp, "
+        "        (nvl(d.vlr_dest_mandante,0.00)+nvl(d.vlr_dest_visitante,0.00)) as "
+        "vlr_receitaclubes, "
+        "        d.vlr_ret_parc, d.vlr_cp_susp_total "
+        "   from tb_espetaculo_desportivo d "
+        "  inner join tb_contribuinte c "
+        "     on c.id_contacloud = d.id_contacloud and c.id_contribuinte = d.id_contribuinte "
+        "  inner join tb_contribuinte e "
+        "     on e.id_contacloud = d.id_contacloud and e.id_contribuinte = d.id_estabelecimento "
+        "      where d.id_contacloud = :ID_CONTACLOUD "
+        "        and d.id_contribuinte = :ID_CONTRIBUINTE "
+        "        and to_char(d.dta_espetaculo,'yyyy-mm-dd') = "
+        "            (select to_char(l.dta_apuracao_doc,'yyyy-mm-dd') "
+        "               from tb_log_integracao l "
+        "              where l.id_contacloud = :ID_CONTACLOUD "
+        "                and l.id_contribuinte = :ID_CONTRIBUINTE "
+        "                and l.id_log = :ID_LOG) "
+        "  order by d.id_estabelecimento, d.id_espetaculo_desportivo ");
+}
+
+QString TReinfIntegracaoR3010::GerarTX2() {
+    TDataSet& Dados = DataSetBlocoReinf();
+    Dados.First();
+    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
+    const auto Montante = [&](const char* Coluna) { return FormatarValorTX2(Valor(Coluna)); };
+
+    TTX2 TX2;
+    TX2.Comando(QStringLiteral("INCLUIRR3010"));
+    TX2.Campo(QStringLiteral("tpAmb_7"), FtpAmbiente);
+    TX2.Campo(QStringLiteral("procEmi_8"), FprocEmissao);
+    TX2.Campo(QStringLiteral("verProc_9"), FverProc);
+    TX2.Campo(QStringLiteral("tpInsc_11"), Valor("TIPO_INSCRICAO"));
+    TX2.Campo(QStringLiteral("nrInsc_12"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
+    ReinfPeriodico::EscreverRetificacao(
+        TX2, DatasetControle().Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
+    TX2.Campo(QStringLiteral("dtApuracao_6"), FormatarDataTX2(Valor("DTA_ESPETACULO")));
+    TX2.Campo(QStringLiteral("tpInscEstab_14"), Valor("TIPO_INSCESTAB"));
+    TX2.Campo(QStringLiteral("nrInscEstab_15"), Valor("NUM_INSCESTAB"));
+    TX2.Campo(QStringLiteral("vlrReceitaTotal_43"), Montante("VLR_RECEITA_TOTAL"));
+    TX2.Campo(QStringLiteral("vlrCP_44"), Montante("VLR_CP"));
+    TX2.Campo(QStringLiteral("vlrReceitaClubes_49"), FormatarValorTX2(Valor("VLR_RECEITACLUBES")));
+    TX2.Campo(QStringLiteral("vlrRetParc_50"), Montante("VLR_RET_PARC"));
+    TX2.Campo(QStringLiteral("vlrCPSuspTotal_52"), Montante("VLR_CP_SUSP_TOTAL"));
+
+    const QVariantMap Espetaculo{
+        {QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
+        {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
+        {QStringLiteral("ID_ESPETACULO_DESPORTIVO"), Valor("ID_ESPETACULO_DESPORTIVO")},
+        {QStringLiteral("ID_ESTABELECIMENTO"), Valor("ID_ESTABELECIMENTO")}};
+
+    const auto Boletins = AbrirConsulta(
+        QStringLiteral(
+            "select e.num_boletim, e.id_tipo_competicao_desportiva, "
+            "       e.id_categ_evento_desportivo, e.mod_espetaculo_desportivo, "
+            "       comp.des_tipo_competicao_desportiva, "
+            "       clubMand.cnpj_clube_desportivo as cnpj_mandante, "
+            "       clubVisit.cnpj_clube_desportivo as cnpj_visitante, "
+            "       clubVisit.des_clube_desportivo as des_visitante, "
+            "       praca.des_praca_desportiva, praca.cod_municipio, u.cod_uf as xUF_praca, "
+            "       auxI.qtd_pagante, auxI.qtd_nao_pagante "
+            "  from tb_espetaculo_desportivo e "
+            " inner join tb_tipo_competicao_desportiva comp "
+            "    on comp.id_tipo_competicao_desportiva = e.id_tipo_competicao_desportiva "
+            " inner join tb_clube_desportivo clubMand "
+            "    on clubMand.id_contacloud = e.id_contacloud "
+            "   and clubMand.id_contribuinte = e.id_contribuinte "
+            "   and clubMand.id_clube_desportivo = e.id_clube_desportivo_mandante "
+            " inner join tb_clube_desportivo clubVisit "
+            "    on clubVisit.id_contacloud = e.id_contacloud "
+            "   and clubVisit.id_contribuinte = e.id_contribuinte "
+            "   and clubVisit.id_clube_desportivo = e.id_clube_desportivo_visitante "
+            " inner join tb_praca_desportiva praca "
+            "    on praca.id_contacloud = e.id_contacloud "
+            "   and praca.id_contribuinte = e.id_contribuinte "
+            "   and praca.id_praca_desportiva = e.id_praca_desportiva "
+            "  left join tb_uf u on u.cod_uf_ibge = praca.cod_uf "
+            " inner join (select i.id_estabelecimento, i.id_espetaculo_desportivo, "
+            "                    sum(i.qtd_vendida) as qtd_pagante, "
+            "                    sum(i.qtd_nao_pagante) as qtd_nao_pagante "
+            "               from tb_ingresso_desportivo i "
+            "              where i.id_contacloud = :ID_CONTACLOUD "
+            "                and i.id_contribuinte = :ID_CONTRIBUINTE "
+            "              group by i.id_estabelecimento, i.id_espetaculo_desportivo) auxI "
+            "    on auxI.id_estabelecimento = e.id_estabelecimento "
+            "   and auxI.id_espetaculo_desportivo = e.id_espetaculo_desportivo "
+            " where e.id_contacloud = :ID_CONTACLOUD "
+            "   and e.id_contribuinte = :ID_CONTRIBUINTE "
+            "   and e.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+            "   and e.id_estabelecimento = :ID_ESTABELECIMENTO "),
+        Espetaculo);
+    for (Boletins->First(); !Boletins->Eof(); Boletins->Next()) {
+        const auto ValorBoletim = [&](const char* Coluna) {
+            return Boletins->Value(QLatin1String(Coluna));
+        };
+        TX2.Comando(QStringLiteral("INCLUIRBOLETIM_16"));
+        TX2.Campo(QStringLiteral("nrBoletim_17"), ValorBoletim("NUM_BOLETIM"));
+        TX2.Campo(QStringLiteral("tpCompeticao_18"), ValorBoletim("ID_TIPO_COMPETICAO_DESPORTIVA"));
+        TX2.Campo(QStringLiteral("categEvento_19"), ValorBoletim("ID_CATEG_EVENTO_DESPORTIVO"));
+        TX2.Campo(QStringLiteral("modDesportiva_20"), ValorBoletim("MOD_ESPETACULO_DESPORTIVO"));
+        TX2.Campo(QStringLiteral("nomeCompeticao_21"),
+                  ValorBoletim("DES_TIPO_COMPETICAO_DESPORTIVA"));
+        TX2.Campo(QStringLiteral("cnpjMandante_22"), ValorBoletim("CNPJ_MANDANTE"));
+        TX2.Campo(QStringLiteral("cnpjVisitante_23"), ValorBoletim("CNPJ_VISITANTE"));
+        TX2.Campo(QStringLiteral("nomeVisitante_24"), ValorBoletim("DES_VISITANTE"));
+        TX2.Campo(QStringLiteral("pracaDesportiva_25"), ValorBoletim("DES_PRACA_DESPORTIVA"));
+        TX2.Campo(QStringLiteral("codMunic_26"), ValorBoletim("COD_MUNICIPIO"));
+        TX2.Campo(QStringLiteral("uf_27"), ValorBoletim("XUF_PRACA"));
+        TX2.Campo(QStringLiteral("qtdePagantes_28"), ValorBoletim("QTD_PAGANTE"));
+        TX2.Campo(QStringLiteral("qtdeNaoPagantes_29"), ValorBoletim("QTD_NAO_PAGANTE"));
+        TX2.Comando(QStringLiteral("SALVARBOLETIM_16"));
+    }
+
+    const auto Ingressos = AbrirConsulta(
+        QStringLiteral("select i.id_tipo_ingresso_desportivo, "
+                       "       i.des_ingresso_desportivo, i.qtd_ingresso, i.qtd_vendida, "
+                       "       i.qtd_devolvida, i.vlr_ingresso_individual, "
+                       "       (nvl(i.qtd_vendida,0.00)*nvl(i.vlr_ingresso_individual,0.00)) "
+                       "           as vlr_total "
+                       "  from tb_ingresso_desportivo i "
+                       " where i.id_contacloud = :ID_CONTACLOUD "
+                       "   and i.id_contribuinte = :ID_CONTRIBUINTE "
+                       "   and i.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+                       "   and i.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       " order by i.id_ingresso_desportivo "),
+        Espetaculo);
+    for (Ingressos->First(); !Ingressos->Eof(); Ingressos->Next()) {
+        const auto ValorIngresso = [&](const char* Coluna) {
+            return Ingressos->Value(QLatin1String(Coluna));
+        };
+        TX2.Comando(QStringLiteral("INCLUIRRECEITAINGRESSOS_30"));
+        TX2.Campo(QStringLiteral("tpIngresso_31"), ValorIngresso("ID_TIPO_INGRESSO_DESPORTIVO"));
+        TX2.Campo(QStringLiteral("descIngr_32"), ValorIngresso("DES_INGRESSO_DESPORTIVO"));
+        TX2.Campo(QStringLiteral("qtdeIngrVenda_33"), ValorIngresso("QTD_INGRESSO"));
+        TX2.Campo(QStringLiteral("qtdeIngrVendidos_34"), ValorIngresso("QTD_VENDIDA"));
+        TX2.Campo(QStringLiteral("qtdeIngrDev_35"), ValorIngresso("QTD_DEVOLVIDA"));
+        TX2.Campo(QStringLiteral("precoIndiv_36"),
+                  FormatarValorTX2(ValorIngresso("VLR_INGRESSO_INDIVIDUAL")));
+        TX2.Campo(QStringLiteral("vlrTotal_37"), FormatarValorTX2(ValorIngresso("VLR_TOTAL")));
+        TX2.Comando(QStringLiteral("SALVARRECEITAINGRESSOS_30"));
+    }
+
+    const auto OutrasReceitas = AbrirConsulta(
+        QStringLiteral(" select re.id_tipo_outras_receitas, "
+                       "        re.des_outras_rectas_desp, re.vlr_outras_rectas_desp "
+                       "   from tb_outras_rectas_desp re    "
+                       "  where re.id_contacloud = :ID_CONTACLOUD "
+                       "    and re.id_contribuinte = :ID_CONTRIBUINTE "
+                       "    and re.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+                       "    and re.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       "  order by re.id_outras_rectas_desp "),
+        Espetaculo);
+    for (OutrasReceitas->First(); !OutrasReceitas->Eof(); OutrasReceitas->Next()) {
+        TX2.Comando(QStringLiteral("INCLUIROUTRASRECEITAS_38"));
+        TX2.Campo(QStringLiteral("tpReceita_39"),
+                  OutrasReceitas->Value(QStringLiteral("ID_TIPO_OUTRAS_RECEITAS")));
+        TX2.Campo(QStringLiteral("vlrReceita_40"), FormatarValorTX2(OutrasReceitas->Value(
+                                                       QStringLiteral("VLR_OUTRAS_RECTAS_DESP"))));
+        TX2.Campo(QStringLiteral("descReceita_41"),
+                  OutrasReceitas->Value(QStringLiteral("DES_OUTRAS_RECTAS_DESP")));
+        TX2.Comando(QStringLiteral("SALVAROUTRASRECEITAS_38"));
+    }
+
+    const auto Processos = AbrirConsulta(
+        QStringLiteral("select p.vlr_cp_susp, "
+                       "       paj.tipo_processo, paj.num_processo, susp.cod_ind_suspensao "
+                       "  from tb_espetaculo_desportivo_proc p "
+                       " inner join tb_proc_adm_jud paj "
+                       "    on paj.id_contacloud = p.id_contacloud "
+                       "   and paj.id_contribuinte = p.id_contribuinte "
+                       "   and paj.id_proc_adm_jud = p.id_proc_adm_jud "
+                       " inner join tb_info_susp susp "
+                       "    on susp.id_contacloud = p.id_contacloud "
+                       "   and susp.id_contribuinte = p.id_contribuinte "
+                       "   and susp.id_proc_adm_jud = p.id_proc_adm_jud "
+                       "   and susp.id_info_susp = p.id_info_susp "
+                       " where p.id_contacloud = :ID_CONTACLOUD "
+                       "   and p.id_contribuinte = :ID_CONTRIBUINTE "
+                       "   and p.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+                       "   and p.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       " order by p.id_espetaculo_desportivo_proc "),
+        Espetaculo);
+    for (Processos->First(); !Processos->Eof(); Processos->Next()) {
+        TX2.Comando(QStringLiteral("INCLUIRINFOPROC_53"));
+        TX2.Campo(QStringLiteral("vlrCPSusp_45"),
+                  FormatarValorTX2(Processos->Value(QStringLiteral("VLR_CP_SUSP"))));
+        TX2.Campo(QStringLiteral("tpProc_46"), Processos->Value(QStringLiteral("TIPO_PROCESSO")));
+        TX2.Campo(QStringLiteral("nrProc_47"), Processos->Value(QStringLiteral("NUM_PROCESSO")));
+        TX2.Campo(QStringLiteral("codSusp_48"),
+                  Processos->Value(QStringLiteral("COD_IND_SUSPENSAO")));
+        TX2.Comando(QStringLiteral("SALVARINFOPROC_53"));
+    }
+    TX2.Fim(QStringLiteral("SALVARR3010"));
+    return TX2.Texto();
+}

@@ -1,0 +1,42 @@
+#include "U_ReinfIntegracaoR9000.h"
+
+#include "U_ReinfIntegracaoPeriodico.h"
+#include "U_TX2.h"
+
+QString TReinfIntegracaoR9000::CodigoEvento() const {
+    return QStringLiteral("9000");
+}
+
+// The exclusion's data are read back from its own log row.
+QString TReinfIntegracaoR9000::SQLDadosRegistro(qint64, qint64) const {
+    return QStringLiteral(
+        "select c.tipo_inscricao, "
+        "       c.num_inscricao,  "
+        "       'R-'||to_char(l.tipo_id_registro_exclusao) as tipo_registro, "
+        "       l.num_recibo_anterior,  "
+        "       to_char(l.dta_apuracao_doc, 'yyyy-mm') as periodo_apuracao "
+        "  from tb_log_integracao l "
+        " inner join tb_contribuinte c "
+        "    on c.id_contacloud = l.id_contacloud and c.id_contribuinte = l.id_contribuinte "
+        " where l.id_contacloud = :ID_CONTACLOUD "
+        "   and l.id_contribuinte = :ID_CONTRIBUINTE "
+        "   and l.id_log = :ID_LOG");
+}
+
+QString TReinfIntegracaoR9000::GerarTX2() {
+    TDataSet& Dados = DataSetBlocoReinf();
+    Dados.First();
+    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
+    TTX2 TX2;
+    TX2.Comando(QStringLiteral("INCLUIRR9000"));
+    TX2.Campo(QStringLiteral("tpAmb_4"), FtpAmbiente);
+    TX2.Campo(QStringLiteral("procEmi_5"), FprocEmissao);
+    TX2.Campo(QStringLiteral("verProc_6"), FverProc);
+    TX2.Campo(QStringLiteral("tpInsc_8"), Valor("TIPO_INSCRICAO"));
+    TX2.Campo(QStringLiteral("nrInsc_9"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
+    TX2.Campo(QStringLiteral("tpEvento_11"), Valor("TIPO_REGISTRO"));
+    TX2.Campo(QStringLiteral("nrRecEvt_12"), Valor("NUM_RECIBO_ANTERIOR"));
+    TX2.Campo(QStringLiteral("perApur_13"), Valor("PERIODO_APURACAO"));
+    TX2.Fim(QStringLiteral("SALVARR9000"));
+    return TX2.Texto();
+}

@@ -1,0 +1,96 @@
+#include "zelSequenciaId.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace zel {
+
+namespace {
+
+constexpr int kBloco = 100;
+
+std::string ArquivoSequencia() {
+    if (const char* definido = std::getenv("FISKOR_SEQUENCIA_ID"); definido && *definido) {
+        return definido;
+    }
+    const std::string nome = "fiskor-sequencia-id-" + std::to_string(::getuid());
+    if (const char* execucao = std::getenv("XDG_RUNTIME_DIR"); execucao && *execucao == '/') {
+        return std::string(execucao) + "/" + nome;
+    }
+    std::error_code erro;
+    const std::filesystem::path temporaria = std::filesystem::temp_directory_path(erro);
+    return ((erro ? std::filesystem::path("/tmp") : temporaria) / nome).string();
+}
+
+class TDescritor {
+public:
+    explicit TDescritor(int fd) : FFd(fd) {}
+    ~TDescritor() {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+    }
+    TDescritor(const TDescritor&) = delete;
+    TDescritor& operator=(const TDescritor&) = delete;
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// The first number of a block of kBloco for `instante`, or 0 when the file cannot be used.
+int ReservarBloco(const std::string& instante) {
+    const TDescritor arquivo(
+        ::open(ArquivoSequencia().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (arquivo.Fd() < 0 || ::flock(arquivo.Fd(), LOCK_EX) != 0) {
+        return 0;
+    }
+    char texto[64] = {};
+    const ssize_t lidos = ::pread(arquivo.Fd(), texto, sizeof texto - 1, 0);
+    int usados = 0;
+    if (lidos > 0) {
+        const std::string conteudo(texto, static_cast<size_t>(lidos));
+        const size_t espaco = conteudo.find(' ');
+        if (espaco != std::string::npos && conteudo.substr(0, espaco) == instante) {
+            usados = std::atoi(conteudo.c_str() + espaco + 1);
+        }
+    }
+    const std::string novo = instante + " " + std::to_string(usados + kBloco) + "\n";
+    const bool gravado =
+        ::ftruncate(arquivo.Fd(), 0) == 0 &&
+        ::pwrite(arquivo.Fd(), novo.data(), novo.size(), 0) == static_cast<ssize_t>(novo.size());
+    ::flock(arquivo.Fd(), LOCK_UN);
+    return gravado ? usados + 1 : 0;
+}
+
+struct TBloco {
+    std::mutex Guarda;
+    std::string Instante;
+    int Proximo = 0;
+    int Limite = 0; // one past the last number of the block
+};
+
+} // namespace
+
+int ProximaSequenciaId(const std::string& instante) {
+    static TBloco bloco;
+    const std::lock_guard<std::mutex> trava(bloco.Guarda);
+    if (bloco.Instante != instante || bloco.Proximo >= bloco.Limite) {
+        int primeiro = ReservarBloco(instante);
+        if (primeiro == 0) {
+            primeiro = bloco.Instante == instante ? bloco.Limite : 1;
+        }
+        bloco.Instante = instante;
+        bloco.Proximo = primeiro;
+        bloco.Limite = primeiro + kBloco;
+    }
+    return bloco.Proximo++;
+}
+
+} // namespace zel

@@ -1,0 +1,296 @@
+// The processing driver's log list and pass, and the login shared by the desktop client and
+// varelo-cli, on both engines.
+#include "U_FuncoesBasicas.h"
+#include "U_LoginServico.h"
+#include "U_ReinfIntegracaoPrincipal.h"
+
+#include "integracao_teste.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Principal : public IntegracaoTeste {
+protected:
+    // id_log -> flg_status of the rows SQLListaLog lists with Filtro, in the list's order.
+    QList<QPair<qint64, QString>> Listar(const QString& Filtro) const {
+        TDataSet Lista(*dados);
+        AbrirComando(Lista, TReinfIntegracaoPrincipal::SQLListaLog(Filtro));
+        Lista.BuscarTodos();
+        QList<QPair<qint64, QString>> Linhas;
+        for (int i = 0; i < Lista.RecordCount(); ++i) {
+            Lista.MoveTo(i);
+            Linhas << qMakePair(Lista.Value(QStringLiteral("ID_LOG")).toLongLong(),
+                                Lista.Value(QStringLiteral("FLG_STATUS")).toString());
+        }
+        return Linhas;
+    }
+    QSet<QString> Status(const QString& Filtro) const {
+        QSet<QString> s;
+        for (const auto& [id, status] : Listar(Filtro)) {
+            s.insert(status.isEmpty() ? QStringLiteral("<vazio>") : status);
+        }
+        return s;
+    }
+};
+
+TEST_P(Principal, filtros_da_lista_de_log) {
+    const QStringList Todos = {
+        QStringLiteral("EMPROCESSAMENTO"), QStringLiteral("PENDENTE"),   QStringLiteral("ERRO"),
+        QStringLiteral("DESCARTADO"),      QStringLiteral("PROCESSADO"), QStringLiteral("ENVIADO")};
+    ASSERT_NO_THROW({
+        for (const QString& s : Todos) {
+            InserirLog(2010, 1, QStringLiteral("I"), QDate(2019, 3, 1), s);
+        }
+        InserirLog(2010, 2, QStringLiteral("I"), QDate(2019, 3, 1), QVariant());
+        // Not of this login: another contributor, an environment without description.
+        CriarContribuinte(1, 11);
+        InserirLog(2010, 3, QStringLiteral("I"), QDate(2019, 3, 1), QStringLiteral("PENDENTE"), 2,
+                   11);
+        InserirLog(2010, 4, QStringLiteral("I"), QDate(2019, 3, 1), QStringLiteral("PENDENTE"), 7);
+    });
+    using S = QSet<QString>;
+    const struct {
+        const char* Filtro;
+        S Esperado;
+    } Casos[] = {
+        // What the window builds: rows in processing always, ENVIADO and empty never.
+        {"EMPROCESSAMENTO;PENDENTE;ERRO", S{"EMPROCESSAMENTO", "PENDENTE", "ERRO"}},
+        {"EMPROCESSAMENTO", S{"EMPROCESSAMENTO"}},
+        {"EMPROCESSAMENTO;PROCESSADO", S{"EMPROCESSAMENTO", "PROCESSADO"}},
+        {"EMPROCESSAMENTO;PENDENTE;ERRO;DESCARTADO;PROCESSADO",
+         S{"EMPROCESSAMENTO", "PENDENTE", "ERRO", "DESCARTADO", "PROCESSADO"}},
+        // No filter at all: every status of the login contributor.
+        {"", S{"EMPROCESSAMENTO", "PENDENTE", "ERRO", "DESCARTADO", "PROCESSADO", "ENVIADO",
+               "<vazio>"}},
+        // A status is a value, never SQL.
+        {"PENDENTE' or '1'='1", S{}},
+        {"PENDENTE') or (1=1", S{}},
+    };
+    for (const auto& c : Casos) {
+        SCOPED_TRACE(c.Filtro);
+        S Obtido;
+        ASSERT_NO_THROW(Obtido = Status(QString::fromUtf8(c.Filtro)));
+        EXPECT_EQ(Obtido, c.Esperado) << QStringList(Obtido.values()).join(',').toStdString();
+    }
+}
+
+TEST_P(Principal, lista_de_log_ordem_periodo_e_descricao) {
+    qint64 Ids[5] = {};
+    ASSERT_NO_THROW({
+        Ids[0] = InserirLog(2010, 1, QStringLiteral("I"), QDate(2019, 3, 1));
+        Ids[1] = InserirLog(1000, 10);
+        Ids[2] = InserirLog(1234, 1);
+        Ids[3] =
+            InserirLog(2010, 2, QStringLiteral("A"), QDate(2018, 12, 1), QStringLiteral("ERRO"), 1);
+        Ids[4] = InserirLog(1000, 10, QStringLiteral("A"));
+    });
+    TDataSet Lista(*dados);
+    ASSERT_NO_THROW({
+        AbrirComando(Lista,
+                     TReinfIntegracaoPrincipal::SQLListaLog(QStringLiteral("PENDENTE;ERRO")));
+        Lista.BuscarTodos();
+    });
+    QStringList Obtido;
+    for (int i = 0; i < Lista.RecordCount(); ++i) {
+        Lista.MoveTo(i);
+        Obtido << QStringList{Lista.Value(QStringLiteral("ID_LOG")).toString(),
+                              Lista.Value(QStringLiteral("PERIODO_APURACAO")).toString(),
+                              Lista.Value(QStringLiteral("DES_TIPO_ID_REGISTRO")).toString(),
+                              Lista.Value(QStringLiteral("DES_AMBIENTE")).toString().isEmpty()
+                                  ? QStringLiteral("sem ambiente")
+                                  : QStringLiteral("ambiente"),
+                              Lista.Value(QStringLiteral("CHV_REGISTRO")).toString()}
+                      .join(QLatin1Char('|'));
+    }
+    const auto Linha = [](qint64 Id, const char* Periodo, const char* Descricao) {
+        return QStringLiteral("%1|%2|%3|ambiente|1;10;%1")
+            .arg(Id)
+            .arg(QString::fromUtf8(Periodo), QString::fromUtf8(Descricao));
+    };
+    // Environment first (1 before 2), then the event type, then the log number.
+    EXPECT_EQ(Obtido, (QStringList{Linha(Ids[3], "12/2018", "R-2010 - Serviços Tomados"),
+                                   Linha(Ids[1], "Tabela", "R-1000 - Contribuintes"),
+                                   Linha(Ids[4], "Tabela", "R-1000 - Contribuintes"),
+                                   Linha(Ids[2], "Tabela", "Sem Descrição"),
+                                   Linha(Ids[0], "03/2019", "R-2010 - Serviços Tomados")}));
+}
+
+TEST_P(Principal, os_geradores_na_ordem_da_passagem) {
+    std::vector<std::string> Codigos;
+    for (const auto& Fabrica : TReinfIntegracaoPrincipal::Geradores()) {
+        Codigos.push_back(Fabrica(*dados)->CodigoEvento().toStdString());
+    }
+    EXPECT_EQ(Codigos, (std::vector<std::string>{"1000", "1070", "2010", "2020", "2030", "2040",
+                                                 "2050", "2060", "2098", "2099", "3010", "9000"}));
+
+    // Nothing pending for this contributor: every generator runs and nothing changes (another
+    // contributor's pending row stays as it is).
+    TReinfIntegracaoPrincipal Driver(*dados);
+    EXPECT_EQ(Driver.CodigoEvento(), QStringLiteral("0000"));
+    ASSERT_NO_THROW(CriarContribuinte(1, 11));
+    const qint64 Outro =
+        InserirLog(1000, 11, QStringLiteral("I"), QVariant(), QStringLiteral("PENDENTE"), 2, 11);
+    Driver.SetIdUsuario(1);
+    ASSERT_NO_THROW(Driver.Processar());
+    ASSERT_NO_THROW(Driver.Processar());
+    EXPECT_EQ(Driver.RetLog().size(), 24);
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT flg_status FROM tb_log_integracao WHERE id_log = ?"), {Outro})
+            .toString(),
+        QStringLiteral("PENDENTE"));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos")), 0);
+}
+
+class Login : public IntegracaoTeste {
+protected:
+    void SetUp() override {
+        IntegracaoTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_THROW({
+            Exec(QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ? "
+                                "WHERE id_contacloud = 1"),
+                 {FuncoesBasicas::MD5(QStringLiteral("conta'1"))});
+            Exec(QStringLiteral(
+                     "UPDATE tb_usuario SET senha_usuario = ?, flg_ativo = 'S', "
+                     "cpf_usuario = '52998224725', fone_usuario = '1133334444', "
+                     "flg_is_admin = 'N', flg_cadcontrib = 'S', flg_evtfechamento = 'S', "
+                     "flg_evtreabertura = 'N', flg_evtexcluir = 'S' WHERE id_contacloud = 1 AND "
+                     "id_usuario = 1"),
+                 {FuncoesBasicas::MD5(QStringLiteral("usuario"))});
+            Exec(QStringLiteral("UPDATE tb_contribuinte SET classif_trib = '03' "
+                                "WHERE id_contacloud = 1 AND id_contribuinte = 10"));
+            // A branch of the same company is never offered.
+            CriarContribuinte(1, 12);
+            Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = '11222333000262' "
+                                "WHERE id_contacloud = 1 AND id_contribuinte = 12"));
+            // Another account with a user of the same login and password.
+            CriarConta(2, QStringLiteral("b@x.com"), QStringLiteral("52998224725"));
+            Exec(QStringLiteral("INSERT INTO tb_usuario (id_contacloud, id_usuario, nome_usuario, "
+                                "email_usuario, senha_usuario, flg_ativo) VALUES (2, 5, 'OUTRO', "
+                                "'outro@x.com', ?, 'S')"),
+                 {FuncoesBasicas::MD5(QStringLiteral("usuario"))});
+        });
+        dados->SetDadosLogin(TDadosLogin());
+    }
+
+    static std::string Mensagem(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ELogin& e) {
+            return e.what();
+        }
+        return "sem erro";
+    }
+};
+
+TEST_P(Login, passo_da_conta) {
+    const std::string Invalido = TLoginServico::MensagemLoginInvalido().toStdString();
+    const struct {
+        const char* Login;
+        const char* Senha;
+        bool Aceito;
+    } Casos[] = {
+        {"a@x.com", "conta'1", true},     // e-mail
+        {"11144477735", "conta'1", true}, // CPF
+        {"a@x.com", "conta", false},      {"a@x.com", "", false},
+        {"x@x.com", "conta'1", false},    {"a@x.com' or '1'='1", "conta'1", false},
+    };
+    for (const auto& c : Casos) {
+        SCOPED_TRACE(std::string(c.Login) + " / " + c.Senha);
+        dados->SetDadosLogin(TDadosLogin());
+        TLoginServico Servico(*dados);
+        const std::string m = Mensagem(
+            [&] { Servico.EntrarConta(QString::fromUtf8(c.Login), QString::fromUtf8(c.Senha)); });
+        if (c.Aceito) {
+            EXPECT_EQ(m, "sem erro");
+            EXPECT_EQ(dados->DadosLogin().IDContaCloud, QStringLiteral("1"));
+            EXPECT_EQ(dados->DadosLogin().EmailContaCloud, QStringLiteral("a@x.com"));
+            EXPECT_EQ(dados->DadosLogin().CPFContaCloud, QStringLiteral("11144477735"));
+            EXPECT_EQ(dados->DadosLogin().IDUsuario, QString());
+        } else {
+            EXPECT_EQ(m, Invalido);
+            EXPECT_EQ(dados->DadosLogin().IDContaCloud, QString());
+        }
+    }
+}
+
+TEST_P(Login, passo_do_usuario_preenche_os_dados_de_login) {
+    TLoginServico Servico(*dados);
+    ASSERT_NO_THROW(Servico.EntrarConta(QStringLiteral("a@x.com"), QStringLiteral("conta'1")));
+    const std::string Invalido = TLoginServico::MensagemLoginInvalido().toStdString();
+    EXPECT_EQ(Mensagem([&] { Servico.EntrarUsuario("u@x.com", "errada"); }), Invalido);
+    // A user of another account does not log in here.
+    EXPECT_EQ(Mensagem([&] { Servico.EntrarUsuario("outro@x.com", "usuario"); }), Invalido);
+    EXPECT_EQ(dados->DadosLogin().IDUsuario, QString());
+
+    ASSERT_EQ(Mensagem([&] { Servico.EntrarUsuario("u@x.com", "usuario"); }), "sem erro");
+    const TDadosLogin& d = dados->DadosLogin();
+    const QStringList Obtido = {d.IDContaCloud,           d.NomeContaCloud, d.EmailContaCloud,
+                                d.CPFContaCloud,          d.IDUsuario,      d.NomeUsuario,
+                                d.EmailUsuario,           d.CPFUsuario,     d.FoneUsuario,
+                                d.flg_is_Admin,           d.flg_cadcontrib, d.flg_evtfechamento,
+                                d.flg_evtreabertura,      d.flg_evtexcluir, d.IDContribuinteLogado,
+                                d.CNPJContribuinteLogado, d.classTrib,      d.versao};
+    EXPECT_EQ(Obtido,
+              (QStringList{"1", "Conta 1", "a@x.com", "11144477735", "1", "USUARIO TESTE",
+                           "u@x.com", "52998224725", "1133334444", "N", "S", "S", "N", "S", "10",
+                           "11222333000181", "03", QCoreApplication::applicationVersion()}));
+
+    // Inactive: refused.
+    Exec(QStringLiteral("UPDATE tb_usuario SET flg_ativo = 'N' WHERE id_usuario = 1"));
+    TLoginServico Outro(*dados);
+    ASSERT_NO_THROW(Outro.EntrarConta(QStringLiteral("a@x.com"), QStringLiteral("conta'1")));
+    EXPECT_EQ(Mensagem([&] { Outro.EntrarUsuario("u@x.com", "usuario"); }), Invalido);
+}
+
+TEST_P(Login, escolha_do_contribuinte) {
+    const auto Entrar = [&](const QString& Contribuinte, QString* Id) {
+        TLoginServico Servico(*dados);
+        Servico.EntrarConta(QStringLiteral("a@x.com"), QStringLiteral("conta'1"));
+        const std::string m =
+            Mensagem([&] { Servico.EntrarUsuario("u@x.com", "usuario", Contribuinte); });
+        *Id = dados->DadosLogin().IDContribuinteLogado;
+        return m;
+    };
+    QString Id;
+    // The only head office: taken with or without asking; the branch is not offered.
+    EXPECT_EQ(Entrar(QString(), &Id), "sem erro");
+    EXPECT_EQ(Id, QStringLiteral("10"));
+    EXPECT_EQ(Entrar(QStringLiteral("10"), &Id), "sem erro");
+    EXPECT_EQ(Id, QStringLiteral("10"));
+    const std::string Filial = Entrar(QStringLiteral("12"), &Id);
+    EXPECT_NE(Filial.find("Contribuinte 12 não encontrado"), std::string::npos) << Filial;
+    EXPECT_NE(Filial.find("10 - 11222333000181"), std::string::npos) << Filial;
+
+    // Two head offices: a choice is needed, and the message lists them.
+    ASSERT_NO_THROW({
+        CriarContribuinte(1, 13);
+        Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = '44555666000170' "
+                            "WHERE id_contacloud = 1 AND id_contribuinte = 13"));
+    });
+    const std::string Varios = Entrar(QString(), &Id);
+    EXPECT_NE(Varios.find("10 - 11222333000181"), std::string::npos) << Varios;
+    EXPECT_NE(Varios.find("13 - 44555666000170"), std::string::npos) << Varios;
+    EXPECT_EQ(Entrar(QStringLiteral("13"), &Id), "sem erro");
+    EXPECT_EQ(Id, QStringLiteral("13"));
+    EXPECT_EQ(dados->DadosLogin().CNPJContribuinteLogado, QStringLiteral("44555666000170"));
+
+    // None at all: logged in on "0".
+    Exec(QStringLiteral("DELETE FROM tb_contrib_softhouse"));
+    Exec(QStringLiteral("DELETE FROM tb_contribuinte"));
+    EXPECT_EQ(Entrar(QString(), &Id), "sem erro");
+    EXPECT_EQ(Id, QStringLiteral("0"));
+    EXPECT_EQ(dados->DadosLogin().CNPJContribuinteLogado, QString());
+}
+
+INSTANCIAR_MOTORES(Principal);
+INSTANCIAR_MOTORES(Login);
+
+} // namespace

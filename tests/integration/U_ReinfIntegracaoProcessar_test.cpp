@@ -1,0 +1,380 @@
+// Passes of the processing engine end to end: register change, trigger, the component signing
+// with a real certificate and talking HTTP to reinf-sandbox on loopback, and every outcome in
+// the log and its history.
+#include "U_ReinfIntegracaoR1000.h"
+#include "U_ReinfIntegracaoR1070.h"
+#include "U_ReinfIntegracaoR2099.h"
+#include "U_Segredo.h"
+
+#include "integracao_teste.h"
+#include "xml_teste.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+class Processar : public IntegracaoTeste {
+protected:
+    void SetUp() override {
+        IntegracaoTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        QString Erro;
+        ASSERT_FALSE(xmlteste::CertificadoA1(&Erro).isEmpty()) << Erro.toStdString();
+    }
+    void TearDown() override {
+        qunsetenv("VARELO_SERVICO");
+        IntegracaoTeste::TearDown();
+    }
+
+    // The contributor signs with the test certificate, chosen by its name as the certificate
+    // window does; the service is Sandbox.
+    void Configurar(const xmlteste::TSandbox& Sandbox) {
+        ASSERT_FALSE(Sandbox.Url().isEmpty());
+        qputenv("VARELO_SERVICO", Sandbox.Url().toUtf8());
+        QString Nome;
+        ASSERT_NO_THROW(Nome = TzelFiskor()
+                                   .ListarCertificados(QStringLiteral("\r\n"))
+                                   .split(QStringLiteral("\r\n"))
+                                   .value(0));
+        ASSERT_FALSE(Nome.isEmpty());
+        Exec(QStringLiteral(
+                 "UPDATE tb_contribuinte SET chave_certificado = ?, "
+                 "cnpj_certificado = '11222333000181', tipo_certificado = 'A1', "
+                 "senha_certificado = ? WHERE id_contacloud = 1 AND id_contribuinte = 10"),
+             {Nome, Segredo::Cifrar(xmlteste::SenhaPfx)});
+        LimparLog();
+    }
+
+    struct Linha {
+        QString Status, StatusLog, Lote, Mensagem, Recibo, IdEvento, DataEnvio;
+    };
+    Linha LinhaLog(qint64 IdLog) const {
+        QSqlQuery q = Banco::Executar(
+            db(),
+            QStringLiteral("SELECT flg_status, flg_status_log, id_lote_envio, mensagem_envio, "
+                           "num_recibo, id_evento, data_envio FROM tb_log_integracao "
+                           "WHERE id_contacloud = 1 AND id_log = ?"),
+            {IdLog});
+        Linha l;
+        if (q.next()) {
+            l = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                 Data(q.value(6))};
+        }
+        return l;
+    }
+    // History of a row, oldest first: "flg_status|id_evento|id_lote|num_recibo" and the texts.
+    QStringList Historico(qint64 IdLog, QStringList* Textos = nullptr) const {
+        QSqlQuery q = Banco::Executar(
+            db(),
+            QStringLiteral(
+                "SELECT flg_status, id_evento, id_lote, num_recibo, ocorrencias "
+                "FROM tb_log_integracao_eventos WHERE id_contacloud = 1 AND "
+                "id_contribuinte = 10 AND id_log = ? ORDER BY id_log_integracao_eventos"),
+            {IdLog});
+        QStringList l;
+        while (q.next()) {
+            l << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString()}
+                     .join(QLatin1Char('|'));
+            if (Textos != nullptr) {
+                *Textos << q.value(4).toString();
+            }
+        }
+        return l;
+    }
+    QList<qint64> IdsLog(int Tipo) const {
+        QSqlQuery q = Banco::Executar(db(),
+                                      QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE "
+                                                     "tipo_id_registro = ? ORDER BY id_log"),
+                                      {Tipo});
+        QList<qint64> l;
+        while (q.next()) {
+            l << q.value(0).toLongLong();
+        }
+        return l;
+    }
+
+    template <class Gerador> void Passar() {
+        Gerador g(*dados);
+        Preparar(g);
+        ASSERT_NO_THROW(g.Processar());
+        EXPECT_FALSE(dados->Transacao().Ativa());
+    }
+    void PassarTabelas() {
+        Passar<TReinfIntegracaoR1000>();
+        Passar<TReinfIntegracaoR1070>();
+    }
+};
+
+QString TextoEnvio(const QString& Lote, const QString& Mensagem) {
+    return QStringLiteral("Envio de Evento:\r\n    Id Lote: ") + Lote +
+           QStringLiteral("\r\n    Mensagem: ") + Mensagem +
+           QStringLiteral("\r\n    Cód. Usuario: 1\r\n    Nome Usuario: USUARIO TESTE\r\n"
+                          "    Status do Evento: ENVIADO \r\n\r\n");
+}
+
+TEST_P(Processar, DoCadastroAoReciboComHistorico) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // The contributor's inclusion, then a process written and changed at once: its
+    // alteration must not reach the authority before its inclusion.
+    const qint64 Contribuinte = InserirLog(1000, 10, QStringLiteral("I"));
+    Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, "
+                        "ind_aut_acao_jud) VALUES (1, 10, 7, 1, '10880723456201911', ?, 1)"),
+         {QDate(2018, 3, 1)});
+    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
+                        "VALUES (1, 10, 7, 1, '01', ?)"),
+         {QDate(2018, 3, 10)});
+    Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET per_final = ? WHERE id_proc_adm_jud = 7"),
+         {QDate(2019, 12, 1)});
+    const QStringList Linhas1070 = Log(1070);
+    ASSERT_EQ(Linhas1070.size(), 2);
+    EXPECT_TRUE(Linhas1070[0].startsWith(QStringLiteral("I|")));
+    EXPECT_TRUE(Linhas1070[1].startsWith(QStringLiteral("A|")));
+    const qint64 Inclusao = IdsLog(1070).value(0);
+    const qint64 Alteracao = IdsLog(1070).value(1);
+
+    // First pass: everything sent, one batch each.
+    PassarTabelas();
+    for (const qint64 IdLog : {Contribuinte, Inclusao, Alteracao}) {
+        const Linha l = LinhaLog(IdLog);
+        EXPECT_EQ(l.Status, QStringLiteral("ENVIADO")) << IdLog;
+        EXPECT_FALSE(l.Lote.isEmpty());
+        EXPECT_EQ(l.DataEnvio, QDate::currentDate().toString(Qt::ISODate));
+        QStringList Textos;
+        EXPECT_EQ(Historico(IdLog, &Textos),
+                  QStringList{QStringLiteral("ENVIADO||") + l.Lote + QLatin1Char('|')});
+        EXPECT_EQ(Textos.value(0), TextoEnvio(l.Lote, l.Mensagem));
+    }
+    EXPECT_NE(LinhaLog(Inclusao).Lote, LinhaLog(Alteracao).Lote);
+
+    // Second pass: every batch queried; the alteration was accepted, so it went after the
+    // inclusion.
+    PassarTabelas();
+    for (const qint64 IdLog : {Contribuinte, Inclusao, Alteracao}) {
+        SCOPED_TRACE(IdLog);
+        const Linha l = LinhaLog(IdLog);
+        EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
+        EXPECT_FALSE(l.Recibo.isEmpty());
+        EXPECT_FALSE(l.IdEvento.isEmpty());
+        QStringList Textos;
+        const QStringList h = Historico(IdLog, &Textos);
+        ASSERT_EQ(h.size(), 2) << Textos.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(h[1], QStringList({QStringLiteral("AUTORIZADO"), l.IdEvento, l.Lote, l.Recibo})
+                            .join(QLatin1Char('|')));
+        static const QRegularExpression Consulta(
+            QStringLiteral("^Evento 1:\r\n    Id Evento: (\\S+)\r\n    Número Recibo: (\\S+)\r\n"
+                           "    Código de Status: \\S*\r\n    Mensagem: .*\r\n"
+                           "    Cód. Usuario: 1\r\n    Nome Usuario: USUARIO TESTE\r\n"
+                           "    Status do Evento: AUTORIZADO\r\n\r\n$"));
+        const auto m = Consulta.match(Textos.value(1));
+        ASSERT_TRUE(m.hasMatch()) << Textos.value(1).toStdString();
+        EXPECT_EQ(m.captured(1), l.IdEvento);
+        EXPECT_EQ(m.captured(2), l.Recibo);
+    }
+
+    // A third pass finds nothing to do.
+    PassarTabelas();
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos")), 6);
+
+    // The receipt of an event asked for by its identifier.
+    TReinfIntegracaoR1000 g(*dados);
+    Preparar(g);
+    const Linha l = LinhaLog(Contribuinte);
+    EXPECT_EQ(g.ConsultarNumeroRecibo(l.IdEvento, QStringLiteral("2")), l.Recibo);
+    EXPECT_EQ(g.ConsultarNumeroRecibo(QStringLiteral("ID1112223330000002019010100000199999"),
+                                      QStringLiteral("2")),
+              QString());
+}
+
+TEST_P(Processar, EventoRecusadoViraErroComOcorrencias) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // Signed by a certificate of another company than the one the event declares.
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = '11444777000161'"));
+    LimparLog();
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    Passar<TReinfIntegracaoR1000>();
+    Passar<TReinfIntegracaoR1000>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status + QLatin1Char('|') + l.StatusLog, QStringLiteral("ERRO|ERRO"));
+    EXPECT_EQ(l.Recibo, QString());
+    QStringList Textos;
+    const QStringList h = Historico(IdLog, &Textos);
+    ASSERT_EQ(h.size(), 3);
+    EXPECT_TRUE(h[1].startsWith(QStringLiteral("REJEITADO|") + l.IdEvento + QLatin1Char('|')));
+    EXPECT_EQ(h[2],
+              QStringLiteral("ERRO|") + l.IdEvento + QLatin1Char('|') + l.Lote + QLatin1Char('|'));
+    EXPECT_TRUE(Textos[2].contains(QStringLiteral("    Ocorrencia 1:\r\n    Código: ")))
+        << Textos[2].toStdString();
+    EXPECT_EQ(Textos[1], Textos[2]);
+    // An error is final for the passes: no further history.
+    Passar<TReinfIntegracaoR1000>();
+    EXPECT_EQ(Historico(IdLog).size(), 3);
+}
+
+TEST_P(Processar, ErroDeLote) {
+    const xmlteste::TSandbox Sandbox({QStringLiteral("--erro-lote")});
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    Passar<TReinfIntegracaoR1000>();
+    Passar<TReinfIntegracaoR1000>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status + QLatin1Char('|') + l.StatusLog, QStringLiteral("ERRO|ERRO"));
+    QStringList Textos;
+    const QStringList h = Historico(IdLog, &Textos);
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[1], QStringLiteral("ERRO|ERRO DE LOTE|") + l.Lote + QLatin1Char('|'));
+    EXPECT_TRUE(Textos[1].startsWith(QStringLiteral("Lote:\r\n    Codigo: ")))
+        << Textos[1].toStdString();
+    EXPECT_TRUE(Textos[1].contains(
+        QStringLiteral("\r\n    Descrição: Lote recusado pelo reinf-sandbox (--erro-lote).\r\n")));
+}
+
+TEST_P(Processar, LinhaTomadaPorOutroClienteNaoEhReenviada) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    // Runs while the pass lets the window process its messages, after the control set was
+    // read: committed, as another client's send would be.
+    QTimer::singleShot(0, [this] {
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ENVIADO', "
+                            "id_lote_envio = 'LOTE-DO-OUTRO'"));
+    });
+    TReinfIntegracaoR1000 g(*dados);
+    Preparar(g);
+    ASSERT_NO_THROW(g.Processar());
+    EXPECT_EQ(LinhaLog(IdLog).Lote, QStringLiteral("LOTE-DO-OUTRO"));
+    EXPECT_TRUE(Historico(IdLog).isEmpty());
+}
+
+// A pass that breaks off at a row keeps what it finished before it; the row it was on is
+// untouched and goes out with the next pass.
+template <class Gerador> class FalhaNaSegunda : public Gerador {
+public:
+    using Gerador::Gerador;
+    QString GerarTX2() override {
+        if (++FChamadas == 2) {
+            throw std::runtime_error("interrompido");
+        }
+        return Gerador::GerarTX2();
+    }
+
+private:
+    int FChamadas = 0;
+};
+
+TEST_P(Processar, PasseInterrompidoGuardaOQueTerminou) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 Primeira = InserirLog(1000, 10, QStringLiteral("I"));
+    const qint64 Segunda = InserirLog(1000, 10, QStringLiteral("A"));
+    {
+        FalhaNaSegunda<TReinfIntegracaoR1000> g(*dados);
+        Preparar(g);
+        EXPECT_THROW(g.Processar(), std::runtime_error);
+    }
+    EXPECT_FALSE(dados->Transacao().Ativa());
+    EXPECT_EQ(LinhaLog(Primeira).Status, QStringLiteral("ENVIADO"));
+    EXPECT_EQ(Historico(Primeira).size(), 1);
+    EXPECT_EQ(LinhaLog(Segunda).Status, QStringLiteral("PENDENTE"));
+    EXPECT_TRUE(Historico(Segunda).isEmpty());
+    // The next pass queries the first and sends the second, each once.
+    Passar<TReinfIntegracaoR1000>();
+    EXPECT_EQ(LinhaLog(Primeira).Status, QStringLiteral("PROCESSADO"));
+    EXPECT_EQ(LinhaLog(Segunda).Status, QStringLiteral("ENVIADO"));
+    EXPECT_EQ(Historico(Primeira).size(), 2);
+    EXPECT_EQ(Historico(Segunda).size(), 1);
+}
+
+// A discarded row is left out of the passes until the user resends it; then it goes out in a
+// batch of its own.
+TEST_P(Processar, DescartadaSoSaiDepoisDeReenviada) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    TReinfIntegracaoBase Acoes(*dados);
+    Acoes.DescartarLog(IdLog);
+    Passar<TReinfIntegracaoR1000>();
+    EXPECT_EQ(LinhaLog(IdLog).Status, QStringLiteral("DESCARTADO"));
+    EXPECT_EQ(Historico(IdLog).size(), 1);
+    Acoes.ReenviarLog(IdLog);
+    Passar<TReinfIntegracaoR1000>();
+    Passar<TReinfIntegracaoR1000>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
+    EXPECT_EQ(
+        Historico(IdLog),
+        (QStringList{QStringLiteral("ERRO|DESCARTADO||"), QStringLiteral("REENVIADO|REENVIAR||"),
+                     QStringLiteral("ENVIADO||") + l.Lote + QLatin1Char('|'),
+                     QStringList{QStringLiteral("AUTORIZADO"), l.IdEvento, l.Lote, l.Recibo}.join(
+                         QLatin1Char('|'))}));
+}
+
+// A closing's query carries the authority's totals into two more history rows of its row.
+TEST_P(Processar, FechamentoLevaTotaisAoHistorico) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    TDadosLogin Login = dados->DadosLogin();
+    Login.CPFUsuario = QStringLiteral("11144477735");
+    Login.FoneUsuario = QStringLiteral("1133334444");
+    Login.EmailUsuario = QStringLiteral("u@x.com");
+    dados->SetDadosLogin(Login);
+    const qint64 IdLog = InserirLog(2099, 0, QStringLiteral("I"), QDate(2019, 3, 1));
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_r2010 = 'N', flg_r2020 = 'N', "
+                        "flg_r2030 = 'N', flg_r2040 = 'N', flg_r2050 = 'N', flg_r2060 = 'N'"));
+    Passar<TReinfIntegracaoR2099>();
+    Passar<TReinfIntegracaoR2099>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
+    QStringList Textos;
+    const QStringList h = Historico(IdLog, &Textos);
+    ASSERT_EQ(h.size(), 4) << Textos.join(QStringLiteral("\n")).toStdString();
+    const QString Rotulo =
+        QStringLiteral("ERRO|") + l.IdEvento + QLatin1Char('|') + l.Lote + QLatin1Char('|');
+    EXPECT_EQ(h[2], Rotulo);
+    EXPECT_EQ(h[3], Rotulo);
+    const QString Tracos(81, QLatin1Char('-'));
+    const QString Cabecalho = Tracos + QStringLiteral("\r\nID Evento: ") + l.IdEvento +
+                              QStringLiteral("\r\nPeríodo Apuração: 2019-03\r\n"
+                                             "Núm. Insc. Contrib.: 11222333000181\r\n"
+                                             "Núm. Recibo: ") +
+                              l.Recibo + QStringLiteral("\r\n");
+    // R-5011 after the query's lines; R-5001 after all of that.
+    EXPECT_TRUE(Textos[2].startsWith(Textos[1])) << Textos[2].toStdString();
+    EXPECT_TRUE(Textos[2].mid(Textos[1].size()).startsWith(Cabecalho)) << Textos[2].toStdString();
+    EXPECT_TRUE(Textos[2].endsWith(Tracos + QStringLiteral("\r\n")));
+    EXPECT_TRUE(Textos[3].startsWith(Textos[2]));
+    EXPECT_TRUE(Textos[3].mid(Textos[2].size()).startsWith(Cabecalho)) << Textos[3].toStdString();
+}
+
+INSTANCIAR_MOTORES(Processar);
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "U_TX2.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(TX2, linhas_terminam_em_lf_cr_e_o_fim_sem_quebra) {
+    TTX2 tx2;
+    tx2.Comando(QStringLiteral("INCLUIRR1000"));
+    tx2.Campo(QStringLiteral("tpAmb_4"), QStringLiteral("2"));
+    tx2.Campo(QStringLiteral("fimValid_14"), QVariant());
+    tx2.Campo(QStringLiteral("nmRazao_29"), QStringLiteral(" A&B 'x' "));
+    tx2.Fim(QStringLiteral("SALVARR1000"));
+    EXPECT_EQ(tx2.Texto(), QStringLiteral("INCLUIRR1000\n\rtpAmb_4=2\n\rfimValid_14=\n\r"
+                                          "nmRazao_29= A&B 'x' \n\rSALVARR1000"));
+}
+
+TEST(TX2, valores_exatos_com_virgula_arredondados_para_longe_do_zero) {
+    const struct {
+        QVariant valor;
+        const char* texto;
+    } casos[] = {
+        {QStringLiteral("1234.565"), "1234,57"},
+        {QStringLiteral("1234.564999"), "1234,56"},
+        {QStringLiteral("-0.005"), "-0,01"},
+        {QStringLiteral("1000000"), "1000000,00"},
+        {QStringLiteral("0.1"), "0,10"},
+        {QVariant(), "0,00"},
+        {QString(), "0,00"},
+        // Arithmetic that SQLite did in binary.
+        {0.1 + 0.2, "0,30"},
+        {200000.0, "200000,00"},
+        {1234567.125, "1234567,13"},
+        {-2.675, "-2,68"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(FormatarValorTX2(caso.valor), QString::fromLatin1(caso.texto))
+            << caso.valor.toString().toStdString();
+    }
+    EXPECT_THROW(FormatarValorTX2(QStringLiteral("1.234,56")), std::invalid_argument);
+}
+
+TEST(TX2, datas_e_periodos_dos_dois_motores) {
+    const QDate data(2019, 3, 5);
+    for (const QVariant& valor : {QVariant(data), QVariant(QStringLiteral("2019-03-05")),
+                                  QVariant(QStringLiteral("2019-03-05 23:59:59")),
+                                  QVariant(QDateTime(data, QTime(23, 59)))}) {
+        EXPECT_EQ(FormatarDataTX2(valor), QStringLiteral("2019-03-05"));
+        EXPECT_EQ(FormatarPeriodoTX2(valor), QStringLiteral("2019-03"));
+        EXPECT_EQ(FormatarPeriodoOuVazioTX2(valor), QStringLiteral("2019-03"));
+    }
+    // Only the end of validity tests for null; elsewhere a null is the old zero date.
+    EXPECT_EQ(FormatarDataTX2(QVariant()), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(FormatarPeriodoTX2(QVariant()), QStringLiteral("1899-12"));
+    EXPECT_EQ(FormatarPeriodoOuVazioTX2(QVariant()), QString());
+    EXPECT_EQ(FormatarPeriodoOuVazioTX2(QStringLiteral("")), QString());
+    EXPECT_THROW(FormatarDataTX2(QStringLiteral("05/03/2019")), std::invalid_argument);
+}
