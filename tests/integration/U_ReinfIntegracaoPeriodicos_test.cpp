@@ -109,6 +109,14 @@ TEST_P(PeriodoProcessado, envio_retificacao_exclusao_e_fechamento) {
     const qint64 Retificacao = LogPendente(2010, QDate(2019, 1, 1));
     EXPECT_TRUE(TX2DoLog<TReinfIntegracaoR2010>(Retificacao)
                     .contains(QStringLiteral("indRetif_4=2\n\rnrRecibo_5=") + Recibo));
+    // Without the receipt the row would go out as a new event; the user sets it.
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET num_recibo_anterior = NULL WHERE id_log = ?"),
+         {Retificacao});
+    EXPECT_TRUE(TX2DoLog<TReinfIntegracaoR2010>(Retificacao)
+                    .contains(QStringLiteral("indRetif_4=1\n\rperApur_6=")));
+    TReinfIntegracaoBase(*dados).TrocarNumReciboAnterior(Recibo, Retificacao);
+    EXPECT_TRUE(TX2DoLog<TReinfIntegracaoR2010>(Retificacao)
+                    .contains(QStringLiteral("indRetif_4=2\n\rnrRecibo_5=") + Recibo));
     DuasPassadas<TReinfIntegracaoR2010>();
     const QString Segunda = Situacao(Retificacao, &Texto);
     ASSERT_TRUE(Segunda.startsWith(QStringLiteral("PROCESSADO|"))) << Texto.toStdString();
