@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -120,7 +122,7 @@ QString TReinfIntegracaoBase::SQLControle() const {
         "lg.flg_status_log, lg.id_usuario, lg.dta_apuracao_doc, lg.tipo_id_registro, "
         "lg.id_lote_envio, lg.mensagem_envio, lg.data_envio, lg.num_recibo_anterior, "
         "lg.ambiente_reinf, lg.flg_r2010, lg.flg_r2020, lg.flg_r2030, lg.flg_r2040, "
-        "lg.flg_r2050, lg.flg_r2060 "
+        "lg.flg_r2050, lg.flg_r2060, lg.id_evento "
         "  from tb_log_integracao lg "
         " where lg.id_contacloud = :ID_CONTACLOUD "
         "   and lg.id_contribuinte = :ID_CONTRIBUINTE "
@@ -255,13 +257,89 @@ bool TReinfIntegracaoBase::ReivindicarLinha() {
         QStringLiteral("update tb_log_integracao set flg_status = flg_status "
                        " where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
                        "   and flg_status = ? and coalesce(id_lote_envio, '') = coalesce(?, '') "
+                       "   and coalesce(flg_status_log, '') = coalesce(?, '') "
                        "   and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO' "),
         {c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
          c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
          c.Value(QStringLiteral("ID_LOG")).toLongLong(),
          TextoDe(c.Value(QStringLiteral("FLG_STATUS"))),
-         TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO")))});
+         TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
+         TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG")))});
     return q.numRowsAffected() == 1;
+}
+
+namespace {
+
+const QString Enviando = QStringLiteral("ENVIANDO");
+
+// The Id of the (first) event of a signed text: <evento id="...">.
+QString IdDoEvento(const QString& Assinado) {
+    static const QRegularExpression Id(QStringLiteral("<evento\\s+id=\"([^\"]+)\""));
+    return Id.match(Assinado).captured(1);
+}
+// Longer than any send can take (60 s to connect, 60 s of silence while reading): a mark this
+// old was left by a process that did not finish.
+constexpr qint64 SegundosEnvioEmCurso = 300;
+
+} // namespace
+
+void TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento) {
+    const TDataSet& c = *FDatasetControle;
+    Banco::Executar(FConexaoServidor.OS_DBSERVER(),
+                    QStringLiteral("update tb_log_integracao set flg_status_log = ?, "
+                                   "id_evento = ?, mensagem_envio = ? "
+                                   " where id_contacloud = ? and id_log = ? "),
+                    {Enviando, IdEvento, QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                     c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+                     c.Value(QStringLiteral("ID_LOG")).toLongLong()});
+}
+
+void TReinfIntegracaoBase::DesfazerMarcaEnvio() {
+    // The send failed before an answer: the row is as the pass found it.
+    const TDataSet& c = *FDatasetControle;
+    const QString Anterior = TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG")));
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    Banco::Executar(FConexaoServidor.OS_DBSERVER(),
+                    QStringLiteral("update tb_log_integracao set flg_status_log = ?, "
+                                   "id_evento = ?, mensagem_envio = ? "
+                                   " where id_contacloud = ? and id_log = ? "),
+                    {Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("FLG_STATUS_LOG")),
+                     Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("ID_EVENTO")),
+                     Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("MENSAGEM_ENVIO")),
+                     c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+                     c.Value(QStringLiteral("ID_LOG")).toLongLong()});
+    Transacao.Confirmar();
+}
+
+bool TReinfIntegracaoBase::EnvioEmCurso() const {
+    const QDateTime Desde = QDateTime::fromString(
+        TextoDe(FDatasetControle->Value(QStringLiteral("MENSAGEM_ENVIO"))), Qt::ISODate);
+    return Desde.isValid() && Desde.secsTo(QDateTime::currentDateTimeUtc()) < SegundosEnvioEmCurso;
+}
+
+bool TReinfIntegracaoBase::RetomarEnvio() {
+    const QString IdEvento = TextoDe(FDatasetControle->Value(QStringLiteral("ID_EVENTO")));
+    if (IdEvento.isEmpty()) {
+        return false;
+    }
+    FRetornoConsultaLote = ReinfClient().ConsultarIdEvento(IdEvento);
+    if (Fiskor::Contar(FRetornoConsultaLote.get(), &IzelReinfRetConsultarLote::Count) == 0) {
+        return false;
+    }
+    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                            QStringLiteral("CO"));
+    return true;
+}
+
+void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado) {
+    try {
+        FRetornoEnvio = ReinfClient().EnviarLoteEventos(Assinado);
+    } catch (...) {
+        DesfazerMarcaEnvio();
+        throw;
+    }
+    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                            QStringLiteral("EN"));
 }
 
 void TReinfIntegracaoBase::Processar() {
@@ -292,15 +370,27 @@ void TReinfIntegracaoBase::Processar() {
         if (Status == QLatin1String("ERRO") || Status == QLatin1String("DESCARTADO")) {
             continue;
         }
+        const bool Interrompido =
+            TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))) == Enviando;
+        if (Interrompido && EnvioEmCurso()) {
+            continue; // another client is sending it right now
+        }
         if (!ReivindicarLinha()) {
             continue; // another client took it since the control set was read
         }
         if (Consulta) {
             Consultar();
-        } else {
-            EnviarEvento();
+            Transacao.Confirmar();
+            continue;
         }
+        if (Interrompido && RetomarEnvio()) {
+            Transacao.Confirmar();
+            continue;
+        }
+        const QString Assinado = GerarXMLAssinado(GerarTX2());
+        MarcarEnvio(IdDoEvento(Assinado));
         Transacao.Confirmar();
+        EnviarAssinado(Assinado);
     }
 }
 
@@ -318,8 +408,12 @@ void TReinfIntegracaoBase::EnviarEvento() {
 }
 
 void TReinfIntegracaoBase::Consultar() {
-    FRetornoConsultaLote = ReinfClient().ConsultarLoteEventos(
-        TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO"))));
+    const QString Lote = TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO")));
+    const QString IdEvento = TextoDe(FDatasetControle->Value(QStringLiteral("ID_EVENTO")));
+    // A send recovered after an interruption knows its event, not its batch.
+    FRetornoConsultaLote = Lote.isEmpty() && !IdEvento.isEmpty()
+                               ? ReinfClient().ConsultarIdEvento(IdEvento)
+                               : ReinfClient().ConsultarLoteEventos(Lote);
     AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
                             QStringLiteral("CO"));
 }
@@ -365,10 +459,18 @@ void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Sta
         }
         const QString IdLote = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::IdLote);
         const QString Mensagem = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::Mensagem);
+        // The send's mark gives way to the status log the row had before it.
+        const QVariant StatusLogAnterior =
+            FDatasetControle->Active() && !FDatasetControle->IsEmpty() &&
+                    TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))) != Enviando
+                ? FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))
+                : QVariant();
         Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ENVIADO', "
-                             "id_lote_envio = ?, mensagem_envio = ?, data_envio = ? "
+                             "id_lote_envio = ?, mensagem_envio = ?, data_envio = ?, "
+                             "flg_status_log = case when flg_status_log = 'ENVIANDO' then ? "
+                             "else flg_status_log end "
                              " where id_contacloud = ? and id_log = ? ");
-        Valores = {IdLote, Mensagem, QDate::currentDate(), ContaLogin(), ID};
+        Valores = {IdLote, Mensagem, QDate::currentDate(), StatusLogAnterior, ContaLogin(), ID};
         FRetLog << QStringLiteral("Envio de Evento:") << QStringLiteral("    Id Lote: ") + IdLote
                 << QStringLiteral("    Mensagem: ") + Mensagem
                 << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario

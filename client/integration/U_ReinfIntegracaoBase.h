@@ -135,6 +135,15 @@ private:
     QVariantMap ParametrosRegistro(const QString& Sql) const;
     QString AmbienteEfetivo(const QString& Ambiente) const;
     bool ReivindicarLinha();
+    // A send is marked on its row (flg_status_log "ENVIANDO", the event's Id, the moment) and
+    // the mark committed before the batch leaves, so a process killed during the exchange
+    // leaves a row that says so. The next pass asks the service for that Id: found, its outcome
+    // is recorded and nothing is sent again; not found, the row is sent anew.
+    void MarcarEnvio(const QString& IdEvento);
+    void DesfazerMarcaEnvio();
+    bool EnvioEmCurso() const;
+    bool RetomarEnvio();
+    void EnviarAssinado(const QString& Assinado);
     void AlterarLogUsuario(qint64 IdLog, bool Descartar);
     qint64 ContaLogin() const;
 

@@ -44,6 +44,12 @@ bool FalhaDeConexao(CURL* c, CURLcode codigo) {
     }
 }
 
+CURLcode InstalarClienteTls(CURL*, void* contexto, void* cliente) {
+    return static_cast<const TzelClienteTls*>(cliente)->Instalar(static_cast<ssl_ctx_st*>(contexto))
+               ? CURLE_OK
+               : CURLE_SSL_CERTPROBLEM;
+}
+
 void IniciarCurl() {
     static std::once_flag feito;
     std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -108,6 +114,15 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
         curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &certificado);
         curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
         curl_easy_setopt(c, CURLOPT_KEYPASSWD, r.SenhaCertificado.c_str());
+    } else if (r.ClienteTls != nullptr) {
+        // Only libcurl built on OpenSSL hands out its TLS context.
+        if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, InstalarClienteTls) != CURLE_OK ||
+            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<TzelClienteTls*>(r.ClienteTls)) !=
+                CURLE_OK) {
+            throw EzelFalhaHttp("O cliente HTTP desta instalação não aceita certificado em "
+                                "token (A3): é preciso a libcurl com OpenSSL.",
+                                false);
+        }
     }
     if (!r.Proxy.empty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, r.Proxy.c_str());

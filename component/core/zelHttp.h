@@ -4,9 +4,21 @@
 #include <string>
 #include <vector>
 
+struct ssl_ctx_st;
+
 // One HTTP(S) request through libcurl: a fresh handle per request, one attempt, time limits,
-// the server's certificate verified, optionally a client certificate (PKCS#12 bytes).
+// the server's certificate verified, optionally a client certificate (PKCS#12 bytes or a
+// token's).
 namespace zel {
+
+// A client certificate whose key OpenSSL cannot read, such as a token's: it goes straight
+// into the connection's TLS context.
+class TzelClienteTls {
+public:
+    virtual ~TzelClienteTls() = default;
+    // False when the context does not take the certificate or its key.
+    virtual bool Instalar(ssl_ctx_st* contexto) const = 0;
+};
 
 struct TzelRequisicaoHttp {
     std::string Metodo = "POST"; // "GET" or "POST"
@@ -20,6 +32,8 @@ struct TzelRequisicaoHttp {
     long TempoLimiteLeituraMs = 0;
     std::string CertificadoPkcs12; // bytes of the client certificate; empty: none
     std::string SenhaCertificado;
+    // Instead of CertificadoPkcs12; must outlive the request.
+    const TzelClienteTls* ClienteTls = nullptr;
     std::string ArquivoCA; // trusted authorities; empty: the system's
     std::string Proxy;     // "host:porta"; empty: none
     std::string UsuarioProxy;

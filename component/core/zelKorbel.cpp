@@ -5,6 +5,7 @@
 
 #include "zelAssinatura.h"
 #include "zelCertificado.h"
+#include "zelClienteTlsToken.h"
 #include "zelGovUtils.h"
 #include "zelPkcs11.h"
 
@@ -294,19 +295,24 @@ std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aCo
     }
 
     Localizado l = Localizar(s);
+    // A token's key signs the handshake inside the token: both live until the request ends.
+    std::unique_ptr<TzelCertificadoA3> a3;
+    std::unique_ptr<TzelClienteTlsToken> clienteToken;
     switch (l.origem) {
     case Origem::Arquivo:
         r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.rotulo);
+        r.SenhaCertificado = s.SenhaCertificado;
         break;
     case Origem::Repositorio:
         r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.entrada->ArquivoPfx);
+        r.SenhaCertificado = s.SenhaCertificado;
         break;
     case Origem::Token:
-        throw std::runtime_error(
-            "O envio SOAP com certificado em token (A3) ainda não é suportado: "
-            "use um certificado A1.");
+        a3 = TzelCertificadoA3::Abrir(l.modulo, std::move(*l.token), s.Pincode);
+        clienteToken = std::make_unique<TzelClienteTlsToken>(*a3);
+        r.ClienteTls = clienteToken.get();
+        break;
     }
-    r.SenhaCertificado = s.SenhaCertificado;
 
     const TzelRespostaHttp resposta = PostarHttp(r);
     if (resposta.Status < 200 || resposta.Status >= 300) {

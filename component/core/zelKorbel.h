@@ -73,10 +73,10 @@ public:
     // The XML with an enveloped signature of the element whose Id attribute is aId.
     std::string SignXmlByIdSHA256(const std::string& aXml, const std::string& aId);
 
-    // Posts a SOAP request with the configured certificate as the TLS client certificate
-    // and returns the answer: the element named aResultTag (in aTargetNamespace when one
-    // is given) when the answer holds it, else the whole answer. SOAP 1.2 when the HTTP
-    // content type says application/soap+xml, else SOAP 1.1 with a SOAPAction header.
+    // Posts a SOAP request with the configured certificate (PKCS#12 or token) as the TLS client
+    // certificate and returns the answer: the element named aResultTag (in aTargetNamespace when
+    // one is given) when the answer holds it, else the whole answer. SOAP 1.2 when the HTTP content
+    // type says application/soap+xml, else SOAP 1.1 with a SOAPAction header.
     std::string PostSOAP(const std::string& aURL, const std::string& aContent,
                          const std::string& aSoapAction, const std::string& aResultTag,
                          const std::string& aTargetNamespace);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -339,7 +340,7 @@ TzelCertificadoA3::TzelCertificadoA3(std::shared_ptr<TzelModuloPkcs11> modulo,
 
 std::unique_ptr<TzelCertificadoA3>
 TzelCertificadoA3::Abrir(std::shared_ptr<TzelModuloPkcs11> modulo, TzelCertificadoToken certificado,
-                         const std::string& pin) {
+                         const std::string& pin, const std::vector<CK_MECHANISM_TYPE>& ignorados) {
     std::unique_ptr<TzelCertificadoA3> a3(
         new TzelCertificadoA3(std::move(modulo), std::move(certificado)));
     a3->FSessao.Login(pin);
@@ -348,11 +349,17 @@ TzelCertificadoA3::Abrir(std::shared_ptr<TzelModuloPkcs11> modulo, TzelCertifica
         throw std::runtime_error("O certificado não possui chave privada. " +
                                  a3->FCertificado.Nome);
     }
-    CK_MECHANISM_INFO info{};
-    const CK_RV rv =
-        a3->FSessao.F()->C_GetMechanismInfo(a3->FCertificado.Slot, CKM_SHA256_RSA_PKCS, &info);
-    a3->FMecanismo =
-        rv == CKR_OK && (info.flags & CKF_SIGN) != 0 ? CKM_SHA256_RSA_PKCS : CKM_RSA_PKCS;
+    const auto assina = [&](CK_MECHANISM_TYPE tipo) {
+        if (std::find(ignorados.begin(), ignorados.end(), tipo) != ignorados.end()) {
+            return false;
+        }
+        CK_MECHANISM_INFO info{};
+        const CK_RV rv = a3->FSessao.F()->C_GetMechanismInfo(a3->FCertificado.Slot, tipo, &info);
+        return rv == CKR_OK && (info.flags & CKF_SIGN) != 0;
+    };
+    a3->FMecanismo = assina(CKM_SHA256_RSA_PKCS) ? CKM_SHA256_RSA_PKCS : CKM_RSA_PKCS;
+    a3->FPkcs1 = assina(CKM_RSA_PKCS);
+    a3->FBruto = assina(CKM_RSA_X_509);
     return a3;
 }
 
@@ -366,21 +373,39 @@ std::vector<unsigned char> TzelCertificadoA3::AssinarRsaSha256(std::string_view 
     }
 }
 
+std::vector<unsigned char> TzelCertificadoA3::AssinarPkcs1(const unsigned char* digestInfo,
+                                                           size_t tamanho) {
+    return Assinar(CKM_RSA_PKCS, digestInfo, tamanho);
+}
+
+std::vector<unsigned char> TzelCertificadoA3::AssinarBruto(const unsigned char* bloco,
+                                                           size_t tamanho) {
+    return Assinar(CKM_RSA_X_509, bloco, tamanho);
+}
+
 std::vector<unsigned char> TzelCertificadoA3::Assinar(std::string_view dados) {
-    std::vector<unsigned char> entrada;
     if (FMecanismo == CKM_SHA256_RSA_PKCS) {
-        entrada.assign(dados.begin(), dados.end());
-    } else {
-        // DigestInfo of SHA-256, as PKCS#1 v1.5 wraps the hash before padding.
-        static constexpr unsigned char prefixo[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60,
-                                                    0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
-                                                    0x01, 0x05, 0x00, 0x04, 0x20};
-        entrada.assign(prefixo, prefixo + sizeof prefixo);
-        entrada.resize(sizeof prefixo + SHA256_DIGEST_LENGTH);
-        SHA256(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(),
-               entrada.data() + sizeof prefixo);
+        return Assinar(FMecanismo, reinterpret_cast<const unsigned char*>(dados.data()),
+                       dados.size());
     }
-    CK_MECHANISM mecanismo{FMecanismo, nullptr, 0};
+    // DigestInfo of SHA-256, as PKCS#1 v1.5 wraps the hash before padding.
+    static constexpr unsigned char prefixo[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60,
+                                                0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
+                                                0x01, 0x05, 0x00, 0x04, 0x20};
+    std::vector<unsigned char> entrada(prefixo, prefixo + sizeof prefixo);
+    entrada.resize(sizeof prefixo + SHA256_DIGEST_LENGTH);
+    SHA256(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(),
+           entrada.data() + sizeof prefixo);
+    return Assinar(CKM_RSA_PKCS, entrada.data(), entrada.size());
+}
+
+std::vector<unsigned char> TzelCertificadoA3::Assinar(CK_MECHANISM_TYPE tipo,
+                                                      const unsigned char* dados,
+                                                      size_t tamanhoDados) {
+    // C_Sign takes a non-const buffer, and some modules refuse a null one even when empty.
+    std::vector<unsigned char> entrada(dados, dados + tamanhoDados);
+    entrada.reserve(1);
+    CK_MECHANISM mecanismo{tipo, nullptr, 0};
     CK_RV rv = FSessao.F()->C_SignInit(FSessao.Handle(), &mecanismo, FChave);
     if (rv != CKR_OK) {
         Falhar("C_SignInit", rv);

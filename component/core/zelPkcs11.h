@@ -91,21 +91,36 @@ ProcurarCertificadoToken(const std::shared_ptr<TzelModuloPkcs11>& modulo, const 
 // A3: the token's key signs, through a session kept open while the object lives.
 class TzelCertificadoA3 final : public TzelAssinante {
 public:
-    static std::unique_ptr<TzelCertificadoA3> Abrir(std::shared_ptr<TzelModuloPkcs11> modulo,
-                                                    TzelCertificadoToken certificado,
-                                                    const std::string& pin);
+    // `ignorados`: mechanisms left unused as if the token lacked them, for tokens whose
+    // implementation of one is broken (and to exercise the fallbacks).
+    static std::unique_ptr<TzelCertificadoA3>
+    Abrir(std::shared_ptr<TzelModuloPkcs11> modulo, TzelCertificadoToken certificado,
+          const std::string& pin, const std::vector<CK_MECHANISM_TYPE>& ignorados = {});
 
     const X509* Certificado() const override { return FCertificado.Certificado.get(); }
     std::vector<unsigned char> AssinarRsaSha256(std::string_view dados) override;
 
+    // The mechanism AssinarRsaSha256 uses.
+    CK_MECHANISM_TYPE Mecanismo() const { return FMecanismo; }
+    // What a TLS handshake needs: PKCS#1 v1.5 over a DigestInfo the caller built
+    // (CKM_RSA_PKCS), and raw RSA over an already padded block (CKM_RSA_X_509) for RSA-PSS.
+    bool AssinaPkcs1() const { return FPkcs1; }
+    bool AssinaBruto() const { return FBruto; }
+    std::vector<unsigned char> AssinarPkcs1(const unsigned char* digestInfo, size_t tamanho);
+    std::vector<unsigned char> AssinarBruto(const unsigned char* bloco, size_t tamanho);
+
 private:
     TzelCertificadoA3(std::shared_ptr<TzelModuloPkcs11> modulo, TzelCertificadoToken certificado);
     std::vector<unsigned char> Assinar(std::string_view dados);
+    std::vector<unsigned char> Assinar(CK_MECHANISM_TYPE tipo, const unsigned char* entrada,
+                                       size_t tamanho);
     TzelCertificadoToken FCertificado;
     TzelSessaoPkcs11 FSessao;
     CK_OBJECT_HANDLE FChave = CK_INVALID_HANDLE;
     // CKM_SHA256_RSA_PKCS when the token hashes, else CKM_RSA_PKCS over a DigestInfo.
     CK_MECHANISM_TYPE FMecanismo = CKM_SHA256_RSA_PKCS;
+    bool FPkcs1 = false;
+    bool FBruto = false;
 };
 
 } // namespace zel

@@ -195,6 +195,8 @@ struct SoapRecebido {
     std::string tipo;
     std::string acao;
     std::string corpo;
+    std::string clienteDer; // the client's certificate
+    std::string protocolo;  // "TLSv1.2", "TLSv1.3"
 };
 
 // The tax authority's web service: HTTPS with a required client certificate chained to
@@ -206,15 +208,27 @@ public:
         X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
         FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
         FServidor->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            SoapRecebido r{req.path, "", req.get_header_value("Content-Type"),
-                           req.get_header_value("SOAPAction"), req.body};
+            SoapRecebido r{req.path,
+                           "",
+                           req.get_header_value("Content-Type"),
+                           req.get_header_value("SOAPAction"),
+                           req.body,
+                           "",
+                           ""};
             if (X509* par = SSL_get_peer_certificate(req.ssl)) {
                 char cn[256] = {0};
                 X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn,
                                           sizeof cn);
                 r.clienteCN = cn;
+                unsigned char* der = nullptr;
+                const int n = i2d_X509(par, &der);
+                if (n > 0) {
+                    r.clienteDer.assign(reinterpret_cast<const char*>(der), static_cast<size_t>(n));
+                }
+                OPENSSL_free(der);
                 X509_free(par);
             }
+            r.protocolo = SSL_get_version(req.ssl);
             const std::lock_guard trava(FTrava);
             FRecebidos.push_back(r);
             res.set_content(FResposta, "text/xml; charset=utf-8");

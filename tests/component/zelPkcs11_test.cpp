@@ -59,6 +59,59 @@ TEST(CertificadoA3, signs_byte_for_byte_as_the_pkcs12_of_the_same_key) {
     EXPECT_EQ(v.status, 0) << v.texto;
 }
 
+TEST(CertificadoA3, without_the_hashing_mechanism_signs_the_same_bytes_through_ckm_rsa_pkcs) {
+    const AmbienteAssinatura ambiente;
+    TokenTeste token("FISKOR", kPin);
+    const teste::Emitido e = teste::Emitir({});
+    token.Importar(e, "01");
+    const auto modulo = zel::TzelModuloPkcs11::Carregar(teste::kModuloSoftHsm);
+    const auto abrir = [&](const std::vector<CK_MECHANISM_TYPE>& ignorados) {
+        auto c = zel::ProcurarCertificadoToken(modulo, teste::NomeLista(teste::kNomeValido));
+        if (!c) {
+            throw std::runtime_error("certificado do token não encontrado");
+        }
+        return zel::TzelCertificadoA3::Abrir(modulo, std::move(*c), kPin, ignorados);
+    };
+    const auto hash = abrir({});
+    const auto semHash = abrir({CKM_SHA256_RSA_PKCS});
+    ASSERT_EQ(hash->Mecanismo(), CKM_SHA256_RSA_PKCS);
+    ASSERT_EQ(semHash->Mecanismo(), CKM_RSA_PKCS);
+
+    // Lengths around the SHA-256 block and an empty input.
+    for (const std::string& dados :
+         {std::string(), std::string("<SignedInfo/>"), std::string(55, 'a'), std::string(64, 'b'),
+          std::string(10000, 'c')}) {
+        SCOPED_TRACE(dados.size());
+        const std::vector<unsigned char> assinatura = semHash->AssinarRsaSha256(dados);
+        EXPECT_EQ(assinatura, hash->AssinarRsaSha256(dados));
+
+        const auto verifica = [&](const std::string& texto) {
+            const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                              EVP_MD_CTX_free);
+            return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr,
+                                        X509_get0_pubkey(e.certificado.get())) == 1 &&
+                   EVP_DigestVerify(ctx.get(), assinatura.data(), assinatura.size(),
+                                    reinterpret_cast<const unsigned char*>(texto.data()),
+                                    texto.size()) == 1;
+        };
+        EXPECT_TRUE(verifica(dados));
+        EXPECT_FALSE(verifica(dados + "x"));
+    }
+
+    // A whole event signed through the fallback verifies with xmlsec1.
+    const std::string reinf =
+        teste::Reinf(ambiente.Reinf().GerarXMLporTX2(teste::Fixture("R-1000-inclusao.tx2")));
+    const zel::xml::DocPtr doc = zel::xml::Ler(reinf);
+    ASSERT_TRUE(doc);
+    const std::string id =
+        zel::xml::Atributo(xmlFirstElementChild(xmlDocGetRootElement(doc.get())), "id");
+    ASSERT_FALSE(id.empty());
+    const std::string assinado = zel::AssinarXmlPorId(reinf, id, "", "id", *semHash);
+    EXPECT_EQ(assinado, zel::AssinarXmlPorId(reinf, id, "", "id", *hash));
+    const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, assinado);
+    EXPECT_EQ(v.status, 0) << v.texto;
+}
+
 TEST(CertificadoA3, lists_the_token_certificates_that_have_a_key_after_login) {
     const AmbienteAssinatura ambiente;
     TokenTeste token("FISKOR", kPin);

@@ -9,6 +9,7 @@
 #include "integracao_teste.h"
 #include "xml_teste.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -333,6 +334,86 @@ TEST_P(Processar, DescartadaSoSaiDepoisDeReenviada) {
                      QStringLiteral("ENVIADO||") + l.Lote + QLatin1Char('|'),
                      QStringList{QStringLiteral("AUTORIZADO"), l.IdEvento, l.Lote, l.Recibo}.join(
                          QLatin1Char('|'))}));
+}
+
+// A process killed while its batch was on the wire leaves the row marked with the event's Id.
+// The next pass asks the service for that Id: what it received is recorded, not sent again;
+// what it never received goes out. A fresh mark is another client still sending: left alone.
+TEST_P(Processar, EnvioInterrompidoNaoRepeteNemPerdeOEvento) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 Recebido = InserirLog(1000, 10, QStringLiteral("I"));
+    Passar<TReinfIntegracaoR1000>();
+    const Linha Enviada = LinhaLog(Recebido);
+    ASSERT_EQ(Enviada.Status, QStringLiteral("ENVIADO"));
+    ASSERT_FALSE(Enviada.IdEvento.isEmpty()); // the mark keeps the Id of what went out
+    const QString Antigo = QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODate);
+    const auto Marcar = [&](qint64 IdLog, const QString& IdEvento, const QString& Desde) {
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PENDENTE', "
+                            "flg_status_log = 'ENVIANDO', id_lote_envio = NULL, id_evento = ?, "
+                            "mensagem_envio = ?, data_envio = NULL WHERE id_log = ?"),
+             {IdEvento, Desde, IdLog});
+    };
+    // As if the process died after the service took the batch and before the row said so.
+    Marcar(Recebido, Enviada.IdEvento, Antigo);
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao_eventos WHERE id_log = ?"), {Recebido});
+    const qint64 Perdido = InserirLog(1000, 10, QStringLiteral("A"));
+    Marcar(Perdido, QStringLiteral("ID1112223330001812019010112000000999"), Antigo);
+    const qint64 EmCurso = InserirLog(1000, 10, QStringLiteral("A"));
+    Marcar(EmCurso, QStringLiteral("ID1112223330001812019010112000000998"),
+           QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+
+    Passar<TReinfIntegracaoR1000>();
+    const Linha Recuperada = LinhaLog(Recebido);
+    EXPECT_EQ(Recuperada.Status, QStringLiteral("PROCESSADO"));
+    EXPECT_EQ(Recuperada.IdEvento, Enviada.IdEvento);
+    EXPECT_FALSE(Recuperada.Recibo.isEmpty());
+    // Recorded from the service's answer, without a new send.
+    const QStringList Historia = Historico(Recebido);
+    ASSERT_EQ(Historia.size(), 1) << Historia.join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(Historia.at(0).startsWith(QStringLiteral("AUTORIZADO|") + Enviada.IdEvento));
+
+    const Linha Reenviada = LinhaLog(Perdido);
+    EXPECT_EQ(Reenviada.Status, QStringLiteral("ENVIADO"));
+    EXPECT_FALSE(Reenviada.Lote.isEmpty());
+    EXPECT_NE(Reenviada.IdEvento, QStringLiteral("ID1112223330001812019010112000000999"));
+    EXPECT_TRUE(Reenviada.StatusLog.isEmpty()) << Reenviada.StatusLog.toStdString();
+
+    const Linha Intocada = LinhaLog(EmCurso);
+    EXPECT_EQ(Intocada.Status, QStringLiteral("PENDENTE"));
+    EXPECT_EQ(Intocada.StatusLog, QStringLiteral("ENVIANDO"));
+    EXPECT_TRUE(Historico(EmCurso).isEmpty());
+}
+
+// A send that fails before any answer leaves the row as the pass found it.
+TEST_P(Processar, EnvioQueFalhaDesfazAMarca) {
+    // A service that knows another software house: the versions answer, the send is refused.
+    const xmlteste::TSandbox Sandbox({QStringLiteral("--cnpj-sh"), QStringLiteral("99888777000166"),
+                                      QStringLiteral("--token-sh"), QStringLiteral("outro")});
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    TReinfIntegracaoR1000 g(*dados);
+    Preparar(g);
+    try {
+        g.Processar();
+        ADD_FAILURE() << "the refused send did not fail";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Erro ao enviar lote de eventos: ")))
+            << e.what();
+    }
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status, QStringLiteral("PENDENTE"));
+    EXPECT_TRUE(l.StatusLog.isEmpty()) << l.StatusLog.toStdString();
+    EXPECT_TRUE(l.IdEvento.isEmpty());
+    EXPECT_TRUE(Historico(IdLog).isEmpty());
+    EXPECT_FALSE(dados->Transacao().Ativa());
 }
 
 // A closing's query carries the authority's totals into two more history rows of its row.
