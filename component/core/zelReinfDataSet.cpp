@@ -156,38 +156,67 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
     }
 }
 
-// Runs the line when it is a command line; false for a field line.
-bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha) {
-    const size_t igual = linha.find('=');
-    if (igual == std::string_view::npos) {
+// Runs the line when it is a command line; false for a field line, whose name and "="
+// position it hands back so that the line is not parsed twice.
+bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha,
+                                     std::string_view* nome, size_t* igual) {
+    const size_t posicao = linha.find('=');
+    if (posicao == std::string_view::npos) {
         ExecutarComando(linha, numeroLinha);
         return true;
     }
-    const std::string_view nome = texto::Aparar(linha.substr(0, igual));
-    if (texto::IguaisSemCaixa(nome, "INCLUIRPARTE") || texto::IguaisSemCaixa(nome, "SALVARPARTE")) {
-        ExecutarComando(std::string(nome) + "=" +
-                            std::string(texto::Aparar(linha.substr(igual + 1))),
+    const std::string_view antes = texto::Aparar(linha.substr(0, posicao));
+    if (texto::IguaisSemCaixa(antes, "INCLUIRPARTE") ||
+        texto::IguaisSemCaixa(antes, "SALVARPARTE")) {
+        ExecutarComando(std::string(antes) + "=" +
+                            std::string(texto::Aparar(linha.substr(posicao + 1))),
                         numeroLinha);
         return true;
+    }
+    if (nome != nullptr) {
+        *nome = antes;
+    }
+    if (igual != nullptr) {
+        *igual = posicao;
     }
     return false;
 }
 
-void TzelReinfDataSet::AtribuirCampo(std::string_view linha) {
-    const size_t igual = linha.find('=');
-    const std::string_view nome = texto::Aparar(linha.substr(0, igual));
+void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view valor) {
     FChave.assign(nome);
     for (char& c : FChave) {
         c = texto::Minuscula(c);
     }
-    const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
-    const auto it = indice.find(FChave);
-    if (it == indice.end()) {
-        throw EzelReinfDataSetCampoNaoEncontradoException(
-            "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
+    if (FEstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
+        FEstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
+        FSeguinte.clear();
+        for (const auto& t : FEstruturaCampos->Tabelas) {
+            FSeguinte.emplace_back(t.Campos.size(), nullptr);
+        }
+        FUltimoCampo = nullptr;
     }
-    FXsdDataSet->DataSetList()[static_cast<size_t>(it->second.first)]->SetValor(
-        it->second.second, std::string(texto::Aparar(linha.substr(igual + 1))));
+    const TEntradaCampo* campo = nullptr;
+    const TEntradaCampo** seguinte =
+        FUltimoCampo == nullptr ? nullptr
+                                : &FSeguinte[static_cast<size_t>(FUltimoCampo->second.first)]
+                                            [static_cast<size_t>(FUltimoCampo->second.second)];
+    if (seguinte != nullptr && *seguinte != nullptr && (*seguinte)->first == FChave) {
+        campo = *seguinte;
+    } else {
+        const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
+        const auto it = indice.find(FChave);
+        if (it == indice.end()) {
+            throw EzelReinfDataSetCampoNaoEncontradoException(
+                "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
+        }
+        campo = &*it;
+        if (seguinte != nullptr) {
+            *seguinte = campo;
+        }
+    }
+    FUltimoCampo = campo;
+    FXsdDataSet->DataSetList()[static_cast<size_t>(campo->second.first)]->SetValor(
+        campo->second.second, std::string(texto::Aparar(valor)));
 }
 
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
@@ -196,7 +225,7 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     return CarregarLinhas(texto::Linhas(conteudo));
 }
 
-std::string TzelReinfDataSet::CarregarLinhas(const std::vector<std::string_view>& linhas) {
+std::string TzelReinfDataSet::CarregarLinhas(std::span<const std::string_view> linhas) {
     ExigirDataSets();
 
     size_t inicio = 0;
@@ -215,8 +244,10 @@ std::string TzelReinfDataSet::CarregarLinhas(const std::vector<std::string_view>
         if (linha.empty()) {
             continue;
         }
-        if (!TentarComando(linha, i + 1)) {
-            AtribuirCampo(linha);
+        std::string_view nome;
+        size_t igual = 0;
+        if (!TentarComando(linha, i + 1, &nome, &igual)) {
+            AtribuirCampo(nome, linha.substr(igual + 1));
         }
     }
     return LoteReinf();
@@ -268,7 +299,8 @@ bool TzelReinfDataSet::PrecisaCompactar() const {
     for (const auto& tabela : FXsdDataSet->DataSetList()) {
         for (const auto& registro : tabela->Registros()) {
             for (const auto& valor : registro) {
-                if (!valor.empty() && texto::Aparar(valor).empty()) {
+                if (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ' &&
+                    texto::Aparar(valor).empty()) {
                     return true;
                 }
             }

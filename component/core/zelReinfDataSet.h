@@ -3,6 +3,7 @@
 #include "zelReinfXsdDataset.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,7 +65,7 @@ public:
     // Loads one event block (text, or the file it names) and returns its "evento" element.
     std::string LoadFromTX2(const std::string& aTX2);
     // The same for a block already split in lines.
-    std::string CarregarLinhas(const std::vector<std::string_view>& linhas);
+    std::string CarregarLinhas(std::span<const std::string_view> linhas);
     std::string LoteReinf();
 
     // The event Id for this event, as the authority requires it (36 characters).
@@ -75,8 +76,9 @@ private:
     void GerarIdOndeFaltar();
     TzelReinfXSDClientDataSet* Principal() const;
     void ExecutarComando(std::string_view comando, size_t numeroLinha);
-    bool TentarComando(std::string_view linha, size_t numeroLinha);
-    void AtribuirCampo(std::string_view linha);
+    bool TentarComando(std::string_view linha, size_t numeroLinha, std::string_view* nome = nullptr,
+                       size_t* igual = nullptr);
+    void AtribuirCampo(std::string_view nome, std::string_view valor);
     bool PrecisaCompactar() const;
 
     std::string FDiretorioLogErro;
@@ -86,6 +88,12 @@ private:
     std::vector<TComandoTx2> FComandosTx2;
     std::unordered_map<std::string, size_t> FComandoPorTexto; // lower case -> first row
     std::string FChave; // reused lower-case buffer for look-ups
+    // TX2 repeats its field lines in the same order for every record: the field that followed
+    // each one last time is tried first, so most look-ups are one compare (by table, field).
+    using TEntradaCampo = std::pair<const std::string, std::pair<int, int>>;
+    std::shared_ptr<const TzelEstruturaXsd> FEstruturaCampos; // whose entries these point to
+    std::vector<std::vector<const TEntradaCampo*>> FSeguinte;
+    const TEntradaCampo* FUltimoCampo = nullptr;
 };
 
 } // namespace zel

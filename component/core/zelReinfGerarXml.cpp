@@ -5,7 +5,11 @@
 #include "zelReinfDataSet.h"
 #include "zelTexto.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <span>
 
 namespace zel {
 
@@ -13,26 +17,46 @@ namespace {
 
 constexpr int LimiteEventos = 100;
 
+bool EhDigito(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // Places where INCLUIR, ALTERAR or EXCLUIR is followed by an event code (R and 4 digits).
+// Two such places never overlap, and each has two "r" in a row (the verb's last letter and
+// the code's): only those pairs are tried, found eight bytes at a time.
 int ContarEventos(const std::string& texto) {
+    const auto candidato = [&](size_t r) {
+        if (r < 7 || r + 5 > texto.size() || !EhDigito(texto[r + 1]) || !EhDigito(texto[r + 2]) ||
+            !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
+            return false;
+        }
+        const std::string_view verbo(texto.data() + r - 7, 7);
+        return texto::IguaisSemCaixa(verbo, "INCLUIR") || texto::IguaisSemCaixa(verbo, "ALTERAR") ||
+               texto::IguaisSemCaixa(verbo, "EXCLUIR");
+    };
     int total = 0;
-    for (size_t i = 0; i + 12 <= texto.size(); ++i) {
-        const char c = texto::Maiuscula(texto[i]);
-        if (c != 'I' && c != 'A' && c != 'E') {
-            continue;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t Uns = 0x0101010101010101ULL;
+        constexpr uint64_t Baixos = 0x7F7F7F7F7F7F7F7FULL;
+        uint64_t anterior = 0; // the previous word's last byte was an "r"
+        for (; i + 8 <= texto.size(); i += 8) {
+            uint64_t palavra = 0;
+            std::memcpy(&palavra, texto.data() + i, 8);
+            const uint64_t x = (palavra | 0x2020202020202020ULL) ^ (Uns * 'r');
+            const uint64_t erres = ~(((x & Baixos) + Baixos) | x | Baixos); // 0x80 where "r"
+            const uint64_t pares = erres & ((erres << 8) | anterior);
+            anterior = erres >> 56;
+            for (uint64_t m = pares; m != 0; m &= m - 1) {
+                if (candidato(i + static_cast<size_t>(std::countr_zero(m)) / 8)) {
+                    ++total;
+                }
+            }
         }
-        const std::string_view verbo(texto.data() + i, 7);
-        if (!texto::IguaisSemCaixa(verbo, "INCLUIR") && !texto::IguaisSemCaixa(verbo, "ALTERAR") &&
-            !texto::IguaisSemCaixa(verbo, "EXCLUIR")) {
-            continue;
-        }
-        bool codigo = texto::Minuscula(texto[i + 7]) == 'r';
-        for (size_t d = i + 8; codigo && d < i + 12; ++d) {
-            codigo = texto[d] >= '0' && texto[d] <= '9';
-        }
-        if (codigo) {
+    }
+    for (; i < texto.size(); ++i) {
+        if (texto::Minuscula(texto[i]) == 'r' && candidato(i)) {
             ++total;
-            i += 11;
         }
     }
     return total;
@@ -79,8 +103,8 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
 
     const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
     // Field lines hold "=", commands never do: only the others are looked up.
-    const auto ehInicio = [&](const std::string& maiuscula) {
-        return !maiuscula.empty() && maiuscula.find('=') == std::string::npos &&
+    const auto ehInicio = [&](std::string_view maiuscula) {
+        return !maiuscula.empty() && maiuscula.find('=') == std::string_view::npos &&
                eventos->SectionExists(maiuscula);
     };
     size_t inicio = 0;
@@ -99,12 +123,16 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     int contador = 1;
     bool aberto = false;
     EventoAberto evento;
+    std::string maiuscula; // reused: most command lines are longer than a short string
     for (size_t i = inicio; i < linhas.size(); ++i) {
         const std::string_view linha = texto::Aparar(linhas[i]);
         if (linha.empty() || linha.find('=') != std::string_view::npos) {
             continue; // blank and field lines belong to the open block
         }
-        const std::string maiuscula = texto::Maiusculas(linha);
+        maiuscula.assign(linha);
+        for (char& c : maiuscula) {
+            c = texto::Maiuscula(c);
+        }
         if (ehInicio(maiuscula)) {
             if (aberto) {
                 throw EzelReinfDataSetTX2ConteudoInvalidoException(
@@ -132,10 +160,13 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
         dataset.CreateDataSets(contador);
-        const std::vector<std::string_view> bloco(
-            linhas.begin() + static_cast<std::ptrdiff_t>(evento.Inicio),
-            linhas.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        resultado += dataset.CarregarLinhas(bloco);
+        std::string xml = dataset.CarregarLinhas(std::span<const std::string_view>(linhas).subspan(
+            evento.Inicio, i + 1 - evento.Inicio));
+        if (resultado.empty()) {
+            resultado = std::move(xml);
+        } else {
+            resultado += xml;
+        }
     }
     if (aberto) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(

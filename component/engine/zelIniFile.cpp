@@ -3,6 +3,7 @@
 #include "zelGovUtils.h"
 #include "zelTexto.h"
 
+#include <array>
 #include <map>
 #include <mutex>
 
@@ -62,7 +63,14 @@ std::shared_ptr<const TzelIniFile> TzelIniFile::Carregar(const std::string& arqu
 }
 
 bool TzelIniFile::SectionExists(std::string_view secao) const {
-    return FSecoes.count(texto::Minusculas(secao)) != 0;
+    std::array<char, 128> minuscula;
+    if (secao.size() > minuscula.size()) {
+        return FSecoes.count(texto::Minusculas(secao)) != 0;
+    }
+    for (size_t i = 0; i < secao.size(); ++i) {
+        minuscula[i] = texto::Minuscula(secao[i]);
+    }
+    return FSecoes.find(std::string_view(minuscula.data(), secao.size())) != FSecoes.end();
 }
 
 std::string TzelIniFile::ReadString(std::string_view secao, std::string_view chave,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,12 @@ public:
 
 private:
     std::vector<Entrada> FEntradas;
-    std::unordered_set<std::string> FSecoes; // lower case
+    // Looked up by view, so that asking costs no allocation.
+    struct HashTexto {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, HashTexto, std::equal_to<>> FSecoes; // lower case
 };
 
 } // namespace zel

@@ -5,8 +5,10 @@
 #include "zelTexto.h"
 #include "zelXml.h"
 
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace zel {
@@ -18,44 +20,57 @@ namespace {
 // The document being written. The writer addresses nodes by path, creating what is
 // missing, so a small tree of its own is faster and keeps escaping under our control.
 struct No {
-    std::string Nome;
+    std::string_view Nome;                  // owned by the table structure or the writer
     const std::string* Namespace = nullptr; // owned by the table structure or the writer
     std::vector<std::pair<std::string, std::string>> Atributos;
-    std::vector<std::unique_ptr<No>> Filhos;
+    std::vector<No*> Filhos; // nodes live in the writer's arena
     std::string Texto;
     bool TemTexto = false;
     bool CData = false;
 
     // Children by name, in document order: repeated elements are found by position
-    // without scanning their siblings.
-    std::vector<std::pair<const std::string*, std::vector<No*>>> PorNome; // name of the child
+    // without scanning their siblings. Most names occur once, so the first needs no list.
+    struct Grupo {
+        std::string_view Nome;
+        No* Primeiro;
+        std::vector<No*> Demais;
+    };
+    std::vector<Grupo> PorNome;
 
-    No* Filho(const std::string& nome, int posicao, int& encontrados) {
+    No* Filho(std::string_view nome, int posicao, int& encontrados) {
         encontrados = 0;
-        for (auto& [n, lista] : PorNome) {
-            if (*n == nome) {
-                encontrados = static_cast<int>(lista.size());
-                return posicao >= 1 && posicao <= encontrados
-                           ? lista[static_cast<size_t>(posicao - 1)]
+        for (auto& g : PorNome) {
+            if (g.Nome == nome) {
+                encontrados = static_cast<int>(g.Demais.size()) + 1;
+                if (posicao == 1) {
+                    return g.Primeiro;
+                }
+                return posicao >= 2 && posicao <= encontrados
+                           ? g.Demais[static_cast<size_t>(posicao - 2)]
                            : nullptr;
             }
         }
         return nullptr;
     }
-    No* Adicionar(std::unique_ptr<No> filho) {
-        No* no = filho.get();
+    No* Adicionar(No* no) {
         bool achou = false;
-        for (auto& [n, lista] : PorNome) {
-            if (*n == no->Nome) {
-                lista.push_back(no);
+        for (auto& g : PorNome) {
+            if (g.Nome == no->Nome) {
+                g.Demais.push_back(no);
                 achou = true;
                 break;
             }
         }
         if (!achou) {
-            PorNome.emplace_back(&no->Nome, std::vector<No*>{no});
+            if (PorNome.empty()) {
+                PorNome.reserve(8); // an element rarely has more kinds of children
+            }
+            PorNome.push_back(Grupo{no->Nome, no, {}});
         }
-        Filhos.push_back(std::move(filho));
+        if (Filhos.empty()) {
+            Filhos.reserve(8);
+        }
+        Filhos.push_back(no);
         return no;
     }
     bool TemAtributo(const std::string& nome) const {
@@ -68,18 +83,32 @@ struct No {
     }
 };
 
+// Characters that escaping replaces, for text (bit 1) and attribute values (bit 2).
+constexpr std::array<unsigned char, 256> Reservados = [] {
+    std::array<unsigned char, 256> t{};
+    for (const unsigned char c : {'&', '<', '>', '"', '\''}) {
+        t[c] = 3;
+    }
+    for (const unsigned char c : {'\t', '\n', '\r'}) {
+        t[c] = 2;
+    }
+    return t;
+}();
+
 void Escapar(std::string& saida, std::string_view valor, bool atributo) {
-    const std::string_view especiais =
-        atributo ? std::string_view("&<>\"'\t\n\r") : std::string_view("&<>\"'");
+    const unsigned char bit = atributo ? 2 : 1;
+    const size_t n = valor.size();
     size_t inicio = 0;
-    while (inicio < valor.size()) {
+    while (inicio < n) {
         // Plain runs go in whole; only the reserved characters are replaced.
-        const size_t p = valor.find_first_of(especiais, inicio);
-        if (p == std::string_view::npos) {
-            saida.append(valor.substr(inicio));
+        size_t p = inicio;
+        while (p < n && (Reservados[static_cast<unsigned char>(valor[p])] & bit) == 0) {
+            ++p;
+        }
+        saida.append(valor.data() + inicio, p - inicio);
+        if (p == n) {
             return;
         }
-        saida.append(valor.substr(inicio, p - inicio));
         switch (valor[p]) {
         case '&':
             saida += "&amp;";
@@ -107,7 +136,8 @@ void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
     saida += '<';
     saida += no.Nome;
     const std::string& nsNo = no.Namespace != nullptr ? *no.Namespace : nsPai;
-    if (nsNo != nsPai && no.Nome.find(':') == std::string::npos) {
+    const bool qualificado = no.Nome.find(':') != std::string_view::npos;
+    if (!qualificado && &nsNo != &nsPai && nsNo != nsPai) {
         saida += " xmlns=\"";
         Escapar(saida, nsNo, true);
         saida += '"';
@@ -126,18 +156,42 @@ void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
     saida += '>';
     if (no.TemTexto) {
         if (no.CData) {
-            saida += "<![CDATA[" + no.Texto + "]]>";
+            saida += "<![CDATA[";
+            saida += no.Texto;
+            saida += "]]>";
         } else {
             Escapar(saida, no.Texto, false);
         }
     }
-    const std::string& ns = no.Nome.find(':') == std::string::npos ? nsNo : nsPai;
-    for (const auto& f : no.Filhos) {
+    const std::string& ns = qualificado ? nsPai : nsNo;
+    for (const No* f : no.Filhos) {
         Serializar(*f, ns, saida);
     }
     saida += "</";
     saida += no.Nome;
     saida += '>';
+}
+
+// Values may carry entities ready-made: they are not escaped twice.
+void RepararEntidades(std::string& xml) {
+    static constexpr std::array<std::string_view, 5> Prontas = {"apos;", "quot;", "lt;", "gt;",
+                                                                "amp;"};
+    bool ha = false;
+    for (size_t p = xml.find("&amp;"); p != std::string::npos && !ha;
+         p = xml.find("&amp;", p + 1)) {
+        const std::string_view resto = std::string_view(xml).substr(p + 5);
+        for (const std::string_view e : Prontas) {
+            ha = ha || resto.substr(0, e.size()) == e;
+        }
+    }
+    if (!ha) {
+        return;
+    }
+    texto::SubstituirTodos(xml, "&amp;apos;", "&apos;");
+    texto::SubstituirTodos(xml, "&amp;quot;", "&quot;");
+    texto::SubstituirTodos(xml, "&amp;lt;", "&lt;");
+    texto::SubstituirTodos(xml, "&amp;gt;", "&gt;");
+    texto::SubstituirTodos(xml, "&amp;amp;", "&amp;");
 }
 
 class TEscritor {
@@ -151,41 +205,53 @@ public:
             principal->IrPara(rec);
             NovaRaiz(*principal);
             EscreverRegistro(*principal);
-            std::string xml;
-            Serializar(*Raiz, std::string(), xml);
-            if (!resultado.empty()) {
+            if (rec > 1) {
                 resultado += "\r\n";
             }
-            resultado += xml;
+            Serializar(*Raiz, Vazio, resultado);
         }
-        resultado = DS.XMLHeader + texto::Aparado(resultado);
-        // Values may carry entities ready-made: they are not escaped twice.
-        texto::SubstituirTodos(resultado, "&amp;apos;", "&apos;");
-        texto::SubstituirTodos(resultado, "&amp;quot;", "&quot;");
-        texto::SubstituirTodos(resultado, "&amp;lt;", "&lt;");
-        texto::SubstituirTodos(resultado, "&amp;gt;", "&gt;");
-        texto::SubstituirTodos(resultado, "&amp;amp;", "&amp;");
+        const std::string_view aparado = texto::Aparar(resultado);
+        if (!DS.XMLHeader.empty() || aparado.size() != resultado.size()) {
+            resultado = DS.XMLHeader + std::string(aparado);
+        }
+        RepararEntidades(resultado);
         return resultado;
     }
 
 private:
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
-    std::unique_ptr<No> Raiz;
-    std::vector<std::pair<std::string, std::string>> DeclaracoesPrefixo;
+    // Every node written, in blocks: one allocation serves many nodes.
+    static constexpr size_t TamanhoBloco = 64;
+    std::vector<std::unique_ptr<No[]>> Blocos;
+    size_t LivresNoBloco = 0;
+    No* Raiz = nullptr;
+    // Names that no table structure holds (qualified, or from another than the first XPath).
+    std::deque<std::string> Nomes;
+
+    No* NovoNo() {
+        if (LivresNoBloco == 0) {
+            // Each node is built by its own initialisers: zeroing the block first is waste.
+            Blocos.push_back(std::make_unique_for_overwrite<No[]>(TamanhoBloco));
+            LivresNoBloco = TamanhoBloco;
+        }
+        return &Blocos.back()[TamanhoBloco - LivresNoBloco--];
+    }
+
+    std::string_view Guardar(std::string_view nome) { return Nomes.emplace_back(nome); }
 
     std::string Prefixo(const std::string& xpath) const {
         return DS.UseNamespacePrefixes ? E.ObterPrefixoDoNode(xpath, true) : std::string();
     }
 
     void NovaRaiz(const TzelReinfXSDClientDataSet& principal) {
-        CacheNos.assign(1, NoNoCaminho{std::string(), 1, nullptr});
-        Raiz = std::make_unique<No>();
+        CacheNos.assign(1, NoNoCaminho{-1, 1, nullptr});
+        Raiz = NovoNo();
         const std::string& nome = principal.Nome();
         NamespaceRaiz = E.ObterNamespaceDoXPath(nome);
         const std::string& ns = NamespaceRaiz;
         const std::string prefixo = Prefixo(nome);
-        Raiz->Nome = prefixo + nome;
+        Raiz->Nome = Guardar(prefixo + nome);
         if (prefixo.empty()) {
             Raiz->Namespace = &NamespaceRaiz;
         } else {
@@ -218,6 +284,7 @@ private:
             std::fill(gerar.begin(), gerar.end(), 1);
         }
         const auto& campos = tabela.Def().Campos;
+        const std::vector<std::string>* registro = tabela.RegistroAtual();
         bool posicoesProntas = false;
         for (size_t i = 0; i < campos.size(); ++i) {
             const TzelCampoDef& campo = campos[i];
@@ -236,6 +303,7 @@ private:
                 if (filha != nullptr) {
                     EscreverTabela(*filha);
                     posicoesProntas = false; // the child's records reused the buffer
+                    registro = tabela.RegistroAtual();
                 }
                 continue;
             }
@@ -249,7 +317,8 @@ private:
                 }
                 posicoesProntas = true;
             }
-            EscreverNo(tabela, campo, EscolherXPath(campo), tabela.Valor(static_cast<int>(i)));
+            const int indice = EscolherXPath(campo);
+            EscreverNo(tabela, campo, indice, registro != nullptr ? (*registro)[i] : Vazio);
         }
     }
 
@@ -296,30 +365,33 @@ private:
     void EscreverNo(const TzelReinfXSDClientDataSet& tabela, const TzelCampoDef& campo, int indice,
                     const std::string& valor) {
         const std::string& xpath = campo.XPath[static_cast<size_t>(indice)];
-        std::vector<std::string> passosLocais;
-        std::vector<std::string> nsLocais;
-        std::vector<std::string> prefixosLocais;
         const std::vector<std::string>* passos = &campo.Passos;
         const std::vector<std::string>* ns = &campo.NamespacePassos;
         const std::vector<std::string>* prefixos = &campo.PrefixoPassos;
+        // Rare: a path other than the one the structure split in steps.
+        std::optional<CaminhoLocal> local;
         if (indice != 0 || campo.Passos.empty()) {
-            passosLocais = texto::Separar(xpath, "/");
+            local.emplace();
+            local->Passos = texto::Separar(xpath, "/");
             std::string caminho;
-            for (const auto& p : passosLocais) {
+            for (const auto& p : local->Passos) {
                 caminho += (caminho.empty() ? "" : "/") + p;
-                nsLocais.push_back(E.ObterNamespaceDoXPath(caminho));
-                NamespacesLocais.push_back(nsLocais.back());
-                prefixosLocais.push_back(E.ObterPrefixoDoNode(caminho, true));
+                local->Namespaces.push_back(E.ObterNamespaceDoXPath(caminho));
+                NamespacesLocais.push_back(local->Namespaces.back());
+                local->Prefixos.push_back(E.ObterPrefixoDoNode(caminho, true));
             }
-            passos = &passosLocais;
-            ns = &nsLocais;
-            prefixos = &prefixosLocais;
+            passos = &local->Passos;
+            ns = &local->Namespaces;
+            prefixos = &local->Prefixos;
         }
         if (passos->empty()) {
             ErroDesconhecido();
         }
         PosicoesTrabalho.assign(passos->size(), 1);
-        if (!tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0) {
+        const bool naTabela = local.has_value()
+                                  ? !tabela.XPath().empty() && xpath.rfind(tabela.XPath(), 0) == 0
+                                  : campo.NaTabela;
+        if (naTabela) {
             const size_t n = std::min(PosicoesTrabalho.size(), PosicoesRegistro.size());
             std::copy(PosicoesRegistro.begin(),
                       PosicoesRegistro.begin() + static_cast<std::ptrdiff_t>(n),
@@ -327,11 +399,15 @@ private:
         }
         // Fields of one record share their path down to the record's element: the nodes
         // of the previous field's path are reused as far as steps and positions agree.
+        // Only the structure's paths carry step numbers; others start from the root.
+        const std::vector<int>* ids =
+            passos == &campo.Passos && campo.IdPassos.size() == passos->size() ? &campo.IdPassos
+                                                                               : nullptr;
         size_t k = 1;
-        No* no = Raiz.get();
-        while (k < passos->size() && k < CacheNos.size() && CacheNos[k].Passo == (*passos)[k] &&
-               CacheNos[k].Posicao == PosicoesTrabalho[k] && (*passos)[k].front() != '@' &&
-               k + 1 < passos->size()) {
+        No* no = Raiz;
+        while (ids != nullptr && k < passos->size() && k < CacheNos.size() &&
+               CacheNos[k].IdPasso == (*ids)[k] && CacheNos[k].Posicao == PosicoesTrabalho[k] &&
+               (*passos)[k].front() != '@' && k + 1 < passos->size()) {
             no = CacheNos[k].Alvo;
             ++k;
         }
@@ -348,17 +424,23 @@ private:
             }
             const int posicao = PosicoesTrabalho[k];
             const std::string& prefixo = DS.UseNamespacePrefixes ? (*prefixos)[k] : Vazio;
-            const std::string qualificado = prefixo.empty() ? passo : prefixo + passo;
+            std::string_view qualificado = passo;
+            if (!prefixo.empty()) {
+                Qualificado.assign(prefixo).append(passo);
+                qualificado = Qualificado;
+            }
             int encontrados = 0;
             No* filho = no->Filho(qualificado, posicao, encontrados);
             if (filho == nullptr) {
                 if (encontrados != posicao - 1) {
                     ErroDesconhecido();
                 }
-                auto novo = std::make_unique<No>();
-                novo->Nome = qualificado;
+                No* novo = NovoNo();
+                // The structure's steps outlive the writer; other names are kept here.
+                novo->Nome =
+                    prefixo.empty() && passos == &campo.Passos ? qualificado : Guardar(qualificado);
                 novo->Namespace =
-                    ns == &nsLocais
+                    local.has_value()
                         ? &NamespacesLocais[NamespacesLocais.size() - passos->size() + k]
                         : &(*ns)[k];
                 if (!prefixo.empty()) {
@@ -374,17 +456,23 @@ private:
                         novo->Texto = valor;
                     }
                 }
-                filho = no->Adicionar(std::move(novo));
+                filho = no->Adicionar(novo);
             }
             no = filho;
-            if (!ultimo) {
-                CacheNos.push_back({passo, posicao, no});
+            if (!ultimo && ids != nullptr) {
+                CacheNos.push_back({(*ids)[k], posicao, no});
             }
         }
     }
 
+    struct CaminhoLocal {
+        std::vector<std::string> Passos;
+        std::vector<std::string> Namespaces;
+        std::vector<std::string> Prefixos;
+    };
+
     struct NoNoCaminho {
-        std::string Passo;
+        int IdPasso;
         int Posicao;
         No* Alvo;
     };
@@ -395,6 +483,7 @@ private:
         NamespacesLocais; // for fields written on another than their first XPath
 
     std::vector<int> PosicoesTrabalho;
+    std::string Qualificado;
     const std::string Vazio;
 
     void DeclararPrefixo(const std::string& prefixo, const std::string& ns) {

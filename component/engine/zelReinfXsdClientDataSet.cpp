@@ -46,7 +46,18 @@ TzelReinfXSDClientDataSet* TzelReinfXSDClientDataSet::Mestre() const {
 
 namespace {
 int Numero(const std::string& s) {
-    return s.empty() ? 0 : std::atoi(s.c_str());
+    // Handles are written by Append as plain digits: those are read without the C library.
+    if (s.empty() || s.size() > 9) {
+        return s.empty() ? 0 : std::atoi(s.c_str());
+    }
+    int n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') {
+            return std::atoi(s.c_str());
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 } // namespace
 
@@ -67,6 +78,27 @@ const std::vector<int>& TzelReinfXSDClientDataSet::Visiveis() const {
     FVisiveisMestre = handle;
     FVisiveisOk = true;
     return FVisiveis;
+}
+
+bool TzelReinfXSDClientDataSet::Vazia() const {
+    const TzelReinfXSDClientDataSet* mestre = Mestre();
+    const int handle = (mestre == nullptr || FDef.CampoChavePai < 0) ? -1 : mestre->HandleAtual();
+    if (FVisiveisOk && handle == FVisiveisMestre) {
+        return FVisiveis.empty();
+    }
+    if (handle == 0) {
+        return true;
+    }
+    if (handle < 0) {
+        return FRegistros.empty();
+    }
+    // The current parent's records are the newest ones.
+    for (size_t i = FPais.size(); i-- > 0;) {
+        if (FPais[i] == handle) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int TzelReinfXSDClientDataSet::IndiceAtual() const {
@@ -161,8 +193,7 @@ void TzelReinfXSDClientDataSet::Append() {
     }
     // A child needs a parent record to hang from: an empty one is made when there is none.
     TzelReinfXSDClientDataSet* mestre = Mestre();
-    if (mestre != nullptr && mestre->Count() == 0 &&
-        mestre->State() == TzelEstadoDataSet::dsBrowse) {
+    if (mestre != nullptr && mestre->Vazia() && mestre->State() == TzelEstadoDataSet::dsBrowse) {
         mestre->Append();
         mestre->Post();
     }
@@ -247,6 +278,14 @@ const std::string& TzelReinfXSDClientDataSet::Valor(int campo) const {
     }
     const int atual = IndiceAtual();
     return atual < 0 ? Vazio : FRegistros[static_cast<size_t>(atual)][static_cast<size_t>(campo)];
+}
+
+const std::vector<std::string>* TzelReinfXSDClientDataSet::RegistroAtual() const {
+    if (EmEdicao()) {
+        return &FBuffer;
+    }
+    const int atual = IndiceAtual();
+    return atual < 0 ? nullptr : &FRegistros[static_cast<size_t>(atual)];
 }
 
 const std::string& TzelReinfXSDClientDataSet::Valor(std::string_view nome) const {

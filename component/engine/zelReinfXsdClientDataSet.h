@@ -31,6 +31,9 @@ struct TzelCampoDef {
     std::vector<std::string> Passos;
     std::vector<std::string> NamespacePassos;
     std::vector<std::string> PrefixoPassos;
+    // Per step, a number that equal paths down to it share: the writer compares these.
+    std::vector<int> IdPassos;
+    bool NaTabela = false; // the first XPath starts with its table's (not the principal's)
 
     bool EhChave() const { return Tipo == TzelTipoCampo::Handle; }
     bool EhLink() const { return Tipo == TzelTipoCampo::Link; }
@@ -99,6 +102,8 @@ public:
     // Every posted record, whatever the master's position, in insertion order.
     const std::vector<std::vector<std::string>>& Registros() const { return FRegistros; }
 
+    // Current record's values (the edit buffer while editing); null when there is none.
+    const std::vector<std::string>* RegistroAtual() const;
     // Current record's value ("" when there is none).
     const std::string& Valor(int campo) const;
     const std::string& Valor(std::string_view nome) const;
@@ -114,6 +119,7 @@ public:
 
 private:
     const std::vector<int>& Visiveis() const;
+    bool Vazia() const;      // Count() == 0, without listing the records
     int IndiceAtual() const; // index into FRegistros, -1 when none
     [[noreturn]] void ErroNaoEditando() const;
 

@@ -53,9 +53,9 @@ std::string TzelReinfXSDClientDataSetHandler::GetFieldList() const {
 TzelReinfXSDDataset::TzelReinfXSDDataset() : FMapping(std::make_shared<TzelReinfMappingFile>()) {
     OnBeforeReadRecord = [](TzelReinfXSDClientDataSet& tabela) {
         auto& gerar = tabela.GenerateFieldInXML();
-        const auto& campos = tabela.Def().Campos;
-        for (size_t i = 0; i < campos.size(); ++i) {
-            gerar[i] = !tabela.Valor(static_cast<int>(i)).empty();
+        const std::vector<std::string>* registro = tabela.RegistroAtual();
+        for (size_t i = 0; i < gerar.size(); ++i) {
+            gerar[i] = registro != nullptr && !(*registro)[i].empty();
         }
     };
 }

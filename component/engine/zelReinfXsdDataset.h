@@ -92,6 +92,9 @@ public:
     bool DataSetsGerados() const { return FEstrutura != nullptr; }
 
     const TzelEstruturaXsd& Estrutura() const { return *FEstrutura; }
+    const std::shared_ptr<const TzelEstruturaXsd>& EstruturaCompartilhada() const {
+        return FEstrutura;
+    }
     const TzelListaTabelas& DataSetList() const { return FTabelas; }
     TzelReinfXSDClientDataSet* DsPrincipal() const {
         return FTabelas.empty() ? nullptr : FTabelas.front().get();

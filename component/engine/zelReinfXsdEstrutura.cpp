@@ -171,18 +171,24 @@ public:
                 E->Log += x + "=" + ns + "\r";
             }
         }
+        std::unordered_map<std::string, int> IdCaminhos;
         for (auto& tabela : E->Tabelas) {
             tabela.Profundidade = static_cast<int>(texto::Separar(tabela.XPath, "/").size());
             for (auto& campo : tabela.Campos) {
                 if (campo.EhChave() || campo.XPath.empty()) {
                     continue;
                 }
+                campo.NaTabela =
+                    !tabela.XPath.empty() && campo.XPath.front().rfind(tabela.XPath, 0) == 0;
                 campo.Passos = texto::Separar(campo.XPath.front(), "/");
                 std::string caminho;
                 for (const auto& passo : campo.Passos) {
                     caminho += (caminho.empty() ? "" : "/") + passo;
                     campo.NamespacePassos.push_back(E->ObterNamespaceDoXPath(caminho));
                     campo.PrefixoPassos.push_back(E->ObterPrefixoDoNode(caminho, true));
+                    campo.IdPassos.push_back(
+                        IdCaminhos.try_emplace(caminho, static_cast<int>(IdCaminhos.size()))
+                            .first->second);
                 }
             }
         }

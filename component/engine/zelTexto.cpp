@@ -1,5 +1,9 @@
 #include "zelTexto.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace zel::texto {
 
 std::string Minusculas(std::string_view s) {
@@ -51,25 +55,49 @@ std::string Aparado(std::string_view s) {
     return std::string(Aparar(s));
 }
 
-std::vector<std::string_view> Linhas(std::string_view texto) {
-    std::vector<std::string_view> linhas;
-    size_t ini = 0;
-    size_t i = 0;
-    while (i < texto.size()) {
-        const char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            linhas.push_back(texto.substr(ini, i - ini));
-            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
-                ++i;
+namespace {
+
+// 0x80 in each byte of `x` that is zero, nothing elsewhere.
+uint64_t BytesZero(uint64_t x) {
+    constexpr uint64_t Baixos = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((x & Baixos) + Baixos) | x | Baixos);
+}
+
+// Position of the first CR or LF from `i` on (the size when there is none), eight bytes
+// at a time: most of a TX2 line is neither.
+size_t ProximaQuebra(std::string_view texto, size_t i) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t Uns = 0x0101010101010101ULL;
+        for (; i + 8 <= texto.size(); i += 8) {
+            uint64_t palavra = 0;
+            std::memcpy(&palavra, texto.data() + i, 8);
+            const uint64_t quebras =
+                BytesZero(palavra ^ (Uns * '\r')) | BytesZero(palavra ^ (Uns * '\n'));
+            if (quebras != 0) {
+                return i + static_cast<size_t>(std::countr_zero(quebras)) / 8;
             }
-            ++i;
-            ini = i;
-        } else {
-            ++i;
         }
     }
-    if (ini < texto.size()) {
-        linhas.push_back(texto.substr(ini));
+    while (i < texto.size() && texto[i] != '\r' && texto[i] != '\n') {
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+std::vector<std::string_view> Linhas(std::string_view texto) {
+    std::vector<std::string_view> linhas;
+    linhas.reserve(texto.size() / 8 + 1);
+    size_t ini = 0;
+    while (ini < texto.size()) {
+        const size_t i = ProximaQuebra(texto, ini);
+        if (i == texto.size()) {
+            linhas.push_back(texto.substr(ini));
+            break;
+        }
+        linhas.push_back(texto.substr(ini, i - ini));
+        ini = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
     }
     return linhas;
 }
