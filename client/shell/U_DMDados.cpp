@@ -19,6 +19,12 @@ namespace {
 
 const QString NomeConexaoLeitura = QStringLiteral("OS_DBSERVER_LEITURA");
 
+// What the server said, else what the driver said.
+std::string TextoErro(const QSqlError& Erro) {
+    const QString banco = Erro.databaseText().trimmed();
+    return (banco.isEmpty() ? Erro.driverText() : banco).toStdString();
+}
+
 } // namespace
 
 TDM_Dados* DM_Dados() {
@@ -96,10 +102,7 @@ void TDM_Dados::Conectar() {
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     if (!db.open()) {
-        const QSqlError erro = db.lastError();
-        throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
-                                                              : erro.databaseText().trimmed())
-                         .toStdString());
+        throw EBanco(TextoErro(db.lastError()));
     }
 }
 
@@ -139,10 +142,7 @@ QSqlDatabase TDM_Dados::ConexaoLeitura() {
     }
     if (!db.isOpen()) {
         if (!db.open()) {
-            const QSqlError erro = db.lastError();
-            throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
-                                                                  : erro.databaseText().trimmed())
-                             .toStdString());
+            throw EBanco(TextoErro(db.lastError()));
         }
         PrepararSessao(db);
     }
@@ -190,9 +190,7 @@ std::unique_ptr<QSqlQuery> TDM_Dados::BuscarCursor(const QString& Nome, int Linh
         const QSqlError erro = q->lastError();
         FCursores.clear();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw EBanco((erro.databaseText().trimmed().isEmpty() ? erro.driverText()
-                                                              : erro.databaseText().trimmed())
-                         .toStdString());
+        throw EBanco(TextoErro(erro));
     }
     return q;
 }
