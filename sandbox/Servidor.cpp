@@ -7,9 +7,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace sandbox {
 
@@ -162,6 +164,11 @@ void TServidorSandbox::Iniciar() {
     // Both already listen: a request waits in the queue until accept runs.
     FThreadHttp = std::thread([this] { FHttp->listen_after_bind(); });
     FThreadHttps = std::thread([this] { FHttps->listen_after_bind(); });
+    // A stop that comes before the accept loop runs is lost and Parar would wait forever:
+    // return only once both loops run.
+    for (int i = 0; i < 5000 && !(FHttp->is_running() && FHttps->is_running()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void TServidorSandbox::Parar() {
