@@ -18,4 +18,15 @@ inline const QString ChaveRegistro =
 
 std::unique_ptr<QSettings> Abrir();
 
+// A setting that an environment variable overrides (servers, tests): the variable when set
+// and not empty, else the setting Chave, else Padrao.
+QString Valor(const char* Variavel, const QString& Chave, const QString& Padrao = QString());
+
+// The maker's web pages, opened in the default browser (settings Enderecos/...).
+QString EnderecoSite();     // Enderecos/Site: home page
+QString EnderecoNoticias(); // Enderecos/Noticias: news page
+QString EnderecoAjuda();    // Enderecos/Ajuda: help base, in front of "/base/EFD-Varelo-..."
+QString EnderecoSuporte();  // Enderecos/Suporte: support portal
+QString EnderecoDownload(); // Enderecos/Download: download page of the program
+
 } // namespace Configuracao

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+#include "U_ControlesDados.h"
+#include "U_DataSet.h"
+
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+
+// The modal dialog in which one child row is edited. Nothing is written to the database here:
+// "Gravar" posts the row into the frame's cache, "Cancelar" drops what was typed.
+class TF_CadastroFilhoPadrao : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TF_CadastroFilhoPadrao(QWidget* Dono);
+    ~TF_CadastroFilhoPadrao() override;
+
+    TClasseNegocio* ObjetoNegocio() const { return FObjetoNegocio; }
+    void SetObjetoNegocio(TClasseNegocio* Valor) { FObjetoNegocio = Valor; }
+    TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
+    void SetTipoOperacao(TTipoOperacao Valor) { FTipoOperacao = Valor; }
+    const QString& TituloFormulario() const { return FTituloFormulario; }
+    void SetTituloFormulario(const QString& Valor) { FTituloFormulario = Valor; }
+    TDataSet* DataSetMestre() const { return FDataSetMestre; }
+    void SetDataSetMestre(TDataSet* Valor) { FDataSetMestre = Valor; }
+    TDataSet* DataSetManutencao() const { return FDataSetManutencao; }
+    void SetDataSetManutencao(TDataSet* Valor) { FDataSetManutencao = Valor; }
+
+    TLigacaoCampos& DS_Manutencao() { return *FDS_Manutencao; }
+
+    QLabel* TB_Titulo = nullptr;
+    QAction* A_Gravar = nullptr;
+    QAction* A_Cancelar = nullptr;
+    QTabWidget* PC_Dados = nullptr;
+    QWidget* TS_Dados = nullptr;
+
+public slots:
+    virtual void A_GravarExecute();
+    virtual void A_CancelarExecute();
+
+protected:
+    virtual void ConfigurarFormulario();
+    virtual void MontarDetalhes();
+    virtual void ProcessarFilhos();
+
+    void showEvent(QShowEvent* Evento) override;
+    void FormShow();
+    void ConfigurarOperacaoFilho(TTipoOperacao pTipoOperacao);
+    void LiberarCampos();
+    void BloquearCampos();
+    void HabilitarCampos(const QString& ListaCampos, bool Habilitar, bool Limpar);
+
+private:
+    TClasseNegocio* FObjetoNegocio = nullptr;
+    TTipoOperacao FTipoOperacao = toBrowser;
+    QString FTituloFormulario;
+    TDataSet* FDataSetMestre = nullptr;
+    TDataSet* FDataSetManutencao = nullptr;
+    TLigacaoCampos* FDS_Manutencao = nullptr; // child QObject
+    bool FMostrado = false;
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+#include "U_ControlesDados.h"
+#include "U_DataSet.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class TDM_Dados;
+
+enum TTipoAcao { taNenhuma, taGravar, taCancelar };
+
+// The window every top-level register derives from. It knows no table: a descendant names its
+// entity, title and help page in ConfigurarFormulario, places its edits on TS_DadosGerais
+// (bound through DS_Manutencao) and overrides the hooks it needs.
+class TF_CadastroPadrao : public QWidget {
+    Q_OBJECT
+
+public:
+    // How windows are created (virtual calls cannot run in a constructor): the descendant's
+    // constructor builds its controls, then ConfigurarFormulario runs and the listing opens.
+    template <class T> static T* Criar(QWidget* Awoner) {
+        auto Formulario = std::unique_ptr<T>(new T(Awoner));
+        Formulario->Inicializar();
+        return Formulario.release(); // owned by Awoner, or deletes itself on close
+    }
+    ~TF_CadastroPadrao() override;
+
+    TClasseNegocio& ObjetoNegocio() const { return *FObjetoNegocio; }
+    TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
+    TTipoAcao TipoAcao() const { return FTipoAcao; }
+    const QString& TituloFormulario() const { return FTituloFormulario; }
+    const QString& HelpContext() const { return FHelpContext; }
+
+    TDataSet& ODS_Dados() { return *FODS_Dados; }
+    TDataSet& ODS_Manutencao() { return *FODS_Manutencao; }
+    TLigacaoCampos& DS_Manutencao() { return *FDS_Manutencao; }
+
+    void AbrirDataSetListagem();
+    QString MontarSQLManutencao(TTipoOperacao pTipoOperacao) const;
+    void CarregarDataSetManutencao(TTipoOperacao pTipoOperacao);
+
+    // Controls, by the names the windows and tests refer to.
+    QLabel* TB_Titulo = nullptr;
+    QStackedWidget* PC_Cadastro = nullptr;
+    QWidget* TS_Listagem = nullptr;
+    QWidget* TS_Manutencao = nullptr;
+    QTabWidget* PC_Dados = nullptr;
+    QWidget* TS_DadosGerais = nullptr;
+    QTableView* GD_Cadastro = nullptr;
+
+    QAction* A_Incluir = nullptr;
+    QAction* A_Alterar = nullptr;
+    QAction* A_Excluir = nullptr;
+    QAction* A_Gravar = nullptr;
+    QAction* A_Cancelar = nullptr;
+    QAction* A_Imprimir = nullptr;
+    QAction* A_Pesquisar = nullptr;
+    QAction* A_Ajuda = nullptr;
+
+public slots:
+    virtual void A_IncluirExecute();
+    virtual void A_AlterarExecute();
+    virtual void A_ExcluirExecute();
+    virtual void A_GravarExecute();
+    virtual void A_CancelarExecute();
+    virtual void A_PesquisarExecute();
+    virtual void A_AjudaExecute();
+
+protected:
+    explicit TF_CadastroPadrao(QWidget* Awoner);
+    void Inicializar();
+    TDM_Dados& Dados() const { return FDados; }
+
+    // Hooks, in the order of their slots.
+    virtual void AjustarCamposOperacao(TTipoOperacao pTipoOperacao);
+    virtual void ConfigurarFormulario() = 0;
+    virtual void MontarDetalhes();
+    virtual void ProcessarFilhos();
+    virtual void ConfigurarCamposManutencao(TTipoOperacao pTipoOperacao);
+    virtual void AbrirDataSetsAuxiliares();
+
+    void ConfigurarAcoes(TTipoOperacao pTipoOperacao);
+    void LiberarCampos();
+    void BloquearCampos();
+    void HabilitarCampos(const QString& ListaCampos, bool Habilitar, bool Limpar);
+
+    // Set by ConfigurarFormulario.
+    template <class T> void SetClasseObjetoNegocio() {
+        FClasseObjetoNegocio = [](TDM_Dados& Dados) { return std::make_unique<T>(Dados); };
+    }
+    void SetTituloFormulario(const QString& Valor) { FTituloFormulario = Valor; }
+    void SetTipoOperacao(TTipoOperacao Valor) { FTipoOperacao = Valor; }
+    void SetHelpContext(const QString& Valor) { FHelpContext = Valor; }
+
+    // Closes the window (its MDI frame when it has one); the window frees itself.
+    void FecharFormulario();
+
+private:
+    TDM_Dados& FDados;
+    std::function<std::unique_ptr<TClasseNegocio>(TDM_Dados&)> FClasseObjetoNegocio;
+    std::unique_ptr<TClasseNegocio> FObjetoNegocio;
+    TTipoOperacao FTipoOperacao = toBrowser;
+    TTipoAcao FTipoAcao = taNenhuma;
+    QString FTituloFormulario;
+    QString FHelpContext;
+    std::unique_ptr<TDataSet> FODS_Dados;
+    std::unique_ptr<TDataSet> FODS_Manutencao;
+    TLigacaoCampos* FDS_Manutencao = nullptr; // child QObject
+};

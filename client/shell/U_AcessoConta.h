@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class TDM_Dados;
+
+// The access of a user's computer to the account without the account's password: an access
+// key, random, stored only as a digest and revocable, travels in an access file that the
+// user's program imports; the account step then accepts that key in place of the password.
+namespace AcessoConta {
+
+// Issues a fresh key for the user of the logged account (the user's earlier keys are revoked),
+// writes the access file and mails it to the user. Throws with the message the user sees.
+void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
+
+// Imports an access file into this computer's remembered login. Throws with the message the
+// user sees when the file is not an access file.
+void ImportarAcesso(const QString& Arquivo);
+
+} // namespace AcessoConta

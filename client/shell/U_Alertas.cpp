@@ -1,0 +1,146 @@
+#include "U_Alertas.h"
+
+#include "U_ClasseBasica.h"
+#include "U_Configuracao.h"
+#include "U_Log.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<QPointer<TAlertaJanela>>& Lista() {
+    static QList<QPointer<TAlertaJanela>> Alertas;
+    return Alertas;
+}
+
+// Newest at the bottom, older ones pushed up.
+void Posicionar() {
+    auto& Alertas = Lista();
+    Alertas.removeAll(nullptr);
+    const QScreen* Tela = QGuiApplication::primaryScreen();
+    if (Tela == nullptr) {
+        return;
+    }
+    const QRect Area = Tela->availableGeometry();
+    int Base = Area.bottom();
+    for (auto It = Alertas.crbegin(); It != Alertas.crend(); ++It) {
+        TAlertaJanela* Alerta = *It;
+        Alerta->setMinimumWidth(Area.width());
+        Alerta->adjustSize();
+        Alerta->move(Area.left(), Base - Alerta->height() + 1);
+        Base -= Alerta->height();
+    }
+}
+
+class TAlertaLog : public IAlertaLog {
+public:
+    void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem) override {
+        Alertas::Mostrar(Titulo, Texto, Imagem);
+    }
+};
+
+class TAvisoEmail : public IAvisoEmail {
+public:
+    void MostrarAviso(const QString& Texto) override {
+        Alertas::Mostrar(QStringLiteral("Atenção"), Texto, 1);
+    }
+};
+
+} // namespace
+
+TAlertaJanela::TAlertaJanela(const QString& Titulo, const QString& Texto, int Imagem)
+    : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FTitulo(Titulo), FTexto(Texto), FImagem(Imagem) {
+    setObjectName(QStringLiteral("AlertaJanela"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+
+    auto* Figura = new QLabel(this);
+    Figura->setPixmap(Alertas::Imagem(Imagem));
+    Figura->setAlignment(Qt::AlignTop);
+    auto* LTitulo = new QLabel(Titulo, this);
+    LTitulo->setObjectName(QStringLiteral("L_Titulo"));
+    QFont Negrito = LTitulo->font();
+    Negrito.setBold(true);
+    LTitulo->setFont(Negrito);
+    auto* LTexto = new QLabel(Texto, this);
+    LTexto->setObjectName(QStringLiteral("L_Texto"));
+    LTexto->setWordWrap(true);
+    LTexto->setTextFormat(Qt::PlainText);
+
+    auto* Textos = new QVBoxLayout;
+    Textos->addWidget(LTitulo);
+    Textos->addWidget(LTexto);
+    auto* Disposicao = new QHBoxLayout(this);
+    Disposicao->addWidget(Figura);
+    Disposicao->addLayout(Textos, 1);
+}
+
+void TAlertaJanela::mousePressEvent(QMouseEvent* Evento) {
+    QFrame::mousePressEvent(Evento);
+    close();
+}
+
+namespace Alertas {
+
+void Mostrar(const QString& Titulo, const QString& Texto, int Imagem) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return; // no windows in this process
+    }
+    auto* Alerta = new TAlertaJanela(Titulo, Texto, Imagem); // deletes itself on close
+    Lista().append(Alerta);
+    QObject::connect(Alerta, &QObject::destroyed, [] { QTimer::singleShot(0, Posicionar); });
+    Posicionar();
+    Alerta->show();
+    QTimer::singleShot(TempoExibicaoMs(), Alerta, &QWidget::close);
+}
+
+QList<TAlertaJanela*> Visiveis() {
+    QList<TAlertaJanela*> Resultado;
+    for (const auto& Alerta : Lista()) {
+        if (Alerta != nullptr && Alerta->isVisible()) {
+            Resultado.append(Alerta);
+        }
+    }
+    return Resultado;
+}
+
+void FecharTodos() {
+    for (TAlertaJanela* Alerta : Visiveis()) {
+        Alerta->close();
+    }
+}
+
+int TempoExibicaoMs() {
+    bool Ok = false;
+    const int Valor = Configuracao::Valor("VARELO_ALERTAS_TEMPO_MS",
+                                          QStringLiteral("Alertas/TempoMs"), QStringLiteral("6000"))
+                          .toInt(&Ok);
+    return Ok && Valor > 0 ? Valor : 6000;
+}
+
+QPixmap Imagem(int Indice) {
+    static const QStyle::StandardPixmap Figuras[] = {
+        QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning};
+    const auto Figura =
+        Indice >= 0 && Indice < 5 ? Figuras[Indice] : QStyle::SP_MessageBoxInformation;
+    return QApplication::style()->standardIcon(Figura).pixmap(32, 32);
+}
+
+void Instalar() {
+    TLog::DefinirAlerta(std::make_shared<TAlertaLog>());
+    TClasseBasica::DefinirAvisoEmail(std::make_shared<TAvisoEmail>());
+}
+
+} // namespace Alertas

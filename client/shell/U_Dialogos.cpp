@@ -1,0 +1,82 @@
+#include "U_Dialogos.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+std::function<void(const QUrl&)>& Abridor() {
+    static std::function<void(const QUrl&)> Funcao;
+    return Funcao;
+}
+
+} // namespace
+
+namespace Dialogos {
+
+QString TextoExibicao(const QString& Texto) {
+    QString Resultado = Texto;
+    Resultado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Resultado.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    Resultado.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Resultado;
+}
+
+bool Perguntar(QWidget* Pai, const QString& Titulo, const QString& Texto, QMessageBox::Icon Icone) {
+    QMessageBox Caixa(Icone, Titulo, TextoExibicao(Texto), QMessageBox::NoButton, Pai);
+    QPushButton* Sim = Caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton* Nao = Caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    Caixa.setDefaultButton(Nao);
+    Caixa.setEscapeButton(Nao);
+    Caixa.exec();
+    return Caixa.clickedButton() == Sim;
+}
+
+void Avisar(QWidget* Pai, const QString& Titulo, const QString& Texto) {
+    QMessageBox Caixa(QMessageBox::Warning, Titulo, TextoExibicao(Texto), QMessageBox::NoButton,
+                      Pai);
+    Caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    Caixa.exec();
+}
+
+void MostrarErro(QWidget* Pai, const QString& Texto) {
+    QMessageBox Caixa(QMessageBox::Critical, QStringLiteral("Varelo"), TextoExibicao(Texto),
+                      QMessageBox::NoButton, Pai);
+    Caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    Caixa.exec();
+}
+
+bool Protegido(QWidget* Pai, const std::function<void()>& Acao) {
+    try {
+        Acao();
+        return true;
+    } catch (const std::exception& e) {
+        MostrarErro(Pai, QString::fromUtf8(e.what()));
+    } catch (...) {
+        MostrarErro(Pai, QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+} // namespace Dialogos
+
+namespace Navegador {
+
+void Abrir(const QString& Endereco) {
+    const QUrl Url(Endereco);
+    if (Abridor()) {
+        Abridor()(Url);
+        return;
+    }
+    QDesktopServices::openUrl(Url); // a failure to launch the browser is ignored
+}
+
+void DefinirAbridor(std::function<void(const QUrl&)> Funcao) {
+    Abridor() = std::move(Funcao);
+}
+
+} // namespace Navegador

@@ -1,0 +1,214 @@
+#include "gui_teste.h"
+
+#include "U_Alertas.h"
+#include "U_Banco.h"
+#include "U_Dialogos.h"
+#include "U_EsquemaBanco.h"
+#include "U_LoginServico.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace GuiTeste {
+
+namespace {
+
+QStringList& Enderecos() {
+    static QStringList Lista;
+    return Lista;
+}
+
+int& Pendentes() {
+    static int Quantos = 0;
+    return Quantos;
+}
+
+} // namespace
+
+void PrepararAmbiente(const QString& Pasta) {
+    qputenv("XDG_CONFIG_HOME", (Pasta + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_STATE_HOME", (Pasta + QStringLiteral("/state")).toUtf8());
+    qputenv("XDG_DATA_HOME", (Pasta + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (Pasta + QStringLiteral("/run")).toUtf8());
+    QDir().mkpath(Pasta + QStringLiteral("/run"));
+    QFile::setPermissions(Pasta + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("VARELO_DIR_LOG", (Pasta + QStringLiteral("/log")).toUtf8());
+    qputenv("VARELO_FISKOR_LIB", FISKOR_TESTE_LIB);
+    qputenv("VARELO_PASTA_COMPONENTE", FISKOR_TESTE_BIN);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+void PrepararAplicacao() {
+    QApplication::setOrganizationName(QStringLiteral("Tarnell"));
+    QApplication::setApplicationName(QStringLiteral("EFD-Varelo"));
+    QApplication::setApplicationVersion(QStringLiteral(VARELO_VERSAO));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Alertas::Instalar();
+    Navegador::DefinirAbridor([](const QUrl& Url) { Enderecos().append(Url.toString()); });
+}
+
+QStringList EnderecosAbertos() {
+    QStringList Lista;
+    Lista.swap(Enderecos());
+    return Lista;
+}
+
+QString Fotografar(QWidget* Janela, const QString& Nome) {
+    if (Janela == nullptr) {
+        return {};
+    }
+    const QString Pasta = QStringLiteral(VARELO_CAPTURAS);
+    QDir().mkpath(Pasta);
+    const QString Programa = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    QString Limpo = Nome;
+    Limpo.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    const QString Arquivo =
+        Pasta + QLatin1Char('/') + Programa + QLatin1Char('-') + Limpo + QStringLiteral(".png");
+    QWidget* Topo = Janela->window();
+    QCoreApplication::processEvents();
+    Topo->grab().save(Arquivo);
+    return Arquivo;
+}
+
+void AoAbrirModal(const QString& NomeFoto, std::function<void(QWidget*)> Acao, int TempoMs) {
+    ++Pendentes();
+    const QPointer<QWidget> Anterior = QApplication::activeModalWidget();
+    auto* Relogio = new QTimer(qApp); // deleted below, when it fires or gives up
+    auto Decorrido = std::make_shared<int>(0);
+    constexpr int Intervalo = 20;
+    Relogio->setInterval(Intervalo);
+    QObject::connect(Relogio, &QTimer::timeout, Relogio,
+                     [Relogio, Anterior, Decorrido, TempoMs, NomeFoto, Acao = std::move(Acao)] {
+                         QWidget* Modal = QApplication::activeModalWidget();
+                         if (Modal != nullptr && Modal != Anterior.data() && Modal->isVisible()) {
+                             Relogio->stop();
+                             Relogio->deleteLater();
+                             --Pendentes();
+                             Fotografar(Modal, NomeFoto);
+                             Acao(Modal);
+                             return;
+                         }
+                         *Decorrido += Intervalo;
+                         if (*Decorrido >= TempoMs) {
+                             Relogio->stop();
+                             Relogio->deleteLater();
+                             qWarning("modal esperada não abriu: %s", qPrintable(NomeFoto));
+                         }
+                     });
+    Relogio->start();
+}
+
+int ModaisPendentes() {
+    return Pendentes();
+}
+
+void ClicarBotao(QWidget* Janela, const QString& Texto) {
+    if (Janela == nullptr) {
+        throw std::runtime_error("ClicarBotao: nenhuma janela");
+    }
+    for (QAbstractButton* Botao : Janela->findChildren<QAbstractButton*>()) {
+        QString Rotulo = Botao->text();
+        Rotulo.remove(QLatin1Char('&'));
+        if (Rotulo == Texto && Botao->isVisible()) {
+            QTest::mouseClick(Botao, Qt::LeftButton);
+            return;
+        }
+    }
+    throw std::runtime_error("ClicarBotao: botão não encontrado: " + Texto.toStdString());
+}
+
+QString TextoCaixa(QWidget* Janela) {
+    auto* Caixa = qobject_cast<QMessageBox*>(Janela);
+    return Caixa != nullptr ? Caixa->text() : QString();
+}
+
+QString TituloJanela(QWidget* Janela) {
+    return Janela != nullptr ? Janela->windowTitle() : QString();
+}
+
+// TBanco ---------------------------------------------------------------------------------------
+
+TBanco::TBanco() {
+    if (!FPasta.isValid()) {
+        throw std::runtime_error("TBanco: pasta temporária");
+    }
+    FDados = std::make_unique<TDM_Dados>(
+        TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") + ArquivoBanco()));
+    EsquemaBanco::Atualizar(*FDados);
+    FDemo = BancoDemo::Criar(*FDados, QStringLiteral(FISKOR_TESTE_BIN "/fiskor"));
+}
+
+TBanco::~TBanco() = default;
+
+QString TBanco::ArquivoBanco() const {
+    return FPasta.filePath(QStringLiteral("varelo.db"));
+}
+
+void TBanco::Logar(const std::function<void(TDadosLogin&)>& Ajuste) {
+    TLoginServico Login(*FDados);
+    Login.EntrarConta(BancoDemo::EmailConta, BancoDemo::Senha());
+    Login.EntrarUsuario(BancoDemo::EmailConta, BancoDemo::Senha(),
+                        QString::number(FDemo.IdContribuinte));
+    if (Ajuste) {
+        TDadosLogin Dados = FDados->DadosLogin();
+        Ajuste(Dados);
+        FDados->SetDadosLogin(Dados);
+    }
+}
+
+QVariant TBanco::Valor(const QString& Sql, const QVariantList& Valores) const {
+    return Banco::Valor(FDados->OS_DBSERVER(), Sql, Valores);
+}
+
+void TBanco::Exec(const QString& Sql, const QVariantList& Valores) const {
+    Banco::Executar(FDados->OS_DBSERVER(), Sql, Valores);
+}
+
+// TSandbox -------------------------------------------------------------------------------------
+
+TSandbox::TSandbox(const QStringList& Argumentos) {
+    FProcesso.setProgram(QStringLiteral(FISKOR_TESTE_BIN "/reinf-sandbox"));
+    FProcesso.setArguments(QStringList{QStringLiteral("--porta"), QStringLiteral("0"),
+                                       QStringLiteral("--atraso"), QStringLiteral("0")} +
+                           Argumentos);
+    FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcesso.start();
+    static const QRegularExpression Pronto(QStringLiteral("^pronto: (\\S+)"));
+    while (FUrl.isEmpty() && FProcesso.waitForReadyRead(20000)) {
+        while (FProcesso.canReadLine()) {
+            const auto m = Pronto.match(QString::fromUtf8(FProcesso.readLine()).trimmed());
+            if (m.hasMatch()) {
+                FUrl = m.captured(1);
+            }
+        }
+    }
+    if (!FUrl.isEmpty()) {
+        qputenv("VARELO_SERVICO", FUrl.toUtf8());
+    }
+}
+
+TSandbox::~TSandbox() {
+    qunsetenv("VARELO_SERVICO");
+    if (FProcesso.state() != QProcess::NotRunning) {
+        FProcesso.terminate();
+        if (!FProcesso.waitForFinished(10000)) {
+            FProcesso.kill();
+            FProcesso.waitForFinished(5000);
+        }
+    }
+}
+
+} // namespace GuiTeste
