@@ -1,4 +1,5 @@
 // varelo-cli: the headless front of the client, for automation, servers and tests.
+#include "U_AcessoConta.h"
 #include "U_BancoDemo.h"
 #include "U_DMDados.h"
 #include "U_DataSet.h"
@@ -43,6 +44,7 @@ int Uso(QTextStream& saida, int codigo) {
              "    log trocar-recibo ID RECIBO | log tipo-alteracao ID I|A\n"
              "    fechar --periodo MM/AAAA | reabrir --periodo MM/AAAA\n"
              "    excluir --evento R-2010 --recibo RECIBO --periodo MM/AAAA\n"
+             "    acesso revogar ID_USUARIO   (administrador: revoga as chaves de acesso)\n"
              "  senhas: VARELO_SENHA_CONTA e VARELO_SENHA_USUARIO, ou pedidas no terminal\n"
              "  URL: sqlite:CAMINHO ou postgresql://usuario:senha@servidor:porta/banco\n";
     saida.flush();
@@ -351,6 +353,12 @@ public:
         if (Nome == QLatin1String("excluir")) {
             return Excluir(Args);
         }
+        if (Nome == QLatin1String("acesso")) {
+            const int Revogadas = AcessoConta::RevogarAcesso(FDados, Args.value(1));
+            FSaida << "Chaves de acesso revogadas do usuário " << Args.value(1) << ": " << Revogadas
+                   << "\n";
+            return 0;
+        }
         throw EUso("comando desconhecido: " + Nome.toStdString());
     }
 
@@ -385,6 +393,12 @@ public:
             PeriodoArgumento(o.Exigir(QStringLiteral("--periodo")));
             if (!o.Posicionais().isEmpty()) {
                 throw EUso("argumento a mais para excluir");
+            }
+        } else if (Nome == QLatin1String("acesso")) {
+            bool Numero = false;
+            if (Args.size() != 2 || Args[0] != QLatin1String("revogar") ||
+                Args[1].toLongLong(&Numero) <= 0 || !Numero) {
+                throw EUso("acesso revogar ID_USUARIO");
             }
         } else {
             throw EUso("comando desconhecido: " + Nome.toStdString());

@@ -17,4 +17,15 @@ void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
 // user sees when the file is not an access file.
 void ImportarAcesso(const QString& Arquivo);
 
+// Revokes every key of the user of the logged account; only an administrator may. Returns how
+// many keys were in force. Throws with the message the user sees.
+int RevogarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
+
+// The account whose login (e-mail or CPF) is Login and that holds Chave as a key in force;
+// 0 when none.
+qint64 ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave);
+
+// Name of the access file, as the mail tells the user.
+inline const QString NomeArquivo = QStringLiteral("TarnellReinf.reg");
+
 } // namespace AcessoConta

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QString>
 
 class TDM_Dados;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QStandardItemModel;
 
 // The two login steps (account, then user and contributor), account creation, forgotten
 // passwords and log-out of the account. exec() returns Accepted once a user logged in (the data
@@ -17,4 +23,41 @@ public:
     // The newer-version check, run once before the window is shown. False when the program
     // must end (a newer version in force blocks this one).
     bool VerificarVersao();
+
+protected:
+    void showEvent(QShowEvent* Evento) override;
+    void keyPressEvent(QKeyEvent* Evento) override;
+    void mousePressEvent(QMouseEvent* Evento) override;
+    void mouseMoveEvent(QMouseEvent* Evento) override;
+    void mouseReleaseEvent(QMouseEvent* Evento) override;
+    void paintEvent(QPaintEvent* Evento) override;
+
+private:
+    void MontarTela();
+    void Iniciar();
+    void BB_EntrarClick();
+    void BB_EntrarUsuarioClick();
+    void L_esqueceuSenhaClick();
+    void Label1Click();
+    void L_CrieSuaContaClick();
+    void L_DeslogarContaClick();
+    void BB_AjudaClick();
+    void AbrirCadastroConta();
+    void CarregarContribuintes();
+    QString ContribuinteSelecionado() const;
+    void Lembrar(const QString& UltContribLogado);
+
+    TDM_Dados& FDados;
+    QLineEdit* E_LOGIN = nullptr;
+    QLineEdit* E_SENHA = nullptr;
+    QLineEdit* E_LoginUsuario = nullptr;
+    QLineEdit* E_SenhaUsuario = nullptr;
+    QComboBox* E_Contribuinte = nullptr;
+    QStandardItemModel* FContribuintes = nullptr;
+    QGroupBox* GB_LoginConta = nullptr;
+    QGroupBox* GB_LoginUsuario = nullptr;
+    QString FContribuinteLembrado;
+    QPoint FArraste;
+    bool FArrastando = false;
+    bool FIniciado = false;
 };

@@ -1,5 +1,6 @@
 #include "U_LoginServico.h"
 
+#include "U_AcessoConta.h"
 #include "U_ContaCloud.h"
 #include "U_Contribuinte.h"
 #include "U_DataSet.h"
@@ -37,7 +38,19 @@ void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
     AbrirComando(Conta, TContaCloud::SQLLOGIN(Login, FuncoesBasicas::MD5(Senha)));
     Conta.BuscarTodos();
     if (Conta.IsEmpty()) {
-        throw ELogin(MensagemLoginInvalido().toStdString());
+        // A computer given access to the account holds an access key instead of the password.
+        const qint64 Id = AcessoConta::ContaDaChave(FDados, Login, Senha);
+        if (Id == 0) {
+            throw ELogin(MensagemLoginInvalido().toStdString());
+        }
+        AbrirComando(Conta, {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, "
+                                            "u.email_contacloud, u.cpf_contacloud FROM "
+                                            "tb_contacloud u WHERE u.id_contacloud = :ID"),
+                             {{QStringLiteral("ID"), Id}}});
+        Conta.BuscarTodos();
+        if (Conta.IsEmpty()) {
+            throw ELogin(MensagemLoginInvalido().toStdString());
+        }
     }
     Conta.First();
     TDadosLogin Dados;
@@ -70,6 +83,10 @@ QList<TContribuinteLogin> TLoginServico::Contribuintes() const {
 TContribuinteLogin TLoginServico::EscolherContribuinte(const QString& IdContribuinte) const {
     const QList<TContribuinteLogin> Lista = Contribuintes();
     const QString Id = IdContribuinte.trimmed();
+    // "0" is the login window's "no contributor chosen".
+    if (Id == QLatin1String("0")) {
+        return TContribuinteLogin{QStringLiteral("0"), QString(), QString(), QString()};
+    }
     if (Id.isEmpty()) {
         if (Lista.isEmpty()) {
             return TContribuinteLogin{QStringLiteral("0"), QString(), QString(), QString()};

@@ -29,6 +29,7 @@ class TLoginServico {
 public:
     explicit TLoginServico(TDM_Dados& Dados);
 
+    // Senha is the account's password or an access key in force of the account (AcessoConta).
     // Throws ELogin "Usuário não localizado ou Senha Invalida." when no account matches.
     void EntrarConta(const QString& Login, const QString& Senha);
 
@@ -36,8 +37,8 @@ public:
     QList<TContribuinteLogin> Contribuintes() const;
 
     // Only active users of the logged account log in. IdContribuinte: the contributor chosen;
-    // empty takes the account's only contributor ("0" when it has none) and refuses a choice
-    // among several. Throws ELogin.
+    // "0" chooses none; empty takes the account's only contributor ("0" when it has none) and
+    // refuses a choice among several. Throws ELogin.
     void EntrarUsuario(const QString& Login, const QString& Senha,
                        const QString& IdContribuinte = QString());
 

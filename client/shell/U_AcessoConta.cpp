@@ -1,0 +1,229 @@
+#include "U_AcessoConta.h"
+
+#include "U_ArquivoRegistro.h"
+#include "U_ClasseBasica.h"
+#include "U_Configuracao.h"
+#include "U_DMDados.h"
+#include "U_FuncoesBasicas.h"
+#include "U_LoginLembrado.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void Falhar(const QString& Mensagem) {
+    throw std::runtime_error(Mensagem.toStdString());
+}
+
+void ExigirAdministrador(const TDadosLogin& Login) {
+    if (Login.IDContaCloud.isEmpty() || Login.flg_is_Admin != QLatin1String("S")) {
+        Falhar(QStringLiteral("Somente o administrador da conta pode disponibilizar ou revogar o "
+                              "acesso à conta."));
+    }
+}
+
+qint64 IdUsuarioArgumento(const QString& IdUsuario) {
+    bool Ok = false;
+    const qint64 Id = IdUsuario.trimmed().toLongLong(&Ok);
+    if (!Ok || Id <= 0) {
+        Falhar(QStringLiteral("Usuário inválido: %1").arg(IdUsuario));
+    }
+    return Id;
+}
+
+QString Agora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString NovaChave() {
+    std::array<quint32, 8> Bits{};
+    QRandomGenerator::system()->fillRange(Bits.data(), Bits.size());
+    QString Texto;
+    for (const quint32 b : Bits) {
+        Texto += QStringLiteral("%1").arg(b, 8, 16, QLatin1Char('0'));
+    }
+    return Texto.toUpper();
+}
+
+QString Resumo(const QString& Chave) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(Chave.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The keys NovaChave makes; anything else is never looked up as a key.
+bool FormaDeChave(const QString& Texto) {
+    static const QRegularExpression Forma(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return Forma.match(Texto.trimmed()).hasMatch();
+}
+
+void GravarArquivo(const QString& Arquivo, const QString& Login, const QString& Chave,
+                   const QString& EmailUsuario, const QString& Contribuinte,
+                   const QString& PastaTrabalho) {
+    const TParametrosCifra Cifra = TParametrosCifra::Lidos();
+    const auto Cifrado = [&Cifra](const QString& Valor) {
+        return FuncoesBasicas::Criptografar(Valor, Cifra.ChaveLogin, Cifra);
+    };
+    QString Texto;
+    {
+        QSettings Valores(QDir(PastaTrabalho).filePath(QStringLiteral("acesso.ini")),
+                          QSettings::IniFormat);
+        Valores.setValue(QStringLiteral("Usuario"), Cifrado(Login));
+        Valores.setValue(QStringLiteral("Senha"), Cifrado(Chave));
+        Valores.setValue(QStringLiteral("Email"), Cifrado(EmailUsuario));
+        Valores.setValue(QStringLiteral("Contribuinte"), Cifrado(Contribuinte));
+        Texto = ArquivoRegistro::Exportar(Valores, Configuracao::ChaveRegistro);
+    }
+    // UTF-16LE with BOM, as the registry editor writes it.
+    QByteArray Bytes("\xFF\xFE", 2);
+    Bytes.append(reinterpret_cast<const char*>(Texto.utf16()), Texto.size() * 2);
+    QSaveFile Saida(Arquivo);
+    if (!Saida.open(QIODevice::WriteOnly) || Saida.write(Bytes) != Bytes.size() ||
+        !Saida.commit()) {
+        Falhar(QStringLiteral("Não foi possível gravar o arquivo de acesso: %1")
+                   .arg(Saida.errorString()));
+    }
+}
+
+} // namespace
+
+namespace AcessoConta {
+
+void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
+    const TDadosLogin Login = Dados.DadosLogin();
+    ExigirAdministrador(Login);
+    const qint64 Conta = Login.IDContaCloud.toLongLong();
+    const qint64 Usuario = IdUsuarioArgumento(IdUsuario);
+
+    QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("SELECT u.email_usuario, c.email_contacloud FROM tb_usuario u JOIN "
+                       "tb_contacloud c ON c.id_contacloud = u.id_contacloud WHERE "
+                       "u.id_contacloud = ? AND u.id_usuario = ?"),
+        {Conta, Usuario});
+    if (!q.next()) {
+        Falhar(QStringLiteral("Usuário %1 não encontrado na conta.").arg(Usuario));
+    }
+    const QString EmailUsuario = q.value(0).toString().trimmed();
+    const QString LoginConta = q.value(1).toString().trimmed();
+    q.finish();
+    if (!FuncoesBasicas::ValidaEMail(EmailUsuario)) {
+        Falhar(QStringLiteral("O e-mail do usuário não é válido: %1").arg(EmailUsuario));
+    }
+
+    // A folder only this user reads: the file carries a key to the account.
+    const QTemporaryDir Pasta;
+    if (!Pasta.isValid()) {
+        Falhar(QStringLiteral("Não foi possível criar a pasta temporária do arquivo de acesso."));
+    }
+    const QString Chave = NovaChave();
+    const QString Arquivo = Pasta.filePath(NomeArquivo);
+    GravarArquivo(Arquivo, LoginConta, Chave, EmailUsuario, Login.IDContribuinteLogado,
+                  Pasta.path());
+
+    // The earlier keys go and the new one counts only once the mail is out.
+    TEscopoTransacao Escopo(Dados.Transacao());
+    const QString Momento = Agora();
+    Banco::Executar(Dados.OS_DBSERVER(),
+                    QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = ? WHERE "
+                                   "id_contacloud = ? AND id_usuario = ? AND dta_revogacao IS "
+                                   "NULL"),
+                    {Momento, Conta, Usuario});
+    Banco::Executar(Dados.OS_DBSERVER(),
+                    QStringLiteral("INSERT INTO tb_acesso_conta (id_acesso_conta, id_contacloud, "
+                                   "id_usuario, chave_sha256, dta_criacao) VALUES (?, ?, ?, ?, ?)"),
+                    {Dados.ProximoValor(QStringLiteral("SEQ_ACESSO_CONTA")), Conta, Usuario,
+                     Resumo(Chave), Momento});
+    TClasseBasica::EnviarEmail(
+        QStringLiteral("Disponibilização de Acesso de Conta EFD-Reinf Tarnell"), EmailUsuario,
+        {QStringLiteral("Este é um email de Disponibilização de conta EFD-Reinf."),
+         QStringLiteral("Em Anexo existe um arquivo de registro Chamado TarnellReinf.reg."),
+         QStringLiteral(
+             "Após baixa do anexo basta executar o arquivo com um duplo click sobre o mesmo."),
+         QString(), QStringLiteral("Link para Download do Aplicativo:"),
+         Configuracao::EnderecoDownload(), QString(), QStringLiteral("Não responda este e-mail.")},
+        Arquivo);
+    Escopo.Confirmar();
+}
+
+void ImportarAcesso(const QString& Arquivo) {
+    const QString NaoAcesso =
+        QStringLiteral("O arquivo \"%1\" não é um arquivo de acesso do EFD-Varelo.")
+            .arg(QDir::toNativeSeparators(Arquivo));
+    QFile Entrada(Arquivo);
+    if (!Entrada.open(QIODevice::ReadOnly)) {
+        Falhar(QStringLiteral("Não foi possível abrir o arquivo de acesso \"%1\": %2")
+                   .arg(QDir::toNativeSeparators(Arquivo), Entrada.errorString()));
+    }
+    const QString Texto = ArquivoRegistro::Decodificar(Entrada.readAll());
+
+    const QTemporaryDir Pasta;
+    if (!Pasta.isValid()) {
+        Falhar(QStringLiteral("Não foi possível criar uma pasta temporária."));
+    }
+    TLoginLembrado Lido;
+    try {
+        QSettings Valores(Pasta.filePath(QStringLiteral("acesso.ini")), QSettings::IniFormat);
+        ArquivoRegistro::Importar(Texto, Configuracao::ChaveRegistro, Valores);
+        const TParametrosCifra Cifra = TParametrosCifra::Lidos();
+        const auto Decifrado = [&](const char* Nome) {
+            return FuncoesBasicas::Descriptografar(
+                Valores.value(QString::fromLatin1(Nome)).toString(), Cifra.ChaveLogin, Cifra);
+        };
+        Lido.Usuario = Decifrado("Usuario");
+        Lido.Senha = Decifrado("Senha");
+        Lido.EmailUsuario = Decifrado("Email");
+        Lido.UltContribLogado = Decifrado("Contribuinte");
+    } catch (const std::runtime_error&) {
+        Falhar(NaoAcesso);
+    }
+    if (Lido.Usuario.trimmed().isEmpty() || Lido.Senha.isEmpty()) {
+        Falhar(NaoAcesso);
+    }
+    if (!Lido.Gravar()) {
+        Falhar(QStringLiteral("O cofre de senhas deste computador não respondeu: a chave de acesso "
+                              "não foi guardada. Importe o arquivo de novo com o cofre "
+                              "disponível."));
+    }
+}
+
+int RevogarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
+    const TDadosLogin Login = Dados.DadosLogin();
+    ExigirAdministrador(Login);
+    const qint64 Usuario = IdUsuarioArgumento(IdUsuario);
+    TEscopoTransacao Escopo(Dados.Transacao());
+    const QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = ? WHERE id_contacloud = ? AND "
+                       "id_usuario = ? AND dta_revogacao IS NULL"),
+        {Agora(), Login.IDContaCloud.toLongLong(), Usuario});
+    const int Revogadas = q.numRowsAffected();
+    Escopo.Confirmar();
+    return Revogadas;
+}
+
+qint64 ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave) {
+    if (!FormaDeChave(Chave) || Login.trimmed().isEmpty()) {
+        return 0;
+    }
+    const QVariant Conta = Banco::Valor(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("SELECT c.id_contacloud FROM tb_contacloud c JOIN tb_acesso_conta a ON "
+                       "a.id_contacloud = c.id_contacloud WHERE (c.email_contacloud = ? OR "
+                       "c.cpf_contacloud = ?) AND a.chave_sha256 = ? AND a.dta_revogacao IS "
+                       "NULL"),
+        {Login, Login, Resumo(Chave.toUpper())});
+    return Conta.isValid() ? Conta.toLongLong() : 0;
+}
+
+} // namespace AcessoConta
