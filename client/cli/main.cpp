@@ -32,7 +32,6 @@ namespace {
 
 int Uso(QTextStream& saida, int codigo) {
     saida << "uso: varelo-cli --versao\n"
-             "       varelo-cli importar-acesso ARQUIVO\n"
              "       varelo-cli db init [--demo] [--banco URL]\n"
              "       varelo-cli --conta LOGIN --usuario LOGIN [--contribuinte ID] [--banco URL] "
              "COMANDO\n"
@@ -771,15 +770,11 @@ int main(int argc, char** argv) {
     if (args == QStringList{QStringLiteral("--ajuda")}) {
         return Uso(saida, 0);
     }
-    if (args.size() == 2 && args[0] == QStringLiteral("importar-acesso")) {
-        try {
-            const int valores = FuncoesBasicas::ImportarChaveRegistro(args[1]);
-            saida << "Dados de acesso importados (" << valores << " valores).\n";
-            return 0;
-        } catch (const std::exception& e) {
-            erro << QString::fromUtf8(e.what()) << "\n";
-            return 1;
-        }
+    if (!args.isEmpty() && args[0] == QStringLiteral("importar-acesso")) {
+        // The access key goes to the system's secret store, which only the desktop program uses.
+        erro << "O arquivo de acesso é importado pelo programa de janelas: varelo "
+                "--importar-acesso ARQUIVO\n";
+        return 2;
     }
     if (args.size() >= 2 && args[0] == QStringLiteral("db") && args[1] == QStringLiteral("init")) {
         return DbInit(args.mid(2), saida, erro);
