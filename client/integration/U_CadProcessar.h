@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QTabWidget;
+class QTableView;
+class QVBoxLayout;
+class TDM_Dados;
+class TDataSet;
+class TModeloDataSet;
+class TReinfIntegracaoPrincipal;
+
+// The transmission window: the logged contributor's integration log with the history of the
+// selected row, the transmission pass and the operations on the log (resend, discard, previous
+// receipt, type of change, closing, reopening, exclusion). It deletes itself when closed.
+class TF_CadProcessar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TF_CadProcessar(TDM_Dados& Dados, QWidget* Owner = nullptr);
+    ~TF_CadProcessar() override;
+    TF_CadProcessar(const TF_CadProcessar&) = delete;
+    TF_CadProcessar& operator=(const TF_CadProcessar&) = delete;
+
+    void ListarLog();
+    // "EMPROCESSAMENTO;" and the statuses of the ticked filters, without the final ";".
+    QString FiltroSelecionado() const;
+    // Between IniciarProcessamento and FinalizarProcessamento.
+    bool Processando() const { return FProcessando; }
+
+    TDataSet& ODS_Dados() { return *FODS_Dados; }
+    TDataSet& ODS_Eventos() { return *FODS_Eventos; }
+
+    // The wait between the two runs of a pass: VARELO_PAUSA_MS, else the setting
+    // Integracao/PausaMs, else 20000 ms.
+    static int PausaMs();
+
+protected:
+    void closeEvent(QCloseEvent* Evento) override;
+
+private:
+    void MontarTela();
+    QAction* CriarAcao(const QString& Nome, const QString& Texto, const QKeySequence& Atalho,
+                       void (TF_CadProcessar::*Metodo)());
+    void AplicarColunas();
+    void MontarCartoes();
+    void MarcarCartaoAtual();
+    void SelecionarLinhaAtual();
+
+    void IniciarProcessamento();
+    void FinalizarProcessamento();
+    // Waits Ms milliseconds with the window painting; the bar counts the wait down.
+    void Aguardar(int Ms);
+    bool Permitido(const QString& Flag, const QString& Mensagem);
+    // Runs Acao as one busy operation; an exception ends it and is shown.
+    void Operacao(const std::function<void()>& Acao);
+
+    void Sincronizar();
+    void Reenviar();
+    void Descartar();
+    void TrocarReciboAnterior();
+    void AlterarTipoAlteracao();
+    void FecharEscrituracao();
+    void ReabrirEscrituracao();
+    void ExcluirEvento();
+    void Cancelar();
+    void Ajuda();
+
+    TDM_Dados& FDados;
+    std::unique_ptr<TReinfIntegracaoPrincipal> FReinfProcessar;
+    std::unique_ptr<TDataSet> FODS_Dados;
+    std::unique_ptr<TDataSet> FODS_Eventos;
+    bool FProcessando = false;
+
+    QLabel* FTitulo = nullptr;
+    QTabWidget* FPaginas = nullptr;
+    QTableView* FGrade = nullptr;
+    TModeloDataSet* FModelo = nullptr;
+    QScrollArea* FAreaCartoes = nullptr;
+    QWidget* FPainelCartoes = nullptr;
+    QVBoxLayout* FLayoutCartoes = nullptr;
+    QFrame* FAguarde = nullptr;
+    QProgressBar* FProgresso = nullptr;
+    QCheckBox* FPendentes = nullptr;
+    QCheckBox* FErros = nullptr;
+    QCheckBox* FDescartados = nullptr;
+    QCheckBox* FProcessados = nullptr;
+
+    QAction* A_Sincronizar = nullptr;
+    QAction* A_Cancelar = nullptr;
+    QAction* A_Ajuda = nullptr;
+    QAction* A_TrocarReciboAnterior = nullptr;
+    QAction* A_Descartar = nullptr;
+    QAction* A_Reenviar = nullptr;
+    QAction* A_AlterarTipoAlteracao = nullptr;
+    QAction* A_FecharEscrituracao = nullptr;
+    QAction* A_ReabrirEscrituracao = nullptr;
+    QAction* A_ExcluirEvento = nullptr;
+    QAction* A_Imprimir = nullptr;
+    QAction* A_Pesquisar = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "U_FechamentoEventoPeriodico.h"
+
+#include "U_Dialogos.h"
+#include "U_OperacoesEscrituracao.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+QDate DataMesAno(const QString& Texto) {
+    static const QRegularExpression Formato(QStringLiteral("^(\\d{2})/(\\d{4})$"));
+    const QRegularExpressionMatch m = Formato.match(Texto);
+    return m.hasMatch() ? QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1) : QDate();
+}
+
+// A tick that shows the month's data: clicks and keys leave it as it is.
+class TCaixaSomenteLeitura : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& /*Posicao*/) const override { return false; }
+    void nextCheckState() override {}
+};
+
+} // namespace
+
+TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWidget* Pai)
+    : QDialog(Pai), FDados(Dados) {
+    setObjectName(QStringLiteral("F_FechamentoEventoPeriodico"));
+    setWindowTitle(QStringLiteral("Módulo de Fechamento de Evento Periódico"));
+    setModal(true);
+
+    FTitulo = new QLabel(QStringLiteral("Módulo de Fechamento de Eventos Periódicos"), this);
+    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
+    QFont Fonte = FTitulo->font();
+    Fonte.setBold(true);
+    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
+    FTitulo->setFont(Fonte);
+
+    FPeriodo = new QLineEdit(this);
+    FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));
+    FPeriodo->setInputMask(QStringLiteral("99/9999;_"));
+    auto* Formulario = new QFormLayout;
+    Formulario->addRow(QStringLiteral("Perirodo &Apuracao:"), FPeriodo);
+
+    // Ticked by the data of the month, never by the user.
+    auto* Grupo = new QGroupBox(QStringLiteral(" Eventos da Escrituração: "), this);
+    Grupo->setObjectName(QStringLiteral("CG_Eventos"));
+    auto* GradeEventos = new QGridLayout(Grupo);
+    const QStringList Nomes{QStringLiteral("R-2010"), QStringLiteral("R-2020"),
+                            QStringLiteral("R-2030"), QStringLiteral("R-2040"),
+                            QStringLiteral("R-2050"), QStringLiteral("R-2060")};
+    for (qsizetype i = 0; i < Nomes.size(); ++i) {
+        QCheckBox* Caixa = new TCaixaSomenteLeitura(Nomes[i], Grupo);
+        Caixa->setObjectName(QStringLiteral("CB_") + QString(Nomes[i]).remove(QLatin1Char('-')));
+        Caixa->setFocusPolicy(Qt::NoFocus);
+        GradeEventos->addWidget(Caixa, static_cast<int>(i / 3), static_cast<int>(i % 3));
+        FEventos << Caixa;
+    }
+
+    auto* Botoes = new QDialogButtonBox(this);
+    FConfirmar = Botoes->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
+    FConfirmar->setObjectName(QStringLiteral("B_Confirmar"));
+    FConfirmar->setDefault(true);
+    FCancelar = Botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    FCancelar->setObjectName(QStringLiteral("B_Cancelar"));
+    connect(FConfirmar, &QPushButton::clicked, this, &TF_FechamentoEventoPeriodico::Confirmar);
+    connect(FCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(FTitulo);
+    Layout->addLayout(Formulario);
+    Layout->addWidget(Grupo);
+    Layout->addWidget(Botoes);
+
+    FPeriodo->setText(QDate::currentDate().toString(QStringLiteral("MM/yyyy")));
+    MarcarEventos();
+    // The ticks always describe the month that would be closed (the row records that month's).
+    connect(FPeriodo, &QLineEdit::textChanged, this,
+            [this] { Dialogos::Protegido(this, [this] { MarcarEventos(); }); });
+}
+
+QDate TF_FechamentoEventoPeriodico::Periodo() const {
+    return DataMesAno(FPeriodo->text());
+}
+
+bool TF_FechamentoEventoPeriodico::Marcado(const QString& Evento) const {
+    for (const QCheckBox* Caixa : FEventos) {
+        if (Caixa->text().compare(Evento, Qt::CaseInsensitive) == 0) {
+            return Caixa->isChecked();
+        }
+    }
+    return false;
+}
+
+void TF_FechamentoEventoPeriodico::MarcarEventos() {
+    const QMap<QString, bool> Marcados = TOperacoesEscrituracao(FDados).EventosDoPeriodo(Periodo());
+    for (QCheckBox* Caixa : FEventos) {
+        Caixa->setChecked(Marcados.value(Caixa->text().toUpper(), false));
+    }
+}
+
+void TF_FechamentoEventoPeriodico::Confirmar() {
+    if (Dialogos::Protegido(
+            this, [this] { TOperacoesEscrituracao(FDados).FecharEscrituracao(Periodo()); })) {
+        accept();
+    }
+}

@@ -1,0 +1,789 @@
+// The transmission window and its dialogs, over the demonstration data and the sandbox.
+#include "gui_teste.h"
+
+#include "U_AlteraFlgIncAlt.h"
+#include "U_CadProcessar.h"
+#include "U_Configuracao.h"
+#include "U_ExcluirEvento.h"
+#include "U_FechamentoEventoPeriodico.h"
+#include "U_TrocaReciboAnterior.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The window on screen; deleted at the end of the test unless it closed itself.
+class TJanela {
+public:
+    explicit TJanela(GuiTeste::TBanco& Banco) : FJanela(new TF_CadProcessar(Banco.Dados())) {
+        FJanela->resize(1500, 800);
+        FJanela->show();
+        if (!QTest::qWaitForWindowExposed(FJanela)) {
+            qWarning("janela não exposta");
+        }
+    }
+    ~TJanela() { delete FJanela.data(); }
+    TJanela(const TJanela&) = delete;
+    TJanela& operator=(const TJanela&) = delete;
+
+    TF_CadProcessar* operator->() const { return FJanela; }
+    TF_CadProcessar* get() const { return FJanela; }
+
+    QToolButton* Botao(const QString& Nome) const {
+        return FJanela->findChild<QToolButton*>(QStringLiteral("B_") + Nome);
+    }
+    void Clicar(const QString& Nome) const { QTest::mouseClick(Botao(Nome), Qt::LeftButton); }
+    QAction* Acao(const QString& Nome) const {
+        return FJanela->findChild<QAction*>(QStringLiteral("A_") + Nome);
+    }
+    QTableView* Grade() const { return FJanela->findChild<QTableView*>(QStringLiteral("G_Dados")); }
+    QCheckBox* Filtro(const QString& Nome) const {
+        return FJanela->findChild<QCheckBox*>(QStringLiteral("CB_") + Nome);
+    }
+
+    QStringList Rotulos() const {
+        QStringList Lista;
+        const QAbstractItemModel* m = Grade()->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            Lista << m->headerData(c, Qt::Horizontal).toString();
+        }
+        return Lista;
+    }
+    // The grid's text at a row under a column label.
+    QString Celula(int Linha, const QString& Rotulo) const {
+        const QAbstractItemModel* m = Grade()->model();
+        return m->index(Linha, static_cast<int>(Rotulos().indexOf(Rotulo))).data().toString();
+    }
+    int Linhas() const { return Grade()->model()->rowCount(); }
+    QList<qint64> IdsListados() const {
+        QList<qint64> Ids;
+        for (int l = 0; l < Linhas(); ++l) {
+            Ids << Celula(l, QStringLiteral("ID Log")).toLongLong();
+        }
+        return Ids;
+    }
+    // Clicks the grid row of log IdLog.
+    void Selecionar(qint64 IdLog) const {
+        const int Linha = static_cast<int>(IdsListados().indexOf(IdLog));
+        QVERIFY2(Linha >= 0, qPrintable(QStringLiteral("id_log %1 não listado").arg(IdLog)));
+        const QModelIndex Indice = Grade()->model()->index(Linha, 0);
+        Grade()->scrollTo(Indice);
+        QTest::mouseClick(Grade()->viewport(), Qt::LeftButton, {},
+                          Grade()->visualRect(Indice).center());
+    }
+    // The history cards, top to bottom: status, receipt and "ID LOG: ".
+    QList<QStringList> Cartoes() const {
+        QList<QFrame*> Lista = FJanela->findChildren<QFrame*>(QStringLiteral("Cartao"));
+        std::sort(Lista.begin(), Lista.end(), [](QFrame* a, QFrame* b) { return a->y() < b->y(); });
+        QList<QStringList> Textos;
+        for (QFrame* c : Lista) {
+            Textos << QStringList{c->findChild<QLabel*>(QStringLiteral("L_Status"))->text(),
+                                  c->findChild<QLabel*>(QStringLiteral("L_NumRecibo"))->text(),
+                                  c->findChild<QLabel*>(QStringLiteral("L_IdLog"))->text()};
+        }
+        return Textos;
+    }
+
+private:
+    QPointer<TF_CadProcessar> FJanela;
+};
+
+qint64 IdLogDoTipo(GuiTeste::TBanco& Banco, int Tipo) {
+    return Banco
+        .Valor(QStringLiteral("SELECT max(id_log) FROM tb_log_integracao WHERE "
+                              "tipo_id_registro = ? AND id_contribuinte = ?"),
+               {Tipo, Banco.Demo().IdContribuinte})
+        .toLongLong();
+}
+
+QString StatusLog(GuiTeste::TBanco& Banco, qint64 IdLog) {
+    return Banco
+        .Valor(QStringLiteral("SELECT flg_status FROM tb_log_integracao WHERE id_log = ?"), {IdLog})
+        .toString();
+}
+
+int ContarTipo(GuiTeste::TBanco& Banco, int Tipo) {
+    return Banco
+        .Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE tipo_id_registro = ?"),
+               {Tipo})
+        .toInt();
+}
+
+// Types a "MM/yyyy" into a masked period editor, replacing what it held.
+void DigitarPeriodo(QLineEdit* Edit, const QString& Digitos) {
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    QTest::keyClick(Edit, Qt::Key_Home);
+    QTest::keyClicks(Edit, Digitos);
+}
+
+// Closes a modal window when the check that handles it ends early (a failed comparison returns
+// from the handler and would leave the test waiting on the window).
+class TFecharAoSair {
+public:
+    explicit TFecharAoSair(QWidget* Modal) : FModal(qobject_cast<QDialog*>(Modal)) {}
+    ~TFecharAoSair() {
+        if (FModal && FModal->isVisible()) {
+            QMetaObject::invokeMethod(FModal, &QDialog::reject, Qt::QueuedConnection);
+        }
+    }
+    TFecharAoSair(const TFecharAoSair&) = delete;
+    TFecharAoSair& operator=(const TFecharAoSair&) = delete;
+
+private:
+    QPointer<QDialog> FModal;
+};
+
+// Clicks a radio button or check box on its indicator (the only part that takes a click when the
+// layout makes the widget wider than its text).
+void ClicarMarcador(QAbstractButton* Botao) {
+    QTest::mouseClick(Botao, Qt::LeftButton, {}, QPoint(6, Botao->height() / 2));
+}
+
+// Answers any message box that opens while it lives and keeps its text, so that an unexpected
+// error fails the test instead of waiting for a click.
+class TCaixasInesperadas {
+public:
+    TCaixasInesperadas() {
+        FRelogio.setInterval(50);
+        QObject::connect(&FRelogio, &QTimer::timeout, [this] {
+            if (auto* Caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                FTextos << Caixa->text();
+                Caixa->done(0);
+            }
+        });
+        FRelogio.start();
+    }
+    const QStringList& Textos() const { return FTextos; }
+
+private:
+    QTimer FRelogio;
+    QStringList FTextos;
+};
+
+} // namespace
+
+class TesteCadProcessar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("VARELO_PAUSA_MS", "300"); }
+    void cleanup() {
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Opening lists the pending demonstration rows with the columns of the log list; the rows
+    // in processing stay listed whatever the filters, "ENVIADO" never is.
+    void abreListandoPendentesEFiltra() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        const qint64 EmProcessamento = IdLogDoTipo(Banco, 2020);
+        const qint64 Enviado = IdLogDoTipo(Banco, 2030);
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = ? WHERE id_log = ?"),
+                   {QStringLiteral("EMPROCESSAMENTO"), EmProcessamento});
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = ? WHERE id_log = ?"),
+                   {QStringLiteral("ENVIADO"), Enviado});
+        const int Pendentes = Banco
+                                  .Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao "
+                                                        "WHERE id_contribuinte = ? AND "
+                                                        "flg_status = 'PENDENTE'"),
+                                         {Banco.Demo().IdContribuinte})
+                                  .toInt();
+        QVERIFY(Pendentes >= 7);
+
+        TJanela J(Banco);
+        QCOMPARE(J->windowTitle(), QStringLiteral("Módulo de Transmissão EFD-Reinf"));
+        QCOMPARE(J->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                 QStringLiteral("Módulo de Transmissão EFD-REINF"));
+        QVERIFY(!J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible());
+        // In the order of the list query's fields.
+        QCOMPARE(J.Rotulos(),
+                 (QStringList{QStringLiteral("Ambiente"), QStringLiteral("Apuracao"),
+                              QStringLiteral("ID Log"), QStringLiteral("Tp Registro"),
+                              QStringLiteral("Descrição"), QStringLiteral("Status"),
+                              QStringLiteral("Status Log"), QStringLiteral("ID. Evento"),
+                              QStringLiteral("Data Escrituração"), QStringLiteral("Tp Alteração"),
+                              QStringLiteral("Num. Recibo"), QStringLiteral("Num. Recibo Anterior"),
+                              QStringLiteral("Dt Alteração")}));
+        QVERIFY(J.Filtro(QStringLiteral("Pendentes"))->isChecked());
+        QVERIFY(J.Filtro(QStringLiteral("Erros"))->isChecked());
+        QVERIFY(!J.Filtro(QStringLiteral("Descartados"))->isChecked());
+        QVERIFY(!J.Filtro(QStringLiteral("Processados"))->isChecked());
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;PENDENTE;ERRO"));
+        QCOMPARE(J.Linhas(), Pendentes + 1);
+        QVERIFY(J.IdsListados().contains(EmProcessamento));
+        QVERIFY(!J.IdsListados().contains(Enviado));
+        // A table event has no period; a periodic one shows its month.
+        const int Linha1000 = static_cast<int>(J.IdsListados().indexOf(IdLogDoTipo(Banco, 1000)));
+        QCOMPARE(J.Celula(Linha1000, QStringLiteral("Apuracao")), QStringLiteral("Tabela"));
+        QCOMPARE(J.Celula(Linha1000, QStringLiteral("Descrição")),
+                 QStringLiteral("R-1000 - Contribuintes"));
+        const int Linha2010 = static_cast<int>(J.IdsListados().indexOf(IdLogDoTipo(Banco, 2010)));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}/\\d{4}$"))
+                    .match(J.Celula(Linha2010, QStringLiteral("Apuracao")))
+                    .hasMatch());
+        GuiTeste::Fotografar(J.get(), QStringLiteral("listagem"));
+
+        QTest::mouseClick(J.Filtro(QStringLiteral("Pendentes")), Qt::LeftButton);
+        QTest::mouseClick(J.Filtro(QStringLiteral("Erros")), Qt::LeftButton);
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO"));
+        QCOMPARE(J.IdsListados(), QList<qint64>{EmProcessamento});
+        QTest::mouseClick(J.Filtro(QStringLiteral("Processados")), Qt::LeftButton);
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;PROCESSADO"));
+        QCOMPARE(J.IdsListados(), QList<qint64>{EmProcessamento});
+    }
+
+    // One click sends everything and, after the pause, the second run finds it processed; the
+    // operations are locked while it runs; the history of a row shows newest first.
+    void sincronizarProcessaTudo() {
+        GuiTeste::TSandbox Sandbox;
+        QVERIFY(!Sandbox.Url().isEmpty());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        QTest::mouseClick(J.Filtro(QStringLiteral("Processados")), Qt::LeftButton);
+        const int Antes = J.Linhas();
+
+        bool VistoOcupado = false;
+        bool VistoLiberado = false;
+        bool VistaContagem = false;
+        QTimer Sonda;
+        Sonda.setInterval(5);
+        connect(&Sonda, &QTimer::timeout, this, [&] {
+            if (!J->Processando()) {
+                return;
+            }
+            const bool Travado = !J.Acao(QStringLiteral("Sincronizar"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("Cancelar"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("Descartar"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("Reenviar"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("FecharEscrituracao"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("ReabrirEscrituracao"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("ExcluirEvento"))->isEnabled() &&
+                                 !J.Acao(QStringLiteral("TrocarReciboAnterior"))->isEnabled() &&
+                                 J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible() &&
+                                 QApplication::overrideCursor() != nullptr &&
+                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            VistoOcupado = VistoOcupado || Travado;
+            VistoLiberado = VistoLiberado || !Travado;
+            auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
+            if (Barra->maximum() == 300 && Barra->value() > 0 && Barra->value() <= 300) {
+                VistaContagem = true;
+                GuiTeste::Fotografar(J.get(), QStringLiteral("aguarde"));
+            }
+        });
+        Sonda.start();
+        {
+            const TCaixasInesperadas Caixas;
+            J.Clicar(QStringLiteral("Sincronizar"));
+            QCOMPARE(Caixas.Textos(), QStringList());
+        }
+        Sonda.stop();
+        QVERIFY(VistoOcupado);
+        QVERIFY(!VistoLiberado);
+        QVERIFY(VistaContagem);
+
+        QVERIFY(!J->Processando());
+        QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
+        QVERIFY(J.Acao(QStringLiteral("Cancelar"))->isEnabled());
+        QVERIFY(!J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible());
+        QCOMPARE(J.Linhas(), Antes);
+        for (int l = 0; l < J.Linhas(); ++l) {
+            QCOMPARE(J.Celula(l, QStringLiteral("Status")), QStringLiteral("PROCESSADO"));
+            QVERIFY(!J.Celula(l, QStringLiteral("Num. Recibo")).isEmpty());
+        }
+
+        const qint64 Id2010 = IdLogDoTipo(Banco, 2010);
+        J.Selecionar(Id2010);
+        const QString Recibo = Banco
+                                   .Valor(QStringLiteral("SELECT num_recibo FROM "
+                                                         "tb_log_integracao WHERE id_log = ?"),
+                                          {Id2010})
+                                   .toString();
+        const QList<QStringList> Cartoes = J.Cartoes();
+        QCOMPARE(Cartoes.size(),
+                 Banco
+                     .Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos "
+                                           "WHERE id_log = ?"),
+                            {Id2010})
+                     .toInt());
+        QVERIFY(Cartoes.size() >= 2);
+        QCOMPARE(Cartoes.first(), (QStringList{QStringLiteral("AUTORIZADO"), Recibo,
+                                               QStringLiteral("ID LOG: %1").arg(Id2010)}));
+        QCOMPARE(Cartoes.last().first(), QStringLiteral("ENVIADO"));
+        GuiTeste::Fotografar(J.get(), QStringLiteral("processado"));
+
+        // Another row, another history.
+        const qint64 Id1000 = IdLogDoTipo(Banco, 1000);
+        J.Selecionar(Id1000);
+        QCOMPARE(J.Cartoes().first().at(2), QStringLiteral("ID LOG: %1").arg(Id1000));
+    }
+
+    // Discard hides the row from the default filters; resend brings it back; the history grows
+    // newest first. The keyboard reaches both.
+    void descartarEReenviar() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        const qint64 Id = IdLogDoTipo(Banco, 2040);
+        J.Selecionar(Id);
+        J.Clicar(QStringLiteral("Descartar"));
+        QCOMPARE(StatusLog(Banco, Id), QStringLiteral("DESCARTADO"));
+        QVERIFY(!J.IdsListados().contains(Id));
+
+        QTest::mouseClick(J.Filtro(QStringLiteral("Descartados")), Qt::LeftButton);
+        J.Selecionar(Id);
+        QCOMPARE(J.Celula(static_cast<int>(J.IdsListados().indexOf(Id)), QStringLiteral("Status")),
+                 QStringLiteral("DESCARTADO"));
+        QCOMPARE(J.Cartoes().size(), 1);
+        QTest::keyClick(J.Grade(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(StatusLog(Banco, Id), QStringLiteral("PENDENTE"));
+        J.Selecionar(Id);
+        const QList<QStringList> Cartoes = J.Cartoes();
+        QCOMPARE(Cartoes.size(), 2);
+        QCOMPARE(Cartoes.at(0).first(), QStringLiteral("REENVIADO"));
+        QCOMPARE(Cartoes.at(1).first(), QStringLiteral("ERRO"));
+        QVERIFY(J.Acao(QStringLiteral("Descartar"))->isEnabled());
+        GuiTeste::Fotografar(J.get(), QStringLiteral("reenviado"));
+
+        QTest::keyClick(J.Grade(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(StatusLog(Banco, Id), QStringLiteral("DESCARTADO"));
+    }
+
+    // The three closing actions: the action's flag or an administrator; otherwise a warning
+    // and no dialog.
+    void permissaoFechamento_data() {
+        QTest::addColumn<QString>("Acao");
+        QTest::addColumn<QString>("Flag");
+        QTest::addColumn<QString>("Admin");
+        QTest::addColumn<QString>("Aviso"); // empty: the dialog opens
+        const QString Fechar = QStringLiteral("FecharEscrituracao");
+        const QString Reabrir = QStringLiteral("ReabrirEscrituracao");
+        const QString Excluir = QStringLiteral("ExcluirEvento");
+        const QString S = QStringLiteral("S");
+        const QString N = QStringLiteral("N");
+        QTest::newRow("fechar sem permissão")
+            << Fechar << N << N
+            << QStringLiteral("Usuário sem permissão para Fechamento de Eventos.");
+        QTest::newRow("reabrir sem permissão")
+            << Reabrir << N << N
+            << QStringLiteral("Usuário sem permissão para Reabertura de Eventos.");
+        QTest::newRow("excluir sem permissão, flag vazia")
+            << Excluir << QString() << N
+            << QStringLiteral("Usuário sem permissão para Exclusão de Eventos.");
+        QTest::newRow("fechar admin sem flag") << Fechar << N << S << QString();
+        QTest::newRow("reabrir com flag") << Reabrir << S << N << QString();
+        QTest::newRow("excluir admin sem flag") << Excluir << N << S << QString();
+    }
+    void permissaoFechamento() {
+        QFETCH(QString, Acao);
+        QFETCH(QString, Flag);
+        QFETCH(QString, Admin);
+        QFETCH(QString, Aviso);
+        GuiTeste::TBanco Banco;
+        Banco.Logar([&](TDadosLogin& Login) {
+            Login.flg_evtfechamento = Login.flg_evtreabertura = Login.flg_evtexcluir =
+                QStringLiteral("N");
+            (Acao == QLatin1String("FecharEscrituracao")    ? Login.flg_evtfechamento
+             : Acao == QLatin1String("ReabrirEscrituracao") ? Login.flg_evtreabertura
+                                                            : Login.flg_evtexcluir) = Flag;
+            Login.flg_is_Admin = Admin;
+        });
+        TJanela J(Banco);
+        const int Linhas =
+            Banco.Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao")).toInt();
+        QString Titulo;
+        QString Texto;
+        bool Dialogo = false;
+        GuiTeste::AoAbrirModal(QStringLiteral("permissao-") + Acao +
+                                   (Aviso.isEmpty() ? QStringLiteral("-dialogo") : QString()),
+                               [&](QWidget* Modal) {
+                                   Titulo = GuiTeste::TituloJanela(Modal);
+                                   Texto = GuiTeste::TextoCaixa(Modal);
+                                   Dialogo = qobject_cast<QMessageBox*>(Modal) == nullptr;
+                                   GuiTeste::ClicarBotao(Modal, Aviso.isEmpty()
+                                                                    ? QStringLiteral("Cancelar")
+                                                                    : QStringLiteral("OK"));
+                               });
+        J.Clicar(Acao);
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        if (Aviso.isEmpty()) {
+            QVERIFY(Dialogo);
+        } else {
+            QVERIFY(!Dialogo);
+            QCOMPARE(Titulo, QStringLiteral("Varelo"));
+            QCOMPARE(Texto, Aviso);
+        }
+        QCOMPARE(Banco.Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao")).toInt(),
+                 Linhas);
+    }
+
+    // The ticks come from the month's data and cannot be clicked; confirming inserts the
+    // R-2099 row with them.
+    void fechamentoMarcaPeloMesEInsere() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        const QDate Hoje = QDate::currentDate();
+        const QDate Anterior = QDate(Hoje.year(), Hoje.month(), 1).addMonths(-1);
+        // Services taken and gross revenue in this month; the rest of the data stays in the
+        // previous one.
+        Banco.Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET dta_emissao = ? "
+                                  "WHERE flg_tomado_prestado = 'T'"),
+                   {Hoje});
+        Banco.Exec(QStringLiteral("UPDATE tb_receita_bruta SET dta_lancamento = ?"), {Hoje});
+        TJanela J(Banco);
+        const int Antes = ContarTipo(Banco, 2099);
+
+        QMap<QString, bool> Ticks;
+        QMap<QString, bool> TicksAnterior;
+        bool Clicavel = true;
+        GuiTeste::AoAbrirModal(QStringLiteral("fechamento"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            QCOMPARE(GuiTeste::TituloJanela(Modal),
+                     QStringLiteral("Módulo de Fechamento de Evento Periódico"));
+            QCOMPARE(Modal->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                     QStringLiteral("Módulo de Fechamento de Eventos Periódicos"));
+            auto* Periodo = Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao"));
+            QCOMPARE(Periodo->text(), Hoje.toString(QStringLiteral("MM/yyyy")));
+            const QStringList Eventos{QStringLiteral("R2010"), QStringLiteral("R2020"),
+                                      QStringLiteral("R2030"), QStringLiteral("R2040"),
+                                      QStringLiteral("R2050"), QStringLiteral("R2060")};
+            const auto Ler = [&](QMap<QString, bool>& Destino) {
+                for (const QString& e : Eventos) {
+                    Destino[e] =
+                        Modal->findChild<QCheckBox*>(QStringLiteral("CB_") + e)->isChecked();
+                }
+            };
+            Ler(Ticks);
+            auto* R2020 = Modal->findChild<QCheckBox*>(QStringLiteral("CB_R2020"));
+            ClicarMarcador(R2020);
+            Clicavel = R2020->isChecked();
+            // Another month shows that month's events.
+            DigitarPeriodo(Periodo, Anterior.toString(QStringLiteral("MMyyyy")));
+            Ler(TicksAnterior);
+            DigitarPeriodo(Periodo, Hoje.toString(QStringLiteral("MMyyyy")));
+            QCOMPARE(Periodo->text(), Hoje.toString(QStringLiteral("MM/yyyy")));
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+        });
+        J.Clicar(QStringLiteral("FecharEscrituracao"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY(!Clicavel);
+        const QMap<QString, bool> Esperado{
+            {QStringLiteral("R2010"), true},  {QStringLiteral("R2020"), false},
+            {QStringLiteral("R2030"), false}, {QStringLiteral("R2040"), false},
+            {QStringLiteral("R2050"), false}, {QStringLiteral("R2060"), true}};
+        QCOMPARE(Ticks, Esperado);
+        QCOMPARE(TicksAnterior.value(QStringLiteral("R2010")), false);
+        QCOMPARE(TicksAnterior.value(QStringLiteral("R2020")), true);
+        QCOMPARE(TicksAnterior.value(QStringLiteral("R2060")), false);
+
+        QCOMPARE(ContarTipo(Banco, 2099), Antes + 1);
+        const qint64 Id = IdLogDoTipo(Banco, 2099);
+        QSqlQuery q = ::Banco::Executar(
+            Banco.Dados().OS_DBSERVER(),
+            QStringLiteral("SELECT flg_r2010 || flg_r2020 || flg_r2030 || flg_r2040 || flg_r2050 "
+                           "|| flg_r2060, flg_status, tipo_alteracao, "
+                           "to_char(dta_apuracao_doc, 'MM/YYYY'), id_contribuinte "
+                           "FROM tb_log_integracao WHERE id_log = ?"),
+            {Id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("SNNNNS"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("PENDENTE"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("A"));
+        QCOMPARE(q.value(3).toString(), Hoje.toString(QStringLiteral("MM/yyyy")));
+        QCOMPARE(q.value(4).toLongLong(), Banco.Demo().IdContribuinte);
+        // The list shows the new row at once.
+        QVERIFY(J.IdsListados().contains(Id));
+    }
+
+    // The exclusion list falls back to its first item when left with a text of its own; the
+    // row names the chosen type and the typed receipt and period. Reopening inserts its row.
+    void exclusaoEReabertura() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        GuiTeste::AoAbrirModal(QStringLiteral("exclusao"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            QCOMPARE(GuiTeste::TituloJanela(Modal),
+                     QStringLiteral("Módulo de Exclusão de Eventos"));
+            QCOMPARE(Modal->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                     QStringLiteral("Módulo de Exclusao de Eventos"));
+            auto* Tipo = Modal->findChild<QComboBox*>(QStringLiteral("CB_TipoEvento"));
+            QCOMPARE(Tipo->currentText(), QStringLiteral("R-1000 - Contribuinte"));
+            QCOMPARE(Tipo->count(), 9);
+            QCOMPARE(Tipo->itemText(7),
+                     QStringLiteral("R-2060 - Contribuição Previdenciária Sobre Receifa Bruta"));
+            QTest::keyClick(Tipo, Qt::Key_Down);
+            QTest::keyClick(Tipo, Qt::Key_Down);
+            QCOMPARE(Tipo->currentText(), QStringLiteral("R-2010 - Serviços Tomados"));
+            Tipo->lineEdit()->selectAll();
+            QTest::keyClicks(Tipo->lineEdit(), QStringLiteral("qualquer"));
+            auto* Recibo = Modal->findChild<QLineEdit*>(QStringLiteral("E_NumEventoAnterior"));
+            QTest::mouseClick(Recibo, Qt::LeftButton); // leaves the list
+            QCOMPARE(Tipo->currentText(), QStringLiteral("R-1000 - Contribuinte"));
+            QTest::mouseClick(Tipo->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(Tipo, Qt::Key_Down);
+            QCOMPARE(Tipo->currentText(),
+                     QStringLiteral("R-1070 - Processo Administrativo/Judicial"));
+            QTest::mouseClick(Recibo, Qt::LeftButton);
+            QTest::keyClicks(Recibo, QStringLiteral("1-00-1070-0001-0000001"));
+            DigitarPeriodo(Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao")),
+                           QStringLiteral("032019"));
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+        });
+        J.Clicar(QStringLiteral("ExcluirEvento"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        const qint64 Id = IdLogDoTipo(Banco, 9000);
+        QVERIFY(Id > 0);
+        QSqlQuery q = ::Banco::Executar(
+            Banco.Dados().OS_DBSERVER(),
+            QStringLiteral("SELECT tipo_id_registro_exclusao, num_recibo_anterior, "
+                           "to_char(dta_apuracao_doc, 'MM/YYYY'), flg_status "
+                           "FROM tb_log_integracao WHERE id_log = ?"),
+            {Id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1070);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1-00-1070-0001-0000001"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("03/2019"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("PENDENTE"));
+        QVERIFY(J.IdsListados().contains(Id));
+
+        // Reopening: the date starts empty; confirmed empty, the row has no date.
+        GuiTeste::AoAbrirModal(QStringLiteral("reabertura"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            QCOMPARE(GuiTeste::TituloJanela(Modal),
+                     QStringLiteral("Módulo e Reabertura de Evento Periódico"));
+            QCOMPARE(Modal->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                     QStringLiteral("Módulo de Rebertura de Evento Periodico"));
+            QCOMPARE(Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao"))->text(),
+                     QStringLiteral("/"));
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+        });
+        J.Clicar(QStringLiteral("ReabrirEscrituracao"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        const qint64 Id2098 = IdLogDoTipo(Banco, 2098);
+        QVERIFY(Id2098 > 0);
+        QVERIFY(Banco
+                    .Valor(QStringLiteral("SELECT dta_apuracao_doc FROM tb_log_integracao "
+                                          "WHERE id_log = ?"),
+                           {Id2098})
+                    .isNull());
+    }
+
+    // The previous receipt of the selected row: shown read-only, replaced by the typed one;
+    // the window is busy while the dialog is open.
+    void trocaReciboAnterior() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        const qint64 Id = IdLogDoTipo(Banco, 2010);
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET num_recibo_anterior = ? "
+                                  "WHERE id_log = ?"),
+                   {QStringLiteral("1-00-0000-0000-0000001"), Id});
+        QTest::mouseClick(J.Filtro(QStringLiteral("Erros")), Qt::LeftButton); // relists
+        J.Selecionar(Id);
+        bool Ocupada = false;
+        GuiTeste::AoAbrirModal(QStringLiteral("troca-recibo"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            Ocupada = J->Processando() && !J.Acao(QStringLiteral("Sincronizar"))->isEnabled();
+            QCOMPARE(GuiTeste::TituloJanela(Modal), QStringLiteral("Troca de Recibo Anterior"));
+            QCOMPARE(Modal->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                     QStringLiteral("Módulo de Troca de Numero de Recibo Anterior"));
+            auto* IdLog = Modal->findChild<QLineEdit*>(QStringLiteral("E_ID_LOG"));
+            QCOMPARE(IdLog->text(), QString::number(Id));
+            QVERIFY(IdLog->isReadOnly());
+            QCOMPARE(Modal->findChild<QLineEdit*>(QStringLiteral("E_DES_TIPO_ID_REGISTRO"))->text(),
+                     QStringLiteral("R-2010 - Serviços Tomados"));
+            auto* Anterior = Modal->findChild<QLineEdit*>(QStringLiteral("E_NUM_RECIBO_ANTERIOR"));
+            QCOMPARE(Anterior->text(), QStringLiteral("1-00-0000-0000-0000001"));
+            QVERIFY(Anterior->isReadOnly());
+            QCOMPARE(Modal->findChild<QLineEdit*>(QStringLiteral("E_FLG_STATUS"))->text(),
+                     QStringLiteral("PENDENTE"));
+            auto* Novo = Modal->findChild<QLineEdit*>(QStringLiteral("E_NovoNumRecibo"));
+            QVERIFY(Novo->text().isEmpty());
+            QTest::keyClicks(Novo, QStringLiteral("1-00-2010-0002-0000002"));
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+        });
+        J.Clicar(QStringLiteral("TrocarReciboAnterior"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY(Ocupada);
+        QVERIFY(!J->Processando());
+        QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT num_recibo_anterior FROM tb_log_integracao "
+                                           "WHERE id_log = ?"),
+                            {Id})
+                     .toString(),
+                 QStringLiteral("1-00-2010-0002-0000002"));
+        QCOMPARE(J.Celula(static_cast<int>(J.IdsListados().indexOf(Id)),
+                          QStringLiteral("Num. Recibo Anterior")),
+                 QStringLiteral("1-00-2010-0002-0000002"));
+    }
+
+    // A replacement the database refuses: the error is shown and the dialog closes all the same;
+    // the window is idle again.
+    void trocaReciboAnteriorRecusadaFecha() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        Banco.Exec(QStringLiteral("CREATE TRIGGER tg_teste_recusa BEFORE UPDATE OF "
+                                  "num_recibo_anterior ON tb_log_integracao BEGIN "
+                                  "SELECT RAISE(ABORT, 'recibo recusado'); END"));
+        TJanela J(Banco);
+        const qint64 Id = IdLogDoTipo(Banco, 2020);
+        J.Selecionar(Id);
+        QString Erro;
+        bool AbertoAposConfirmar = true;
+        GuiTeste::AoAbrirModal(QStringLiteral("troca-recibo-recusada"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            QTest::keyClicks(Modal->findChild<QLineEdit*>(QStringLiteral("E_NovoNumRecibo")),
+                             QStringLiteral("1-00-2020-0003-0000003"));
+            GuiTeste::AoAbrirModal(QStringLiteral("troca-recibo-erro"), [&](QWidget* Caixa) {
+                Erro = GuiTeste::TextoCaixa(Caixa);
+                GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+            });
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+            AbertoAposConfirmar = Modal->isVisible();
+        });
+        J.Clicar(QStringLiteral("TrocarReciboAnterior"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY2(Erro.contains(QStringLiteral("recibo recusado")), qPrintable(Erro));
+        QVERIFY(!AbertoAposConfirmar);
+        QVERIFY(!J->Processando());
+        QVERIFY(J.Acao(QStringLiteral("TrocarReciboAnterior"))->isEnabled());
+        QVERIFY(Banco
+                    .Valor(QStringLiteral("SELECT num_recibo_anterior FROM tb_log_integracao "
+                                          "WHERE id_log = ?"),
+                           {Id})
+                    .isNull());
+    }
+
+    // No choice, no confirmation; the choice reaches the row.
+    void tipoAlteracaoExigeEscolha() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        const qint64 Id = IdLogDoTipo(Banco, 1000);
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET tipo_alteracao = 'I' "
+                                  "WHERE id_log = ?"),
+                   {Id});
+        TJanela J(Banco);
+        J.Selecionar(Id);
+        bool AbertaAposClique = false;
+        GuiTeste::AoAbrirModal(QStringLiteral("tipo-alteracao"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            QCOMPARE(GuiTeste::TituloJanela(Modal),
+                     QStringLiteral("Módulo de Fechamento de Evento Periódico"));
+            QCOMPARE(Modal->findChild<QLabel*>(QStringLiteral("L_Titulo"))->text(),
+                     QStringLiteral("Módulo de Seleção de Envio de Evento"));
+            auto* Inclusao = Modal->findChild<QRadioButton*>(QStringLiteral("RB_Inclusao"));
+            auto* Alteracao = Modal->findChild<QRadioButton*>(QStringLiteral("RB_Alteracao"));
+            QVERIFY(!Inclusao->isChecked() && !Alteracao->isChecked());
+            auto* Confirmar = Modal->findChild<QPushButton*>(QStringLiteral("B_Confirmar"));
+            QVERIFY(!Confirmar->isEnabled());
+            QTest::mouseClick(Confirmar, Qt::LeftButton);
+            AbertaAposClique = Modal->isVisible();
+            ClicarMarcador(Alteracao);
+            QVERIFY(Confirmar->isEnabled());
+            GuiTeste::Fotografar(Modal, QStringLiteral("tipo-alteracao-escolhido"));
+            QTest::mouseClick(Confirmar, Qt::LeftButton);
+        });
+        J.Clicar(QStringLiteral("AlterarTipoAlteracao"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY(AbertaAposClique);
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT tipo_alteracao FROM tb_log_integracao "
+                                           "WHERE id_log = ?"),
+                            {Id})
+                     .toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(
+            J.Celula(static_cast<int>(J.IdsListados().indexOf(Id)), QStringLiteral("Tp Alteração")),
+            QStringLiteral("A"));
+    }
+
+    // A pass whose service is gone: the error is shown and the window is idle again.
+    void erroNoPasseVoltaAoRepouso() {
+        QString Url;
+        {
+            GuiTeste::TSandbox Sandbox;
+            Url = Sandbox.Url();
+        }
+        QVERIFY(!Url.isEmpty());
+        qputenv("VARELO_SERVICO", Url.toUtf8());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        QString Titulo;
+        QString Texto;
+        GuiTeste::AoAbrirModal(QStringLiteral("erro-passe"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            Titulo = GuiTeste::TituloJanela(Modal);
+            Texto = GuiTeste::TextoCaixa(Modal);
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("OK"));
+        });
+        J.Clicar(QStringLiteral("Sincronizar"));
+        qunsetenv("VARELO_SERVICO");
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(Titulo, QStringLiteral("Varelo"));
+        QVERIFY(!Texto.isEmpty());
+        QVERIFY(!J->Processando());
+        QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
+        QVERIFY(J.Acao(QStringLiteral("Descartar"))->isEnabled());
+        QVERIFY(!J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible());
+    }
+
+    // "Ajuda" opens the help page; "Cancelar" closes the window and its frame.
+    void ajudaECancelar() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        QMdiArea Area;
+        Area.resize(1500, 800);
+        QPointer<TF_CadProcessar> Janela = new TF_CadProcessar(Banco.Dados());
+        QPointer<QMdiSubWindow> Moldura = Area.addSubWindow(Janela);
+        Moldura->setAttribute(Qt::WA_DeleteOnClose);
+        Moldura->showMaximized();
+        Area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Area));
+        QCOMPARE(Moldura->windowTitle(), QStringLiteral("Módulo de Transmissão EFD-Reinf"));
+        GuiTeste::Fotografar(Janela, QStringLiteral("mdi"));
+
+        GuiTeste::EnderecosAbertos();
+        QTest::mouseClick(Janela->findChild<QToolButton*>(QStringLiteral("B_Ajuda")),
+                          Qt::LeftButton);
+        QCOMPARE(GuiTeste::EnderecosAbertos(),
+                 QStringList{Configuracao::EnderecoAjuda() +
+                             QStringLiteral("/base/EFD-Varelo-Transmissao/")});
+
+        QTest::mouseClick(Janela->findChild<QToolButton*>(QStringLiteral("B_Cancelar")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(Janela.isNull());
+        QTRY_VERIFY(Moldura.isNull());
+        QVERIFY(Area.subWindowList().isEmpty());
+    }
+};
+
+VARELO_GUI_MAIN(TesteCadProcessar)
+#include "tst_CadProcessar.moc"
