@@ -1,9 +1,11 @@
 #include "U_Contribuinte.h"
 
-#include "U_Segredo.h"
-
+#include "Fiskor_TLB.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
+#include "U_ReinfIntegracaoBase.h"
+#include "U_Segredo.h"
+#include "U_TX2.h"
 
 namespace {
 
@@ -33,6 +35,44 @@ constexpr TDescricaoCampo Campos[] = {
     {"DESC_ACORDO_ISEN_MULTA", "Acordo internacional isenção multa", D::Manter, 30},
     {"DESC_PESSOA_JURIDICA", "Sit Pessoa Jurídica", D::Manter, 20},
 };
+
+// The certificate test's own documents: valid numbers that belong to no real taxpayer.
+const QString CNPJTeste = QStringLiteral("11222333000181");
+const QString CPFTeste = QStringLiteral("11144477735");
+const QString EMailTeste = QStringLiteral("teste@teste.com.br");
+
+QString TX2Teste() {
+    TTX2 t;
+    t.Comando(QStringLiteral("INCLUIRR1000"));
+    t.Campo(QStringLiteral("tpAmb_4"), QStringLiteral("2"));
+    t.Campo(QStringLiteral("procEmi_5"), QStringLiteral("1"));
+    t.Campo(QStringLiteral("verProc_6"), QStringLiteral("1.0.0"));
+    t.Campo(QStringLiteral("tpInsc_8"), QStringLiteral("1"));
+    t.Campo(QStringLiteral("nrInsc_9"), CNPJTeste.left(8));
+    t.Campo(QStringLiteral("iniValid_13"), QStringLiteral("2019-01"));
+    t.Campo(QStringLiteral("fimValid_14"), QStringLiteral("'"));
+    t.Campo(QStringLiteral("classTrib_16"), QStringLiteral("00"));
+    t.Campo(QStringLiteral("indEscrituracao_17"), QStringLiteral("0"));
+    t.Campo(QStringLiteral("indDesoneracao_18"), QStringLiteral("0"));
+    t.Campo(QStringLiteral("indAcordoIsenMulta_19"), QStringLiteral("0"));
+    t.Campo(QStringLiteral("indSitPJ_20"), QStringLiteral("0"));
+    t.Campo(QStringLiteral("nmCtt_22"), QStringLiteral("Teste"));
+    t.Campo(QStringLiteral("cpfCtt_23"), CPFTeste);
+    t.Campo(QStringLiteral("foneFixo_24"), QStringLiteral("1199999999"));
+    t.Campo(QStringLiteral("foneCel_25"), QStringLiteral("11999999999"));
+    t.Campo(QStringLiteral("email_26"), EMailTeste);
+    t.Campo(QStringLiteral("ideEFR_34"), QStringLiteral("N"));
+    t.Campo(QStringLiteral("cnpjEFR_35"), CNPJTeste);
+    t.Comando(QStringLiteral("INCLUIRSOFTHOUSE_27"));
+    t.Campo(QStringLiteral("cnpjSoftHouse_28"), CNPJTeste);
+    t.Campo(QStringLiteral("nmRazao_29"), QStringLiteral("Teste LTDA"));
+    t.Campo(QStringLiteral("nmCont_30"), QStringLiteral("teste contato"));
+    t.Campo(QStringLiteral("telefone_31"), QStringLiteral("1199999999"));
+    t.Campo(QStringLiteral("email_32"), EMailTeste);
+    t.Comando(QStringLiteral("SALVARSOFTHOUSE_27"));
+    t.Fim(QStringLiteral("SALVARR1000"));
+    return t.Texto();
+}
 
 QString ComboCodigo(const QString& Tabela) {
     return QStringLiteral("SELECT codigo, codigo || ' - ' || descricao AS descricao FROM ") +
@@ -215,4 +255,33 @@ int TContribuinte::RetornaIndicativoCPRB() {
                         {p.value(QStringLiteral("IDCONTACLOUD")),
                          p.value(QStringLiteral("IDCONTRIBUINTELOGADO"))})
         .toInt();
+}
+
+QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CNPJ_Certificado,
+                                         const QString& pin_certificado, const QString& Path,
+                                         const QString& SenhaCertificado) {
+    const QString Pasta =
+        Path.isEmpty() || Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+    TzelFiskor Cliente;
+    // The service address first: VersaoManual is checked against the service's versions.
+    Cliente.SetEnderecoServico(ConfiguracaoIntegracao::EnderecoServico());
+    Cliente.SetNomeCertificado(Chave);
+    Cliente.SetVersaoManual(QStringLiteral("1.4.00"));
+    Cliente.SetDiretorioTemplates(Pasta + QStringLiteral("Token/EFD-Reinf/Templates/"));
+    Cliente.SetDiretorioEsquemas(Pasta + QStringLiteral("Token/EFD-Reinf/Esquemas/"));
+    Cliente.SetAmbiente(Fiskor_TLB::akPreProducaoReais);
+    Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
+                                    ConfiguracaoIntegracao::TokenSoftwareHouse());
+    Cliente.SetCpfCnpjEmpregador(CNPJ_Certificado.left(8));
+    Cliente.SetPincode(Segredo::Decifrar(pin_certificado));
+    Cliente.SetSenhaCertificado(Segredo::Decifrar(SenhaCertificado));
+    // Signed, so that the key, its password and PIN are what is put to the test: an unsigned
+    // batch is accepted on arrival whatever the certificate.
+    const QString Assinado = Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2Teste()));
+    const auto Retorno = Cliente.EnviarLoteEventos(Assinado);
+    return Fiskor::Ler(Retorno.get(), &Fiskor_TLB::IzelReinfRetEnviarLoteEventos::Mensagem);
+}
+
+bool TContribuinte::CertificadoAceito(const QString& Mensagem) {
+    return Mensagem.trimmed().toUpper() == QStringLiteral("LOTE RECEBIDO COM SUCESSO.");
 }

@@ -29,4 +29,13 @@ public:
     static QString SQLComboTipoCertificado();
     // IND_CPRB of the logged contributor; 0 when null.
     static int RetornaIndicativoCPRB();
+
+    // Sends a fixed test R-1000 signed with the certificate Chave and returns the service's
+    // message. Path is the folder that holds "Token/EFD-Reinf/"; the PIN and the password may
+    // come as the database keeps them. The component's errors propagate (EFiskor).
+    static QString ValidaCertificado(const QString& Chave, const QString& CNPJ_Certificado,
+                                     const QString& pin_certificado, const QString& Path,
+                                     const QString& SenhaCertificado);
+    // Whether the message of ValidaCertificado accepts the certificate.
+    static bool CertificadoAceito(const QString& Mensagem);
 };
