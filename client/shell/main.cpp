@@ -1,24 +1,24 @@
 // varelo: the desktop client.
+//   varelo [--banco URL] [--importar-acesso ARQUIVO]
+#include "U_DMDados.h"
+#include "U_Principal.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QLocale>
-#include <QMainWindow>
-#include <QStatusBar>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnell"));
     QApplication::setApplicationName(QStringLiteral("EFD-Varelo"));
     QApplication::setApplicationVersion(QStringLiteral(VARELO_VERSAO));
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication::setDesktopFileName(QStringLiteral("varelo"));
 
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("Modulo de Integração EFD-Varelo"));
-    auto* aviso = new QLabel(QStringLiteral("EFD-Varelo %1").arg(QStringLiteral(VARELO_VERSAO)));
-    aviso->setAlignment(Qt::AlignCenter);
-    janela.setCentralWidget(aviso); // the window owns the label
-    janela.statusBar()->showMessage(QStringLiteral("Pronto"));
-    janela.resize(900, 600);
-    janela.show();
+    const std::unique_ptr<TDM_Dados> Dados = Inicio::Preparar(QApplication::arguments());
+    if (!Dados) {
+        return 1; // the reason was shown; without a database no login is possible
+    }
+    TF_Principal F_Principal(*Dados);
+    QObject::connect(&F_Principal, &TF_Principal::LoginRecusado, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    F_Principal.show();
     return QApplication::exec();
 }

@@ -1,0 +1,788 @@
+// The main window: login on first show, the menu by the user's rights, skins, the about box,
+// child windows, the busy state, and the program's start.
+#include "gui_teste.h"
+
+#include "U_Alertas.h"
+#include "U_ArquivoRegistro.h"
+#include "U_Banco.h"
+#include "U_CadProcessar.h"
+#include "U_Configuracao.h"
+#include "U_Dialogos.h"
+#include "U_EsquemaBanco.h"
+#include "U_FuncoesBasicas.h"
+#include "U_Login.h"
+#include "U_LoginLembrado.h"
+#include "U_Principal.h"
+#include "U_RegistreAppReinf.h"
+#include "U_Skins.h"
+#include "U_Sobre.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using TAjusteLogin = std::function<void(TDadosLogin&)>;
+
+// The main window shown with the demonstration login (adjusted) given as its login step.
+std::unique_ptr<TF_Principal> AbrirPrincipal(GuiTeste::TBanco& Banco,
+                                             const TAjusteLogin& Ajuste = {}) {
+    auto Principal = std::make_unique<TF_Principal>(Banco.Dados());
+    Principal->DefinirPassoLogin([&Banco, Ajuste](TF_Principal&) {
+        Banco.Logar(Ajuste);
+        return true;
+    });
+    Principal->show();
+    if (!QTest::qWaitFor([&] { return Principal->Logado(); }, 10000)) {
+        return nullptr;
+    }
+    return Principal;
+}
+
+// Clicks through the menu bar: the top entry, then each entry of the menus that open.
+bool ClicarMenu(QMenuBar* Barra, const QList<QAction*>& Caminho) {
+    QWidget* Onde = Barra;
+    for (QAction* Acao : Caminho) {
+        if (!QTest::qWaitFor([Onde] { return Onde->isVisible(); }, 5000)) {
+            return false;
+        }
+        const QRect Area = Onde == Barra ? Barra->actionGeometry(Acao)
+                                         : static_cast<QMenu*>(Onde)->actionGeometry(Acao);
+        if (!Area.isValid()) {
+            return false;
+        }
+        QTest::mouseClick(Onde, Qt::LeftButton, {}, Area.center());
+        if (Acao->menu() != nullptr) {
+            Onde = Acao->menu();
+        }
+    }
+    return true;
+}
+
+template <class T> QList<T*> Filhas(const QMdiArea* Area) {
+    QList<T*> Lista;
+    for (QMdiSubWindow* Moldura : Area->subWindowList()) {
+        if (auto* Janela = qobject_cast<T*>(Moldura->widget())) {
+            Lista.append(Janela);
+        }
+    }
+    return Lista;
+}
+
+bool Escura(const QPalette& Paleta) {
+    return Paleta.color(QPalette::Window).lightness() < 128;
+}
+
+// Answers every modal window as it comes, by what it is, and counts them.
+class TVigia : public QObject {
+public:
+    TVigia(const QString& Nome, std::function<void(QWidget*)> Acao)
+        : FNome(Nome), FAcao(std::move(Acao)) {
+        FRelogio.setInterval(20);
+        connect(&FRelogio, &QTimer::timeout, this, [this] {
+            QWidget* Modal = QApplication::activeModalWidget();
+            if (Modal == nullptr || !Modal->isVisible() || FVistas.contains(Modal)) {
+                return;
+            }
+            FVistas.append(Modal);
+            GuiTeste::Fotografar(Modal, FNome + QStringLiteral("-%1").arg(FVistas.size()));
+            FAcao(Modal);
+        });
+        FRelogio.start();
+    }
+    int Vistas() const { return static_cast<int>(FVistas.size()); }
+
+private:
+    QString FNome;
+    std::function<void(QWidget*)> FAcao;
+    QList<QPointer<QWidget>> FVistas;
+    QTimer FRelogio;
+};
+
+// A secret store that answers at once, as the desktop's does.
+class TCofreMemoria : public ICofreSenhas {
+public:
+    std::optional<QString> Ler(const QString& Conta) override { return FSenhas.value(Conta); }
+    bool Gravar(const QString& Conta, const QString& Senha) override {
+        if (Senha.isEmpty()) {
+            FSenhas.remove(Conta);
+        } else {
+            FSenhas.insert(Conta, Senha);
+        }
+        return true;
+    }
+
+private:
+    QHash<QString, QString> FSenhas;
+};
+
+bool Existe(const char* Classe) {
+    for (QWidget* Janela : QApplication::topLevelWidgets()) {
+        if (Janela->inherits(Classe)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestePrincipal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        Alertas::FecharTodos();
+        GuiTeste::EnderecosAbertos();
+    }
+
+    // Which register entries the login enables. "Transmissão Reinf", "Suporte", "Sobre" and
+    // "Fechar Aplicação" are never disabled.
+    void regraMenu_data() {
+        QTest::addColumn<QString>("Admin");
+        QTest::addColumn<bool>("ComContribuinte");
+        QTest::addColumn<bool>("Usuarios");
+        QTest::addColumn<bool>("Contribuinte");
+        QTest::addColumn<bool>("Outros");
+        QTest::newRow("administrador sem contribuinte") << "S" << false << true << true << false;
+        QTest::newRow("administrador com contribuinte") << "S" << true << true << true << true;
+        QTest::newRow("usuário com contribuinte") << "N" << true << false << true << true;
+        QTest::newRow("usuário sem contribuinte") << "N" << false << false << true << true;
+        QTest::newRow("bandeira vazia") << "" << true << false << true << true;
+    }
+    void regraMenu() {
+        QFETCH(QString, Admin);
+        QFETCH(bool, ComContribuinte);
+        QFETCH(bool, Usuarios);
+        QFETCH(bool, Contribuinte);
+        QFETCH(bool, Outros);
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco, [&](TDadosLogin& d) {
+            d.flg_is_Admin = Admin;
+            if (!ComContribuinte) {
+                d.IDContribuinteLogado = QStringLiteral("0");
+            }
+        });
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        // Entries without their window yet are hidden; they keep the rule for when they show.
+        const auto Confere = [&P](QAction* Acao, bool Esperado) {
+            return P.Liberada(Acao) == Esperado &&
+                   (!Acao->isVisible() || Acao->isEnabled() == Esperado);
+        };
+        QVERIFY(Confere(P.MI_Usuarios, Usuarios));
+        QVERIFY(Confere(P.MI_Contribuinte, Contribuinte));
+        for (QAction* Acao :
+             {P.MI_Participante, P.MI_SoftHouse, P.MI_ProcAdmJud, P.MI_RecursosRecebidos,
+              P.MI_DocFiscal->menuAction(), P.MI_ComercProdRural, P.MI_Espetaculos->menuAction(),
+              P.MI_ReceitaBruta}) {
+            QVERIFY2(Confere(Acao, Outros), qPrintable(Acao->text()));
+        }
+        for (QAction* Acao : {P.Integrao1->menuAction(), P.Processar1, P.MI_Suporte, P.MI_Sobre,
+                              P.FecharAplicao1, P.MI_Cadastro->menuAction()}) {
+            QVERIFY2(Acao->isVisible() && Acao->isEnabled(), qPrintable(Acao->text()));
+        }
+        // A disabled entry opens nothing when clicked.
+        if (!Usuarios && P.MI_Usuarios->isVisible()) {
+            QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Usuarios}));
+            QTest::qWait(100);
+            QVERIFY(P.MdiArea->subWindowList().isEmpty());
+            QTest::keyClick(P.MI_Cadastro, Qt::Key_Escape);
+        }
+        GuiTeste::Fotografar(Principal.get(), QStringLiteral("principal-") +
+                                                  QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+    // Entries, names and captions as the users know them; those without a window yet are
+    // hidden, the others shown.
+    void entradasDoMenu() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        const QList<QPair<QAction*, QString>> Esperadas = {
+            {P.MI_Cadastro->menuAction(), QStringLiteral("Cadastros Operacionais")},
+            {P.MI_Contribuinte, QStringLiteral("(R1000) - Contribuinte ")},
+            {P.MI_Participante, QStringLiteral("Participante")},
+            {P.MI_SoftHouse, QStringLiteral("(R1000) - Software House ")},
+            {P.MI_ProcAdmJud, QStringLiteral("(R1070) - Processos Administrativos/Judiciais ")},
+            {P.MI_ComercProdRural, QStringLiteral("(R2050) - Comercialização Prod. Rural ")},
+            {P.MI_ReceitaBruta, QStringLiteral("(R2060) - Receita Bruta")},
+            {P.MI_DocFiscal->menuAction(), QStringLiteral("(R2010/R2020) - Documentos Fiscais")},
+            {P.MI_ProdutoServico, QStringLiteral("Produtos e Serviços")},
+            {P.MI_DoctoFiscal, QStringLiteral("Documentos Fiscais")},
+            {P.MI_RecursosRecebidos,
+             QStringLiteral(
+                 "(R2030/R2040) - Recursos Recebidos e Repassados por Associação Desportiva")},
+            {P.MI_Espetaculos->menuAction(), QStringLiteral("(R3010) - Espetáculos")},
+            {P.MI_PracaDesportiva, QStringLiteral("Praça Desportiva")},
+            {P.MI_ClubeDesportivo, QStringLiteral("Clube Desportivo")},
+            {P.MI_EspetaculoDesportivo, QStringLiteral("Espetáculo Desportivo")},
+            {P.MI_Usuarios, QStringLiteral("&Usuários")},
+            {P.FecharAplicao1, QStringLiteral("Fechar Aplicação")},
+            {P.Integrao1->menuAction(), QStringLiteral("Transmissão Reinf")},
+            {P.Processar1, QStringLiteral("Sincronizar EFD-Reinf ")},
+            {P.MI_Suporte, QStringLiteral("Suporte")},
+            {P.MI_Sobre, QStringLiteral("Sobre")},
+        };
+        for (const auto& [Acao, Texto] : Esperadas) {
+            QCOMPARE(Acao->text(), Texto);
+        }
+        QCOMPARE(P.windowTitle(), QStringLiteral("Modulo de Integração EFD-Varelo"));
+        QVERIFY(P.isMaximized());
+        // The order of the register submenu, separators included.
+        const QList<QAction*> Ordem = {P.MI_Contribuinte,
+                                       P.MI_Participante,
+                                       P.MI_SoftHouse,
+                                       P.MI_ProcAdmJud,
+                                       P.MI_ComercProdRural,
+                                       P.MI_ReceitaBruta,
+                                       P.MI_DocFiscal->menuAction(),
+                                       P.MI_RecursosRecebidos,
+                                       P.MI_Espetaculos->menuAction(),
+                                       P.N1,
+                                       P.MI_Usuarios,
+                                       P.MI_Separador2,
+                                       P.FecharAplicao1};
+        QCOMPARE(P.MI_Cadastro->actions(), Ordem);
+        // Entries whose window is not in this program yet are hidden.
+        for (QAction* Oculta : {P.MI_Participante, P.MI_ProcAdmJud, P.MI_ComercProdRural,
+                                P.MI_ReceitaBruta, P.MI_DocFiscal->menuAction(),
+                                P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction()}) {
+            QVERIFY2(!Oculta->isVisible(), qPrintable(Oculta->text()));
+        }
+        for (QAction* Visivel :
+             {P.MI_Contribuinte, P.MI_SoftHouse, P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
+            QVERIFY2(Visivel->isVisible(), qPrintable(Visivel->text()));
+        }
+        // F10 takes the keyboard to the menu.
+        QTest::keyClick(&P, Qt::Key_F10);
+        QTRY_VERIFY(P.MI_Cadastro->isVisible());
+        GuiTeste::Fotografar(P.MI_Cadastro, QStringLiteral("menu-cadastros"));
+        QTest::keyClick(P.MI_Cadastro, Qt::Key_Escape);
+    }
+
+    // Nothing stored: the first look is selected, applied and stored. Another choice is
+    // applied to the whole program and stored, and the next start comes back with it. The
+    // login runs in the plain look.
+    void skins() {
+        Configuracao::Abrir()->remove(QStringLiteral("Skin"));
+        const QList<TSkin> Lista = Skins::Lista();
+        QVERIFY(Lista.size() >= 2);
+        const int Ultimo = static_cast<int>(Lista.size()) - 1;
+        GuiTeste::TBanco Banco;
+        QString EstiloNoLogin;
+        int SkinNoLogin = 0;
+        {
+            TF_Principal P(Banco.Dados());
+            P.DefinirPassoLogin([&](TF_Principal&) {
+                EstiloNoLogin = QApplication::style()->name();
+                SkinNoLogin = Skins::Atual();
+                Banco.Logar();
+                return true;
+            });
+            P.show();
+            QTRY_VERIFY(P.Logado());
+            QCOMPARE(SkinNoLogin, -1);
+            QCOMPARE(P.CB_Skin->count(), Ultimo + 1);
+            QCOMPARE(P.CB_Skin->currentIndex(), 0);
+            QCOMPARE(P.CB_Skin->currentText(), Lista.at(0).Nome);
+            QCOMPARE(TDM_Dados::LerSkin(), QStringLiteral("0"));
+            QCOMPARE(QApplication::style()->name().toLower(), Lista.at(0).Estilo.toLower());
+            QCOMPARE(Escura(QApplication::palette()), Lista.at(0).Escuro);
+
+            // The keyboard picks the next one: the dark palette of the same style.
+            P.CB_Skin->setFocus();
+            QTest::keyClick(P.CB_Skin, Qt::Key_Down);
+            QCOMPARE(P.CB_Skin->currentIndex(), 1);
+            QCOMPARE(TDM_Dados::LerSkin(), QStringLiteral("1"));
+            QCOMPARE(Escura(QApplication::palette()), Lista.at(1).Escuro);
+            GuiTeste::Fotografar(&P, QStringLiteral("skin-escuro"));
+
+            // A click on the list picks the last one (another style when there is one).
+            QTest::mouseClick(P.CB_Skin, Qt::LeftButton);
+            QAbstractItemView* Vista = P.CB_Skin->view();
+            QTRY_VERIFY(Vista->isVisible());
+            // The list ignores a release that comes as fast as the one of the opening click.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            const QModelIndex Item = Vista->model()->index(Ultimo, 0);
+            Vista->scrollTo(Item);
+            QTest::mouseClick(Vista->viewport(), Qt::LeftButton, {},
+                              Vista->visualRect(Item).center());
+            QTRY_COMPARE(P.CB_Skin->currentIndex(), Ultimo);
+            QCOMPARE(TDM_Dados::LerSkin(), QString::number(Ultimo));
+            QCOMPARE(QApplication::style()->name().toLower(), Lista.at(Ultimo).Estilo.toLower());
+            QCOMPARE(Escura(QApplication::palette()), Lista.at(Ultimo).Escuro);
+            GuiTeste::Fotografar(&P, QStringLiteral("skin-ultimo"));
+        }
+        // The next start: plain look while logging in, then the stored one.
+        const QString EstiloPrimeiroLogin = EstiloNoLogin;
+        bool EscuraNoLogin = true;
+        TF_Principal P(Banco.Dados());
+        P.DefinirPassoLogin([&](TF_Principal&) {
+            SkinNoLogin = Skins::Atual();
+            EstiloNoLogin = QApplication::style()->name();
+            EscuraNoLogin = Escura(QApplication::palette());
+            Banco.Logar();
+            return true;
+        });
+        P.show();
+        QTRY_VERIFY(P.Logado());
+        QCOMPARE(SkinNoLogin, -1);
+        QCOMPARE(EstiloNoLogin, EstiloPrimeiroLogin);
+        QVERIFY(!EscuraNoLogin);
+        QCOMPARE(P.CB_Skin->currentIndex(), Ultimo);
+        QCOMPARE(Skins::Atual(), Ultimo);
+        QCOMPARE(QApplication::style()->name().toLower(), Lista.last().Estilo.toLower());
+    }
+
+    // A stored index that names no look falls back to the first one.
+    void skinArmazenadaInvalida() {
+        for (const QString& Valor :
+             {QStringLiteral("99"), QStringLiteral("-1"), QStringLiteral("x")}) {
+            Configuracao::Abrir()->setValue(QStringLiteral("Skin"), Valor);
+            QCOMPARE(Skins::IndiceArmazenado(), 0);
+        }
+        Configuracao::Abrir()->setValue(QStringLiteral("Skin"), QStringLiteral("1"));
+        QCOMPARE(Skins::IndiceArmazenado(), 1);
+    }
+
+    // The status bar names the user and the program's version; long operations show the busy
+    // cursor and the running bar until the outermost one ends.
+    void barraDeStatus() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        const TDadosLogin& Login = Banco.Dados().DadosLogin();
+        QVERIFY(!Login.NomeUsuario.isEmpty());
+        QCOMPARE(Principal->L_DescUsuario->text(), QStringLiteral("Usuário: ") + Login.IDUsuario +
+                                                       QStringLiteral(" - ") + Login.NomeUsuario);
+        QCOMPARE(Principal->RzVersionInfoStatus1->text(),
+                 QStringLiteral("Versão: ") + QStringLiteral(VARELO_VERSAO));
+
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        Banco.Dados().NotificacaoInicioProcessamento();
+        Banco.Dados().NotificacaoInicioProcessamento();
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QVERIFY(Principal->PB_Processamento->isVisible());
+        GuiTeste::Fotografar(Principal.get(), QStringLiteral("ocupado"));
+        Banco.Dados().NotificacaoFinalProcessamento();
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        Banco.Dados().NotificacaoFinalProcessamento();
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(!Principal->PB_Processamento->isVisible());
+        Banco.Dados().NotificacaoFinalProcessamento(); // one too many does no harm
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // "Sobre" opens the about box without blocking the main window; it shows the logged
+    // version and its links open the maker's pages. "Suporte" opens the support portal.
+    void sobreESuporte() {
+        GuiTeste::TBanco Banco;
+        const auto Principal =
+            AbrirPrincipal(Banco, [](TDadosLogin& d) { d.versao = QStringLiteral("6.0.3.0"); });
+        QVERIFY(Principal);
+        QVERIFY(ClicarMenu(Principal->MM_Principal, {Principal->MI_Suporte}));
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoSuporte()});
+
+        QVERIFY(ClicarMenu(Principal->MM_Principal, {Principal->MI_Sobre}));
+        QPointer<TF_Sobre> Sobre;
+        QTRY_VERIFY((Sobre = Principal->findChild<TF_Sobre*>()) != nullptr);
+        QTRY_VERIFY(Sobre->isVisible());
+        QVERIFY(!Sobre->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Sobre->size(), QSize(600, 419));
+        QCOMPARE(Sobre->minimumSize(), Sobre->maximumSize());
+        QCOMPARE(Sobre->L_DesVersao->text(), QStringLiteral("6.0.3.0"));
+        QCOMPARE(Sobre->L_DesModulo->text(), QStringLiteral("EFD Varelo"));
+        QCOMPARE(Sobre->L_DesSoftHouse->text(),
+                 QStringLiteral("Tarnell Consultoria Comércio e Informática LTDA"));
+        QVERIFY(Sobre->L_DesModulo->font().bold());
+        QCOMPARE(Sobre->L_DesModulo->cursor().shape(), Qt::PointingHandCursor);
+        GuiTeste::Fotografar(Sobre, QStringLiteral("sobre"));
+
+        QTest::mouseClick(Sobre->L_DesModulo, Qt::LeftButton);
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoNoticias()});
+        QTest::mouseClick(Sobre->L_DesSoftHouse, Qt::LeftButton);
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoSite()});
+        // Keyboard users reach the links too.
+        Sobre->L_DesSoftHouse->setFocus();
+        QTest::keyClick(Sobre->L_DesSoftHouse, Qt::Key_Return);
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoSite()});
+
+        QTest::mouseClick(Sobre->B_Sair, Qt::LeftButton);
+        QTRY_VERIFY(Sobre.isNull());
+    }
+
+    // Each click on a register entry opens one more independent child window; closing one
+    // frees it and leaves the other.
+    void duasJanelasDoMesmoCadastro() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QVERIFY(P.MI_SoftHouse->isVisible());
+        const QList<QAction*> Caminho = {P.MI_Cadastro->menuAction(), P.MI_SoftHouse};
+        QVERIFY(ClicarMenu(P.MM_Principal, Caminho));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+        QVERIFY(ClicarMenu(P.MM_Principal, Caminho));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 2);
+        const QList<QMdiSubWindow*> Molduras = P.MdiArea->subWindowList();
+        QVERIFY(Molduras.at(0)->widget() != Molduras.at(1)->widget());
+        QCOMPARE(Molduras.at(0)->widget()->metaObject()->className(), "TF_CadSoftHouse");
+        QCOMPARE(Molduras.at(1)->widget()->metaObject()->className(), "TF_CadSoftHouse");
+        GuiTeste::Fotografar(&P, QStringLiteral("duas-softhouses"));
+
+        QPointer<QWidget> Primeira = Molduras.at(0)->widget();
+        Molduras.at(0)->close();
+        QTRY_VERIFY(Primeira.isNull());
+        QCOMPARE(P.MdiArea->subWindowList().size(), 1);
+    }
+
+    // A register whose listing fails shows the error; the main window stays and can go on.
+    void erroAoAbrirCadastro() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        Banco.Exec(QStringLiteral("ALTER TABLE tb_soft_house RENAME TO tb_soft_house_fora"));
+        QString Texto;
+        {
+            TVigia Vigia(QStringLiteral("erro-cadastro"), [&Texto](QWidget* Modal) {
+                Texto = GuiTeste::TextoCaixa(Modal);
+                GuiTeste::ClicarBotao(Modal, QStringLiteral("OK"));
+            });
+            QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+            QTRY_COMPARE(Vigia.Vistas(), 1);
+        }
+        QVERIFY2(Texto.contains(QStringLiteral("tb_soft_house"), Qt::CaseInsensitive),
+                 qPrintable(Texto));
+        QVERIFY(P.MdiArea->subWindowList().isEmpty());
+        QVERIFY(P.isVisible());
+        Banco.Exec(QStringLiteral("ALTER TABLE tb_soft_house_fora RENAME TO tb_soft_house"));
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+    }
+
+    // "Sincronizar EFD-Reinf " opens the transmission window, maximised in the frame; each time
+    // one more.
+    void sincronizarAbreTransmissao() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.Integrao1->menuAction(), P.Processar1}));
+        QTRY_COMPARE(Filhas<TF_CadProcessar>(P.MdiArea).size(), 1);
+        QVERIFY(P.MdiArea->subWindowList().at(0)->isMaximized());
+        GuiTeste::Fotografar(&P, QStringLiteral("transmissao"));
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.Integrao1->menuAction(), P.Processar1}));
+        QTRY_COMPARE(Filhas<TF_CadProcessar>(P.MdiArea).size(), 2);
+    }
+
+    // Its shortcut does the same from the keyboard.
+    void sincronizarPeloTeclado() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        QVERIFY(QTest::qWaitForWindowActive(Principal.get()));
+        QTest::keyClick(Principal.get(), Qt::Key_F9);
+        QTRY_COMPARE(Filhas<TF_CadProcessar>(Principal->MdiArea).size(), 1);
+    }
+
+    // "Fechar Aplicação" and its shortcut close the main window.
+    void fecharAplicacao() {
+        GuiTeste::TBanco Banco;
+        auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        QVERIFY(ClicarMenu(Principal->MM_Principal,
+                           {Principal->MI_Cadastro->menuAction(), Principal->FecharAplicao1}));
+        QTRY_VERIFY(!Principal->isVisible());
+        Principal.reset();
+
+        Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        QTest::keyClick(Principal.get(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!Principal->isVisible());
+    }
+
+    // The real login window: the account step, then the user on the demonstration
+    // contributor; the main window then names the user and opens every register.
+    void loginPelaJanela() {
+        GuiTeste::TBanco Banco;
+        TF_Principal P(Banco.Dados());
+        QSignalSpy Concluido(&P, &TF_Principal::LoginConcluido);
+        bool Preenchido = false;
+        TVigia Vigia(QStringLiteral("login"), [&Preenchido](QWidget* Modal) {
+            if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
+                GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+                return;
+            }
+            if (qobject_cast<TF_Login*>(Modal) == nullptr) {
+                return;
+            }
+            // The question about creating an account may come first; the login window is
+            // answered once it has the keyboard again.
+            QTimer::singleShot(0, Modal, [Modal, &Preenchido] {
+                auto* Login = Modal->findChild<QLineEdit*>(QStringLiteral("E_LOGIN"));
+                auto* Senha = Modal->findChild<QLineEdit*>(QStringLiteral("E_SENHA"));
+                QVERIFY(Login != nullptr && Senha != nullptr);
+                QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
+                QTest::keyClicks(Login, BancoDemo::EmailConta);
+                QTest::keyClicks(Senha, BancoDemo::Senha());
+                QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("BB_Entrar")),
+                                  Qt::LeftButton);
+                auto* SenhaUsuario = Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
+                QTRY_VERIFY(SenhaUsuario->isVisible());
+                QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
+                GuiTeste::Fotografar(Modal, QStringLiteral("login-usuario"));
+                Preenchido = true;
+                QTest::mouseClick(
+                    Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
+                    Qt::LeftButton);
+            });
+        });
+        P.show();
+        QTRY_VERIFY_WITH_TIMEOUT(P.Logado(), 30000);
+        QVERIFY(Preenchido);
+        QCOMPARE(Concluido.count(), 1);
+        const TDadosLogin& Login = Banco.Dados().DadosLogin();
+        QCOMPARE(Login.EmailUsuario, BancoDemo::EmailConta);
+        QCOMPARE(Login.IDContribuinteLogado, QString::number(Banco.Demo().IdContribuinte));
+        QCOMPARE(P.L_DescUsuario->text(), QStringLiteral("Usuário: ") + Login.IDUsuario +
+                                              QStringLiteral(" - ") + Login.NomeUsuario);
+        QVERIFY(P.Liberada(P.MI_Usuarios));
+        QVERIFY(P.Liberada(P.MI_ReceitaBruta));
+        QVERIFY(P.MI_SoftHouse->isEnabled());
+        QVERIFY(P.isVisible());
+        GuiTeste::Fotografar(&P, QStringLiteral("apos-login"));
+        // The administrator's entries open their windows.
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Usuarios}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+        QCOMPARE(P.MdiArea->subWindowList().at(0)->widget()->metaObject()->className(),
+                 "TF_CadUsuario");
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Contribuinte}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 2);
+        QCOMPARE(P.MdiArea->subWindowList().at(1)->widget()->metaObject()->className(),
+                 "TF_CadContribuinte");
+        GuiTeste::Fotografar(&P, QStringLiteral("usuarios-e-contribuintes"));
+    }
+
+    // "Sair" in the login window ends the program: the main window closes without a menu.
+    void loginRecusado() {
+        GuiTeste::TBanco Banco;
+        TF_Principal P(Banco.Dados());
+        QSignalSpy Recusado(&P, &TF_Principal::LoginRecusado);
+        TVigia Vigia(QStringLiteral("login-recusado"), [](QWidget* Modal) {
+            if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
+                GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+            } else if (qobject_cast<TF_Login*>(Modal) != nullptr) {
+                QTimer::singleShot(0, Modal, [Modal] {
+                    QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
+                    GuiTeste::ClicarBotao(Modal, QStringLiteral("Sair"));
+                });
+            }
+        });
+        P.show();
+        QTRY_COMPARE_WITH_TIMEOUT(Recusado.count(), 1, 30000);
+        QVERIFY(!P.isVisible());
+        QVERIFY(!P.Logado());
+        QVERIFY(Banco.Dados().DadosLogin().IDUsuario.isEmpty());
+        QVERIFY(!Existe("TF_Login"));
+    }
+
+    // An unreachable database: the connection message once, and the program ends before any
+    // login window.
+    void inicioComBancoInacessivel() {
+        QString Texto;
+        TVigia Vigia(QStringLiteral("banco-inacessivel"), [&Texto](QWidget* Modal) {
+            Texto = GuiTeste::TextoCaixa(Modal);
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("OK"));
+        });
+        const auto Dados =
+            Inicio::Preparar({QStringLiteral("varelo"), QStringLiteral("--banco"),
+                              QStringLiteral("postgresql://ninguem:nada@127.0.0.1:1/varelo")});
+        QVERIFY(!Dados);
+        QCOMPARE(Vigia.Vistas(), 1);
+        QVERIFY2(Texto.startsWith(Dialogos::TextoExibicao(TDM_Dados::MensagemFalhaConexao()) +
+                                  QLatin1Char('\n')),
+                 qPrintable(Texto));
+        QVERIFY(Texto.size() > TDM_Dados::MensagemFalhaConexao().size() + 1);
+        QVERIFY(DM_Dados() == nullptr);
+        QVERIFY(!Existe("TF_Login"));
+        QVERIFY(!Existe("TF_Principal"));
+    }
+
+    // An empty SQLite file gets the program's schema, so the embedded default works at once; a
+    // broken access file is reported and the start goes on.
+    void inicioSQLiteVazioEAcessoInvalido() {
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("novo.db"));
+        const QString Invalido = Pasta.filePath(QStringLiteral("TarnellReinf.reg"));
+        {
+            QFile f(Invalido);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto nao e um arquivo de acesso\n");
+        }
+        QString Texto;
+        TVigia Vigia(QStringLiteral("acesso-invalido"), [&Texto](QWidget* Modal) {
+            Texto = GuiTeste::TextoCaixa(Modal);
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("OK"));
+        });
+        const auto Dados = Inicio::Preparar(
+            {QStringLiteral("varelo"), QStringLiteral("--importar-acesso=") + Invalido,
+             QStringLiteral("--banco"), QStringLiteral("sqlite:") + Arquivo});
+        QCOMPARE(Vigia.Vistas(), 1);
+        QVERIFY(!Texto.isEmpty());
+        QVERIFY(Dados);
+        QCOMPARE(EsquemaBanco::VersaoAtual(*Dados), EsquemaBanco::VersaoMaisRecente());
+    }
+
+    // A shared PostgreSQL server without the program's schema is refused with the command that
+    // prepares it; once prepared, the program starts on it.
+    void inicioPostgreSQL() {
+        const QString Base = qEnvironmentVariable("VARELO_TESTE_PG");
+        if (Base.isEmpty()) {
+            QSKIP("VARELO_TESTE_PG não definido");
+        }
+        const QString Esquema =
+            QStringLiteral("varelo_principal_%1").arg(QCoreApplication::applicationPid());
+        const QString Url =
+            Base + (Base.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) +
+            QStringLiteral("esquema=") + Esquema;
+        const QStringList Argumentos = {QStringLiteral("varelo"), QStringLiteral("--banco"), Url};
+        {
+            TDM_Dados Dados(TConfiguracaoBanco::DeUrl(Base));
+            Banco::Executar(Dados.OS_DBSERVER(), QStringLiteral("CREATE SCHEMA ") + Esquema);
+        }
+        QString Texto;
+        {
+            TVigia Vigia(QStringLiteral("postgresql-sem-esquema"), [&Texto](QWidget* Modal) {
+                Texto = GuiTeste::TextoCaixa(Modal);
+                GuiTeste::ClicarBotao(Modal, QStringLiteral("OK"));
+            });
+            QVERIFY(!Inicio::Preparar(Argumentos));
+            QCOMPARE(Vigia.Vistas(), 1);
+            QVERIFY2(Texto.contains(QStringLiteral("varelo-cli db init")), qPrintable(Texto));
+        }
+        {
+            TDM_Dados Dados(TConfiguracaoBanco::DeUrl(Url));
+            EsquemaBanco::Atualizar(Dados);
+        }
+        const auto Dados = Inicio::Preparar(Argumentos);
+        QVERIFY(Dados);
+        QCOMPARE(EsquemaBanco::VersaoAtual(*Dados), EsquemaBanco::VersaoMaisRecente());
+        Banco::Executar(Dados->OS_DBSERVER(), QStringLiteral("SET client_min_messages = warning"));
+        Banco::Executar(Dados->OS_DBSERVER(),
+                        QStringLiteral("DROP SCHEMA ") + Esquema + QStringLiteral(" CASCADE"));
+    }
+
+    // "--importar-acesso": the access file of a user's computer is imported, the start goes on,
+    // and the login window goes straight to the user step with what the file brought.
+    void inicioImportandoAcesso() {
+        LoginLembrado::DefinirCofre(std::make_shared<TCofreMemoria>());
+        QTemporaryDir Pasta;
+        const QString Arquivo = Pasta.filePath(QStringLiteral("TarnellReinf.reg"));
+        {
+            // What the administrator's program mails: the remembered values enciphered.
+            QSettings Valores(Pasta.filePath(QStringLiteral("origem.ini")), QSettings::IniFormat);
+            const TParametrosCifra Cifra = TParametrosCifra::Lidos();
+            const auto Cifrado = [&Cifra](const QString& Valor) {
+                return FuncoesBasicas::Criptografar(Valor, Cifra.ChaveLogin, Cifra);
+            };
+            Valores.setValue(QStringLiteral("Usuario"), Cifrado(BancoDemo::EmailConta));
+            Valores.setValue(QStringLiteral("Senha"), Cifrado(BancoDemo::Senha()));
+            Valores.setValue(QStringLiteral("Email"), Cifrado(BancoDemo::EmailConta));
+            Valores.setValue(QStringLiteral("Contribuinte"), Cifrado(QString()));
+            QFile f(Arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ArquivoRegistro::Exportar(Valores, Configuracao::ChaveRegistro).toUtf8());
+        }
+        const auto Dados =
+            Inicio::Preparar({QStringLiteral("varelo"), QStringLiteral("--importar-acesso"),
+                              Arquivo, QStringLiteral("--banco"),
+                              QStringLiteral("sqlite:") + Pasta.filePath(QStringLiteral("v.db"))});
+        QVERIFY(Dados);
+        QTRY_VERIFY(!Alertas::Visiveis().isEmpty());
+        QCOMPARE(Alertas::Visiveis().constLast()->Texto(),
+                 QStringLiteral("Dados de acesso importados."));
+        GuiTeste::Fotografar(Alertas::Visiveis().constLast(), QStringLiteral("acesso-importado"));
+        const TResultadoDemo Demo =
+            BancoDemo::Criar(*Dados, QStringLiteral(FISKOR_TESTE_BIN "/fiskor"));
+
+        TF_Principal P(*Dados);
+        int Contas = 0;
+        TVigia Vigia(QStringLiteral("login-importado"), [&Contas](QWidget* Modal) {
+            if (qobject_cast<TF_Login*>(Modal) == nullptr) {
+                ++Contas; // nothing else may ask anything
+                GuiTeste::ClicarBotao(Modal, QStringLiteral("Não"));
+                return;
+            }
+            QTimer::singleShot(0, Modal, [Modal] {
+                auto* SenhaUsuario = Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
+                QTRY_VERIFY(SenhaUsuario->isVisible());
+                QCOMPARE(Modal->findChild<QLineEdit*>(QStringLiteral("E_LoginUsuario"))->text(),
+                         BancoDemo::EmailConta);
+                QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
+                QTest::mouseClick(
+                    Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
+                    Qt::LeftButton);
+            });
+        });
+        P.show();
+        QTRY_VERIFY_WITH_TIMEOUT(P.Logado(), 30000);
+        QCOMPARE(Contas, 0);
+        QCOMPARE(Dados->DadosLogin().IDContribuinteLogado, QString::number(Demo.IdContribuinte));
+
+        // The next tests start without a remembered login.
+        TLoginLembrado{}.Gravar();
+        LoginLembrado::DefinirCofre(nullptr);
+        TRegistreAppReinf::InstalarCofreSistema();
+    }
+
+    void linhaDeComando_data() {
+        QTest::addColumn<QStringList>("Argumentos");
+        QTest::addColumn<QString>("Banco");
+        QTest::addColumn<QString>("Acesso");
+        QTest::newRow("nada") << QStringList{QStringLiteral("varelo")} << QString() << QString();
+        QTest::newRow("separados")
+            << QStringList{QStringLiteral("varelo"), QStringLiteral("--importar-acesso"),
+                           QStringLiteral("/x/a b.reg"), QStringLiteral("--banco"),
+                           QStringLiteral("sqlite:/y.db")}
+            << QStringLiteral("sqlite:/y.db") << QStringLiteral("/x/a b.reg");
+        QTest::newRow("com igual")
+            << QStringList{QStringLiteral("varelo"), QStringLiteral("--banco=sqlite:/y.db"),
+                           QStringLiteral("--importar-acesso=/x.reg")}
+            << QStringLiteral("sqlite:/y.db") << QStringLiteral("/x.reg");
+        QTest::newRow("sem valor no fim")
+            << QStringList{QStringLiteral("varelo"), QStringLiteral("--importar-acesso")}
+            << QString() << QString();
+    }
+    void linhaDeComando() {
+        QFETCH(QStringList, Argumentos);
+        QFETCH(QString, Banco);
+        QFETCH(QString, Acesso);
+        const Inicio::TLinhaComando Linha = Inicio::LerLinhaComando(Argumentos);
+        QCOMPARE(Linha.Banco, Banco);
+        QCOMPARE(Linha.ArquivoAcesso, Acesso);
+    }
+};
+
+VARELO_GUI_MAIN(TestePrincipal)
+#include "tst_Principal.moc"
