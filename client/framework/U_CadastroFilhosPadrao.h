@@ -39,6 +39,9 @@ public:
     QTabWidget* PC_Dados = nullptr;
     QWidget* TS_Dados = nullptr;
 
+    // Closing the dialog (Escape, the window's close button) cancels like "Cancelar".
+    void reject() override;
+
 public slots:
     virtual void A_GravarExecute();
     virtual void A_CancelarExecute();

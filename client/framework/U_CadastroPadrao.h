@@ -11,11 +11,16 @@
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
+class QToolButton;
 class TDM_Dados;
+class TModeloDataSet;
 
 enum TTipoAcao { taNenhuma, taGravar, taCancelar };
 
@@ -35,6 +40,9 @@ public:
     }
     ~TF_CadastroPadrao() override;
 
+    // Closing with an operation open discards it as "Cancelar" does.
+    void closeEvent(QCloseEvent* Evento) override;
+
     TClasseNegocio& ObjetoNegocio() const { return *FObjetoNegocio; }
     TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
     TTipoAcao TipoAcao() const { return FTipoAcao; }
@@ -46,7 +54,9 @@ public:
     TLigacaoCampos& DS_Manutencao() { return *FDS_Manutencao; }
 
     void AbrirDataSetListagem();
+    // The key values travel as parameters named like the key fields (ComandoManutencao).
     QString MontarSQLManutencao(TTipoOperacao pTipoOperacao) const;
+    TComandoSQL ComandoManutencao(TTipoOperacao pTipoOperacao) const;
     void CarregarDataSetManutencao(TTipoOperacao pTipoOperacao);
 
     // Controls, by the names the windows and tests refer to.
@@ -66,6 +76,11 @@ public:
     QAction* A_Imprimir = nullptr;
     QAction* A_Pesquisar = nullptr;
     QAction* A_Ajuda = nullptr;
+
+    // The navigation-bar button of an action (nullptr for another action).
+    QToolButton* Botao(const QAction* Acao) const;
+    // The filter-row edit of a grid column (nullptr when there is no such column).
+    QLineEdit* FiltroColuna(int Coluna) const;
 
 public slots:
     virtual void A_IncluirExecute();
@@ -116,4 +131,19 @@ private:
     std::unique_ptr<TDataSet> FODS_Dados;
     std::unique_ptr<TDataSet> FODS_Manutencao;
     TLigacaoCampos* FDS_Manutencao = nullptr; // child QObject
+
+    void MontarJanela();
+    void LigarAcao(QAction* Acao, void (TF_CadastroPadrao::*Handler)());
+    void AtualizarColunasGrade();
+    void AjustarLarguras();
+    void SelecionarLinhaGrade(int Linha);
+    void AtualizarListagem(const QVariantList& Chave);
+    QVariantList ChaveManutencao() const;
+    void FocarPrimeiroCampo();
+
+    TModeloDataSet* FModelo = nullptr;         // child QObject
+    QSortFilterProxyModel* FFiltro = nullptr;  // child QObject
+    TLinhaFiltroGrade* FLinhaFiltro = nullptr; // child widget
+    QList<QToolButton*> FBotoes;
+    bool FSincronizando = false;
 };

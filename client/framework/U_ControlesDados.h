@@ -12,6 +12,8 @@
 #include <QVariant>
 
 class QButtonGroup;
+class QSortFilterProxyModel;
+class QTableView;
 class QCheckBox;
 class QPlainTextEdit;
 class TDM_Dados;
@@ -98,13 +100,53 @@ public:
 
 private:
     struct TLigacao;
+    void Escrever(TLigacao& Ligacao, const QVariant& Valor);
+    void AtualizarControle(TLigacao& Ligacao);
+
     QPointer<TDataSet> FDataSet;
     QList<TLigacao*> FLigacoes; // owned
     bool FAtualizando = false;
+    const TLigacao* FOrigem = nullptr; // the control being written from
 
 public:
     ~TLigacaoCampos() override;
 };
+
+// A grid's filter row: one edit per column above the view, kept under the header's sections.
+// A row stays visible when each column's text contains what was typed for it (ignoring
+// case). The view shows Proxy(), whose source is the model given.
+class TLinhaFiltroGrade : public QWidget {
+    Q_OBJECT
+
+public:
+    TLinhaFiltroGrade(QTableView* Grade, QAbstractItemModel* Modelo, QWidget* Pai);
+
+    QSortFilterProxyModel* Proxy() const { return FProxy; }
+    // The edit of a view column (nullptr when there is no such column).
+    QLineEdit* Filtro(int Coluna) const;
+    void Posicionar();
+
+private:
+    void Atualizar();
+
+    QTableView* FGrade;
+    QSortFilterProxyModel* FProxy; // child QObject
+    QList<QLineEdit*> FFiltros;
+};
+
+// Whether a bound control refuses changes (read-only edit, or a check box, combo or radio
+// button locked by its binding).
+bool SomenteLeituraControle(const QWidget* Controle);
+
+// Typed letters turned to upper or lower case as they arrive (the registers' "CharCase").
+enum class TCaixaTexto { Normal, Maiusculas, Minusculas };
+void DefinirCaixaTexto(QLineEdit* Edit, TCaixaTexto Caixa);
+
+// A register mask ("999\.999\.999\-99;0;_") as a Qt input mask; empty for an empty mask.
+QString MascaraQt(const QString& MascaraRegistro);
+// What a masked edit stores: without the mask's literals when the mask says so (";0"), never
+// with its blanks.
+QString TextoSemMascara(const QString& MascaraRegistro, const QString& TextoExibido);
 
 // Keys other than the digits 0 to 9, backspace, line feed and carriage return are discarded.
 void AceitarSomenteDigitos(QWidget* Edit);

@@ -14,6 +14,8 @@ class QTableView;
 class QToolButton;
 class TF_CadastroFilhoPadrao;
 class TDM_Dados;
+class TLinhaFiltroGrade;
+class TModeloDataSet;
 
 // The children of the row a register form (or a child dialog) is editing: listed in a grid
 // bound to the parent's data set as master, added, altered and deleted through modal child
@@ -80,4 +82,7 @@ private:
     std::function<std::unique_ptr<TF_CadastroFilhoPadrao>(QWidget*)> FClasseFormularioFilho;
     std::unique_ptr<TClasseNegocio> FObjetoNegocioFilho;
     std::unique_ptr<TDataSet> FODS_DadosFilho;
+    TModeloDataSet* FModelo = nullptr;         // child QObject
+    TLinhaFiltroGrade* FLinhaFiltro = nullptr; // child widget
+    bool FSincronizando = false;
 };

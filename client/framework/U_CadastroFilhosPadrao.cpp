@@ -1,0 +1,243 @@
+#include "U_CadastroFilhosPadrao.h"
+
+#include "U_Dialogos.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* BotaoAcao(QAction* Acao, QWidget* Pai) {
+    auto* b = new QToolButton(Pai);
+    b->setDefaultAction(Acao);
+    b->setObjectName(QStringLiteral("NB_") + Acao->objectName());
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TF_CadastroFilhoPadrao::TF_CadastroFilhoPadrao(QWidget* Dono) : QDialog(Dono) {
+    setModal(true);
+    FDS_Manutencao = new TLigacaoCampos(this);
+    FDS_Manutencao->setObjectName(QStringLiteral("DS_Manutencao"));
+
+    A_Gravar = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), this);
+    A_Gravar->setObjectName(QStringLiteral("A_Gravar"));
+    A_Gravar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    A_Gravar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    A_Cancelar = new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                             QStringLiteral("Cancelar"), this);
+    A_Cancelar->setObjectName(QStringLiteral("A_Cancelar"));
+    // Escape reaches the dialog's reject, which cancels as this action does.
+    A_Cancelar->setToolTip(QStringLiteral("Cancelar (Esc)"));
+    addAction(A_Gravar);
+    addAction(A_Cancelar);
+    connect(A_Gravar, &QAction::triggered, this,
+            [this] { Dialogos::Protegido(this, [this] { A_GravarExecute(); }); });
+    connect(A_Cancelar, &QAction::triggered, this,
+            [this] { Dialogos::Protegido(this, [this] { A_CancelarExecute(); }); });
+
+    auto* barra = new QFrame(this);
+    barra->setObjectName(QStringLiteral("NB_Cadastro"));
+    barra->setFrameShape(QFrame::StyledPanel);
+    barra->setFixedWidth(170);
+    auto* lb = new QVBoxLayout(barra);
+    lb->setContentsMargins(2, 2, 2, 2);
+    auto* grupo = new QLabel(QStringLiteral("Ações"), barra);
+    grupo->setObjectName(QStringLiteral("NBG_Acoes"));
+    QFont fg = grupo->font();
+    fg.setBold(true);
+    grupo->setFont(fg);
+    grupo->setStyleSheet(QStringLiteral("QLabel { background: #dfe6ee; padding: 4px; }"));
+    lb->addWidget(grupo);
+    lb->addWidget(BotaoAcao(A_Gravar, barra));
+    lb->addWidget(BotaoAcao(A_Cancelar, barra));
+    lb->addStretch();
+
+    TB_Titulo = new QLabel(this);
+    TB_Titulo->setObjectName(QStringLiteral("TB_Titulo"));
+    QFont ft = TB_Titulo->font();
+    ft.setBold(true);
+    ft.setPointSizeF(ft.pointSizeF() * 1.3);
+    TB_Titulo->setFont(ft);
+    TB_Titulo->setStyleSheet(
+        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    PC_Dados = new QTabWidget(this);
+    PC_Dados->setObjectName(QStringLiteral("PC_Dados"));
+    TS_Dados = new QWidget(PC_Dados);
+    TS_Dados->setObjectName(QStringLiteral("TS_Dados"));
+    PC_Dados->addTab(TS_Dados, QStringLiteral("Dados Gerais"));
+
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(TB_Titulo);
+    direita->addWidget(PC_Dados, 1);
+    auto* principal = new QHBoxLayout(this);
+    principal->setContentsMargins(2, 2, 2, 2);
+    principal->addWidget(barra);
+    principal->addLayout(direita, 1);
+    resize(700, 450);
+    EnterMudaCampo(this);
+}
+
+TF_CadastroFilhoPadrao::~TF_CadastroFilhoPadrao() = default;
+
+void TF_CadastroFilhoPadrao::ConfigurarFormulario() {}
+
+void TF_CadastroFilhoPadrao::MontarDetalhes() {}
+
+void TF_CadastroFilhoPadrao::ProcessarFilhos() {}
+
+void TF_CadastroFilhoPadrao::showEvent(QShowEvent* Evento) {
+    QDialog::showEvent(Evento);
+    if (!FMostrado) {
+        FMostrado = true;
+        if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+            move(tela->availableGeometry().center() - rect().center());
+        }
+        if (!Dialogos::Protegido(this, [this] { FormShow(); })) {
+            // Without its set-up the dialog would edit nothing: it closes as cancelled.
+            QMetaObject::invokeMethod(
+                this, [this] { reject(); }, Qt::QueuedConnection);
+        }
+    }
+}
+
+void TF_CadastroFilhoPadrao::FormShow() {
+    ConfigurarFormulario();
+    QString titulo = FTituloFormulario;
+    switch (FTipoOperacao) {
+    case toInclusao:
+        titulo += QStringLiteral("    (Inclusão)");
+        break;
+    case toAlteracao:
+        titulo += QStringLiteral("    (Alteração)");
+        break;
+    case toExclusao:
+        titulo += QStringLiteral("    (Exclusão)");
+        break;
+    default:
+        break;
+    }
+    setWindowTitle(titulo);
+    TB_Titulo->setText(titulo);
+    FDS_Manutencao->SetDataSet(FDataSetManutencao);
+    ConfigurarOperacaoFilho(FTipoOperacao);
+    MontarDetalhes();
+    // The first edit of the page takes the keyboard.
+    for (QWidget* w = TS_Dados->nextInFocusChain(); w != nullptr && w != TS_Dados;
+         w = w->nextInFocusChain()) {
+        if (TS_Dados->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() &&
+            w->isVisibleTo(TS_Dados)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}
+
+void TF_CadastroFilhoPadrao::ConfigurarOperacaoFilho(TTipoOperacao pTipoOperacao) {
+    LiberarCampos();
+    A_Gravar->setText(QStringLiteral("Gravar"));
+    if (pTipoOperacao == toAlteracao) {
+        if (FDataSetManutencao != nullptr && FDataSetManutencao->Active()) {
+            FDataSetManutencao->Edit();
+        }
+        HabilitarCampos(FObjetoNegocio != nullptr ? FObjetoNegocio->KeyFieldsNames() : QString(),
+                        false, false);
+    } else if (pTipoOperacao == toExclusao) {
+        BloquearCampos();
+        A_Gravar->setText(QStringLiteral("Confirmar Exclusão"));
+    }
+    FDS_Manutencao->AtualizarControles();
+    FDS_Manutencao->AtualizarEstado();
+}
+
+void TF_CadastroFilhoPadrao::LiberarCampos() {
+    if (FDataSetManutencao == nullptr) {
+        return;
+    }
+    for (int i = 0; i < FDataSetManutencao->FieldCount(); ++i) {
+        FDataSetManutencao->Field(i).SomenteLeitura = false;
+    }
+    FDS_Manutencao->AtualizarEstado();
+}
+
+void TF_CadastroFilhoPadrao::BloquearCampos() {
+    if (FDataSetManutencao == nullptr) {
+        return;
+    }
+    for (int i = 0; i < FDataSetManutencao->FieldCount(); ++i) {
+        FDataSetManutencao->Field(i).SomenteLeitura = true;
+    }
+    FDS_Manutencao->AtualizarEstado();
+}
+
+void TF_CadastroFilhoPadrao::HabilitarCampos(const QString& ListaCampos, bool Habilitar,
+                                             bool Limpar) {
+    TDataSet* ds = FDataSetManutencao;
+    if (ListaCampos.isEmpty() || ds == nullptr ||
+        (ds->State() != TEstadoDataSet::dsInsert && ds->State() != TEstadoDataSet::dsEdit)) {
+        return;
+    }
+    const QString lista = ListaCampos.toUpper();
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TCampo& campo = ds->Field(i);
+        if (campo.Nome.isEmpty() || !lista.contains(campo.Nome.toUpper() + QLatin1Char(';'))) {
+            continue;
+        }
+        // Emptied before it is locked: a locked field refuses the change.
+        if (Limpar) {
+            try {
+                campo.SomenteLeitura = false;
+                ds->SetValue(campo.Nome, QVariant());
+            } catch (const std::exception&) {
+                // The dataset refused; the field keeps its value.
+            }
+        }
+        campo.SomenteLeitura = !Habilitar;
+    }
+    FDS_Manutencao->AtualizarEstado();
+}
+
+void TF_CadastroFilhoPadrao::A_GravarExecute() {
+    TDataSet* ds = FDataSetManutencao;
+    if (ds == nullptr || !ds->Active()) {
+        reject();
+        return;
+    }
+    if (FObjetoNegocio != nullptr) {
+        FObjetoNegocio->EfetuarPreValidacao(*ds, FTipoOperacao);
+    }
+    if (FTipoOperacao == toExclusao) {
+        ProcessarFilhos();
+        ds->Delete();
+    } else if (ds->State() == TEstadoDataSet::dsInsert || ds->State() == TEstadoDataSet::dsEdit) {
+        ds->Post();
+    }
+    FDS_Manutencao->AtualizarEstado();
+    accept();
+}
+
+void TF_CadastroFilhoPadrao::A_CancelarExecute() {
+    if (FDataSetManutencao != nullptr && FDataSetManutencao->Active()) {
+        FDataSetManutencao->Cancel();
+    }
+    QDialog::reject();
+}
+
+void TF_CadastroFilhoPadrao::reject() {
+    Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
+}

@@ -1,0 +1,827 @@
+#include "U_ControlesDados.h"
+
+#include "U_DMDados.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTextEdit>
+#include <QValidator>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const PropriedadeSomenteLeitura = "varelo_somenteLeitura";
+
+// A register mask taken apart: the Qt mask, which display positions are typed (the others
+// are literals), whether the literals are stored, and the blank character.
+struct TMascara {
+    QString Qt;
+    std::vector<QChar> Posicoes; // QChar() for a typed position, the literal otherwise
+    bool GuardaLiterais = true;
+    QChar Branco = QLatin1Char('_');
+};
+
+TMascara Desmontar(const QString& Mascara) {
+    TMascara m;
+    if (Mascara.isEmpty()) {
+        return m;
+    }
+    // Fields are separated by unescaped semicolons: mask;store literals;blank.
+    QStringList campos;
+    QString atual;
+    for (qsizetype i = 0; i < Mascara.size(); ++i) {
+        const QChar c = Mascara.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < Mascara.size()) {
+            atual += c;
+            atual += Mascara.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            campos << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    campos << atual;
+    if (campos.size() > 1) {
+        m.GuardaLiterais = campos.at(1).trimmed() != QStringLiteral("0");
+    }
+    if (campos.size() > 2 && !campos.at(2).isEmpty()) {
+        m.Branco = campos.at(2).at(0);
+    }
+    static const QString reservadosQt = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};");
+    const QString& corpo = campos.at(0);
+    auto literal = [&m](QChar c) {
+        m.Qt += reservadosQt.contains(c) ? QString(QLatin1Char('\\')) + c : QString(c);
+        m.Posicoes.push_back(c);
+    };
+    auto digitado = [&m](char q) {
+        m.Qt += QLatin1Char(q);
+        m.Posicoes.push_back(QChar());
+    };
+    for (qsizetype i = 0; i < corpo.size(); ++i) {
+        const QChar c = corpo.at(i);
+        switch (c.unicode()) {
+        case '\\':
+            if (i + 1 < corpo.size()) {
+                literal(corpo.at(++i));
+            }
+            break;
+        case '<':
+            if (i + 1 < corpo.size() && corpo.at(i + 1) == QLatin1Char('>')) {
+                m.Qt += QLatin1Char('!');
+                ++i;
+            } else {
+                m.Qt += QLatin1Char('<');
+            }
+            break;
+        case '>':
+            m.Qt += QLatin1Char('>');
+            break;
+        case '!':
+            break;
+        case '0':
+            digitado('9');
+            break;
+        case '9':
+            digitado('0');
+            break;
+        case '#':
+            digitado('#');
+            break;
+        case 'L':
+            digitado('A');
+            break;
+        case 'l':
+            digitado('a');
+            break;
+        case 'A':
+            digitado('N');
+            break;
+        case 'a':
+            digitado('n');
+            break;
+        case 'C':
+            digitado('X');
+            break;
+        case 'c':
+            digitado('x');
+            break;
+        case '_':
+            literal(QLatin1Char(' '));
+            break;
+        default:
+            literal(c);
+        }
+    }
+    m.Qt += QLatin1Char(';');
+    m.Qt += m.Branco;
+    return m;
+}
+
+QString TextoDoValor(const QVariant& Valor) {
+    if (Valor.isNull()) {
+        return {};
+    }
+    if (Valor.typeId() == QMetaType::QDate) {
+        return Valor.toDate().toString(Qt::ISODate);
+    }
+    return Valor.toString();
+}
+
+QDate DataDoValor(const QVariant& Valor) {
+    if (Valor.isNull()) {
+        return {};
+    }
+    if (Valor.typeId() == QMetaType::QDate) {
+        return Valor.toDate();
+    }
+    if (Valor.typeId() == QMetaType::QDateTime) {
+        return Valor.toDateTime().date();
+    }
+    const QString texto = Valor.toString().trimmed();
+    QDate d = QDate::fromString(texto.left(10), Qt::ISODate);
+    if (!d.isValid()) {
+        d = QDate::fromString(texto.left(10), QStringLiteral("dd/MM/yyyy"));
+    }
+    return d;
+}
+
+// Keeps a control that has no read-only mode of its own (check box, combo, radio button) from
+// being changed by mouse or keyboard, while it still takes the focus and Tab goes on.
+class TFiltroSomenteLeitura : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override {
+        if (!Objeto->property(PropriedadeSomenteLeitura).toBool()) {
+            return false;
+        }
+        switch (Evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int tecla = static_cast<QKeyEvent*>(Evento)->key();
+            return tecla != Qt::Key_Tab && tecla != Qt::Key_Backtab && tecla != Qt::Key_Return &&
+                   tecla != Qt::Key_Enter && tecla != Qt::Key_Escape;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+class TFiltroDigitos : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*Objeto*/, QEvent* Evento) override {
+        if (Evento->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* tecla = static_cast<QKeyEvent*>(Evento);
+        // Pasting would bring in what typing cannot.
+        if (tecla->matches(QKeySequence::Paste)) {
+            return true;
+        }
+        const QString texto = tecla->text();
+        if (texto.isEmpty()) {
+            return false;
+        }
+        const QChar c = texto.at(0);
+        if (c.isDigit() && c.unicode() < 128) {
+            return false;
+        }
+        // Backspace, line feed, carriage return and the other control keys (Tab, Escape)
+        // keep working; any printable character is dropped.
+        return c.unicode() >= 0x20 && c.unicode() != 0x7f;
+    }
+};
+
+class TFiltroEnter : public QObject {
+public:
+    explicit TFiltroEnter(QWidget* Janela) : QObject(Janela), FJanela(Janela) {}
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override {
+        if (Evento->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* tecla = static_cast<QKeyEvent*>(Evento);
+        if ((tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) ||
+            (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return false;
+        }
+        auto* alvo = qobject_cast<QWidget*>(Objeto);
+        if (alvo == nullptr || FJanela == nullptr || alvo == FJanela ||
+            !FJanela->isAncestorOf(alvo)) {
+            return false;
+        }
+        if (qobject_cast<QPlainTextEdit*>(alvo) != nullptr ||
+            qobject_cast<QTextEdit*>(alvo) != nullptr ||
+            qobject_cast<QAbstractButton*>(alvo) != nullptr ||
+            qobject_cast<QAbstractItemView*>(alvo) != nullptr) {
+            return false;
+        }
+        // The viewport of a multi-line edit gets the key as well.
+        for (QWidget* p = alvo->parentWidget(); p != nullptr && p != FJanela;
+             p = p->parentWidget()) {
+            if (qobject_cast<QPlainTextEdit*>(p) != nullptr ||
+                qobject_cast<QTextEdit*>(p) != nullptr) {
+                return false;
+            }
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(alvo, &tab);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> FJanela;
+};
+
+TFiltroSomenteLeitura* FiltroSomenteLeitura(QObject* Dono) {
+    auto* f = Dono->findChild<TFiltroSomenteLeitura*>(QString(), Qt::FindDirectChildrenOnly);
+    return f != nullptr ? f : new TFiltroSomenteLeitura(Dono);
+}
+
+void ProtegerControle(QWidget* Controle) {
+    Controle->installEventFilter(FiltroSomenteLeitura(Controle));
+}
+
+void MarcarSomenteLeitura(QWidget* Controle, bool Valor) {
+    Controle->setProperty(PropriedadeSomenteLeitura, Valor);
+}
+
+class TFiltroGrade : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void DefinirTextos(const QStringList& Textos) {
+        FTextos = Textos;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int Linha, const QModelIndex& Pai) const override {
+        for (int c = 0; c < FTextos.size() && c < sourceModel()->columnCount(Pai); ++c) {
+            const QString filtro = FTextos.at(c).trimmed();
+            if (!filtro.isEmpty() && !sourceModel()
+                                          ->index(Linha, c, Pai)
+                                          .data(Qt::DisplayRole)
+                                          .toString()
+                                          .contains(filtro, Qt::CaseInsensitive)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QStringList FTextos;
+};
+
+} // namespace
+
+QString MascaraQt(const QString& MascaraRegistro) {
+    return MascaraRegistro.isEmpty() ? QString() : Desmontar(MascaraRegistro).Qt;
+}
+
+QString TextoSemMascara(const QString& MascaraRegistro, const QString& TextoExibido) {
+    if (MascaraRegistro.isEmpty()) {
+        return TextoExibido;
+    }
+    const TMascara m = Desmontar(MascaraRegistro);
+    QString guardado;
+    bool algoDigitado = false;
+    const auto n =
+        std::min<qsizetype>(TextoExibido.size(), static_cast<qsizetype>(m.Posicoes.size()));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = TextoExibido.at(i);
+        const QChar pos = m.Posicoes[static_cast<std::size_t>(i)];
+        if (pos.isNull()) {
+            if (c != m.Branco && c != QLatin1Char(' ')) {
+                guardado += c;
+                algoDigitado = true;
+            }
+        } else if (m.GuardaLiterais) {
+            guardado += pos;
+        }
+    }
+    return algoDigitado ? guardado : QString();
+}
+
+// TEditData ------------------------------------------------------------------------------------
+
+TEditData::TEditData(const QString& Formato, QWidget* Pai) : QLineEdit(Pai), FFormato(Formato) {
+    QString mascara;
+    for (const QChar c : FFormato) {
+        mascara += (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))
+                       ? QString(QLatin1Char('9'))
+                       : QString(QLatin1Char('\\')) + c;
+    }
+    setInputMask(mascara + QStringLiteral(";_"));
+    connect(this, &QLineEdit::textEdited, this, [this] { emit DataAlterada(); });
+}
+
+QDate TEditData::Data() const {
+    const QString texto = displayText();
+    if (texto.contains(QLatin1Char('_')) || texto.contains(QLatin1Char(' '))) {
+        return {};
+    }
+    return QDate::fromString(texto, FFormato);
+}
+
+void TEditData::SetData(const QDate& Data) {
+    if (Data.isValid()) {
+        setText(Data.toString(FFormato));
+    } else {
+        clear();
+    }
+}
+
+// TComboLookup ---------------------------------------------------------------------------------
+
+TComboLookup::TComboLookup(QWidget* Pai) : QComboBox(Pai) {
+    connect(this, &QComboBox::activated, this, [this](int) {
+        const QVariant valor = Valor();
+        FModificado = TextoDoValor(valor) != TextoDoValor(FValorAnterior) ||
+                      valor.isNull() != FValorAnterior.isNull();
+        FValorAnterior = valor;
+        emit Fechado();
+    });
+}
+
+void TComboLookup::Abrir(TDM_Dados& Dados, const TComandoSQL& Comando, const QString& CampoChave,
+                         const QString& CampoLista) {
+    const QVariant anterior = Valor();
+    TDataSet ds(Dados);
+    AbrirComando(ds, Comando);
+    ds.BuscarTodos();
+    const int chave = ds.IndiceCampo(CampoChave);
+    const int lista = ds.IndiceCampo(CampoLista);
+    if (chave < 0 || lista < 0) {
+        throw EBanco(
+            ("A lista não tem as colunas " + CampoChave + " e " + CampoLista + ".").toStdString());
+    }
+    const QSignalBlocker bloqueio(this);
+    clear();
+    for (int i = 0; i < ds.RecordCount(); ++i) {
+        addItem(TextoDoValor(ds.Value(i, lista)), ds.Value(i, chave));
+    }
+    FAberto = true;
+    SetValor(anterior);
+}
+
+void TComboLookup::Fechar() {
+    const QSignalBlocker bloqueio(this);
+    clear();
+    FAberto = false;
+    FValorAnterior = QVariant();
+}
+
+QVariant TComboLookup::Valor() const {
+    const int i = currentIndex();
+    return i < 0 ? QVariant() : itemData(i);
+}
+
+void TComboLookup::SetValor(const QVariant& Valor) {
+    int achado = -1;
+    if (!Valor.isNull()) {
+        const QString texto = TextoDoValor(Valor).trimmed();
+        for (int i = 0; i < count(); ++i) {
+            if (TextoDoValor(itemData(i)).trimmed() == texto) {
+                achado = i;
+                break;
+            }
+        }
+    }
+    const QSignalBlocker bloqueio(this);
+    setCurrentIndex(achado);
+    FValorAnterior = this->Valor();
+}
+
+// TLigacaoCampos -------------------------------------------------------------------------------
+
+struct TLigacaoCampos::TLigacao {
+    enum TTipo { Edit, Memo, Data, Caixa, Combo, Grupo };
+    TTipo Tipo;
+    QString Campo;
+    QPointer<QWidget> Controle;
+    QPointer<QButtonGroup> GrupoBotoes;
+    QStringList Valores; // check box: marked, unmarked; group: one per button
+    QString MascaraAplicada;
+};
+
+TLigacaoCampos::TLigacaoCampos(QObject* Pai) : QObject(Pai) {}
+
+TLigacaoCampos::~TLigacaoCampos() {
+    qDeleteAll(FLigacoes);
+}
+
+void TLigacaoCampos::SetDataSet(TDataSet* DataSet) {
+    if (FDataSet != nullptr) {
+        disconnect(FDataSet, nullptr, this, nullptr);
+    }
+    FDataSet = DataSet;
+    if (DataSet != nullptr) {
+        auto tudo = [this] {
+            AtualizarControles();
+            AtualizarEstado();
+        };
+        connect(DataSet, &TDataSet::Reiniciado, this, tudo);
+        connect(DataSet, &TDataSet::RegistroMovido, this, tudo);
+        // Rows coming or going announce themselves before the current row is settled; the move
+        // that follows (RegistroMovido) is what the controls show.
+        connect(DataSet, &TDataSet::LinhaAlterada, this, tudo);
+    }
+    AtualizarControles();
+    AtualizarEstado();
+}
+
+namespace {
+
+// The field's index, or -1 when the dataset is closed or lacks it.
+int IndiceLigado(const TDataSet* DataSet, const QString& Campo) {
+    return DataSet == nullptr || !DataSet->Active() ? -1 : DataSet->IndiceCampo(Campo);
+}
+
+} // namespace
+
+void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
+    auto* l = new TLigacao{TLigacao::Edit, Campo.toUpper(), Edit, {}, {}, {}};
+    FLigacoes << l;
+    connect(Edit, &QLineEdit::textEdited, this, [this, l] {
+        auto* e = qobject_cast<QLineEdit*>(l->Controle.data());
+        if (e == nullptr || FAtualizando) {
+            return;
+        }
+        const QString texto = l->MascaraAplicada.isEmpty()
+                                  ? e->text()
+                                  : TextoSemMascara(l->MascaraAplicada, e->displayText());
+        Escrever(*l, texto.isEmpty() ? QVariant() : QVariant(texto));
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+void TLigacaoCampos::Ligar(QPlainTextEdit* Memo, const QString& Campo) {
+    auto* l = new TLigacao{TLigacao::Memo, Campo.toUpper(), Memo, {}, {}, {}};
+    FLigacoes << l;
+    connect(Memo, &QPlainTextEdit::textChanged, this, [this, l] {
+        auto* m = qobject_cast<QPlainTextEdit*>(l->Controle.data());
+        if (m == nullptr || FAtualizando) {
+            return;
+        }
+        const QString texto = m->toPlainText();
+        Escrever(*l, texto.isEmpty() ? QVariant() : QVariant(texto));
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
+    auto* l = new TLigacao{TLigacao::Data, Campo.toUpper(), Edit, {}, {}, {}};
+    FLigacoes << l;
+    connect(Edit, &TEditData::DataAlterada, this, [this, l] {
+        auto* e = qobject_cast<TEditData*>(l->Controle.data());
+        if (e == nullptr || FAtualizando) {
+            return;
+        }
+        const QDate d = e->Data();
+        QVariant valor;
+        if (d.isValid()) {
+            const int i = IndiceLigado(FDataSet, l->Campo);
+            const bool tipoData = i >= 0 && (FDataSet->Field(i).Tipo == QMetaType::QDate ||
+                                             FDataSet->Field(i).Tipo == QMetaType::QDateTime);
+            valor = tipoData ? QVariant(d) : QVariant(d.toString(Qt::ISODate));
+        }
+        Escrever(*l, valor);
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+void TLigacaoCampos::Ligar(QCheckBox* Caixa, const QString& Campo, const QString& Marcado,
+                           const QString& Desmarcado) {
+    auto* l = new TLigacao{TLigacao::Caixa, Campo.toUpper(), Caixa, {}, {Marcado, Desmarcado}, {}};
+    FLigacoes << l;
+    ProtegerControle(Caixa);
+    connect(Caixa, &QCheckBox::clicked, this, [this, l](bool Marcada) {
+        if (!FAtualizando) {
+            Escrever(*l, Marcada ? l->Valores.at(0) : l->Valores.at(1));
+        }
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+void TLigacaoCampos::Ligar(TComboLookup* Combo, const QString& Campo) {
+    auto* l = new TLigacao{TLigacao::Combo, Campo.toUpper(), Combo, {}, {}, {}};
+    FLigacoes << l;
+    ProtegerControle(Combo);
+    connect(Combo, &TComboLookup::Fechado, this, [this, l] {
+        auto* c = qobject_cast<TComboLookup*>(l->Controle.data());
+        if (c != nullptr && !FAtualizando) {
+            Escrever(*l, c->Valor());
+        }
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+void TLigacaoCampos::Ligar(QButtonGroup* Grupo, const QString& Campo, const QStringList& Valores) {
+    QWidget* primeiro = Grupo->buttons().isEmpty() ? nullptr : Grupo->buttons().constFirst();
+    auto* l = new TLigacao{TLigacao::Grupo, Campo.toUpper(), primeiro, Grupo, Valores, {}};
+    FLigacoes << l;
+    for (QAbstractButton* b : Grupo->buttons()) {
+        ProtegerControle(b);
+    }
+    connect(Grupo, &QButtonGroup::buttonClicked, this, [this, l](QAbstractButton* Botao) {
+        if (FAtualizando || l->GrupoBotoes == nullptr) {
+            return;
+        }
+        const auto i = l->GrupoBotoes->buttons().indexOf(Botao);
+        if (i >= 0 && i < l->Valores.size()) {
+            Escrever(*l, l->Valores.at(i));
+        }
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
+QWidget* TLigacaoCampos::Controle(const QString& Campo) const {
+    for (const TLigacao* l : FLigacoes) {
+        if (l->Campo.compare(Campo, Qt::CaseInsensitive) == 0) {
+            return l->Controle;
+        }
+    }
+    return nullptr;
+}
+
+void TLigacaoCampos::Escrever(TLigacao& Ligacao, const QVariant& Valor) {
+    const int i = IndiceLigado(FDataSet, Ligacao.Campo);
+    const bool editando = i >= 0 && (FDataSet->State() == TEstadoDataSet::dsInsert ||
+                                     FDataSet->State() == TEstadoDataSet::dsEdit);
+    if (editando && !FDataSet->Field(i).SomenteLeitura) {
+        FOrigem = &Ligacao;
+        try {
+            FDataSet->SetValue(Ligacao.Campo, Valor);
+        } catch (const std::exception&) {
+            // Refused by the dataset: the control shows the row again below.
+        }
+        FOrigem = nullptr;
+        if (TextoDoValor(FDataSet->Value(Ligacao.Campo)) == TextoDoValor(Valor)) {
+            return;
+        }
+    }
+    AtualizarControle(Ligacao);
+}
+
+void TLigacaoCampos::AtualizarControles() {
+    for (TLigacao* l : FLigacoes) {
+        if (l != FOrigem) {
+            AtualizarControle(*l);
+        }
+    }
+}
+
+void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
+    const int i = IndiceLigado(FDataSet, Ligacao.Campo);
+    const QVariant valor =
+        (i >= 0 && FDataSet->RecNo() >= 0 && FDataSet->RecNo() < FDataSet->RecordCount())
+            ? FDataSet->Value(Ligacao.Campo)
+            : QVariant();
+    const QString mascara = i >= 0 ? FDataSet->Field(i).Mascara : QString();
+    const bool antes = FAtualizando;
+    FAtualizando = true;
+    switch (Ligacao.Tipo) {
+    case TLigacao::Edit:
+        if (auto* e = qobject_cast<QLineEdit*>(Ligacao.Controle.data())) {
+            if (mascara != Ligacao.MascaraAplicada) {
+                e->setInputMask(MascaraQt(mascara));
+                Ligacao.MascaraAplicada = mascara;
+            }
+            const QString texto = TextoDoValor(valor);
+            const QString atual = Ligacao.MascaraAplicada.isEmpty()
+                                      ? e->text()
+                                      : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
+            if (atual != texto || (texto.isEmpty() && !e->text().isEmpty())) {
+                e->setText(texto);
+            }
+        }
+        break;
+    case TLigacao::Memo:
+        if (auto* m = qobject_cast<QPlainTextEdit*>(Ligacao.Controle.data())) {
+            const QString texto = TextoDoValor(valor);
+            if (m->toPlainText() != texto) {
+                m->setPlainText(texto);
+            }
+        }
+        break;
+    case TLigacao::Data:
+        if (auto* e = qobject_cast<TEditData*>(Ligacao.Controle.data())) {
+            const QDate d = DataDoValor(valor);
+            if (e->Data() != d || (!d.isValid() && !e->text().isEmpty() &&
+                                   Ligacao.Controle != nullptr && &Ligacao != FOrigem)) {
+                e->SetData(d);
+            }
+        }
+        break;
+    case TLigacao::Caixa:
+        if (auto* c = qobject_cast<QCheckBox*>(Ligacao.Controle.data())) {
+            c->setChecked(TextoDoValor(valor) == Ligacao.Valores.at(0));
+        }
+        break;
+    case TLigacao::Combo:
+        if (auto* c = qobject_cast<TComboLookup*>(Ligacao.Controle.data())) {
+            c->SetValor(valor);
+        }
+        break;
+    case TLigacao::Grupo:
+        if (Ligacao.GrupoBotoes != nullptr) {
+            const auto botoes = Ligacao.GrupoBotoes->buttons();
+            const auto indice = Ligacao.Valores.indexOf(TextoDoValor(valor));
+            const bool exclusivo = Ligacao.GrupoBotoes->exclusive();
+            Ligacao.GrupoBotoes->setExclusive(false);
+            for (qsizetype b = 0; b < botoes.size(); ++b) {
+                botoes.at(b)->setChecked(b == indice);
+            }
+            Ligacao.GrupoBotoes->setExclusive(exclusivo);
+        }
+        break;
+    }
+    FAtualizando = antes;
+}
+
+void TLigacaoCampos::AtualizarEstado() {
+    const bool editando = FDataSet != nullptr && FDataSet->Active() && FDataSet->RecNo() >= 0 &&
+                          (FDataSet->State() == TEstadoDataSet::dsInsert ||
+                           FDataSet->State() == TEstadoDataSet::dsEdit);
+    for (TLigacao* l : FLigacoes) {
+        const int i = IndiceLigado(FDataSet, l->Campo);
+        const bool somenteLeitura = !editando || i < 0 || FDataSet->Field(i).SomenteLeitura;
+        switch (l->Tipo) {
+        case TLigacao::Edit:
+        case TLigacao::Data:
+            if (auto* e = qobject_cast<QLineEdit*>(l->Controle.data())) {
+                e->setReadOnly(somenteLeitura);
+            }
+            break;
+        case TLigacao::Memo:
+            if (auto* m = qobject_cast<QPlainTextEdit*>(l->Controle.data())) {
+                m->setReadOnly(somenteLeitura);
+            }
+            break;
+        case TLigacao::Caixa:
+        case TLigacao::Combo:
+            if (l->Controle != nullptr) {
+                MarcarSomenteLeitura(l->Controle, somenteLeitura);
+            }
+            break;
+        case TLigacao::Grupo:
+            if (l->GrupoBotoes != nullptr) {
+                for (QAbstractButton* b : l->GrupoBotoes->buttons()) {
+                    MarcarSomenteLeitura(b, somenteLeitura);
+                }
+            }
+            break;
+        }
+    }
+}
+
+bool SomenteLeituraControle(const QWidget* Controle) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(Controle)) {
+        return e->isReadOnly();
+    }
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(Controle)) {
+        return m->isReadOnly();
+    }
+    return Controle != nullptr && Controle->property(PropriedadeSomenteLeitura).toBool();
+}
+
+// Free functions ---------------------------------------------------------------------------------
+
+void DefinirCaixaTexto(QLineEdit* Edit, TCaixaTexto Caixa) {
+    // A validator sees the text before textEdited does, so the row gets it converted.
+    class TValidadorCaixa : public QValidator {
+    public:
+        TValidadorCaixa(TCaixaTexto Caixa, QObject* Pai) : QValidator(Pai), FCaixa(Caixa) {}
+        State validate(QString& Texto, int& /*Posicao*/) const override {
+            Texto = FCaixa == TCaixaTexto::Maiusculas ? Texto.toUpper() : Texto.toLower();
+            return Acceptable;
+        }
+
+    private:
+        TCaixaTexto FCaixa;
+    };
+    Edit->setValidator(Caixa == TCaixaTexto::Normal ? nullptr : new TValidadorCaixa(Caixa, Edit));
+}
+
+void AceitarSomenteDigitos(QWidget* Edit) {
+    Edit->installEventFilter(new TFiltroDigitos(Edit));
+}
+
+void EnterMudaCampo(QWidget* Janela) {
+    qApp->installEventFilter(new TFiltroEnter(Janela));
+}
+
+// TLinhaFiltroGrade ----------------------------------------------------------------------------
+
+TLinhaFiltroGrade::TLinhaFiltroGrade(QTableView* Grade, QAbstractItemModel* Modelo, QWidget* Pai)
+    : QWidget(Pai), FGrade(Grade), FProxy(new TFiltroGrade(this)) {
+    setObjectName(QStringLiteral("LinhaFiltro"));
+    setFixedHeight(QLineEdit().sizeHint().height());
+    FProxy->setSourceModel(Modelo);
+    Grade->setModel(FProxy);
+    connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { Atualizar(); });
+    connect(FProxy, &QAbstractItemModel::columnsInserted, this, [this] { Atualizar(); });
+    connect(FProxy, &QAbstractItemModel::columnsRemoved, this, [this] { Atualizar(); });
+    QHeaderView* cabecalho = Grade->horizontalHeader();
+    connect(cabecalho, &QHeaderView::sectionResized, this, [this] { Posicionar(); });
+    connect(cabecalho, &QHeaderView::sectionMoved, this, [this] { Posicionar(); });
+    connect(cabecalho, &QHeaderView::geometriesChanged, this, [this] { Posicionar(); });
+    connect(Grade->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { Posicionar(); });
+    Atualizar();
+}
+
+QLineEdit* TLinhaFiltroGrade::Filtro(int Coluna) const {
+    return Coluna >= 0 && Coluna < FFiltros.size() ? FFiltros.at(Coluna) : nullptr;
+}
+
+void TLinhaFiltroGrade::Atualizar() {
+    const int colunas = FProxy->columnCount();
+    while (FFiltros.size() > colunas) {
+        delete FFiltros.takeLast();
+    }
+    auto aplicar = [this] {
+        QStringList textos;
+        for (const QLineEdit* e : std::as_const(FFiltros)) {
+            textos << e->text();
+        }
+        static_cast<TFiltroGrade*>(FProxy)->DefinirTextos(textos);
+    };
+    while (FFiltros.size() < colunas) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("FiltroColuna%1").arg(FFiltros.size()));
+        e->setClearButtonEnabled(true);
+        connect(e, &QLineEdit::textChanged, this, [this, aplicar] {
+            aplicar();
+            // Actions on the current row must find one the user sees.
+            if (!FGrade->currentIndex().isValid() && FProxy->rowCount() > 0) {
+                FGrade->setCurrentIndex(FProxy->index(0, 0));
+            }
+        });
+        e->show();
+        FFiltros << e;
+    }
+    for (int c = 0; c < colunas; ++c) {
+        FFiltros.at(c)->setPlaceholderText(FProxy->headerData(c, Qt::Horizontal).toString());
+    }
+    aplicar();
+    Posicionar();
+}
+
+void TLinhaFiltroGrade::Posicionar() {
+    const QHeaderView* cabecalho = FGrade->horizontalHeader();
+    const int inicio =
+        FGrade->frameWidth() +
+        (FGrade->verticalHeader()->isVisible() ? FGrade->verticalHeader()->width() : 0);
+    QWidget* anterior = nullptr;
+    for (int v = 0; v < cabecalho->count(); ++v) {
+        const int c = cabecalho->logicalIndex(v);
+        if (c < 0 || c >= FFiltros.size()) {
+            continue;
+        }
+        QLineEdit* e = FFiltros.at(c);
+        if (cabecalho->isSectionHidden(c)) {
+            e->hide();
+            continue;
+        }
+        e->setGeometry(inicio + cabecalho->sectionViewportPosition(c), 0, cabecalho->sectionSize(c),
+                       height());
+        e->show();
+        if (anterior != nullptr) {
+            setTabOrder(anterior, e);
+        }
+        anterior = e;
+    }
+}
