@@ -343,8 +343,31 @@ std::shared_ptr<const std::string> TzelGovUtils::LoadFromFileCached(const std::s
     return texto;
 }
 
+namespace {
+
+// An absolute path without empty, "." or ".." steps is its own normal form: the cached
+// file reads ask for the same few such paths for every event.
+bool JaNormal(std::string_view caminho) {
+    if (caminho.empty() || caminho.front() != '/') {
+        return false;
+    }
+    for (size_t i = 0; i < caminho.size(); ++i) {
+        if (caminho[i] != '/' || i + 1 == caminho.size()) {
+            continue;
+        }
+        const std::string_view resto = caminho.substr(i + 1);
+        if (resto.front() == '/' || resto == "." || resto == ".." || resto.starts_with("./") ||
+            resto.starts_with("../")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::string TzelGovUtils::ExpandPath(const std::string& caminho) {
-    if (caminho.empty()) {
+    if (caminho.empty() || JaNormal(caminho)) {
         return caminho;
     }
     std::error_code erro;

@@ -43,17 +43,18 @@ std::string TzelReinfDataSet::DiretorioLogErro() const {
     return FDiretorioLogErro.empty() ? TzelReinfUtils::DiretorioHost() : FDiretorioLogErro;
 }
 
-void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
-    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
-    std::vector<TComandoTx2> comandos;
-    for (const auto& t : xsd->DataSetList()) {
+std::shared_ptr<const TzelReinfDataSet::TTabelaComandos>
+TzelReinfDataSet::MontarComandos(const TzelReinfXSDDataset& xsd) const {
+    auto tabela = std::make_shared<TTabelaComandos>();
+    std::vector<TComandoTx2>& comandos = tabela->Lista;
+    for (const auto& t : xsd.DataSetList()) {
         const std::string alvo = t->XPath().empty() ? t->Nome() : t->XPath();
         comandos.push_back({"IncluirParte=" + alvo, "", alvo, OpInsert});
         comandos.push_back({"SalvarParte=" + alvo, "", alvo, OpPost});
     }
     const size_t fixos = comandos.size();
     std::vector<std::string> entradas;
-    xsd->Mapping().ReadSectionValues("comandos", entradas);
+    xsd.Mapping().ReadSectionValues("comandos", entradas);
     for (const std::string& original : entradas) {
         const std::string entrada = texto::Minusculas(original);
         const size_t igual = entrada.find('=');
@@ -87,18 +88,62 @@ void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
         comandos.push_back({igual == std::string::npos ? std::string() : entrada.substr(igual + 1),
                             "", partes[0], operacao});
     }
+    const auto& lista = xsd.DataSetList();
     for (auto& c : comandos) {
-        c.Tabela = c.DatasetName.find('/') != std::string::npos
-                       ? xsd->GetDataSetByXPath(c.DatasetName)
-                       : xsd->GetDataSetByName(c.DatasetName);
+        const TzelReinfXSDClientDataSet* t = c.DatasetName.find('/') != std::string::npos
+                                                 ? xsd.GetDataSetByXPath(c.DatasetName)
+                                                 : xsd.GetDataSetByName(c.DatasetName);
+        for (size_t i = 0; t != nullptr && i < lista.size(); ++i) {
+            if (lista[i].get() == t) {
+                c.IndiceTabela = static_cast<int>(i);
+                break;
+            }
+        }
     }
+    for (size_t i = 0; i < comandos.size(); ++i) {
+        tabela->PorTexto.try_emplace(texto::Minusculas(comandos[i].Comando), i);
+    }
+    return tabela;
+}
+
+namespace {
+
+// Command rows already built, per mapping file and section. An entry holds the mapping and
+// the structure it was built from, so a file changed on disk (a new mapping or structure
+// object) rebuilds it and an old object's address is never mistaken for a new one.
+struct TComandosGuardados {
+    std::shared_ptr<const TzelReinfMappingFile> Mapping;
+    std::shared_ptr<const TzelEstruturaXsd> Estrutura;
+    std::shared_ptr<const TzelReinfDataSet::TTabelaComandos> Comandos;
+};
+
+std::unordered_map<std::string, TComandosGuardados>& ComandosGuardados() {
+    thread_local std::unordered_map<std::string, TComandosGuardados> guardados;
+    return guardados;
+}
+
+} // namespace
+
+void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
+    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+    const std::string chave = xsd->MappingFileName() + '\n' + xsd->ConfigSection();
+    TComandosGuardados& guardado = ComandosGuardados()[chave];
+    if (guardado.Comandos == nullptr || guardado.Mapping != xsd->MappingCompartilhado() ||
+        guardado.Estrutura != xsd->EstruturaCompartilhada()) {
+        guardado = TComandosGuardados{};
+        guardado.Comandos = MontarComandos(*xsd);
+        guardado.Mapping = xsd->MappingCompartilhado();
+        guardado.Estrutura = xsd->EstruturaCompartilhada();
+    }
+    FComandos = guardado.Comandos;
+    FComandosVistos.clear();
     FXsdDataSet = std::move(xsd);
-    FComandosTx2 = std::move(comandos);
-    FComandoPorTexto.clear();
-    for (size_t i = 0; i < FComandosTx2.size(); ++i) {
-        FComandoPorTexto.try_emplace(texto::Minusculas(FComandosTx2[i].Comando), i);
-    }
     FNumControle = aNumControle++;
+}
+
+const std::vector<TzelReinfDataSet::TComandoTx2>& TzelReinfDataSet::ComandosTx2() const {
+    static const std::vector<TComandoTx2> nenhum;
+    return FComandos ? FComandos->Lista : nenhum;
 }
 
 void TzelReinfDataSet::ExigirDataSets() const {
@@ -121,20 +166,37 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 
 // ---------------------------------------------------------------- TX2
 
-void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLinha) {
+// An event uses a handful of commands, each written the same way every time: those seen
+// are found by their exact spelling before the table is asked.
+size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
+    for (const auto& [grafia, linha] : FComandosVistos) {
+        if (grafia == comando) {
+            return linha;
+        }
+    }
     FChave.assign(comando);
     for (char& c : FChave) {
         c = texto::Minuscula(c);
     }
-    const auto it = FComandoPorTexto.find(FChave);
-    if (it == FComandoPorTexto.end()) {
+    const auto it = FComandos->PorTexto.find(FChave);
+    if (it == FComandos->PorTexto.end()) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException("Comando inválido: \"" +
                                                                std::string(comando) + "\"\rLinha " +
                                                                std::to_string(numeroLinha),
                                                            DiretorioLogErro());
     }
-    const TComandoTx2& linha = FComandosTx2[it->second];
-    TzelReinfXSDClientDataSet* tabela = linha.Tabela;
+    if (FComandosVistos.size() < 16) {
+        FComandosVistos.emplace_back(comando, it->second);
+    }
+    return it->second;
+}
+
+void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLinha) {
+    const TComandoTx2& linha = FComandos->Lista[LinhaDoComando(comando, numeroLinha)];
+    TzelReinfXSDClientDataSet* tabela =
+        linha.IndiceTabela < 0
+            ? nullptr
+            : FXsdDataSet->DataSetList()[static_cast<size_t>(linha.IndiceTabela)].get();
     if (tabela == nullptr) {
         throw EzelReinfDataSetNaoEncontradoException("Erro na carga do arquivo TX2: dataset \"" +
                                                          linha.DatasetName + "\" não encontrado",
@@ -166,8 +228,8 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha,
         return true;
     }
     const std::string_view antes = texto::Aparar(linha.substr(0, posicao));
-    if (texto::IguaisSemCaixa(antes, "INCLUIRPARTE") ||
-        texto::IguaisSemCaixa(antes, "SALVARPARTE")) {
+    if ((antes.size() == 12 && texto::IguaisSemCaixa(antes, "INCLUIRPARTE")) ||
+        (antes.size() == 11 && texto::IguaisSemCaixa(antes, "SALVARPARTE"))) {
         ExecutarComando(std::string(antes) + "=" +
                             std::string(texto::Aparar(linha.substr(posicao + 1))),
                         numeroLinha);
@@ -183,26 +245,31 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha,
 }
 
 void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view valor) {
-    FChave.assign(nome);
-    for (char& c : FChave) {
-        c = texto::Minuscula(c);
-    }
     if (FEstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
         FEstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
         FSeguinte.clear();
         for (const auto& t : FEstruturaCampos->Tabelas) {
-            FSeguinte.emplace_back(t.Campos.size(), nullptr);
+            FSeguinte.emplace_back(t.Campos.size());
         }
         FUltimoCampo = nullptr;
     }
     const TEntradaCampo* campo = nullptr;
-    const TEntradaCampo** seguinte =
-        FUltimoCampo == nullptr ? nullptr
-                                : &FSeguinte[static_cast<size_t>(FUltimoCampo->second.first)]
-                                            [static_cast<size_t>(FUltimoCampo->second.second)];
-    if (seguinte != nullptr && *seguinte != nullptr && (*seguinte)->first == FChave) {
-        campo = *seguinte;
+    TSeguinte* seguinte = FUltimoCampo == nullptr
+                              ? nullptr
+                              : &FSeguinte[static_cast<size_t>(FUltimoCampo->second.first)]
+                                          [static_cast<size_t>(FUltimoCampo->second.second)];
+    if (seguinte != nullptr && seguinte->Campo != nullptr && seguinte->Grafia == nome) {
+        campo = seguinte->Campo;
+    } else if (seguinte != nullptr && seguinte->Campo != nullptr &&
+               texto::IguaisSemCaixa(seguinte->Campo->first, nome)) {
+        // The keys are in lower case: comparing without case is comparing with the lowered name.
+        campo = seguinte->Campo;
+        seguinte->Grafia.assign(nome);
     } else {
+        FChave.assign(nome);
+        for (char& c : FChave) {
+            c = texto::Minuscula(c);
+        }
         const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
         const auto it = indice.find(FChave);
         if (it == indice.end()) {
@@ -211,12 +278,13 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
         }
         campo = &*it;
         if (seguinte != nullptr) {
-            *seguinte = campo;
+            seguinte->Campo = campo;
+            seguinte->Grafia.assign(nome);
         }
     }
     FUltimoCampo = campo;
-    FXsdDataSet->DataSetList()[static_cast<size_t>(campo->second.first)]->SetValor(
-        campo->second.second, std::string(texto::Aparar(valor)));
+    FXsdDataSet->DataSetList()[static_cast<size_t>(campo->second.first)]->AtribuirValor(
+        campo->second.second, texto::Aparar(valor));
 }
 
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {

@@ -21,8 +21,14 @@ public:
         std::string Comando;
         std::string XsdDsName;
         std::string DatasetName;
-        int Operacao;                                // 10 insert, 20 post
-        TzelReinfXSDClientDataSet* Tabela = nullptr; // resolved once, when the table is built
+        int Operacao;          // 10 insert, 20 post
+        int IndiceTabela = -1; // in the event's table list, resolved when the table is built
+    };
+    // The command rows of one mapping over one table structure: the same for every event
+    // of that kind, so they are built once and shared.
+    struct TTabelaComandos {
+        std::vector<TComandoTx2> Lista;
+        std::unordered_map<std::string, size_t> PorTexto; // lower case -> first row
     };
 
     TzelReinfDataSet();
@@ -40,7 +46,7 @@ public:
     void CreateDataSets(int& aNumControle);
     bool DataSetsCriados() const { return FXsdDataSet != nullptr; }
     TzelReinfXSDDataset& XsdDataSet();
-    const std::vector<TComandoTx2>& ComandosTx2() const { return FComandosTx2; }
+    const std::vector<TComandoTx2>& ComandosTx2() const;
     TzelReinfDataSetState State() const { return FState; }
     int NumControle() const { return FNumControle; }
 
@@ -76,23 +82,29 @@ private:
     void GerarIdOndeFaltar();
     TzelReinfXSDClientDataSet* Principal() const;
     void ExecutarComando(std::string_view comando, size_t numeroLinha);
+    size_t LinhaDoComando(std::string_view comando, size_t numeroLinha);
     bool TentarComando(std::string_view linha, size_t numeroLinha, std::string_view* nome = nullptr,
                        size_t* igual = nullptr);
     void AtribuirCampo(std::string_view nome, std::string_view valor);
     bool PrecisaCompactar() const;
+    std::shared_ptr<const TTabelaComandos> MontarComandos(const TzelReinfXSDDataset& xsd) const;
 
     std::string FDiretorioLogErro;
     int FNumControle = 0;
     TzelReinfDataSetState FState = TzelReinfDataSetState::reinfBrowse;
     std::unique_ptr<TzelReinfXSDDataset> FXsdDataSet;
-    std::vector<TComandoTx2> FComandosTx2;
-    std::unordered_map<std::string, size_t> FComandoPorTexto; // lower case -> first row
+    std::shared_ptr<const TTabelaComandos> FComandos;
+    std::vector<std::pair<std::string, size_t>> FComandosVistos; // spelling -> row of FComandos
     std::string FChave; // reused lower-case buffer for look-ups
     // TX2 repeats its field lines in the same order for every record: the field that followed
     // each one last time is tried first, so most look-ups are one compare (by table, field).
     using TEntradaCampo = std::pair<const std::string, std::pair<int, int>>;
     std::shared_ptr<const TzelEstruturaXsd> FEstruturaCampos; // whose entries these point to
-    std::vector<std::vector<const TEntradaCampo*>> FSeguinte;
+    struct TSeguinte {
+        const TEntradaCampo* Campo = nullptr;
+        std::string Grafia; // the name as the TX2 last wrote it: most lines repeat it exactly
+    };
+    std::vector<std::vector<TSeguinte>> FSeguinte;
     const TEntradaCampo* FUltimoCampo = nullptr;
 };
 

@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zel {
 
 namespace {
@@ -23,7 +27,7 @@ bool EhDigito(char c) {
 
 // Places where INCLUIR, ALTERAR or EXCLUIR is followed by an event code (R and 4 digits).
 // Two such places never overlap, and each has two "r" in a row (the verb's last letter and
-// the code's): only those pairs are tried, found eight bytes at a time.
+// the code's): only those pairs are tried, found sixteen (or eight) bytes at a time.
 int ContarEventos(const std::string& texto) {
     const auto candidato = [&](size_t r) {
         if (r < 7 || r + 5 > texto.size() || !EhDigito(texto[r + 1]) || !EhDigito(texto[r + 2]) ||
@@ -36,6 +40,23 @@ int ContarEventos(const std::string& texto) {
     };
     int total = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i erre = _mm_set1_epi8('r');
+    const __m128i caixa = _mm_set1_epi8(0x20);
+    unsigned anterior = 0; // the previous block's last byte was an "r"
+    for (; i + 16 <= texto.size(); i += 16) {
+        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
+        const auto erres = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bloco, caixa), erre)));
+        const unsigned pares = erres & ((erres << 1) | anterior);
+        anterior = erres >> 15;
+        for (unsigned m = pares; m != 0; m &= m - 1) {
+            if (candidato(i + static_cast<size_t>(std::countr_zero(m)))) {
+                ++total;
+            }
+        }
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t Uns = 0x0101010101010101ULL;
         constexpr uint64_t Baixos = 0x7F7F7F7F7F7F7F7FULL;
@@ -54,6 +75,7 @@ int ContarEventos(const std::string& texto) {
             }
         }
     }
+#endif
     for (; i < texto.size(); ++i) {
         if (texto::Minuscula(texto[i]) == 'r' && candidato(i)) {
             ++total;
@@ -91,8 +113,10 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     }
     const std::shared_ptr<const TzelIniFile> eventos = TzelIniFile::Carregar(catalogo);
 
-    const std::string conteudo =
-        EhArquivo(aTX2Content) ? TzelGovUtils::LoadFromFile(aTX2Content) : aTX2Content;
+    // The text is only read: a file's content is kept here, a text argument is not copied.
+    const bool deArquivo = EhArquivo(aTX2Content);
+    const std::string lido = deArquivo ? TzelGovUtils::LoadFromFile(aTX2Content) : std::string();
+    const std::string& conteudo = deArquivo ? lido : aTX2Content;
     const int total = ContarEventos(conteudo);
     if (total > LimiteEventos) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(

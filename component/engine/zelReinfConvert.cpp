@@ -5,10 +5,14 @@
 #include "zelTexto.h"
 #include "zelXml.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zel {
@@ -95,7 +99,7 @@ constexpr std::array<unsigned char, 256> Reservados = [] {
     return t;
 }();
 
-void Escapar(std::string& saida, std::string_view valor, bool atributo) {
+template <class Saida> void Escapar(Saida& saida, std::string_view valor, bool atributo) {
     const unsigned char bit = atributo ? 2 : 1;
     const size_t n = valor.size();
     size_t inicio = 0;
@@ -131,6 +135,58 @@ void Escapar(std::string& saida, std::string_view valor, bool atributo) {
         inicio = p + 1;
     }
 }
+
+// The one-pass writer's output: pieces go in unchecked once room is made for them.
+class TSaida {
+public:
+    size_t size() const { return FTamanho; }
+    void Garantir(size_t n) {
+        if (FCapacidade - FTamanho < n) {
+            Crescer(n);
+        }
+    }
+    // Only after Garantir.
+    void Por(char c) { FDados[FTamanho++] = c; }
+    void Por(std::string_view s) {
+        std::memcpy(FDados.get() + FTamanho, s.data(), s.size());
+        FTamanho += s.size();
+    }
+    TSaida& operator+=(char c) {
+        Garantir(1);
+        Por(c);
+        return *this;
+    }
+    TSaida& operator+=(std::string_view s) {
+        Garantir(s.size());
+        Por(s);
+        return *this;
+    }
+    void append(const char* p, size_t n) { *this += std::string_view(p, n); }
+    void insert(size_t posicao, std::string_view s) {
+        Garantir(s.size());
+        char* const d = FDados.get();
+        std::memmove(d + posicao + s.size(), d + posicao, FTamanho - posicao);
+        std::memcpy(d + posicao, s.data(), s.size());
+        FTamanho += s.size();
+    }
+    void clear() { FTamanho = 0; }
+    std::string Texto() const { return std::string(FDados.get(), FTamanho); }
+
+private:
+    void Crescer(size_t n) {
+        const size_t nova = std::max({FCapacidade * 2, FTamanho + n, size_t{16384}});
+        auto dados = std::make_unique_for_overwrite<char[]>(nova);
+        if (FTamanho != 0) {
+            std::memcpy(dados.get(), FDados.get(), FTamanho);
+        }
+        FDados = std::move(dados);
+        FCapacidade = nova;
+    }
+
+    std::unique_ptr<char[]> FDados;
+    size_t FTamanho = 0;
+    size_t FCapacidade = 0;
+};
 
 void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
     saida += '<';
@@ -199,16 +255,47 @@ public:
     explicit TEscritor(TzelReinfXSDDataset& ds) : DS(ds), E(ds.Estrutura()) {}
 
     std::string Gerar() {
+        // Written straight out while every field lands in an element still open; a field
+        // that reaches back into a closed one sends the whole set through the tree.
+        if (!DS.UseNamespacePrefixes) {
+            try {
+                return Montar(true);
+            } catch (const Recuar&) {
+                Pilha.clear();
+                Chaves.clear();
+                Topo = 0;
+            }
+        }
+        return Montar(false);
+    }
+
+private:
+    struct Recuar {}; // the document cannot be written in one pass
+
+    std::string Montar(bool fluxo) {
+        Fluxo = fluxo;
+        Buffer.clear();
         TzelReinfXSDClientDataSet* principal = DS.DsPrincipal();
         std::string resultado;
         for (int rec = 1; rec <= principal->Count(); ++rec) {
             principal->IrPara(rec);
+            if (rec > 1) {
+                if (Fluxo) {
+                    Buffer += "\r\n";
+                } else {
+                    resultado += "\r\n";
+                }
+            }
             NovaRaiz(*principal);
             EscreverRegistro(*principal);
-            if (rec > 1) {
-                resultado += "\r\n";
+            if (Fluxo) {
+                FecharAte(0);
+            } else {
+                Serializar(*Raiz, Vazio, resultado);
             }
-            Serializar(*Raiz, Vazio, resultado);
+        }
+        if (Fluxo) {
+            resultado = Buffer.Texto();
         }
         const std::string_view aparado = texto::Aparar(resultado);
         if (!DS.XMLHeader.empty() || aparado.size() != resultado.size()) {
@@ -218,9 +305,248 @@ public:
         return resultado;
     }
 
-private:
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
+    bool Fluxo = false;
+    // The thread's buffer, kept from one document to the next so that it grows only once;
+    // a writer started inside another (from a callback) gets its own.
+    struct TBufferDaThread {
+        TSaida Saida;
+        bool EmUso = false;
+    };
+    static TBufferDaThread& DaThread() {
+        thread_local TBufferDaThread buffer;
+        return buffer;
+    }
+    struct TEmprestimo {
+        TEmprestimo() : Compartilhado(!DaThread().EmUso) {
+            if (Compartilhado) {
+                DaThread().EmUso = true;
+                DaThread().Saida.clear();
+            }
+        }
+        ~TEmprestimo() {
+            if (Compartilhado) {
+                DaThread().EmUso = false;
+            }
+        }
+        TEmprestimo(const TEmprestimo&) = delete;
+        TEmprestimo& operator=(const TEmprestimo&) = delete;
+        TSaida& Saida() { return Compartilhado ? DaThread().Saida : Proprio; }
+
+        const bool Compartilhado;
+        TSaida Proprio;
+    };
+    TEmprestimo Emprestimo;
+    TSaida& Buffer = Emprestimo.Saida();
+
+    // An element written in one pass and not yet closed.
+    struct Aberto {
+        std::string_view Nome;
+        const std::string* NsFilhos = nullptr; // the namespace its children inherit
+        bool TagAberta = true;                 // no ">" yet
+        size_t FimTag = 0;                     // where in the output its next attribute goes
+        uint64_t Serial = 0; // tells this element from any opened before at its place
+        std::vector<std::pair<int, int>> Filhos; // children so far, by path number
+        std::vector<std::string_view> Atributos;
+    };
+    // Entries past Topo are kept for their buffers.
+    std::vector<Aberto> Pilha;
+    std::vector<uint64_t> Chaves; // per open element, its path number and position
+    size_t Topo = 0;              // open elements
+    uint64_t Serial = 0;
+    // Where the current record's fields may start their walk (Serial 0: from the root).
+    struct TAtalho {
+        size_t Nivel = 0;
+        uint64_t Serial = 0;
+    };
+    TAtalho Atalho;
+    int IdRaiz = -1;
+
+    static uint64_t Chave(int id, int posicao) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32) |
+               static_cast<uint32_t>(posicao);
+    }
+
+    Aberto& Abrir(std::string_view nome, const std::string& ns, const std::string& nsPai,
+                  uint64_t chave) {
+        TSaida& saida = Buffer;
+        saida.Garantir(nome.size() + 1);
+        saida.Por('<');
+        saida.Por(nome);
+        // Only names without a prefix come here (a prefixed path goes through the tree).
+        if (&ns != &nsPai && Difere(ns, nsPai)) {
+            saida += " xmlns=\"";
+            Escapar(saida, ns, true);
+            saida += '"';
+        }
+        if (Pilha.size() <= Topo) {
+            Pilha.emplace_back();
+            Chaves.push_back(0);
+        }
+        Chaves[Topo] = chave;
+        Aberto& a = Pilha[Topo++];
+        a.Nome = nome;
+        a.NsFilhos = &ns;
+        a.TagAberta = true;
+        a.FimTag = saida.size();
+        a.Serial = ++Serial;
+        a.Filhos.clear();
+        a.Atributos.clear();
+        return a;
+    }
+
+    // The namespaces compared are strings of the structure, each field its own, and the
+    // same pairs come back record after record: the answers are kept by address.
+    bool Difere(const std::string& a, const std::string& b) {
+        const auto chave = reinterpret_cast<uintptr_t>(&a) ^ (reinterpret_cast<uintptr_t>(&b) >> 3);
+        Comparacao& c = Comparacoes[(chave ^ (chave >> 11)) % Comparacoes.size()];
+        if (c.A != &a || c.B != &b) {
+            c = {&a, &b, a != b};
+        }
+        return c.Difere;
+    }
+    struct Comparacao {
+        const std::string* A = nullptr;
+        const std::string* B = nullptr;
+        bool Difere = false;
+    };
+    std::array<Comparacao, 512> Comparacoes{};
+
+    void FecharTag(Aberto& a) {
+        if (a.TagAberta) {
+            Buffer += '>';
+            a.TagAberta = false;
+        }
+    }
+
+    // Closes the open elements deeper than `nivel`.
+    void FecharAte(size_t nivel) {
+        TSaida& saida = Buffer;
+        while (Topo > nivel) {
+            const Aberto& a = Pilha[--Topo];
+            if (a.TagAberta) {
+                saida += "/>";
+            } else {
+                saida.Garantir(a.Nome.size() + 3);
+                saida.Por('<');
+                saida.Por('/');
+                saida.Por(a.Nome);
+                saida.Por('>');
+            }
+        }
+    }
+
+    // Attributes often follow the element's children in the schema: while the element is
+    // open, they still go into its start tag, and the open elements after it move along.
+    void AtributoFluxo(size_t nivel, std::string_view nome, std::string_view valor,
+                       bool repetido = false) {
+        Aberto& a = Pilha[nivel];
+        if (!repetido) {
+            for (const std::string_view n : a.Atributos) {
+                if (n == nome) {
+                    return;
+                }
+            }
+        }
+        TSaida& saida = Buffer;
+        const size_t antes = saida.size();
+        if (a.FimTag == antes) {
+            saida += ' ';
+            saida += nome;
+            saida += "=\"";
+            Escapar(saida, valor, true);
+            saida += '"';
+        } else {
+            Atributo.assign(1, ' ').append(nome).append("=\"");
+            Escapar(Atributo, valor, true);
+            Atributo += '"';
+            saida.insert(a.FimTag, Atributo);
+        }
+        const size_t inserido = saida.size() - antes;
+        for (size_t j = nivel; j < Topo; ++j) {
+            Pilha[j].FimTag += inserido;
+        }
+        a.Atributos.push_back(nome);
+    }
+    std::string Atributo;
+
+    // The one-pass counterpart of the tree walk in EscreverNo.
+    // Steps are matched by their path numbers: the same number is the same name under the
+    // same parent, as long as every path starts at the same root.
+    void EscreverNoFluxo(const std::vector<std::string>& passos, const std::vector<std::string>& ns,
+                         const std::vector<int>& ids, std::span<const int> posicoes,
+                         const std::string& valor) {
+        const auto posicao = [&](size_t k) { return k < posicoes.size() ? posicoes[k] : 1; };
+        if (IdRaiz < 0) {
+            IdRaiz = ids[0];
+        } else if (ids[0] != IdRaiz) {
+            throw Recuar{};
+        }
+        // The elements still open along the path, compared as one word per step; a step of
+        // an attribute has a number no element has, so it ends the run.
+        const size_t n = passos.size();
+        const size_t limite = std::min(n, Topo);
+        size_t k = 1;
+        // Fields of one record share the path down to the record's element: while the element
+        // the previous field reached is still the one open there, the walk starts below it.
+        const size_t atalho = Atalho.Nivel;
+        if (Atalho.Serial != 0 && atalho < limite && atalho < posicoes.size() &&
+            Pilha[atalho].Serial == Atalho.Serial &&
+            Chaves[atalho] == Chave(ids[atalho], posicoes[atalho])) {
+            k = atalho + 1;
+        }
+        while (k < limite && Chaves[k] == Chave(ids[k], posicao(k))) {
+            ++k;
+        }
+        size_t nivel = k - 1;
+        for (; k < n; ++k) {
+            const std::string& passo = passos[k];
+            if (passo.front() == '@') {
+                if (k + 1 != n) {
+                    throw Recuar{};
+                }
+                AtributoFluxo(nivel, std::string_view(passo).substr(1), valor);
+                continue;
+            }
+            const int posicaoPasso = posicao(k);
+            const int id = ids[k];
+            Aberto& pai = Pilha[nivel];
+            int* contagem = nullptr;
+            for (auto& [idFilho, quantos] : pai.Filhos) {
+                if (idFilho == id) {
+                    contagem = &quantos;
+                    break;
+                }
+            }
+            if ((contagem != nullptr ? *contagem : 0) != posicaoPasso - 1) {
+                throw Recuar{}; // an element already closed, or a gap the tree reports
+            }
+            if (contagem != nullptr) {
+                ++*contagem;
+            } else {
+                pai.Filhos.emplace_back(id, 1);
+            }
+            FecharAte(nivel + 1);
+            FecharTag(Pilha[nivel]);
+            const std::string& nsPai = *Pilha[nivel].NsFilhos;
+            Aberto& novo = Abrir(passo, ns[k], nsPai, Chave(id, posicaoPasso));
+            if (k + 1 == n) {
+                FecharTag(novo);
+                if (valor.size() >= 12 && valor.rfind("<![CDATA[", 0) == 0 &&
+                    valor.compare(valor.size() - 3, 3, "]]>") == 0) {
+                    Buffer += valor; // written as it came, markers and all
+                } else {
+                    Escapar(Buffer, valor, false);
+                }
+            }
+            ++nivel;
+        }
+        if (!posicoes.empty() && nivel >= 2) {
+            const size_t acima = std::min(nivel - 1, posicoes.size() - 1);
+            Atalho = {acima, Pilha[acima].Serial};
+        }
+    }
     // Every node written, in blocks: one allocation serves many nodes.
     static constexpr size_t TamanhoBloco = 64;
     std::vector<std::unique_ptr<No[]>> Blocos;
@@ -245,6 +571,23 @@ private:
     }
 
     void NovaRaiz(const TzelReinfXSDClientDataSet& principal) {
+        if (Fluxo) {
+            if (principal.Nome().find(':') != std::string::npos) {
+                throw Recuar{};
+            }
+            NamespaceRaiz = E.ObterNamespaceDoXPath(principal.Nome());
+            Abrir(principal.Nome(), NamespaceRaiz, Vazio, Chave(-1, 1));
+            for (const std::string& linha : DS.RootAttributes) {
+                const size_t igual = linha.find('=');
+                if (igual == std::string::npos) {
+                    continue;
+                }
+                std::string valor = linha.substr(igual + 1);
+                std::erase(valor, '"');
+                AtributoFluxo(0, Guardar(texto::Aparado(linha.substr(0, igual))), valor, true);
+            }
+            return;
+        }
         CacheNos.assign(1, NoNoCaminho{-1, 1, nullptr});
         Raiz = NovoNo();
         const std::string& nome = principal.Nome();
@@ -316,6 +659,7 @@ private:
                     Posicoes(tabela, PosicoesRegistro);
                 }
                 posicoesProntas = true;
+                Atalho = {};
             }
             const int indice = EscolherXPath(campo);
             EscreverNo(tabela, campo, indice, registro != nullptr ? (*registro)[i] : Vazio);
@@ -364,6 +708,18 @@ private:
 
     void EscreverNo(const TzelReinfXSDClientDataSet& tabela, const TzelCampoDef& campo, int indice,
                     const std::string& valor) {
+        if (Fluxo) {
+            if (indice != 0 || campo.Passos.empty() || campo.PassoQualificado ||
+                campo.IdPassos.size() != campo.Passos.size()) {
+                throw Recuar{};
+            }
+            // Steps down to the record's element take its positions; the others are first.
+            const size_t comPosicao =
+                campo.NaTabela ? std::min(campo.Passos.size(), PosicoesRegistro.size()) : 0;
+            EscreverNoFluxo(campo.Passos, campo.NamespacePassos, campo.IdPassos,
+                            std::span<const int>(PosicoesRegistro.data(), comPosicao), valor);
+            return;
+        }
         const std::string& xpath = campo.XPath[static_cast<size_t>(indice)];
         const std::vector<std::string>* passos = &campo.Passos;
         const std::vector<std::string>* ns = &campo.NamespacePassos;

@@ -61,31 +61,38 @@ int Numero(const std::string& s) {
 }
 } // namespace
 
+// Records by parent handle, kept as they are posted: a child table is listed once per
+// parent record when written, and scanning every record each time made that quadratic.
 const std::vector<int>& TzelReinfXSDClientDataSet::Visiveis() const {
+    static const std::vector<int> nenhum;
     const TzelReinfXSDClientDataSet* mestre = Mestre();
     const int handle = (mestre == nullptr || FDef.CampoChavePai < 0) ? -1 : mestre->HandleAtual();
-    if (FVisiveisOk && handle == FVisiveisMestre) {
-        return FVisiveis;
+    if (handle == 0) {
+        return nenhum;
     }
-    FVisiveis.clear();
-    if (handle != 0) {
-        for (size_t i = 0; i < FRegistros.size(); ++i) {
-            if (handle < 0 || FPais[i] == handle) {
-                FVisiveis.push_back(static_cast<int>(i));
+    if (handle < 0) {
+        if (FTodos.size() != FRegistros.size()) {
+            FTodos.resize(FRegistros.size());
+            for (size_t i = 0; i < FTodos.size(); ++i) {
+                FTodos[i] = static_cast<int>(i);
             }
         }
+        return FTodos;
     }
-    FVisiveisMestre = handle;
-    FVisiveisOk = true;
-    return FVisiveis;
+    if (!FPorPaiOk) {
+        FPorPai.clear();
+        for (size_t i = 0; i < FRegistros.size(); ++i) {
+            FPorPai[FPais[i]].push_back(static_cast<int>(i));
+        }
+        FPorPaiOk = true;
+    }
+    const auto it = FPorPai.find(handle);
+    return it == FPorPai.end() ? nenhum : it->second;
 }
 
 bool TzelReinfXSDClientDataSet::Vazia() const {
     const TzelReinfXSDClientDataSet* mestre = Mestre();
     const int handle = (mestre == nullptr || FDef.CampoChavePai < 0) ? -1 : mestre->HandleAtual();
-    if (FVisiveisOk && handle == FVisiveisMestre) {
-        return FVisiveis.empty();
-    }
     if (handle == 0) {
         return true;
     }
@@ -239,13 +246,19 @@ void TzelReinfXSDClientDataSet::Post() {
             FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]));
         FRegistros.push_back(std::move(FBuffer));
         FAtual = static_cast<int>(FRegistros.size()) - 1;
+        if (FPorPaiOk) {
+            FPorPai[FPais.back()].push_back(FAtual);
+        }
     } else if (FEstado == TzelEstadoDataSet::dsEdit) {
         FHandles[static_cast<size_t>(FAtual)] = Numero(FBuffer[0]);
-        FPais[static_cast<size_t>(FAtual)] =
+        const int pai =
             FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]);
+        if (pai != FPais[static_cast<size_t>(FAtual)]) {
+            FPais[static_cast<size_t>(FAtual)] = pai;
+            FPorPaiOk = false;
+        }
         FRegistros[static_cast<size_t>(FAtual)] = std::move(FBuffer);
     }
-    FVisiveisOk = false;
     FBuffer.clear();
     FEstado = TzelEstadoDataSet::dsBrowse;
     FEof = false;
@@ -261,7 +274,9 @@ void TzelReinfXSDClientDataSet::EmptyDataSet() {
     FRegistros.clear();
     FHandles.clear();
     FPais.clear();
-    FVisiveisOk = false;
+    FTodos.clear();
+    FPorPai.clear();
+    FPorPaiOk = true;
     FBuffer.clear();
     FEstado = TzelEstadoDataSet::dsBrowse;
     FAtual = -1;
@@ -304,6 +319,16 @@ void TzelReinfXSDClientDataSet::SetValor(int campo, std::string valor) {
         throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
     }
     FBuffer[static_cast<size_t>(campo)] = std::move(valor);
+}
+
+void TzelReinfXSDClientDataSet::AtribuirValor(int campo, std::string_view valor) {
+    if (!EmEdicao()) {
+        ErroNaoEditando();
+    }
+    if (campo < 0 || static_cast<size_t>(campo) >= FDef.Campos.size()) {
+        throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
+    }
+    FBuffer[static_cast<size_t>(campo)].assign(valor);
 }
 
 void TzelReinfXSDClientDataSet::SetValor(std::string_view nome, std::string valor) {

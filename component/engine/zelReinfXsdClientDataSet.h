@@ -33,7 +33,8 @@ struct TzelCampoDef {
     std::vector<std::string> PrefixoPassos;
     // Per step, a number that equal paths down to it share: the writer compares these.
     std::vector<int> IdPassos;
-    bool NaTabela = false; // the first XPath starts with its table's (not the principal's)
+    bool NaTabela = false;         // the first XPath starts with its table's (not the principal's)
+    bool PassoQualificado = false; // some step of the first XPath carries a prefix
 
     bool EhChave() const { return Tipo == TzelTipoCampo::Handle; }
     bool EhLink() const { return Tipo == TzelTipoCampo::Link; }
@@ -108,6 +109,8 @@ public:
     const std::string& Valor(int campo) const;
     const std::string& Valor(std::string_view nome) const;
     void SetValor(int campo, std::string valor);
+    // The same, copying into the buffer's own string.
+    void AtribuirValor(int campo, std::string_view valor);
     void SetValor(std::string_view nome, std::string valor);
 
     // Set per record before it is written: whether each field goes to the XML.
@@ -130,10 +133,10 @@ private:
     // Per record, its handle and its parent's handle, read once when it is posted.
     std::vector<int> FHandles;
     std::vector<int> FPais;
-    // Records visible under the master's handle FVisiveisMestre (valid while FVisiveisOk).
-    mutable std::vector<int> FVisiveis;
-    mutable int FVisiveisMestre = 0;
-    mutable bool FVisiveisOk = false;
+    // Every record, and the records of each parent handle (rebuilt when an edit moved one).
+    mutable std::vector<int> FTodos;
+    mutable std::unordered_map<int, std::vector<int>> FPorPai;
+    mutable bool FPorPaiOk = true;
     std::vector<std::string> FBuffer;
     std::vector<char> FGerar;
     TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;

@@ -68,7 +68,10 @@ TzelReinfXSDDataset::TzelReinfXSDDataset(const std::string& aMappingFile,
         throw EzelXSDFileNotFound("Arquivo não encontrado: \"" + aMappingFile + "\"");
     }
     FConfigSection = aConfigSection;
-    SetMappingFileName(expandido);
+    // Already expanded: the setter would expand it again.
+    FMappingFileName = expandido;
+    FMapping = TzelReinfMappingFile::Carregar(expandido);
+    LerConfiguracao();
     if (ACreateDatasets) {
         CreateXSDDataset();
     }

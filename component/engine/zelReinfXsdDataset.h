@@ -104,6 +104,9 @@ public:
     TzelReinfXSDClientDataSetHandler& DataSetByName(const std::string& DataSetName);
     TzelReinfXSDClientDataSetHandler& DataSetByXPath(const std::string& DataSetXPath);
     const TzelReinfMappingFile& Mapping() const { return *FMapping; }
+    const std::shared_ptr<const TzelReinfMappingFile>& MappingCompartilhado() const {
+        return FMapping;
+    }
 
     void PostDataSetsInList();
     void CancelDataSetsInList();

@@ -181,6 +181,7 @@ public:
                 campo.NaTabela =
                     !tabela.XPath.empty() && campo.XPath.front().rfind(tabela.XPath, 0) == 0;
                 campo.Passos = texto::Separar(campo.XPath.front(), "/");
+                campo.PassoQualificado = campo.XPath.front().find(':') != std::string::npos;
                 std::string caminho;
                 for (const auto& passo : campo.Passos) {
                     caminho += (caminho.empty() ? "" : "/") + passo;

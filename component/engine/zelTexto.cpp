@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zel::texto {
 
 std::string Minusculas(std::string_view s) {
@@ -22,12 +26,39 @@ std::string Maiusculas(std::string_view s) {
     return r;
 }
 
+namespace {
+
+// The eight bytes of `x` with ASCII capitals made small, other bytes as they are.
+uint64_t MinusculasPalavra(uint64_t x) {
+    constexpr uint64_t Uns = 0x0101010101010101ULL;
+    const uint64_t h = x & (Uns * 0x7F);
+    const uint64_t acimaDeZ = h + Uns * (0x7F - 'Z');
+    const uint64_t desdeA = h + Uns * (0x80 - 'A');
+    const uint64_t capitais = ~x & (desdeA ^ acimaDeZ) & (Uns * 0x80);
+    return x | (capitais >> 2);
+}
+
+} // namespace
+
+// Names are compared on every TX2 line: eight bytes at a time, case folded only where
+// the bytes differ.
 bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Minuscula(a[i]) != Minuscula(b[i])) {
+    const size_t n = a.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y && MinusculasPalavra(x) != MinusculasPalavra(y)) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i] && Minuscula(a[i]) != Minuscula(b[i])) {
             return false;
         }
     }
@@ -38,23 +69,11 @@ bool ComecaSemCaixa(std::string_view s, std::string_view prefixo) {
     return s.size() >= prefixo.size() && IguaisSemCaixa(s.substr(0, prefixo.size()), prefixo);
 }
 
-std::string_view Aparar(std::string_view s) {
-    // Blanks and control characters, as the original trim did.
-    size_t ini = 0;
-    while (ini < s.size() && static_cast<unsigned char>(s[ini]) <= ' ') {
-        ++ini;
-    }
-    size_t fim = s.size();
-    while (fim > ini && static_cast<unsigned char>(s[fim - 1]) <= ' ') {
-        --fim;
-    }
-    return s.substr(ini, fim - ini);
-}
-
 std::string Aparado(std::string_view s) {
     return std::string(Aparar(s));
 }
 
+#if !defined(__SSE2__)
 namespace {
 
 // 0x80 in each byte of `x` that is zero, nothing elsewhere.
@@ -85,10 +104,42 @@ size_t ProximaQuebra(std::string_view texto, size_t i) {
 }
 
 } // namespace
+#endif
 
 std::vector<std::string_view> Linhas(std::string_view texto) {
     std::vector<std::string_view> linhas;
     linhas.reserve(texto.size() / 8 + 1);
+#if defined(__SSE2__)
+    // Sixteen bytes compared at once; each CR or LF found ends a line, the LF of a CR LF
+    // being skipped as part of the break before it.
+    size_t ini = 0;
+    const auto quebra = [&](size_t i) {
+        if (i < ini) {
+            return;
+        }
+        linhas.push_back(texto.substr(ini, i - ini));
+        ini = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
+    };
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    size_t i = 0;
+    for (; i + 16 <= texto.size(); i += 16) {
+        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
+        auto quebras = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf))));
+        for (; quebras != 0; quebras &= quebras - 1) {
+            quebra(i + static_cast<size_t>(std::countr_zero(quebras)));
+        }
+    }
+    for (; i < texto.size(); ++i) {
+        if (texto[i] == '\r' || texto[i] == '\n') {
+            quebra(i);
+        }
+    }
+    if (ini < texto.size()) {
+        linhas.push_back(texto.substr(ini));
+    }
+#else
     size_t ini = 0;
     while (ini < texto.size()) {
         const size_t i = ProximaQuebra(texto, ini);
@@ -99,6 +150,7 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
         linhas.push_back(texto.substr(ini, i - ini));
         ini = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
     }
+#endif
     return linhas;
 }
 

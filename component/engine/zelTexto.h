@@ -19,7 +19,18 @@ std::string Minusculas(std::string_view s);
 std::string Maiusculas(std::string_view s);
 bool IguaisSemCaixa(std::string_view a, std::string_view b);
 bool ComecaSemCaixa(std::string_view s, std::string_view prefixo);
-std::string_view Aparar(std::string_view s);
+// Blanks and control characters off both ends, as the original trim did.
+inline std::string_view Aparar(std::string_view s) {
+    size_t ini = 0;
+    while (ini < s.size() && static_cast<unsigned char>(s[ini]) <= ' ') {
+        ++ini;
+    }
+    size_t fim = s.size();
+    while (fim > ini && static_cast<unsigned char>(s[fim - 1]) <= ' ') {
+        --fim;
+    }
+    return s.substr(ini, fim - ini);
+}
 std::string Aparado(std::string_view s);
 
 // Lines split at CR LF, LF or CR.
