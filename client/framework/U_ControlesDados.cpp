@@ -421,13 +421,16 @@ void TComboLookup::SetValor(const QVariant& Valor) {
 // TLigacaoCampos -------------------------------------------------------------------------------
 
 struct TLigacaoCampos::TLigacao {
-    enum TTipo { Edit, Memo, Data, Caixa, Combo, Grupo };
+    enum TTipo { Edit, Memo, Data, Caixa, Combo, Grupo, Segredo };
     TTipo Tipo;
     QString Campo;
     QPointer<QWidget> Controle;
     QPointer<QButtonGroup> GrupoBotoes;
     QStringList Valores; // check box: marked, unmarked; group: one per button
     QString MascaraAplicada;
+    // Secret: the row's value when the edit was last emptied, and what the user's typing wrote.
+    QVariant Guardado;
+    QVariant Escrito;
 };
 
 TLigacaoCampos::TLigacaoCampos(QObject* Pai) : QObject(Pai) {}
@@ -466,7 +469,7 @@ int IndiceLigado(const TDataSet* DataSet, const QString& Campo) {
 } // namespace
 
 void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Edit, Campo.toUpper(), Edit, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Edit, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Edit, &QLineEdit::textEdited, this, [this, l] {
         auto* e = qobject_cast<QLineEdit*>(l->Controle.data());
@@ -482,8 +485,24 @@ void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
     AtualizarEstado();
 }
 
+void TLigacaoCampos::LigarSegredo(QLineEdit* Edit, const QString& Campo) {
+    auto* l = new TLigacao{TLigacao::Segredo, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
+    FLigacoes << l;
+    Edit->setEchoMode(QLineEdit::Password);
+    connect(Edit, &QLineEdit::textEdited, this, [this, l](const QString& Texto) {
+        if (FAtualizando) {
+            return;
+        }
+        // Emptying the edit again keeps what was stored.
+        l->Escrito = Texto.isEmpty() ? l->Guardado : QVariant(Texto);
+        Escrever(*l, l->Escrito);
+    });
+    AtualizarControle(*l);
+    AtualizarEstado();
+}
+
 void TLigacaoCampos::Ligar(QPlainTextEdit* Memo, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Memo, Campo.toUpper(), Memo, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Memo, Campo.toUpper(), Memo, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Memo, &QPlainTextEdit::textChanged, this, [this, l] {
         auto* m = qobject_cast<QPlainTextEdit*>(l->Controle.data());
@@ -498,7 +517,7 @@ void TLigacaoCampos::Ligar(QPlainTextEdit* Memo, const QString& Campo) {
 }
 
 void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Data, Campo.toUpper(), Edit, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Data, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Edit, &TEditData::DataAlterada, this, [this, l] {
         auto* e = qobject_cast<TEditData*>(l->Controle.data());
@@ -521,7 +540,8 @@ void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
 
 void TLigacaoCampos::Ligar(QCheckBox* Caixa, const QString& Campo, const QString& Marcado,
                            const QString& Desmarcado) {
-    auto* l = new TLigacao{TLigacao::Caixa, Campo.toUpper(), Caixa, {}, {Marcado, Desmarcado}, {}};
+    auto* l = new TLigacao{
+        TLigacao::Caixa, Campo.toUpper(), Caixa, {}, {Marcado, Desmarcado}, {}, {}, {}};
     FLigacoes << l;
     ProtegerControle(Caixa);
     connect(Caixa, &QCheckBox::clicked, this, [this, l](bool Marcada) {
@@ -534,7 +554,7 @@ void TLigacaoCampos::Ligar(QCheckBox* Caixa, const QString& Campo, const QString
 }
 
 void TLigacaoCampos::Ligar(TComboLookup* Combo, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Combo, Campo.toUpper(), Combo, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Combo, Campo.toUpper(), Combo, {}, {}, {}, {}, {}};
     FLigacoes << l;
     ProtegerControle(Combo);
     connect(Combo, &TComboLookup::Fechado, this, [this, l] {
@@ -549,7 +569,7 @@ void TLigacaoCampos::Ligar(TComboLookup* Combo, const QString& Campo) {
 
 void TLigacaoCampos::Ligar(QButtonGroup* Grupo, const QString& Campo, const QStringList& Valores) {
     QWidget* primeiro = Grupo->buttons().isEmpty() ? nullptr : Grupo->buttons().constFirst();
-    auto* l = new TLigacao{TLigacao::Grupo, Campo.toUpper(), primeiro, Grupo, Valores, {}};
+    auto* l = new TLigacao{TLigacao::Grupo, Campo.toUpper(), primeiro, Grupo, Valores, {}, {}, {}};
     FLigacoes << l;
     for (QAbstractButton* b : Grupo->buttons()) {
         ProtegerControle(b);
@@ -628,6 +648,20 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
             }
         }
         break;
+    case TLigacao::Segredo:
+        // The stored value (enciphered) is never put in the edit: a partial change of it would
+        // damage the secret. The edit stays empty until the user types a new one.
+        if (auto* e = qobject_cast<QLineEdit*>(Ligacao.Controle.data())) {
+            if (!Ligacao.Escrito.isValid() ||
+                TextoDoValor(valor) != TextoDoValor(Ligacao.Escrito)) {
+                Ligacao.Guardado = valor;
+                Ligacao.Escrito = QVariant();
+                e->clear();
+                e->setPlaceholderText(TextoDoValor(valor).isEmpty() ? QString()
+                                                                    : QStringLiteral("(guardada)"));
+            }
+        }
+        break;
     case TLigacao::Memo:
         if (auto* m = qobject_cast<QPlainTextEdit*>(Ligacao.Controle.data())) {
             const QString texto = TextoDoValor(valor);
@@ -681,6 +715,7 @@ void TLigacaoCampos::AtualizarEstado() {
         switch (l->Tipo) {
         case TLigacao::Edit:
         case TLigacao::Data:
+        case TLigacao::Segredo:
             if (auto* e = qobject_cast<QLineEdit*>(l->Controle.data())) {
                 e->setReadOnly(somenteLeitura);
             }

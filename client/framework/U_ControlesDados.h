@@ -84,6 +84,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
 
     void Ligar(QLineEdit* Edit, const QString& Campo);
+    // A password or PIN: the edit never shows the stored value (only that one is stored); what
+    // the user types replaces it, and emptying the edit again keeps the stored one.
+    void LigarSegredo(QLineEdit* Edit, const QString& Campo);
     void Ligar(QPlainTextEdit* Memo, const QString& Campo);
     void Ligar(TEditData* Edit, const QString& Campo);
     void Ligar(QCheckBox* Caixa, const QString& Campo, const QString& Marcado = QStringLiteral("S"),

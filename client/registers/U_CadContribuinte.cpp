@@ -222,8 +222,8 @@ void TF_CadContribuinte::MontarCertificado() {
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(LC_TIPO_CERTIFICADO, QStringLiteral("TIPO_CERTIFICADO"));
-    l.Ligar(E_PinCertificado, QStringLiteral("PIN_CERTIFICADO"));
-    l.Ligar(E_SenhaCertificado, QStringLiteral("SENHA_CERTIFICADO"));
+    l.LigarSegredo(E_PinCertificado, QStringLiteral("PIN_CERTIFICADO"));
+    l.LigarSegredo(E_SenhaCertificado, QStringLiteral("SENHA_CERTIFICADO"));
     l.Ligar(E_ChaveCertificado, QStringLiteral("CHAVE_CERTIFICADO"));
     l.Ligar(E_CNPJCertificado, QStringLiteral("CNPJ_CERTIFICADO"));
     l.Ligar(E_RazaoCertificado, QStringLiteral("RAZAO_CERTIFICADO"));

@@ -8,6 +8,7 @@
 #include "U_FrameFilhos.h"
 #include "U_FuncoesBasicas.h"
 #include "U_ReinfIntegracaoBase.h"
+#include "U_Segredo.h"
 #include "U_SelecaoCertificado.h"
 #include "U_SoftHouse.h"
 
@@ -303,6 +304,38 @@ private slots:
         GuiTeste::Fotografar(Alertas::Visiveis().constLast(), QStringLiteral("alerta-validacao"));
         QCOMPARE(F->TipoOperacao(), toAlteracao);
         QCOMPARE(F->E_FoneFixo->text(), QStringLiteral("119999999"));
+    }
+
+    // The stored password never reaches the edit: an edit touched and emptied keeps it, a new
+    // text replaces it (stored enciphered).
+    void senhaGuardadaNaoAparece() {
+        const QString Consulta = QStringLiteral("SELECT senha_certificado FROM tb_contribuinte "
+                                                "WHERE id_contribuinte = ?");
+        const qint64 Id = FBanco->Demo().IdContribuinte;
+        const QString Guardada = FBanco->Valor(Consulta, {Id}).toString();
+        QVERIFY(Segredo::Cifrado(Guardada));
+        TJanela F;
+        Clicar(F.F, F->A_Alterar);
+        SelecionarAba(F->PC_Dados, F->TS_Certificado);
+        QVERIFY(F->E_SenhaCertificado->text().isEmpty());
+        QCOMPARE(F->E_SenhaCertificado->placeholderText(), QStringLiteral("(guardada)"));
+        F->E_SenhaCertificado->setFocus();
+        QTest::keyClick(F->E_SenhaCertificado, Qt::Key_X);
+        QTest::keyClick(F->E_SenhaCertificado, Qt::Key_Backspace);
+        GuiTeste::Fotografar(F.F, QStringLiteral("senha-guardada"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(FBanco->Valor(Consulta, {Id}).toString(), Guardada);
+
+        Alertas::FecharTodos();
+        Clicar(F.F, F->A_Alterar);
+        Digitar(F->E_SenhaCertificado, QStringLiteral("nova senha"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        const QString Nova = FBanco->Valor(Consulta, {Id}).toString();
+        QVERIFY(Segredo::Cifrado(Nova));
+        QCOMPARE(Segredo::Decifrar(Nova), QStringLiteral("nova senha"));
+        QVERIFY(F->E_SenhaCertificado->text().isEmpty());
     }
 
     // Without a tested certificate nothing is saved, not even a deletion.
