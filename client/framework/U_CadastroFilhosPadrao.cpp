@@ -62,7 +62,8 @@ TF_CadastroFilhoPadrao::TF_CadastroFilhoPadrao(QWidget* Dono) : QDialog(Dono) {
     QFont fg = grupo->font();
     fg.setBold(true);
     grupo->setFont(fg);
-    grupo->setStyleSheet(QStringLiteral("QLabel { background: #dfe6ee; padding: 4px; }"));
+    grupo->setStyleSheet(
+        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
     lb->addWidget(grupo);
     lb->addWidget(BotaoAcao(A_Gravar, barra));
     lb->addWidget(BotaoAcao(A_Cancelar, barra));

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString CaptionCancelar = QStringLiteral("Cancelar");
@@ -56,7 +58,8 @@ QLabel* TituloGrupo(const QString& Texto, QWidget* Pai) {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #dfe6ee; padding: 4px; }"));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
     return l;
 }
 
@@ -83,10 +86,9 @@ TF_CadastroPadrao::~TF_CadastroPadrao() {
 }
 
 void TF_CadastroPadrao::MontarJanela() {
+    // White in the light skins; a fixed white would leave a dark skin's light texts unreadable.
     setAutoFillBackground(true);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, Qt::white);
-    setPalette(paleta);
+    setBackgroundRole(QPalette::Base);
 
     auto* estilo = style();
     auto criar = [this](QAction*& Acao, const char* Nome, const QString& Texto, const QIcon& Icone,
@@ -198,7 +200,7 @@ void TF_CadastroPadrao::MontarJanela() {
         auto* b = new QToolButton(navegador);
         b->setObjectName(QString::fromLatin1(Nome));
         b->setToolTip(Dica);
-        b->setIcon(style()->standardIcon(Icone));
+        IconeNaCorDoTexto(b, Icone);
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this,
                 [this, Acao] { Dialogos::Protegido(this, [this, Acao] { Acao(*this); }); });
@@ -349,8 +351,8 @@ void TF_CadastroPadrao::AjustarLarguras() {
         const TCampo& campo = FODS_Dados->Field(FModelo->CampoDaColuna(c));
         if (campo.Largura > 0) {
             cabecalho->resizeSection(
-                c, std::max(campo.Largura * GD_Cadastro->fontMetrics().averageCharWidth() + 12,
-                            cabecalho->minimumSectionSize()));
+                c, std::max({campo.Largura * GD_Cadastro->fontMetrics().averageCharWidth() + 12,
+                             cabecalho->minimumSectionSize(), cabecalho->sectionSizeHint(c)}));
         } else {
             GD_Cadastro->resizeColumnToContents(c);
             cabecalho->resizeSection(c, std::min(cabecalho->sectionSize(c), 320));

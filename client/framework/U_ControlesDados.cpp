@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -279,6 +281,19 @@ public:
         invalidateFilter();
     }
 
+    // A column width given in characters comes with no height; passed on as is, a grid whose
+    // visible columns all have widths gets a header of height 0.
+    QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel) const override {
+        if (Papel == Qt::SizeHintRole) {
+            const QVariant dica = QSortFilterProxyModel::headerData(Secao, Orientacao, Papel);
+            if (dica.canConvert<QSize>() && dica.toSize().height() <= 0) {
+                return {};
+            }
+            return dica;
+        }
+        return QSortFilterProxyModel::headerData(Secao, Orientacao, Papel);
+    }
+
 protected:
     bool filterAcceptsRow(int Linha, const QModelIndex& Pai) const override {
         for (int c = 0; c < FTextos.size() && c < sourceModel()->columnCount(Pai); ++c) {
@@ -298,7 +313,53 @@ private:
     QStringList FTextos;
 };
 
+// Tints the icon again on every skin change.
+class TTinturaIcone : public QObject {
+public:
+    TTinturaIcone(QAbstractButton* Botao, QStyle::StandardPixmap Icone)
+        : QObject(Botao), FBotao(Botao), FIcone(Icone) {
+        Botao->installEventFilter(this);
+        Pintar();
+    }
+
+protected:
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override {
+        if (Objeto == FBotao &&
+            (Evento->type() == QEvent::PaletteChange || Evento->type() == QEvent::StyleChange)) {
+            Pintar();
+        }
+        return QObject::eventFilter(Objeto, Evento);
+    }
+
+private:
+    void Pintar() {
+        QImage imagem = FBotao->style()
+                            ->standardIcon(FIcone, nullptr, FBotao)
+                            .pixmap(FBotao->iconSize(), FBotao->devicePixelRatio())
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter pintor(&imagem);
+        pintor.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        pintor.fillRect(QRect(QPoint(0, 0), imagem.size()),
+                        FBotao->palette().color(QPalette::ButtonText));
+        pintor.end();
+        FBotao->setIcon(QIcon(QPixmap::fromImage(imagem)));
+    }
+
+    QAbstractButton* FBotao;
+    QStyle::StandardPixmap FIcone;
+};
+
 } // namespace
+
+void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone) {
+    new TTinturaIcone(Botao, Icone); // owned by the button
+}
+
+void GarantirAlturaCabecalho(QTableView* Grade) {
+    QHeaderView* cabecalho = Grade->horizontalHeader();
+    cabecalho->setMinimumHeight(cabecalho->fontMetrics().height() + 8);
+}
 
 QString MascaraQt(const QString& MascaraRegistro) {
     return MascaraRegistro.isEmpty() ? QString() : Desmontar(MascaraRegistro).Qt;

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 #include <QVariant>
 
+class QAbstractButton;
 class QButtonGroup;
 class QSortFilterProxyModel;
 class QTableView;
@@ -144,6 +146,14 @@ bool SomenteLeituraControle(const QWidget* Controle);
 // Typed letters turned to upper or lower case as they arrive (the registers' "CharCase").
 enum class TCaixaTexto { Normal, Maiusculas, Minusculas };
 void DefinirCaixaTexto(QLineEdit* Edit, TCaixaTexto Caixa);
+
+// Keeps a grid's header readable when every visible column has a width in characters (the
+// width hint of the data-set model carries no height).
+void GarantirAlturaCabecalho(QTableView* Grade);
+
+// A standard icon drawn in the button's text colour, again whenever the skin changes: the
+// style's media icons are black and vanish on a dark skin.
+void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone);
 
 // A register mask ("999\.999\.999\-99;0;_") as a Qt input mask; empty for an empty mask.
 QString MascaraQt(const QString& MascaraRegistro);

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TDM_Dados& DadosDoProcesso() {
@@ -45,7 +47,8 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
     auto* painel = new QWidget(this);
     painel->setObjectName(QStringLiteral("PN_Titulo"));
     painel->setAutoFillBackground(true);
-    painel->setStyleSheet(QStringLiteral("#PN_Titulo { background: #dfe6ee; }"));
+    painel->setStyleSheet(QStringLiteral(
+        "#PN_Titulo { background: #dfe6ee; } #PN_Titulo QLabel { color: #1f2d3d; }"));
     auto* lp = new QHBoxLayout(painel);
     lp->setContentsMargins(4, 2, 4, 2);
     TB_Titulo = new QLabel(QStringLiteral("Lista de Itens Filhos"), painel);
@@ -79,6 +82,10 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
     GD_Filhos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GD_Filhos->setSelectionBehavior(QAbstractItemView::SelectRows);
     GD_Filhos->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows added after the columns were laid out (a default child of a new master) must not
+    // come out cut in two lines: one line each, the last column taking the room left.
+    GD_Filhos->setWordWrap(false);
+    GD_Filhos->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(GD_Filhos, 1);
 
     FModelo = new TModeloDataSet(*FODS_DadosFilho, this);
@@ -187,8 +194,14 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
         const TCampo& campo = ds.Field(FModelo->CampoDaColuna(c));
         if (campo.Largura > 0) {
             GD_Filhos->horizontalHeader()->resizeSection(
-                c, std::max(campo.Largura * GD_Filhos->fontMetrics().averageCharWidth() + 12,
-                            GD_Filhos->horizontalHeader()->minimumSectionSize()));
+                c, std::max({campo.Largura * GD_Filhos->fontMetrics().averageCharWidth() + 12,
+                             GD_Filhos->horizontalHeader()->minimumSectionSize(),
+                             GD_Filhos->horizontalHeader()->sectionSizeHint(c)}));
+        } else {
+            // Without a width a description would be cut at the default section size.
+            GD_Filhos->resizeColumnToContents(c);
+            GD_Filhos->horizontalHeader()->resizeSection(
+                c, std::min(GD_Filhos->horizontalHeader()->sectionSize(c), 320));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "U_PesquisaGeral.h"
 
 #include "U_Configuracao.h"
+#include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_FiltroPesquisa.h"
 #include "U_ModeloDataSet.h"
@@ -95,6 +96,7 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
     G_Pesquisa->setAlternatingRowColors(true);
     FModelo = new TModeloDataSet(*FODS_ResultadoPesquisa, this);
     G_Pesquisa->setModel(FModelo);
+    GarantirAlturaCabecalho(G_Pesquisa);
 
     auto* filtroBotoes = new QHBoxLayout;
     filtroBotoes->addWidget(B_Pesquisar);

@@ -3,6 +3,7 @@
 #include "U_AlteraFlgIncAlt.h"
 #include "U_ClasseNegocio.h"
 #include "U_Configuracao.h"
+#include "U_ControlesDados.h"
 #include "U_DMDados.h"
 #include "U_DataSet.h"
 #include "U_Dialogos.h"
@@ -286,6 +287,7 @@ void TF_CadProcessar::MontarTela() {
     FGrade = new QTableView(Divisor);
     FGrade->setObjectName(QStringLiteral("G_Dados"));
     FGrade->setModel(FModelo);
+    GarantirAlturaCabecalho(FGrade);
     FGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrade->setSelectionMode(QAbstractItemView::SingleSelection);
     FGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -312,7 +314,7 @@ void TF_CadProcessar::MontarTela() {
                                     const QString& Dica, void (TDataSet::*Mover)()) {
         auto* Botao = new QToolButton(Navegador);
         Botao->setObjectName(Nome);
-        Botao->setIcon(style()->standardIcon(Icone));
+        IconeNaCorDoTexto(Botao, Icone);
         Botao->setToolTip(Dica);
         Botao->setAccessibleName(Dica);
         Botao->setFocusPolicy(Qt::StrongFocus);

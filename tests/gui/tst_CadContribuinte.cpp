@@ -13,6 +13,7 @@
 #include "U_SoftHouse.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +174,9 @@ private slots:
     void classificacoesPorTipoDeInscricao() {
         TJanela F;
         GuiTeste::Fotografar(F.F, QStringLiteral("listagem"));
+        // Every visible column of this listing has a width: the header must still show.
+        QVERIFY(F->GD_Cadastro->horizontalHeader()->height() >=
+                F->GD_Cadastro->horizontalHeader()->fontMetrics().height());
         Clicar(F.F, F->A_Incluir);
         QVERIFY(F->LC_CLASSIF_TRIB->count() == 0);
         Escolher(F->LC_TIPO_INSCRICAO, QStringLiteral("1"));

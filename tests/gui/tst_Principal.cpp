@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -314,6 +315,22 @@ private slots:
             QCOMPARE(TDM_Dados::LerSkin(), QStringLiteral("1"));
             QCOMPARE(Escura(QApplication::palette()), Lista.at(1).Escuro);
             GuiTeste::Fotografar(&P, QStringLiteral("skin-escuro"));
+            {
+                // A register window under the dark skin: its texts must stand out from its
+                // background.
+                QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+                QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+                QMdiSubWindow* Moldura = P.MdiArea->subWindowList().constFirst();
+                Moldura->showMaximized();
+                const QWidget* Cadastro = Moldura->widget();
+                const QPalette Paleta = Cadastro->palette();
+                QVERIFY(std::abs(Paleta.color(Cadastro->backgroundRole()).lightness() -
+                                 Paleta.color(QPalette::WindowText).lightness()) > 100);
+                GuiTeste::Fotografar(&P, QStringLiteral("skin-escuro-cadastro"));
+                QPointer<QMdiSubWindow> Fechada = Moldura;
+                Moldura->close();
+                QTRY_VERIFY(Fechada.isNull());
+            }
 
             // A click on the list picks the last one (another style when there is one).
             QTest::mouseClick(P.CB_Skin, Qt::LeftButton);
