@@ -298,11 +298,13 @@ protected:
     bool filterAcceptsRow(int Linha, const QModelIndex& Pai) const override {
         for (int c = 0; c < FTextos.size() && c < sourceModel()->columnCount(Pai); ++c) {
             const QString filtro = FTextos.at(c).trimmed();
-            if (!filtro.isEmpty() && !sourceModel()
-                                          ->index(Linha, c, Pai)
-                                          .data(Qt::DisplayRole)
-                                          .toString()
-                                          .contains(filtro, Qt::CaseInsensitive)) {
+            if (filtro.isEmpty()) {
+                continue;
+            }
+            // As shown (a CNPJ with its dots) or as stored (its digits alone).
+            const QModelIndex Celula = sourceModel()->index(Linha, c, Pai);
+            if (!Celula.data(Qt::DisplayRole).toString().contains(filtro, Qt::CaseInsensitive) &&
+                !Celula.data(Qt::EditRole).toString().contains(filtro, Qt::CaseInsensitive)) {
                 return false;
             }
         }

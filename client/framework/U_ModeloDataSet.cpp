@@ -65,8 +65,13 @@ QVariant TModeloDataSet::data(const QModelIndex& Indice, int Papel) const {
     const int campo = CampoDaColuna(Indice.column());
     const QVariant valor = FDataSet->Value(Indice.row(), campo);
     switch (Papel) {
-    case Qt::DisplayRole:
-        return TextoExibicao(valor, FDataSet->Field(campo).FormatoExibicao);
+    case Qt::DisplayRole: {
+        const TCampo& c = FDataSet->Field(campo);
+        if (c.FormatoExibicao.isEmpty() && !c.Mascara.isEmpty() && !valor.isNull()) {
+            return TextoComMascara(valor.toString(), c.Mascara);
+        }
+        return TextoExibicao(valor, c.FormatoExibicao);
+    }
     case Qt::EditRole:
         return valor;
     case Qt::TextAlignmentRole: {
@@ -93,6 +98,33 @@ QVariant TModeloDataSet::headerData(int Secao, Qt::Orientation Orientacao, int P
         return QSize(campo.Largura * 8, 0); // widths are given in characters
     }
     return {};
+}
+
+QString TModeloDataSet::TextoComMascara(const QString& Valor, const QString& Mascara) {
+    const QStringList Partes = Mascara.split(QLatin1Char(';'));
+    // Literals stored with the value: it already reads as the mask shows it.
+    if (Partes.size() < 2 || Partes.at(1).trimmed() != QLatin1String("0")) {
+        return Valor;
+    }
+    static const QString Posicoes = QStringLiteral("LlAaCc09#");
+    static const QString Modificadores = QStringLiteral("!<>");
+    const QString& Modelo = Partes.at(0);
+    QString Texto;
+    qsizetype Proximo = 0;
+    for (qsizetype i = 0; i < Modelo.size(); ++i) {
+        const QChar c = Modelo.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < Modelo.size()) {
+            Texto += Modelo.at(++i);
+        } else if (Posicoes.contains(c)) {
+            if (Proximo >= Valor.size()) {
+                return Valor;
+            }
+            Texto += Valor.at(Proximo++);
+        } else if (!Modificadores.contains(c)) {
+            Texto += c;
+        }
+    }
+    return Proximo == Valor.size() ? Texto : Valor;
 }
 
 QString TModeloDataSet::TextoExibicao(const QVariant& Valor, const QString& Formato) {

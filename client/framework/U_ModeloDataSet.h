@@ -31,6 +31,10 @@ public:
     // amounts (exact, Brazilian separators), "dd/mm/yyyy" for dates; the value's own text
     // otherwise.
     static QString TextoExibicao(const QVariant& Valor, const QString& Formato);
+    // A value stored without its edit mask's literals ("99.999.999/9999-99;0;_") shown with
+    // them, as the edit shows it; a value that does not fill the mask exactly, or a mask whose
+    // literals are stored, leaves the text as it is.
+    static QString TextoComMascara(const QString& Valor, const QString& Mascara);
 
 private:
     QPointer<TDataSet> FDataSet;

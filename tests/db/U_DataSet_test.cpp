@@ -662,4 +662,29 @@ TEST(ModeloDataSet, texto_de_exibicao) {
     }
 }
 
+TEST(ModeloDataSet, texto_com_mascara) {
+    struct Caso {
+        const char* valor;
+        const char* mascara;
+        const char* texto;
+    };
+    const std::vector<Caso> casos = {
+        {"31415926000171", "99.999.999/9999-99;0;_", "31.415.926/0001-71"},
+        {"11144477735", "999\\.999\\.999\\-99;0;_", "111.444.777-35"},
+        {"11999999999", "(99)999999999;0;_", "(11)999999999"},
+        // Does not fill the mask: shown as stored.
+        {"1114447773", "999\\.999\\.999\\-99;0;_", "1114447773"},
+        {"111444777351", "999\\.999\\.999\\-99;0;_", "111444777351"},
+        // Literals stored with the value.
+        {"111.444.777-35", "999\\.999\\.999\\-99;1;_", "111.444.777-35"},
+        {"", "99.999.999/9999-99;0;_", ""},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TModeloDataSet::TextoComMascara(QString::fromLatin1(c.valor),
+                                                  QString::fromLatin1(c.mascara)),
+                  QString::fromLatin1(c.texto))
+            << c.valor << " " << c.mascara;
+    }
+}
+
 } // namespace

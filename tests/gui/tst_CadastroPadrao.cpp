@@ -512,6 +512,25 @@ private slots:
         QCOMPARE(F->GD_Cadastro->model()->rowCount(), 0);
         Clicar(F, F->A_Excluir);
         QCOMPARE(F->TipoOperacao(), toBrowser);
+        filtro->clear();
+
+        // A CNPJ shows with its mask and is found by its digits as well as by what is shown.
+        int cnpj = -1;
+        for (int c = 0; c < F->GD_Cadastro->model()->columnCount(); ++c) {
+            if (F->GD_Cadastro->model()->headerData(c, Qt::Horizontal).toString() ==
+                QStringLiteral("CNPJ")) {
+                cnpj = c;
+            }
+        }
+        QVERIFY(cnpj >= 0);
+        QLineEdit* filtroCnpj = F->FiltroColuna(cnpj);
+        for (const QString& texto : {QStringLiteral("22333000"), QStringLiteral("222.333/")}) {
+            filtroCnpj->clear();
+            QTest::keyClicks(filtroCnpj, texto);
+            QCOMPARE(F->GD_Cadastro->model()->rowCount(), 2);
+            QCOMPARE(F->GD_Cadastro->model()->index(0, cnpj).data().toString(),
+                     QStringLiteral("11.222.333/0001-81"));
+        }
     }
 
     // An empty listing: Alterar and Excluir do nothing; Incluir selects no row and appends a
