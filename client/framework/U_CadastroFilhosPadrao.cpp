@@ -167,23 +167,17 @@ void TF_CadastroFilhoPadrao::ConfigurarOperacaoFilho(TTipoOperacao pTipoOperacao
 }
 
 void TF_CadastroFilhoPadrao::LiberarCampos() {
-    if (FDataSetManutencao == nullptr) {
-        return;
+    if (FDataSetManutencao != nullptr) {
+        DefinirSomenteLeitura(*FDataSetManutencao, false);
+        FDS_Manutencao->AtualizarEstado();
     }
-    for (int i = 0; i < FDataSetManutencao->FieldCount(); ++i) {
-        FDataSetManutencao->Field(i).SomenteLeitura = false;
-    }
-    FDS_Manutencao->AtualizarEstado();
 }
 
 void TF_CadastroFilhoPadrao::BloquearCampos() {
-    if (FDataSetManutencao == nullptr) {
-        return;
+    if (FDataSetManutencao != nullptr) {
+        DefinirSomenteLeitura(*FDataSetManutencao, true);
+        FDS_Manutencao->AtualizarEstado();
     }
-    for (int i = 0; i < FDataSetManutencao->FieldCount(); ++i) {
-        FDataSetManutencao->Field(i).SomenteLeitura = true;
-    }
-    FDS_Manutencao->AtualizarEstado();
 }
 
 void TF_CadastroFilhoPadrao::HabilitarCampos(const QString& ListaCampos, bool Habilitar,
@@ -193,23 +187,7 @@ void TF_CadastroFilhoPadrao::HabilitarCampos(const QString& ListaCampos, bool Ha
         (ds->State() != TEstadoDataSet::dsInsert && ds->State() != TEstadoDataSet::dsEdit)) {
         return;
     }
-    const QString lista = ListaCampos.toUpper();
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        TCampo& campo = ds->Field(i);
-        if (campo.Nome.isEmpty() || !lista.contains(campo.Nome.toUpper() + QLatin1Char(';'))) {
-            continue;
-        }
-        // Emptied before it is locked: a locked field refuses the change.
-        if (Limpar) {
-            try {
-                campo.SomenteLeitura = false;
-                ds->SetValue(campo.Nome, QVariant());
-            } catch (const std::exception&) {
-                // The dataset refused; the field keeps its value.
-            }
-        }
-        campo.SomenteLeitura = !Habilitar;
-    }
+    HabilitarCamposLista(*ds, ListaCampos, Habilitar, Limpar);
     FDS_Manutencao->AtualizarEstado();
 }
 

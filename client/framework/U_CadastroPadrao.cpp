@@ -516,16 +516,12 @@ void TF_CadastroPadrao::ConfigurarCamposManutencao(TTipoOperacao pTipoOperacao) 
 }
 
 void TF_CadastroPadrao::LiberarCampos() {
-    for (int i = 0; i < FODS_Manutencao->FieldCount(); ++i) {
-        FODS_Manutencao->Field(i).SomenteLeitura = false;
-    }
+    DefinirSomenteLeitura(*FODS_Manutencao, false);
     FDS_Manutencao->AtualizarEstado();
 }
 
 void TF_CadastroPadrao::BloquearCampos() {
-    for (int i = 0; i < FODS_Manutencao->FieldCount(); ++i) {
-        FODS_Manutencao->Field(i).SomenteLeitura = true;
-    }
+    DefinirSomenteLeitura(*FODS_Manutencao, true);
     FDS_Manutencao->AtualizarEstado();
 }
 
@@ -533,23 +529,7 @@ void TF_CadastroPadrao::HabilitarCampos(const QString& ListaCampos, bool Habilit
     if (ListaCampos.isEmpty() || (FTipoOperacao != toInclusao && FTipoOperacao != toAlteracao)) {
         return;
     }
-    const QString lista = ListaCampos.toUpper();
-    for (int i = 0; i < FODS_Manutencao->FieldCount(); ++i) {
-        TCampo& campo = FODS_Manutencao->Field(i);
-        if (campo.Nome.isEmpty() || !lista.contains(campo.Nome.toUpper() + QLatin1Char(';'))) {
-            continue;
-        }
-        // Emptied before it is locked: a locked field refuses the change.
-        if (Limpar) {
-            try {
-                campo.SomenteLeitura = false;
-                FODS_Manutencao->SetValue(campo.Nome, QVariant());
-            } catch (const std::exception&) {
-                // Not being edited: nothing to empty.
-            }
-        }
-        campo.SomenteLeitura = !Habilitar;
-    }
+    HabilitarCamposLista(*FODS_Manutencao, ListaCampos, Habilitar, Limpar);
     FDS_Manutencao->AtualizarEstado();
 }
 

@@ -805,6 +805,33 @@ void TLigacaoCampos::AtualizarEstado() {
     }
 }
 
+void DefinirSomenteLeitura(TDataSet& DataSet, bool SomenteLeitura) {
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        DataSet.Field(i).SomenteLeitura = SomenteLeitura;
+    }
+}
+
+void HabilitarCamposLista(TDataSet& DataSet, const QString& ListaCampos, bool Habilitar,
+                          bool Limpar) {
+    const QString lista = ListaCampos.toUpper();
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        TCampo& campo = DataSet.Field(i);
+        if (campo.Nome.isEmpty() || !lista.contains(campo.Nome.toUpper() + QLatin1Char(';'))) {
+            continue;
+        }
+        // Emptied before it is locked: a locked field refuses the change.
+        if (Limpar) {
+            try {
+                campo.SomenteLeitura = false;
+                DataSet.SetValue(campo.Nome, QVariant());
+            } catch (const std::exception&) {
+                // Not being edited: nothing to empty.
+            }
+        }
+        campo.SomenteLeitura = !Habilitar;
+    }
+}
+
 bool SomenteLeituraControle(const QWidget* Controle) {
     if (const auto* e = qobject_cast<const QLineEdit*>(Controle)) {
         return e->isReadOnly();

@@ -161,6 +161,13 @@ QString MascaraQt(const QString& MascaraRegistro);
 // with its blanks.
 QString TextoSemMascara(const QString& MascaraRegistro, const QString& TextoExibido);
 
+// The read-only state of the maintenance fields, shared by the register form and the child
+// dialog: every field (Liberar/Bloquear), or the fields of a semicolon list — a name matches
+// only when ";" follows it in the list — made writable or read-only and, with Limpar, emptied.
+void DefinirSomenteLeitura(TDataSet& DataSet, bool SomenteLeitura);
+void HabilitarCamposLista(TDataSet& DataSet, const QString& ListaCampos, bool Habilitar,
+                          bool Limpar);
+
 // Keys other than the digits 0 to 9, backspace, line feed and carriage return are discarded.
 void AceitarSomenteDigitos(QWidget* Edit);
 // The Enter key moves to the next control of the window (multi-line edits and buttons keep it).

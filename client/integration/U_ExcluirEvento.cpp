@@ -1,5 +1,6 @@
 #include "U_ExcluirEvento.h"
 
+#include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_OperacoesEscrituracao.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 TF_ExcluirEvento::TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai) : QDialog(Pai), FDados(Dados) {
@@ -36,9 +36,8 @@ TF_ExcluirEvento::TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai) : QDialog(Pai
 
     FNumRecibo = new QLineEdit(this);
     FNumRecibo->setObjectName(QStringLiteral("E_NumEventoAnterior"));
-    FPeriodo = new QLineEdit(this);
+    FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
     FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));
-    FPeriodo->setInputMask(QStringLiteral("99/9999;_"));
 
     auto* Formulario = new QFormLayout;
     Formulario->addRow(QStringLiteral("&Tipo de Evento:"), FTipoEvento);
@@ -71,9 +70,7 @@ bool TF_ExcluirEvento::eventFilter(QObject* Objeto, QEvent* Evento) {
 }
 
 QDate TF_ExcluirEvento::Periodo() const {
-    static const QRegularExpression Formato(QStringLiteral("^(\\d{2})/(\\d{4})$"));
-    const QRegularExpressionMatch m = Formato.match(FPeriodo->text());
-    return m.hasMatch() ? QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1) : QDate();
+    return FPeriodo->Data();
 }
 
 void TF_ExcluirEvento::Confirmar() {

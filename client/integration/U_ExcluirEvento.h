@@ -6,6 +6,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TEditData;
 class QPushButton;
 class TDM_Dados;
 
@@ -30,7 +31,7 @@ private:
     QLabel* FTitulo = nullptr;
     QComboBox* FTipoEvento = nullptr;
     QLineEdit* FNumRecibo = nullptr;
-    QLineEdit* FPeriodo = nullptr;
+    TEditData* FPeriodo = nullptr;
     QPushButton* FConfirmar = nullptr;
     QPushButton* FCancelar = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "U_FechamentoEventoPeriodico.h"
 
+#include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_OperacoesEscrituracao.h"
 
@@ -11,16 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
-
-QDate DataMesAno(const QString& Texto) {
-    static const QRegularExpression Formato(QStringLiteral("^(\\d{2})/(\\d{4})$"));
-    const QRegularExpressionMatch m = Formato.match(Texto);
-    return m.hasMatch() ? QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1) : QDate();
-}
 
 // A tick that shows the month's data: clicks and keys leave it as it is.
 class TCaixaSomenteLeitura : public QCheckBox {
@@ -47,9 +41,8 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
     Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
     FTitulo->setFont(Fonte);
 
-    FPeriodo = new QLineEdit(this);
+    FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
     FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));
-    FPeriodo->setInputMask(QStringLiteral("99/9999;_"));
     auto* Formulario = new QFormLayout;
     Formulario->addRow(QStringLiteral("Perirodo &Apuracao:"), FPeriodo);
 
@@ -83,7 +76,7 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
     Layout->addWidget(Grupo);
     Layout->addWidget(Botoes);
 
-    FPeriodo->setText(QDate::currentDate().toString(QStringLiteral("MM/yyyy")));
+    FPeriodo->SetData(QDate::currentDate());
     MarcarEventos();
     // The ticks always describe the month that would be closed (the row records that month's).
     connect(FPeriodo, &QLineEdit::textChanged, this,
@@ -91,7 +84,7 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
 }
 
 QDate TF_FechamentoEventoPeriodico::Periodo() const {
-    return DataMesAno(FPeriodo->text());
+    return FPeriodo->Data();
 }
 
 bool TF_FechamentoEventoPeriodico::Marcado(const QString& Evento) const {

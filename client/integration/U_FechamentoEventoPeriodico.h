@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class TEditData;
 class QPushButton;
 class TDM_Dados;
 
@@ -29,7 +30,7 @@ private:
 
     TDM_Dados& FDados;
     QLabel* FTitulo = nullptr;
-    QLineEdit* FPeriodo = nullptr;
+    TEditData* FPeriodo = nullptr;
     QList<QCheckBox*> FEventos;
     QPushButton* FConfirmar = nullptr;
     QPushButton* FCancelar = nullptr;

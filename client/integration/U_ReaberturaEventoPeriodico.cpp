@@ -1,5 +1,6 @@
 #include "U_ReaberturaEventoPeriodico.h"
 
+#include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_OperacoesEscrituracao.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 TF_ReaberturaEventoPeriodico::TF_ReaberturaEventoPeriodico(TDM_Dados& Dados, QWidget* Pai)
@@ -24,9 +24,8 @@ TF_ReaberturaEventoPeriodico::TF_ReaberturaEventoPeriodico(TDM_Dados& Dados, QWi
     Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
     FTitulo->setFont(Fonte);
 
-    FPeriodo = new QLineEdit(this);
+    FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
     FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));
-    FPeriodo->setInputMask(QStringLiteral("99/9999;_"));
     auto* Formulario = new QFormLayout;
     Formulario->addRow(QStringLiteral("Perirodo &Apuracao:"), FPeriodo);
 
@@ -46,9 +45,7 @@ TF_ReaberturaEventoPeriodico::TF_ReaberturaEventoPeriodico(TDM_Dados& Dados, QWi
 }
 
 QDate TF_ReaberturaEventoPeriodico::Periodo() const {
-    static const QRegularExpression Formato(QStringLiteral("^(\\d{2})/(\\d{4})$"));
-    const QRegularExpressionMatch m = Formato.match(FPeriodo->text());
-    return m.hasMatch() ? QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1) : QDate();
+    return FPeriodo->Data();
 }
 
 void TF_ReaberturaEventoPeriodico::Confirmar() {

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class TEditData;
 class QPushButton;
 class TDM_Dados;
 
@@ -23,7 +24,7 @@ private:
 
     TDM_Dados& FDados;
     QLabel* FTitulo = nullptr;
-    QLineEdit* FPeriodo = nullptr;
+    TEditData* FPeriodo = nullptr;
     QPushButton* FConfirmar = nullptr;
     QPushButton* FCancelar = nullptr;
 };
