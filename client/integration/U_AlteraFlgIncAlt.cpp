@@ -17,12 +17,7 @@ TF_AlteraFlgIncAlt::TF_AlteraFlgIncAlt(TDM_Dados& Dados, qint64 IdLog, QWidget* 
     setWindowTitle(QStringLiteral("Módulo de Fechamento de Evento Periódico"));
     setModal(true);
 
-    FTitulo = new QLabel(QStringLiteral("Módulo de Seleção de Envio de Evento"), this);
-    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
-    QFont Fonte = FTitulo->font();
-    Fonte.setBold(true);
-    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
-    FTitulo->setFont(Fonte);
+    FTitulo = Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Seleção de Envio de Evento"));
 
     auto* Grupo = new QGroupBox(this);
     Grupo->setObjectName(QStringLiteral("RG_TipoAlteracao"));

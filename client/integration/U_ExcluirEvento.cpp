@@ -18,12 +18,7 @@ TF_ExcluirEvento::TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai) : QDialog(Pai
     setWindowTitle(QStringLiteral("Módulo de Exclusão de Eventos"));
     setModal(true);
 
-    FTitulo = new QLabel(QStringLiteral("Módulo de Exclusao de Eventos"), this);
-    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
-    QFont Fonte = FTitulo->font();
-    Fonte.setBold(true);
-    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
-    FTitulo->setFont(Fonte);
+    FTitulo = Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Exclusao de Eventos"));
 
     FTipoEvento = new QComboBox(this);
     FTipoEvento->setObjectName(QStringLiteral("CB_TipoEvento"));

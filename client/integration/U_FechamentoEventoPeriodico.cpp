@@ -34,12 +34,8 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
     setWindowTitle(QStringLiteral("Módulo de Fechamento de Evento Periódico"));
     setModal(true);
 
-    FTitulo = new QLabel(QStringLiteral("Módulo de Fechamento de Eventos Periódicos"), this);
-    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
-    QFont Fonte = FTitulo->font();
-    Fonte.setBold(true);
-    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
-    FTitulo->setFont(Fonte);
+    FTitulo =
+        Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Fechamento de Eventos Periódicos"));
 
     FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
     FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));

@@ -17,12 +17,7 @@ TF_ReaberturaEventoPeriodico::TF_ReaberturaEventoPeriodico(TDM_Dados& Dados, QWi
     setWindowTitle(QStringLiteral("Módulo e Reabertura de Evento Periódico"));
     setModal(true);
 
-    FTitulo = new QLabel(QStringLiteral("Módulo de Rebertura de Evento Periodico"), this);
-    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
-    QFont Fonte = FTitulo->font();
-    Fonte.setBold(true);
-    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
-    FTitulo->setFont(Fonte);
+    FTitulo = Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Rebertura de Evento Periodico"));
 
     FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
     FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));

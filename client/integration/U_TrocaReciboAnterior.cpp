@@ -20,12 +20,8 @@ TF_TrocaReciboAnterior::TF_TrocaReciboAnterior(TDataSet& Lista, TDM_Dados& Dados
     setWindowTitle(QStringLiteral("Troca de Recibo Anterior"));
     setModal(true);
 
-    FTitulo = new QLabel(QStringLiteral("Módulo de Troca de Numero de Recibo Anterior"), this);
-    FTitulo->setObjectName(QStringLiteral("L_Titulo"));
-    QFont Fonte = FTitulo->font();
-    Fonte.setBold(true);
-    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
-    FTitulo->setFont(Fonte);
+    FTitulo =
+        Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Troca de Numero de Recibo Anterior"));
 
     const bool TemLinha = Lista.Active() && !Lista.IsEmpty();
     FIdLog = TemLinha ? Lista.Value(QStringLiteral("ID_LOG")).toLongLong() : 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
@@ -24,6 +25,16 @@ QString TextoExibicao(const QString& Texto) {
     Resultado.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     Resultado.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return Resultado;
+}
+
+QLabel* NovoTitulo(QWidget* Pai, const QString& Texto) {
+    auto* Titulo = new QLabel(Texto, Pai);
+    Titulo->setObjectName(QStringLiteral("L_Titulo"));
+    QFont Fonte = Titulo->font();
+    Fonte.setBold(true);
+    Fonte.setPointSizeF(Fonte.pointSizeF() * 1.3);
+    Titulo->setFont(Fonte);
+    return Titulo;
 }
 
 bool Perguntar(QWidget* Pai, const QString& Titulo, const QString& Texto, QMessageBox::Icon Icone) {

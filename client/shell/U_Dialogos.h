@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 // Message boxes in the client's language, and the application's default handling of errors.
@@ -13,6 +14,9 @@ namespace Dialogos {
 // Texts written with the line breaks of their origin ("\r", "\n\r", "\r\n") as shown on
 // screen: each of those is one line break.
 QString TextoExibicao(const QString& Texto);
+
+// The title line of a dialog (bold, larger), named L_Titulo.
+QLabel* NovoTitulo(QWidget* Pai, const QString& Texto);
 
 // A box with "Sim" and "Não"; true when the user chose "Sim".
 bool Perguntar(QWidget* Pai, const QString& Titulo, const QString& Texto,
