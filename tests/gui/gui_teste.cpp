@@ -130,6 +130,14 @@ void ClicarBotao(QWidget* Janela, const QString& Texto) {
     throw std::runtime_error("ClicarBotao: botão não encontrado: " + Texto.toStdString());
 }
 
+QStringList TextosAlertas() {
+    QStringList Textos;
+    for (const TAlertaJanela* Alerta : Alertas::Visiveis()) {
+        Textos << Alerta->Texto();
+    }
+    return Textos;
+}
+
 QString TextoCaixa(QWidget* Janela) {
     auto* Caixa = qobject_cast<QMessageBox*>(Janela);
     return Caixa != nullptr ? Caixa->text() : QString();

@@ -40,6 +40,8 @@ int ModaisPendentes();
 
 // Clicks the button of a message box or dialog whose text, without "&", is Texto.
 void ClicarBotao(QWidget* Janela, const QString& Texto);
+// The texts of the notices on screen, oldest first.
+QStringList TextosAlertas();
 // The text of a message box (empty for other windows).
 QString TextoCaixa(QWidget* Janela);
 // The caption of a message box or dialog.

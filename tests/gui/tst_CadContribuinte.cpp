@@ -77,14 +77,6 @@ void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
     QCOMPARE(Abas->currentWidget(), Pagina);
 }
 
-QStringList TextosAlertas() {
-    QStringList Textos;
-    for (const TAlertaJanela* a : Alertas::Visiveis()) {
-        Textos << a->Texto();
-    }
-    return Textos;
-}
-
 } // namespace
 
 class TesteCadContribuinte : public QObject {
@@ -302,7 +294,7 @@ private slots:
         QVERIFY(F->CertificadoValido);
         Digitar(F->E_FoneFixo, QStringLiteral("119999999"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(),
+        QCOMPARE(GuiTeste::TextosAlertas(),
                  (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
                               QStringLiteral("Telefone Fixo inválido.")}));
         GuiTeste::Fotografar(Alertas::Visiveis().constLast(), QStringLiteral("alerta-validacao"));
@@ -328,14 +320,16 @@ private slots:
         QTest::keyClick(F->E_SenhaCertificado, Qt::Key_Backspace);
         GuiTeste::Fotografar(F.F, QStringLiteral("senha-guardada"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         QCOMPARE(FBanco->Valor(Consulta, {Id}).toString(), Guardada);
 
         Alertas::FecharTodos();
         Clicar(F.F, F->A_Alterar);
         Digitar(F->E_SenhaCertificado, QStringLiteral("nova senha"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         const QString Nova = FBanco->Valor(Consulta, {Id}).toString();
         QVERIFY(Segredo::Cifrado(Nova));
         QCOMPARE(Segredo::Decifrar(Nova), QStringLiteral("nova senha"));
@@ -361,7 +355,7 @@ private slots:
         QCOMPARE(F->TipoOperacao(), toExclusao);
         QCOMPARE(FBanco->Valor(QStringLiteral("SELECT count(*) FROM tb_contribuinte")).toInt(),
                  Antes);
-        QVERIFY(TextosAlertas().isEmpty());
+        QVERIFY(GuiTeste::TextosAlertas().isEmpty());
     }
 
     // A new contributor: linked to software house 1, certificate chosen and tested against the
@@ -419,7 +413,8 @@ private slots:
         GuiTeste::Fotografar(F.F, QStringLiteral("certificado-testado"));
 
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         QCOMPARE(F->TipoOperacao(), toBrowser);
         const QString ContarLinks =
             QStringLiteral("SELECT count(*) FROM tb_contrib_softhouse WHERE id_contribuinte = ? "
@@ -442,7 +437,8 @@ private slots:
         Clicar(F.F, F->A_Excluir);
         QVERIFY(F->CertificadoValido);
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         QCOMPARE(FBanco
                      ->Valor(QStringLiteral("SELECT count(*) FROM tb_contribuinte WHERE "
                                             "id_contribuinte = ?"),

@@ -48,14 +48,6 @@ void ClicarCaixa(QCheckBox* Caixa) {
     QTest::mouseClick(Caixa, Qt::LeftButton, {}, QPoint(5, Caixa->height() / 2));
 }
 
-QStringList TextosAlertas() {
-    QStringList Textos;
-    for (const TAlertaJanela* a : Alertas::Visiveis()) {
-        Textos << a->Texto();
-    }
-    return Textos;
-}
-
 } // namespace
 
 class TesteCadUsuario : public QObject {
@@ -121,7 +113,8 @@ private slots:
         QCOMPARE(F->ImagemStatusSenha(), 1);
         GuiTeste::Fotografar(F.F, QStringLiteral("inclusao"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(TextosAlertas(), QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         QVERIFY(F->A_EnviarAcesso->isVisible());
 
         QCOMPARE(Coluna("flg_ativo", Id).toString(), QStringLiteral("S"));
