@@ -403,8 +403,11 @@ std::vector<unsigned char> TzelCertificadoA3::Assinar(CK_MECHANISM_TYPE tipo,
                                                       const unsigned char* dados,
                                                       size_t tamanhoDados) {
     // C_Sign takes a non-const buffer, and some modules refuse a null one even when empty.
-    std::vector<unsigned char> entrada(dados, dados + tamanhoDados);
-    entrada.reserve(1);
+    // Room first, then the bytes: growing a vector just built from a range is what misled
+    // GCC 12 at -O3 into a -Wfree-nonheap-object warning.
+    std::vector<unsigned char> entrada;
+    entrada.reserve(std::max<size_t>(tamanhoDados, 1));
+    entrada.assign(dados, dados + tamanhoDados);
     CK_MECHANISM mecanismo{tipo, nullptr, 0};
     CK_RV rv = FSessao.F()->C_SignInit(FSessao.Handle(), &mecanismo, FChave);
     if (rv != CKR_OK) {

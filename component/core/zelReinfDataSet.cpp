@@ -218,11 +218,10 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
     }
 }
 
-// Runs the line when it is a command line; false for a field line, whose name and "="
-// position it hands back so that the line is not parsed twice.
-bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha,
-                                     std::string_view* nome, size_t* igual) {
-    const size_t posicao = linha.find('=');
+// Runs the line (trimmed, "=" at `posicao`) when it is a command line; false for a field line,
+// whose name it hands back.
+bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, size_t numeroLinha,
+                                     std::string_view* nome) {
     if (posicao == std::string_view::npos) {
         ExecutarComando(linha, numeroLinha);
         return true;
@@ -237,9 +236,6 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t numeroLinha,
     }
     if (nome != nullptr) {
         *nome = antes;
-    }
-    if (igual != nullptr) {
-        *igual = posicao;
     }
     return false;
 }
@@ -294,12 +290,21 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
 }
 
 std::string TzelReinfDataSet::CarregarLinhas(std::span<const std::string_view> linhas) {
+    std::vector<TLinhaTx2> aparadas(linhas.size());
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        aparadas[i].Texto = texto::Aparar(linhas[i]);
+        aparadas[i].Igual = aparadas[i].Texto.find('=');
+    }
+    return CarregarLinhas(std::span<const TLinhaTx2>(aparadas));
+}
+
+std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) {
     ExigirDataSets();
 
     size_t inicio = 0;
     for (; inicio < linhas.size(); ++inicio) {
-        const std::string_view linha = texto::Aparar(linhas[inicio]);
-        if (linha.empty() || TentarComando(linha, inicio + 1)) {
+        const TLinhaTx2& linha = linhas[inicio];
+        if (linha.Texto.empty() || TentarComando(linha.Texto, linha.Igual, inicio + 1)) {
             break;
         }
     }
@@ -308,14 +313,13 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const std::string_view> l
     }
     // The first command runs again here: inserting into a table already inserting does nothing.
     for (size_t i = inicio; i < linhas.size(); ++i) {
-        const std::string_view linha = texto::Aparar(linhas[i]);
-        if (linha.empty()) {
+        const TLinhaTx2& linha = linhas[i];
+        if (linha.Texto.empty()) {
             continue;
         }
         std::string_view nome;
-        size_t igual = 0;
-        if (!TentarComando(linha, i + 1, &nome, &igual)) {
-            AtribuirCampo(nome, linha.substr(igual + 1));
+        if (!TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
+            AtribuirCampo(nome, linha.Texto.substr(linha.Igual + 1));
         }
     }
     return LoteReinf();

@@ -72,6 +72,13 @@ public:
     std::string LoadFromTX2(const std::string& aTX2);
     // The same for a block already split in lines.
     std::string CarregarLinhas(std::span<const std::string_view> linhas);
+    // A line already trimmed, with where its "=" is (npos: none): a reader that has looked at
+    // every line once hands them over as such, and they are not looked at again.
+    struct TLinhaTx2 {
+        std::string_view Texto;
+        size_t Igual = std::string_view::npos;
+    };
+    std::string CarregarLinhas(std::span<const TLinhaTx2> linhas);
     std::string LoteReinf();
 
     // The event Id for this event, as the authority requires it (36 characters).
@@ -83,8 +90,8 @@ private:
     TzelReinfXSDClientDataSet* Principal() const;
     void ExecutarComando(std::string_view comando, size_t numeroLinha);
     size_t LinhaDoComando(std::string_view comando, size_t numeroLinha);
-    bool TentarComando(std::string_view linha, size_t numeroLinha, std::string_view* nome = nullptr,
-                       size_t* igual = nullptr);
+    bool TentarComando(std::string_view linha, size_t posicao, size_t numeroLinha,
+                       std::string_view* nome = nullptr);
     void AtribuirCampo(std::string_view nome, std::string_view valor);
     bool PrecisaCompactar() const;
     std::shared_ptr<const TTabelaComandos> MontarComandos(const TzelReinfXSDDataset& xsd) const;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -148,16 +150,37 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     bool aberto = false;
     EventoAberto evento;
     std::string maiuscula; // reused: most command lines are longer than a short string
+    // An event's own commands repeat for every record, spelled the same: those known not to
+    // start an event are recognised by their spelling instead of a catalogue look-up.
+    std::vector<std::string_view> naoIniciam;
+    const auto iniciaEvento = [&](std::string_view grafia, const std::string& comando) {
+        for (const std::string_view c : naoIniciam) {
+            if (c == grafia) {
+                return false;
+            }
+        }
+        if (ehInicio(comando)) {
+            return true;
+        }
+        if (naoIniciam.size() < 32) {
+            naoIniciam.push_back(grafia);
+        }
+        return false;
+    };
+    // Each line is trimmed and searched for "=" once, here: the event's reader takes them so.
+    std::vector<TzelReinfDataSet::TLinhaTx2> aparadas(linhas.size());
     for (size_t i = inicio; i < linhas.size(); ++i) {
         const std::string_view linha = texto::Aparar(linhas[i]);
-        if (linha.empty() || linha.find('=') != std::string_view::npos) {
+        const size_t igual = linha.find('=');
+        aparadas[i] = {linha, igual};
+        if (linha.empty() || igual != std::string_view::npos) {
             continue; // blank and field lines belong to the open block
         }
         maiuscula.assign(linha);
         for (char& c : maiuscula) {
             c = texto::Maiuscula(c);
         }
-        if (ehInicio(maiuscula)) {
+        if (iniciaEvento(linha, maiuscula)) {
             if (aberto) {
                 throw EzelReinfDataSetTX2ConteudoInvalidoException(
                     "Linha: " + std::to_string(i) + "\r\nComando: \"" + std::string(linha) +
@@ -184,8 +207,9 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
         dataset.CreateDataSets(contador);
-        std::string xml = dataset.CarregarLinhas(std::span<const std::string_view>(linhas).subspan(
-            evento.Inicio, i + 1 - evento.Inicio));
+        std::string xml =
+            dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(aparadas).subspan(
+                evento.Inicio, i + 1 - evento.Inicio));
         if (resultado.empty()) {
             resultado = std::move(xml);
         } else {

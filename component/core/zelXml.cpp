@@ -33,7 +33,10 @@ DocPtr Ler(const std::string& conteudo, std::string* erro) {
 }
 
 std::string Evento(const std::string& id, const std::string& conteudo) {
-    std::string saida = "<evento id=\"";
+    // One allocation: the event is as large as the document it wraps.
+    std::string saida;
+    saida.reserve(conteudo.size() + id.size() + 32);
+    saida += "<evento id=\"";
     for (const char c : id) {
         switch (c) {
         case '&':

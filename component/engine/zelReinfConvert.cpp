@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -275,6 +276,7 @@ private:
     std::string Montar(bool fluxo) {
         Fluxo = fluxo;
         Buffer.clear();
+        RecAtual.assign(E.Tabelas.size(), 0);
         TzelReinfXSDClientDataSet* principal = DS.DsPrincipal();
         std::string resultado;
         for (int rec = 1; rec <= principal->Count(); ++rec) {
@@ -613,10 +615,31 @@ private:
 
     void EscreverTabela(TzelReinfXSDClientDataSet& tabela) {
         const int total = tabela.Count();
+        const size_t indice = IndiceDaTabela(tabela);
         for (int rec = 1; rec <= total; ++rec) {
             tabela.IrPara(rec);
+            if (indice < RecAtual.size()) {
+                RecAtual[indice] = rec;
+            }
             EscreverRegistro(tabela);
         }
+        if (indice < RecAtual.size()) {
+            RecAtual[indice] = 0;
+        }
+    }
+
+    // The record each table being written stands on, known here without asking the table:
+    // 0 for a table not being written. Indexed like the structure's tables.
+    std::vector<int> RecAtual;
+
+    size_t IndiceDaTabela(const TzelReinfXSDClientDataSet& tabela) const {
+        const TzelTabelaDef* def = &tabela.Def();
+        const auto& tabelas = E.Tabelas;
+        const std::less<const TzelTabelaDef*> antes;
+        return !tabelas.empty() && !antes(def, tabelas.data()) &&
+                       antes(def, tabelas.data() + tabelas.size())
+                   ? static_cast<size_t>(def - tabelas.data())
+                   : RecAtual.size();
     }
 
     void EscreverRegistro(TzelReinfXSDClientDataSet& tabela) {
@@ -695,7 +718,9 @@ private:
         while (t != nullptr && !t->XPath().empty()) {
             const int profundidade = t->Def().Profundidade;
             if (profundidade >= 1 && static_cast<size_t>(profundidade) <= posicoes.size()) {
-                posicoes[static_cast<size_t>(profundidade - 1)] = t->RecNo();
+                const size_t indice = IndiceDaTabela(*t);
+                const int rec = indice < RecAtual.size() ? RecAtual[indice] : 0;
+                posicoes[static_cast<size_t>(profundidade - 1)] = rec > 0 ? rec : t->RecNo();
             }
             const TzelReinfXSDClientDataSet* mestre = t->Mestre();
             if (mestre == nullptr || mestre->XPath().empty() ||

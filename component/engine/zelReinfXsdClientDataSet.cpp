@@ -31,6 +31,11 @@ int TzelTabelaDef::IndiceCampo(std::string_view nome) const {
 int TzelTabelaDef::AdicionarCampo(TzelCampoDef campo) {
     const int indice = static_cast<int>(Campos.size());
     IndicePorNome.try_emplace(texto::Minusculas(campo.Nome), indice);
+    if (campo.EhChave() && campo.Nome == "XSDDS_ID") {
+        CamposId.push_back(indice);
+    } else if (campo.EhChave() && campo.DataSetLink >= 0) {
+        CamposLigados.emplace_back(indice, campo.DataSetLink);
+    }
     Campos.push_back(std::move(campo));
     return indice;
 }
@@ -81,13 +86,29 @@ const std::vector<int>& TzelReinfXSDClientDataSet::Visiveis() const {
     }
     if (!FPorPaiOk) {
         FPorPai.clear();
+        FUltimoPai = {};
         for (size_t i = 0; i < FRegistros.size(); ++i) {
             FPorPai[FPais[i]].push_back(static_cast<int>(i));
         }
         FPorPaiOk = true;
     }
+    if (FUltimoPai.Lista != nullptr && FUltimoPai.Handle == handle) {
+        return *FUltimoPai.Lista;
+    }
     const auto it = FPorPai.find(handle);
-    return it == FPorPai.end() ? nenhum : it->second;
+    if (it == FPorPai.end()) {
+        return nenhum;
+    }
+    FUltimoPai = {handle, &it->second};
+    return it->second;
+}
+
+// The records of one parent are posted and listed together: its list is kept at hand.
+std::vector<int>& TzelReinfXSDClientDataSet::ListaDoPai(int handle) {
+    if (FUltimoPai.Lista == nullptr || FUltimoPai.Handle != handle) {
+        FUltimoPai = {handle, &FPorPai[handle]};
+    }
+    return *FUltimoPai.Lista;
 }
 
 bool TzelReinfXSDClientDataSet::Vazia() const {
@@ -206,19 +227,16 @@ void TzelReinfXSDClientDataSet::Append() {
     }
     FBuffer.assign(FDef.Campos.size(), std::string());
     ++FLastHandle;
-    for (size_t i = 0; i < FDef.Campos.size(); ++i) {
-        const TzelCampoDef& campo = FDef.Campos[i];
-        if (!campo.EhChave()) {
+    for (const int i : FDef.CamposId) {
+        FBuffer[static_cast<size_t>(i)] = std::to_string(FLastHandle);
+    }
+    for (const auto& [i, ligada] : FDef.CamposLigados) {
+        if (static_cast<size_t>(ligada) >= FTabelas.size()) {
             continue;
         }
-        if (campo.Nome == "XSDDS_ID") {
-            FBuffer[i] = std::to_string(FLastHandle);
-        } else if (campo.DataSetLink >= 0 &&
-                   static_cast<size_t>(campo.DataSetLink) < FTabelas.size()) {
-            const int handle = FTabelas[static_cast<size_t>(campo.DataSetLink)]->HandleAtual();
-            if (handle > 0) {
-                FBuffer[i] = std::to_string(handle);
-            }
+        const int handle = FTabelas[static_cast<size_t>(ligada)]->HandleAtual();
+        if (handle > 0) {
+            FBuffer[static_cast<size_t>(i)] = std::to_string(handle);
         }
     }
     FEstado = TzelEstadoDataSet::dsInsert;
@@ -247,7 +265,7 @@ void TzelReinfXSDClientDataSet::Post() {
         FRegistros.push_back(std::move(FBuffer));
         FAtual = static_cast<int>(FRegistros.size()) - 1;
         if (FPorPaiOk) {
-            FPorPai[FPais.back()].push_back(FAtual);
+            ListaDoPai(FPais.back()).push_back(FAtual);
         }
     } else if (FEstado == TzelEstadoDataSet::dsEdit) {
         FHandles[static_cast<size_t>(FAtual)] = Numero(FBuffer[0]);
@@ -276,6 +294,7 @@ void TzelReinfXSDClientDataSet::EmptyDataSet() {
     FPais.clear();
     FTodos.clear();
     FPorPai.clear();
+    FUltimoPai = {};
     FPorPaiOk = true;
     FBuffer.clear();
     FEstado = TzelEstadoDataSet::dsBrowse;

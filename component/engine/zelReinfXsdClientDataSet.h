@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -56,6 +57,9 @@ struct TzelTabelaDef {
     int Profundidade = 0;   // steps of XPath (0 for the principal)
     std::vector<TzelCampoDef> Campos;
     std::unordered_map<std::string, int> IndicePorNome; // lower-case name -> first field
+    // The key fields, kept as they are added: Append fills them for every record.
+    std::vector<int> CamposId;                      // XSDDS_ID
+    std::vector<std::pair<int, int>> CamposLigados; // field, table whose handle it holds
 
     int IndiceCampo(std::string_view nome) const; // -1 when absent
     int AdicionarCampo(TzelCampoDef campo);       // makes the name unique, returns the index
@@ -137,6 +141,13 @@ private:
     mutable std::vector<int> FTodos;
     mutable std::unordered_map<int, std::vector<int>> FPorPai;
     mutable bool FPorPaiOk = true;
+    // The list of FPorPai last used (its nodes do not move): most look-ups repeat it.
+    struct TUltimoPai {
+        int Handle = 0;
+        std::vector<int>* Lista = nullptr;
+    };
+    mutable TUltimoPai FUltimoPai;
+    std::vector<int>& ListaDoPai(int handle);
     std::vector<std::string> FBuffer;
     std::vector<char> FGerar;
     TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;

@@ -405,3 +405,44 @@ TEST(LeitorTx2, reports_bad_lines_with_their_messages) {
 }
 
 } // namespace
+
+// In repetido.xsd both "nome" elements share one path, with "codigo" between them: the second
+// field comes back to an element already closed, which one pass cannot write, so the whole set
+// goes through the node tree. The tree keeps the element the first field made, so its result
+// is the one-pass document without the second value; a principal record written before the
+// one that gives up is written again, whole, and nothing of the abandoned pass is left over.
+TEST(EscritorXml, a_field_on_an_element_already_closed_sends_the_set_through_the_tree) {
+    const auto escrever = [](bool segundoNome, bool doisRegistros) {
+        const auto ds =
+            std::make_unique<TzelReinfXSDDataset>(teste::FixtureMotor("repetido.ini"), "XML", true);
+        auto& doc = ds->DataSetByName("Doc");
+        if (doisRegistros) {
+            Registro(doc, {{"id_1", "ID0"}, {"nome", "primeiro"}});
+        }
+        Abrir(doc, {{"id_1", "ID1"},
+                    {"nome", "A & B"},
+                    {"codigo_4", "7"},
+                    {"nome1", segundoNome ? "outro" : ""}});
+        Registro(ds->DataSetByXPath("Doc/linha"), {{"valor_7", "v1"}});
+        Registro(ds->DataSetByXPath("Doc/linha"), {{"valor_7", "v2"}});
+        doc.Salvar();
+        return ds->AsXML();
+    };
+    const std::string documento =
+        "<Doc xmlns=\"urn:fiskor:teste:repetido\" id=\"ID1\"><dados><nome>A &amp; B</nome>"
+        "<codigo>7</codigo></dados><linha><valor>v1</valor></linha><linha><valor>v2</valor>"
+        "</linha></Doc>";
+    struct Caso {
+        bool DoisRegistros;
+        std::string Esperado;
+    };
+    for (const Caso& caso :
+         {Caso{false, documento},
+          Caso{true, "<Doc xmlns=\"urn:fiskor:teste:repetido\" id=\"ID0\"><dados>"
+                     "<nome>primeiro</nome></dados></Doc>\r\n" +
+                         documento}}) {
+        SCOPED_TRACE(caso.DoisRegistros ? "two principal records" : "one principal record");
+        EXPECT_EQ(escrever(false, caso.DoisRegistros), caso.Esperado);
+        EXPECT_EQ(escrever(true, caso.DoisRegistros), caso.Esperado);
+    }
+}
