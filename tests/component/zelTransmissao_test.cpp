@@ -157,28 +157,28 @@ TEST_F(Transmissao, SemSoftwareHouseNadaSaiMasAsVersoesSim) {
 
 TEST_F(Transmissao, RespostasDeErroDoServico) {
     const std::string prefixo = "Erro ao enviar lote de eventos: ";
+    // Plain texts in the table: GCC 12 at -O3 reports a false "may be used uninitialized" for
+    // std::string members of a braced table.
     struct Caso {
-        teste::RespostaServico resposta;
+        int codigo;
+        const char* corpo;
         zelStatus status;
         std::string esperado; // the failure's message, or the result's Mensagem
     };
-    for (const Caso& c : std::vector<Caso>{
-             {{401, R"({"message":"Token inválido para este CNPJ."})"},
-              zelFalha,
-              prefixo + "Token inválido para este CNPJ."},
-             {{401, "Unauthorized"},
-              zelFalha,
-              prefixo + "Verifique o Token e CNPJ da Software House!"},
-             {{401, R"({"message":""})"},
-              zelFalha,
-              prefixo + "Verifique o Token e CNPJ da Software House!"},
-             // Other error statuses carry the service's "error": data, not a failure.
-             {{422, R"({"error":{"message":"O campo xml é obrigatório.","campo":"xml"}})"},
-              zelOk,
-              "O campo xml é obrigatório."},
-             {{500, R"({"error":{"message":"Falha interna."}})"}, zelOk, "Falha interna."},
-         }) {
-        Servico.Responder([&](const teste::PedidoRecebido&) { return c.resposta; });
+    const std::vector<Caso> Casos{
+        {401, R"({"message":"Token inválido para este CNPJ."})", zelFalha,
+         prefixo + "Token inválido para este CNPJ."},
+        {401, "Unauthorized", zelFalha, prefixo + "Verifique o Token e CNPJ da Software House!"},
+        {401, R"({"message":""})", zelFalha,
+         prefixo + "Verifique o Token e CNPJ da Software House!"},
+        // Other error statuses carry the service's "error": data, not a failure.
+        {422, R"({"error":{"message":"O campo xml é obrigatório.","campo":"xml"}})", zelOk,
+         "O campo xml é obrigatório."},
+        {500, R"({"error":{"message":"Falha interna."}})", zelOk, "Falha interna."},
+    };
+    for (const Caso& c : Casos) {
+        Servico.Responder([resposta = teste::RespostaServico{c.codigo, c.corpo}](
+                              const teste::PedidoRecebido&) { return resposta; });
         const auto f = Controle();
         zelPtr<IzelReinfRetEnviarLoteEventos> r;
         ASSERT_EQ(f->EnviarLoteEventos("<evento/>", r.Receber()), c.status) << c.esperado;
