@@ -281,19 +281,6 @@ public:
         invalidateFilter();
     }
 
-    // A column width given in characters comes with no height; passed on as is, a grid whose
-    // visible columns all have widths gets a header of height 0.
-    QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel) const override {
-        if (Papel == Qt::SizeHintRole) {
-            const QVariant dica = QSortFilterProxyModel::headerData(Secao, Orientacao, Papel);
-            if (dica.canConvert<QSize>() && dica.toSize().height() <= 0) {
-                return {};
-            }
-            return dica;
-        }
-        return QSortFilterProxyModel::headerData(Secao, Orientacao, Papel);
-    }
-
 protected:
     bool filterAcceptsRow(int Linha, const QModelIndex& Pai) const override {
         for (int c = 0; c < FTextos.size() && c < sourceModel()->columnCount(Pai); ++c) {
@@ -356,11 +343,6 @@ private:
 
 void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone) {
     new TTinturaIcone(Botao, Icone); // owned by the button
-}
-
-void GarantirAlturaCabecalho(QTableView* Grade) {
-    QHeaderView* cabecalho = Grade->horizontalHeader();
-    cabecalho->setMinimumHeight(cabecalho->fontMetrics().height() + 8);
 }
 
 QString MascaraQt(const QString& MascaraRegistro) {

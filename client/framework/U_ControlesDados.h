@@ -147,10 +147,6 @@ bool SomenteLeituraControle(const QWidget* Controle);
 enum class TCaixaTexto { Normal, Maiusculas, Minusculas };
 void DefinirCaixaTexto(QLineEdit* Edit, TCaixaTexto Caixa);
 
-// Keeps a grid's header readable when every visible column has a width in characters (the
-// width hint of the data-set model carries no height).
-void GarantirAlturaCabecalho(QTableView* Grade);
-
 // A standard icon drawn in the button's text colour, again whenever the skin changes: the
 // style's media icons are black and vanish on a dark skin.
 void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone);

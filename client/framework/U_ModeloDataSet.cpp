@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSize>
 
 TModeloDataSet::TModeloDataSet(TDataSet& DataSet, QObject* Pai)
     : QAbstractTableModel(Pai), FDataSet(&DataSet) {
@@ -93,9 +92,6 @@ QVariant TModeloDataSet::headerData(int Secao, Qt::Orientation Orientacao, int P
     const TCampo& campo = FDataSet->Field(CampoDaColuna(Secao));
     if (Papel == Qt::DisplayRole) {
         return campo.Rotulo;
-    }
-    if (Papel == Qt::SizeHintRole && campo.Largura > 0) {
-        return QSize(campo.Largura * 8, 0); // widths are given in characters
     }
     return {};
 }

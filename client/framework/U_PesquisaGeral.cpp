@@ -96,7 +96,6 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
     G_Pesquisa->setAlternatingRowColors(true);
     FModelo = new TModeloDataSet(*FODS_ResultadoPesquisa, this);
     G_Pesquisa->setModel(FModelo);
-    GarantirAlturaCabecalho(G_Pesquisa);
 
     auto* filtroBotoes = new QHBoxLayout;
     filtroBotoes->addWidget(B_Pesquisar);

@@ -287,7 +287,6 @@ void TF_CadProcessar::MontarTela() {
     FGrade = new QTableView(Divisor);
     FGrade->setObjectName(QStringLiteral("G_Dados"));
     FGrade->setModel(FModelo);
-    GarantirAlturaCabecalho(FGrade);
     FGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrade->setSelectionMode(QAbstractItemView::SingleSelection);
     FGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
