@@ -317,57 +317,37 @@ void TF_Login::BB_EntrarUsuarioClick() {
 }
 
 void TF_Login::L_esqueceuSenhaClick() {
-    Dialogos::Protegido(this, [this] {
-        if (!Dialogos::Perguntar(this, QStringLiteral("Alteração de senha"),
-                                 QStringLiteral("Essa rotina gera uma nova senha e encaminha por "
-                                                "e-Mail.\r\rDeseja continuar?"),
-                                 QMessageBox::Warning)) {
-            return;
-        }
-        const QString Email = E_LOGIN->text().trimmed();
-        if (!FuncoesBasicas::ValidaEMail(Email)) {
-            Alertas::Mostrar(TituloAtencao,
-                             QStringLiteral("Email da Conta Inválido. Digite o e-Mail no campo de "
-                                            "Login e click em \"Esqueci Minha Senha\"."),
-                             4);
-            return;
-        }
-        if (ContaServico::NovaSenhaConta(FDados, Email) ==
-            ContaServico::TResultadoSenha::EmailNaoCadastrado) {
-            Alertas::Mostrar(TituloAtencao,
-                             QStringLiteral("Email da Conta Inválido. Este Email não esta "
-                                            "cadastrado."),
-                             4);
-            return;
-        }
-        Alertas::Mostrar(TituloAtencao,
-                         QStringLiteral("Nova senha encaminhada para o e-Mail informado."), 4);
-    });
+    EsqueciSenha(E_LOGIN->text(), ContaServico::NovaSenhaConta,
+                 QStringLiteral("Email da Conta Inválido. Digite o e-Mail no campo de Login e "
+                                "click em \"Esqueci Minha Senha\"."),
+                 QStringLiteral("Email da Conta Inválido. Este Email não esta cadastrado."));
 }
 
 void TF_Login::Label1Click() {
-    Dialogos::Protegido(this, [this] {
+    EsqueciSenha(E_LoginUsuario->text(), ContaServico::NovaSenhaUsuario,
+                 QStringLiteral("Email do Usuário Inválido. Digite o email no campo de Login e "
+                                "em seguida no link de \"Esqueci Minha Senha\"."),
+                 QStringLiteral("Email do Usuario Inválido. Este Email não esta cadastrado."));
+}
+
+// Both links: the same question and notices, on the account or on the user.
+void TF_Login::EsqueciSenha(const QString& Login,
+                            ContaServico::TResultadoSenha (*NovaSenha)(TDM_Dados&, const QString&),
+                            const QString& EmailInvalido, const QString& NaoCadastrado) {
+    Dialogos::Protegido(this, [&] {
         if (!Dialogos::Perguntar(this, QStringLiteral("Alteração de senha"),
                                  QStringLiteral("Essa rotina gera uma nova senha e encaminha por "
                                                 "e-Mail.\r\rDeseja continuar?"),
                                  QMessageBox::Warning)) {
             return;
         }
-        const QString Email = E_LoginUsuario->text().trimmed();
+        const QString Email = Login.trimmed();
         if (!FuncoesBasicas::ValidaEMail(Email)) {
-            Alertas::Mostrar(TituloAtencao,
-                             QStringLiteral("Email do Usuário Inválido. Digite o email no campo de "
-                                            "Login e em seguida no link de \"Esqueci Minha "
-                                            "Senha\"."),
-                             4);
+            Alertas::Mostrar(TituloAtencao, EmailInvalido, 4);
             return;
         }
-        if (ContaServico::NovaSenhaUsuario(FDados, Email) ==
-            ContaServico::TResultadoSenha::EmailNaoCadastrado) {
-            Alertas::Mostrar(TituloAtencao,
-                             QStringLiteral("Email do Usuario Inválido. Este Email não esta "
-                                            "cadastrado."),
-                             4);
+        if (NovaSenha(FDados, Email) == ContaServico::TResultadoSenha::EmailNaoCadastrado) {
+            Alertas::Mostrar(TituloAtencao, NaoCadastrado, 4);
             return;
         }
         Alertas::Mostrar(TituloAtencao,

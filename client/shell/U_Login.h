@@ -1,5 +1,7 @@
 #pragma once
 
+#include "U_ContaServico.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -43,6 +45,9 @@ private:
     void L_DeslogarContaClick();
     void BB_AjudaClick();
     void AbrirCadastroConta();
+    void EsqueciSenha(const QString& Login,
+                      ContaServico::TResultadoSenha (*NovaSenha)(TDM_Dados&, const QString&),
+                      const QString& EmailInvalido, const QString& NaoCadastrado);
     void CarregarContribuintes();
     QString ContribuinteSelecionado() const;
     void Lembrar(const QString& UltContribLogado);
