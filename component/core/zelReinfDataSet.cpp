@@ -122,10 +122,54 @@ std::unordered_map<std::string, TComandosGuardados>& ComandosGuardados() {
     return guardados;
 }
 
+// Tables left by converted events, per mapping file and section: one waiting per kind.
+std::unordered_map<std::string, std::unique_ptr<TzelReinfXSDDataset>>& DataSetsLivres() {
+    thread_local std::unordered_map<std::string, std::unique_ptr<TzelReinfXSDDataset>> livres;
+    return livres;
+}
+
+std::string ChaveLivres(const TzelReinfXSDDataset& xsd) {
+    return xsd.MappingFileName() + '\n' + xsd.ConfigSection();
+}
+
 } // namespace
 
+TzelReinfDataSet::~TzelReinfDataSet() {
+    if (!FReutilizavel || !FXsdDataSet) {
+        return;
+    }
+    try {
+        FXsdDataSet->Reiniciar();
+        auto& livre = DataSetsLivres()[ChaveLivres(*FXsdDataSet)];
+        if (!livre) {
+            livre = std::move(FXsdDataSet);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the tables are simply not kept.
+    }
+}
+
+void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
+    auto& livres = DataSetsLivres();
+    const auto it = livres.find(TzelReinfUtils::ExpandPath(MappingFileName) + '\n' + ConfigSection);
+    std::unique_ptr<TzelReinfXSDDataset> xsd;
+    if (it != livres.end() && it->second) {
+        xsd = std::move(it->second);
+    }
+    if (!xsd || !xsd->Atual()) {
+        xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+    }
+    FReutilizavel = true;
+    AdotarDataSets(std::move(xsd), aNumControle);
+}
+
 void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
-    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+    FReutilizavel = false;
+    AdotarDataSets(std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true),
+                   aNumControle);
+}
+
+void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, int& aNumControle) {
     const std::string chave = xsd->MappingFileName() + '\n' + xsd->ConfigSection();
     TComandosGuardados& guardado = ComandosGuardados()[chave];
     if (guardado.Comandos == nullptr || guardado.Mapping != xsd->MappingCompartilhado() ||
@@ -254,7 +298,8 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
                               ? nullptr
                               : &FSeguinte[static_cast<size_t>(FUltimoCampo->second.first)]
                                           [static_cast<size_t>(FUltimoCampo->second.second)];
-    if (seguinte != nullptr && seguinte->Campo != nullptr && seguinte->Grafia == nome) {
+    if (seguinte != nullptr && seguinte->Campo != nullptr &&
+        texto::Iguais(seguinte->Grafia, nome)) {
         campo = seguinte->Campo;
     } else if (seguinte != nullptr && seguinte->Campo != nullptr &&
                texto::IguaisSemCaixa(seguinte->Campo->first, nome)) {
@@ -286,7 +331,9 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     ExigirDataSets();
     const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
-    return CarregarLinhas(texto::Linhas(conteudo));
+    std::vector<TLinhaTx2> linhas;
+    texto::LinhasAparadas(conteudo, linhas);
+    return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 
 std::string TzelReinfDataSet::CarregarLinhas(std::span<const std::string_view> linhas) {
@@ -390,7 +437,7 @@ std::string TzelReinfDataSet::LoteReinf() {
     }
     TzelReinfXSDClientDataSet* principal = Principal();
     const std::string& id = principal->Valor(CampoChave);
-    return zel::xml::Evento(id, xml);
+    return zel::xml::Evento(id, std::move(xml));
 }
 
 // ---------------------------------------------------------------- record by record

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zelReinfXsdDataset.h"
+#include "zelTexto.h"
 
 #include <memory>
 #include <span>
@@ -33,6 +34,9 @@ public:
 
     TzelReinfDataSet();
     TzelReinfDataSet(const std::string& AMappingFile, const std::string& AConfigSection);
+    ~TzelReinfDataSet();
+    TzelReinfDataSet(const TzelReinfDataSet&) = delete;
+    TzelReinfDataSet& operator=(const TzelReinfDataSet&) = delete;
 
     // Configuration, set before CreateDataSets.
     std::string MappingFileName;
@@ -44,6 +48,10 @@ public:
     std::string DiretorioLogErro() const;
 
     void CreateDataSets(int& aNumControle);
+    // The same for a converter that only fills and writes the event: the tables of the
+    // previous event of this kind are taken again (emptied) while their files are unchanged,
+    // and handed back on destruction.
+    void CreateDataSetsReutilizaveis(int& aNumControle);
     bool DataSetsCriados() const { return FXsdDataSet != nullptr; }
     TzelReinfXSDDataset& XsdDataSet();
     const std::vector<TComandoTx2>& ComandosTx2() const;
@@ -72,12 +80,9 @@ public:
     std::string LoadFromTX2(const std::string& aTX2);
     // The same for a block already split in lines.
     std::string CarregarLinhas(std::span<const std::string_view> linhas);
-    // A line already trimmed, with where its "=" is (npos: none): a reader that has looked at
-    // every line once hands them over as such, and they are not looked at again.
-    struct TLinhaTx2 {
-        std::string_view Texto;
-        size_t Igual = std::string_view::npos;
-    };
+    // A line already trimmed, with where its "=" is: a reader that has looked at every line
+    // once hands them over as such, and they are not looked at again.
+    using TLinhaTx2 = texto::TLinha;
     std::string CarregarLinhas(std::span<const TLinhaTx2> linhas);
     std::string LoteReinf();
 
@@ -96,8 +101,11 @@ private:
     bool PrecisaCompactar() const;
     std::shared_ptr<const TTabelaComandos> MontarComandos(const TzelReinfXSDDataset& xsd) const;
 
+    void AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, int& aNumControle);
+
     std::string FDiretorioLogErro;
     int FNumControle = 0;
+    bool FReutilizavel = false;
     TzelReinfDataSetState FState = TzelReinfDataSetState::reinfBrowse;
     std::unique_ptr<TzelReinfXSDDataset> FXsdDataSet;
     std::shared_ptr<const TTabelaComandos> FComandos;

@@ -127,7 +127,9 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
             DiretorioLogErro());
     }
 
-    const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+    // Each line is trimmed and searched for "=" once, here: the event's reader takes them so.
+    std::vector<TzelReinfDataSet::TLinhaTx2> linhas;
+    texto::LinhasAparadas(conteudo, linhas);
     // Field lines hold "=", commands never do: only the others are looked up.
     const auto ehInicio = [&](std::string_view maiuscula) {
         return !maiuscula.empty() && maiuscula.find('=') == std::string_view::npos &&
@@ -135,7 +137,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     };
     size_t inicio = 0;
     while (inicio < linhas.size()) {
-        const std::string linha = texto::Aparado(linhas[inicio]);
+        const std::string_view linha = linhas[inicio].Texto;
         if (linha.empty() || ehInicio(texto::Maiusculas(linha))) {
             break;
         }
@@ -153,50 +155,58 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     // An event's own commands repeat for every record, spelled the same: those known not to
     // start an event are recognised by their spelling instead of a catalogue look-up.
     std::vector<std::string_view> naoIniciam;
-    const auto iniciaEvento = [&](std::string_view grafia, const std::string& comando) {
+    const auto conhecido = [&](std::string_view grafia) {
         for (const std::string_view c : naoIniciam) {
             if (c == grafia) {
-                return false;
+                return true;
             }
-        }
-        if (ehInicio(comando)) {
-            return true;
-        }
-        if (naoIniciam.size() < 32) {
-            naoIniciam.push_back(grafia);
         }
         return false;
     };
-    // Each line is trimmed and searched for "=" once, here: the event's reader takes them so.
-    std::vector<TzelReinfDataSet::TLinhaTx2> aparadas(linhas.size());
+    // The catalogue gives the end command in capitals; the line may come in any case.
+    const auto ehFim = [&](std::string_view linha) {
+        const std::string& fim = evento.ComandoFimEvento;
+        if (linha.size() != fim.size()) {
+            return false;
+        }
+        for (size_t k = 0; k < linha.size(); ++k) {
+            if (texto::Maiuscula(linha[k]) != fim[k]) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (size_t i = inicio; i < linhas.size(); ++i) {
-        const std::string_view linha = texto::Aparar(linhas[i]);
-        const size_t igual = linha.find('=');
-        aparadas[i] = {linha, igual};
-        if (linha.empty() || igual != std::string_view::npos) {
+        const std::string_view linha = linhas[i].Texto;
+        if (linha.empty() || linhas[i].Igual != std::string_view::npos) {
             continue; // blank and field lines belong to the open block
         }
-        maiuscula.assign(linha);
-        for (char& c : maiuscula) {
-            c = texto::Maiuscula(c);
-        }
-        if (iniciaEvento(linha, maiuscula)) {
-            if (aberto) {
-                throw EzelReinfDataSetTX2ConteudoInvalidoException(
-                    "Linha: " + std::to_string(i) + "\r\nComando: \"" + std::string(linha) +
-                        "\"\r\nÉ necessário salvar o evento atual (" + evento.ComandoFimEvento +
-                        ") antes de iniciar outro evento.",
-                    DiretorioLogErro());
+        if (!conhecido(linha)) {
+            maiuscula.assign(linha);
+            for (char& c : maiuscula) {
+                c = texto::Maiuscula(c);
             }
-            aberto = true;
-            evento.Inicio = i;
-            evento.ComandoFimEvento = eventos->ReadString(maiuscula, "ComandoFimEvento");
-            evento.Mapping = eventos->ReadString(maiuscula, "Mapping");
-            evento.ConfigSection = eventos->ReadString(maiuscula, "ConfigSection");
-            evento.CampoChave = eventos->ReadString(maiuscula, "CampoChave");
-            continue;
+            if (ehInicio(maiuscula)) {
+                if (aberto) {
+                    throw EzelReinfDataSetTX2ConteudoInvalidoException(
+                        "Linha: " + std::to_string(i) + "\r\nComando: \"" + std::string(linha) +
+                            "\"\r\nÉ necessário salvar o evento atual (" + evento.ComandoFimEvento +
+                            ") antes de iniciar outro evento.",
+                        DiretorioLogErro());
+                }
+                aberto = true;
+                evento.Inicio = i;
+                evento.ComandoFimEvento = eventos->ReadString(maiuscula, "ComandoFimEvento");
+                evento.Mapping = eventos->ReadString(maiuscula, "Mapping");
+                evento.ConfigSection = eventos->ReadString(maiuscula, "ConfigSection");
+                evento.CampoChave = eventos->ReadString(maiuscula, "CampoChave");
+                continue;
+            }
+            if (naoIniciam.size() < 32) {
+                naoIniciam.push_back(linha);
+            }
         }
-        if (!aberto || maiuscula != evento.ComandoFimEvento) {
+        if (!aberto || !ehFim(linha)) {
             continue;
         }
         aberto = false;
@@ -206,9 +216,9 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.MappingFileName = esquemas + evento.Mapping;
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
-        dataset.CreateDataSets(contador);
+        dataset.CreateDataSetsReutilizaveis(contador);
         std::string xml =
-            dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(aparadas).subspan(
+            dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(linhas).subspan(
                 evento.Inicio, i + 1 - evento.Inicio));
         if (resultado.empty()) {
             resultado = std::move(xml);

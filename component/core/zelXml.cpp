@@ -32,30 +32,47 @@ DocPtr Ler(const std::string& conteudo, std::string* erro) {
     return doc;
 }
 
-std::string Evento(const std::string& id, const std::string& conteudo) {
-    // One allocation: the event is as large as the document it wraps.
-    std::string saida;
-    saida.reserve(conteudo.size() + id.size() + 32);
-    saida += "<evento id=\"";
+namespace {
+
+std::string InicioEvento(const std::string& id) {
+    std::string inicio = "<evento id=\"";
     for (const char c : id) {
         switch (c) {
         case '&':
-            saida += "&amp;";
+            inicio += "&amp;";
             break;
         case '<':
-            saida += "&lt;";
+            inicio += "&lt;";
             break;
         case '"':
-            saida += "&quot;";
+            inicio += "&quot;";
             break;
         default:
-            saida += c;
+            inicio += c;
         }
     }
-    saida += "\">";
+    inicio += "\">";
+    return inicio;
+}
+
+} // namespace
+
+std::string Evento(const std::string& id, const std::string& conteudo) {
+    const std::string inicio = InicioEvento(id);
+    // One allocation: the event is as large as the document it wraps.
+    std::string saida;
+    saida.reserve(inicio.size() + conteudo.size() + 9);
+    saida += inicio;
     saida += conteudo;
     saida += "</evento>";
     return saida;
+}
+
+std::string Evento(const std::string& id, std::string&& conteudo) {
+    // The document is wrapped where it stands: no second copy of a large text.
+    conteudo.insert(0, InicioEvento(id));
+    conteudo += "</evento>";
+    return std::move(conteudo);
 }
 
 } // namespace zel::xml

@@ -100,6 +100,20 @@ constexpr std::array<unsigned char, 256> Reservados = [] {
     return t;
 }();
 
+// How many leading characters of `valor` need no escaping (bit as in Reservados).
+size_t TrechoSemReservados(std::string_view valor, unsigned char bit) {
+    size_t p = 0;
+    while (p < valor.size() && (Reservados[static_cast<unsigned char>(valor[p])] & bit) == 0) {
+        ++p;
+    }
+    return p;
+}
+
+// A value written as a CDATA section, markers and all.
+bool EhCData(std::string_view valor) {
+    return valor.size() >= 12 && valor.starts_with("<![CDATA[") && valor.ends_with("]]>");
+}
+
 template <class Saida> void Escapar(Saida& saida, std::string_view valor, bool atributo) {
     const unsigned char bit = atributo ? 2 : 1;
     const size_t n = valor.size();
@@ -171,7 +185,7 @@ public:
         FTamanho += s.size();
     }
     void clear() { FTamanho = 0; }
-    std::string Texto() const { return std::string(FDados.get(), FTamanho); }
+    const char* Dados() const { return FDados.get(); }
 
 private:
     void Crescer(size_t n) {
@@ -253,7 +267,8 @@ void RepararEntidades(std::string& xml) {
 
 class TEscritor {
 public:
-    explicit TEscritor(TzelReinfXSDDataset& ds) : DS(ds), E(ds.Estrutura()) {}
+    explicit TEscritor(TzelReinfXSDDataset& ds)
+        : DS(ds), E(ds.Estrutura()), LeituraPadrao(ds.LeituraPadrao()) {}
 
     std::string Gerar() {
         // Written straight out while every field lands in an element still open; a field
@@ -297,7 +312,9 @@ private:
             }
         }
         if (Fluxo) {
-            resultado = Buffer.Texto();
+            // Room for the wrapper an event puts around it.
+            resultado.reserve(Buffer.size() + 96);
+            resultado.assign(Buffer.Dados(), Buffer.size());
         }
         const std::string_view aparado = texto::Aparar(resultado);
         if (!DS.XMLHeader.empty() || aparado.size() != resultado.size()) {
@@ -309,6 +326,7 @@ private:
 
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
+    const bool LeituraPadrao;
     bool Fluxo = false;
     // The thread's buffer, kept from one document to the next so that it grows only once;
     // a writer started inside another (from a callback) gets its own.
@@ -502,6 +520,10 @@ private:
             ++k;
         }
         size_t nivel = k - 1;
+        if (k + 1 == n && EscreverFolha(nivel, passos[k], ns[k], ids[k], posicao(k), valor)) {
+            AtualizarAtalho(nivel + 1, posicoes);
+            return;
+        }
         for (; k < n; ++k) {
             const std::string& passo = passos[k];
             if (passo.front() == '@') {
@@ -513,21 +535,8 @@ private:
             }
             const int posicaoPasso = posicao(k);
             const int id = ids[k];
-            Aberto& pai = Pilha[nivel];
-            int* contagem = nullptr;
-            for (auto& [idFilho, quantos] : pai.Filhos) {
-                if (idFilho == id) {
-                    contagem = &quantos;
-                    break;
-                }
-            }
-            if ((contagem != nullptr ? *contagem : 0) != posicaoPasso - 1) {
+            if (!ContarFilho(nivel, id, posicaoPasso)) {
                 throw Recuar{}; // an element already closed, or a gap the tree reports
-            }
-            if (contagem != nullptr) {
-                ++*contagem;
-            } else {
-                pai.Filhos.emplace_back(id, 1);
             }
             FecharAte(nivel + 1);
             FecharTag(Pilha[nivel]);
@@ -535,8 +544,7 @@ private:
             Aberto& novo = Abrir(passo, ns[k], nsPai, Chave(id, posicaoPasso));
             if (k + 1 == n) {
                 FecharTag(novo);
-                if (valor.size() >= 12 && valor.rfind("<![CDATA[", 0) == 0 &&
-                    valor.compare(valor.size() - 3, 3, "]]>") == 0) {
+                if (EhCData(valor)) {
                     Buffer += valor; // written as it came, markers and all
                 } else {
                     Escapar(Buffer, valor, false);
@@ -544,10 +552,74 @@ private:
             }
             ++nivel;
         }
+        AtualizarAtalho(nivel, posicoes);
+    }
+
+    void AtualizarAtalho(size_t nivel, std::span<const int> posicoes) {
         if (!posicoes.empty() && nivel >= 2) {
             const size_t acima = std::min(nivel - 1, posicoes.size() - 1);
             Atalho = {acima, Pilha[acima].Serial};
         }
+    }
+
+    // Marks one more child `id` of the open element at `nivel`; false when the child would
+    // not be the next at `posicao` (an element already closed, or a gap).
+    bool ContarFilho(size_t nivel, int id, int posicao) {
+        Aberto& pai = Pilha[nivel];
+        for (auto& [idFilho, quantos] : pai.Filhos) {
+            if (idFilho == id) {
+                if (quantos != posicao - 1) {
+                    return false;
+                }
+                ++quantos;
+                return true;
+            }
+        }
+        if (posicao != 1) {
+            return false;
+        }
+        pai.Filhos.emplace_back(id, 1);
+        return true;
+    }
+
+    // Most fields are an element with text right under the element the walk reached: it is
+    // written whole and never stays open. An attribute or child reaching it later finds it
+    // closed and sends the set through the tree, as any closed element does.
+    bool EscreverFolha(size_t nivel, const std::string& nome, const std::string& ns, int id,
+                       int posicao, const std::string& valor) {
+        if (nome.front() == '@') {
+            return false;
+        }
+        FecharAte(nivel + 1);
+        const std::string& nsPai = *Pilha[nivel].NsFilhos;
+        if ((&ns != &nsPai && Difere(ns, nsPai)) || EhCData(valor)) {
+            return false;
+        }
+        if (!ContarFilho(nivel, id, posicao)) {
+            throw Recuar{};
+        }
+        FecharTag(Pilha[nivel]);
+        EscreverElemento(nome, valor);
+        return true;
+    }
+
+    // An element and its text, whole.
+    void EscreverElemento(std::string_view nome, const std::string& valor) {
+        TSaida& saida = Buffer;
+        const size_t limpo = TrechoSemReservados(valor, 1);
+        saida.Garantir(2 * nome.size() + limpo + 5);
+        saida.Por('<');
+        saida.Por(nome);
+        saida.Por('>');
+        saida.Por(std::string_view(valor).substr(0, limpo));
+        if (limpo != valor.size()) {
+            Escapar(saida, std::string_view(valor).substr(limpo), false);
+            saida.Garantir(nome.size() + 3);
+        }
+        saida.Por('<');
+        saida.Por('/');
+        saida.Por(nome);
+        saida.Por('>');
     }
     // Every node written, in blocks: one allocation serves many nodes.
     static constexpr size_t TamanhoBloco = 64;
@@ -644,14 +716,20 @@ private:
 
     void EscreverRegistro(TzelReinfXSDClientDataSet& tabela) {
         auto& gerar = tabela.GenerateFieldInXML();
-        if (DS.OnBeforeReadRecord) {
+        // The default choice (the filled fields) is made below, field by field.
+        const bool preenchidos = LeituraPadrao;
+        if (!preenchidos && DS.OnBeforeReadRecord) {
             DS.OnBeforeReadRecord(tabela);
-        } else {
+        } else if (!preenchidos) {
             std::fill(gerar.begin(), gerar.end(), 1);
         }
         const auto& campos = tabela.Def().Campos;
         const std::vector<std::string>* registro = tabela.RegistroAtual();
         bool posicoesProntas = false;
+        const bool diretas = Fluxo && !DS.OnBeforeGenerateNode;
+        const size_t nivelRegistro =
+            static_cast<size_t>(std::max(tabela.Def().Profundidade, 1) - 1);
+        uint64_t serialRegistro = 0; // this record's element, once open
         for (size_t i = 0; i < campos.size(); ++i) {
             const TzelCampoDef& campo = campos[i];
             if (campo.EhChave()) {
@@ -673,7 +751,16 @@ private:
                 }
                 continue;
             }
-            if (!gerar[i]) {
+            if (preenchidos ? registro == nullptr || (*registro)[i].empty() : !gerar[i]) {
+                continue;
+            }
+            const std::string& valor = registro != nullptr ? (*registro)[i] : Vazio;
+            // Once a field has opened the record's element, its plain leaves need no walk.
+            if (campo.FolhaDireta && diretas && serialRegistro != 0 && Topo > nivelRegistro &&
+                Pilha[nivelRegistro].Serial == serialRegistro && !EhCData(valor)) {
+                FecharAte(nivelRegistro + 1);
+                FecharTag(Pilha[nivelRegistro]);
+                EscreverElemento(campo.Passos.back(), valor);
                 continue;
             }
             if (!posicoesProntas) {
@@ -685,7 +772,10 @@ private:
                 Atalho = {};
             }
             const int indice = EscolherXPath(campo);
-            EscreverNo(tabela, campo, indice, registro != nullptr ? (*registro)[i] : Vazio);
+            EscreverNo(tabela, campo, indice, valor);
+            if (campo.FolhaDireta && diretas && Topo > nivelRegistro) {
+                serialRegistro = Pilha[nivelRegistro].Serial;
+            }
         }
     }
 
@@ -829,8 +919,7 @@ private:
                 }
                 if (ultimo) {
                     novo->TemTexto = true;
-                    if (valor.size() >= 12 && valor.rfind("<![CDATA[", 0) == 0 &&
-                        valor.compare(valor.size() - 3, 3, "]]>") == 0) {
+                    if (EhCData(valor)) {
                         novo->CData = true;
                         novo->Texto = valor.substr(9, valor.size() - 12);
                     } else {

@@ -45,10 +45,6 @@ TzelReinfXSDClientDataSet::TzelReinfXSDClientDataSet(std::shared_ptr<const void>
                                                      const TzelListaTabelas& tabelas)
     : FDono(std::move(dono)), FDef(def), FTabelas(tabelas), FGerar(def.Campos.size(), 1) {}
 
-TzelReinfXSDClientDataSet* TzelReinfXSDClientDataSet::Mestre() const {
-    return FDef.Pai >= 0 ? FTabelas[static_cast<size_t>(FDef.Pai)].get() : nullptr;
-}
-
 namespace {
 int Numero(const std::string& s) {
     // Handles are written by Append as plain digits: those are read without the C library.
@@ -221,7 +217,7 @@ void TzelReinfXSDClientDataSet::Append() {
     }
     // A child needs a parent record to hang from: an empty one is made when there is none.
     TzelReinfXSDClientDataSet* mestre = Mestre();
-    if (mestre != nullptr && mestre->Vazia() && mestre->State() == TzelEstadoDataSet::dsBrowse) {
+    if (mestre != nullptr && mestre->State() == TzelEstadoDataSet::dsBrowse && mestre->Vazia()) {
         mestre->Append();
         mestre->Post();
     }
@@ -230,6 +226,7 @@ void TzelReinfXSDClientDataSet::Append() {
     for (const int i : FDef.CamposId) {
         FBuffer[static_cast<size_t>(i)] = std::to_string(FLastHandle);
     }
+    FHandleBuffer = FBuffer.empty() ? 0 : Numero(FBuffer[0]);
     for (const auto& [i, ligada] : FDef.CamposLigados) {
         if (static_cast<size_t>(ligada) >= FTabelas.size()) {
             continue;
@@ -254,12 +251,13 @@ void TzelReinfXSDClientDataSet::Edit() {
     }
     FAtual = atual;
     FBuffer = FRegistros[static_cast<size_t>(atual)];
+    FHandleBuffer = FHandles[static_cast<size_t>(atual)];
     FEstado = TzelEstadoDataSet::dsEdit;
 }
 
 void TzelReinfXSDClientDataSet::Post() {
     if (FEstado == TzelEstadoDataSet::dsInsert) {
-        FHandles.push_back(Numero(FBuffer[0]));
+        FHandles.push_back(FHandleBuffer);
         FPais.push_back(
             FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]));
         FRegistros.push_back(std::move(FBuffer));
@@ -268,7 +266,7 @@ void TzelReinfXSDClientDataSet::Post() {
             ListaDoPai(FPais.back()).push_back(FAtual);
         }
     } else if (FEstado == TzelEstadoDataSet::dsEdit) {
-        FHandles[static_cast<size_t>(FAtual)] = Numero(FBuffer[0]);
+        FHandles[static_cast<size_t>(FAtual)] = FHandleBuffer;
         const int pai =
             FDef.CampoChavePai < 0 ? 0 : Numero(FBuffer[static_cast<size_t>(FDef.CampoChavePai)]);
         if (pai != FPais[static_cast<size_t>(FAtual)]) {
@@ -301,6 +299,13 @@ void TzelReinfXSDClientDataSet::EmptyDataSet() {
     FAtual = -1;
     FEof = true;
     FBof = true;
+}
+
+void TzelReinfXSDClientDataSet::Reiniciar() {
+    EmptyDataSet();
+    FLastHandle = 0;
+    FHandleBuffer = 0;
+    std::fill(FGerar.begin(), FGerar.end(), 1);
 }
 
 const std::string& TzelReinfXSDClientDataSet::Valor(int campo) const {
@@ -338,16 +343,9 @@ void TzelReinfXSDClientDataSet::SetValor(int campo, std::string valor) {
         throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
     }
     FBuffer[static_cast<size_t>(campo)] = std::move(valor);
-}
-
-void TzelReinfXSDClientDataSet::AtribuirValor(int campo, std::string_view valor) {
-    if (!EmEdicao()) {
-        ErroNaoEditando();
+    if (campo == 0) {
+        FHandleBuffer = Numero(FBuffer[0]);
     }
-    if (campo < 0 || static_cast<size_t>(campo) >= FDef.Campos.size()) {
-        throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
-    }
-    FBuffer[static_cast<size_t>(campo)].assign(valor);
 }
 
 void TzelReinfXSDClientDataSet::SetValor(std::string_view nome, std::string valor) {
@@ -361,7 +359,7 @@ void TzelReinfXSDClientDataSet::SetValor(std::string_view nome, std::string valo
 
 int TzelReinfXSDClientDataSet::HandleAtual() const {
     if (EmEdicao()) {
-        return Numero(FBuffer[0]);
+        return FHandleBuffer;
     }
     const int atual = IndiceAtual();
     return atual < 0 ? 0 : FHandles[static_cast<size_t>(atual)];

@@ -36,6 +36,9 @@ struct TzelCampoDef {
     std::vector<int> IdPassos;
     bool NaTabela = false;         // the first XPath starts with its table's (not the principal's)
     bool PassoQualificado = false; // some step of the first XPath carries a prefix
+    // An element with text right under its table's element, in the same namespace, the only
+    // field of its table at that path and with no path of another field going through it.
+    bool FolhaDireta = false;
 
     bool EhChave() const { return Tipo == TzelTipoCampo::Handle; }
     bool EhLink() const { return Tipo == TzelTipoCampo::Link; }
@@ -82,7 +85,9 @@ public:
     const TzelTabelaDef& Def() const { return FDef; }
     const std::string& Nome() const { return FDef.Nome; }
     const std::string& XPath() const { return FDef.XPath; }
-    TzelReinfXSDClientDataSet* Mestre() const;
+    TzelReinfXSDClientDataSet* Mestre() const {
+        return FDef.Pai >= 0 ? FTabelas[static_cast<size_t>(FDef.Pai)].get() : nullptr;
+    }
     TzelEstadoDataSet State() const { return FEstado; }
     int LastHandle() const { return FLastHandle; }
     bool EmEdicao() const { return FEstado != TzelEstadoDataSet::dsBrowse; }
@@ -103,6 +108,8 @@ public:
     void Post();
     void Cancel();
     void EmptyDataSet();
+    // Empty, with handles numbered from 1 again and every field generated.
+    void Reiniciar();
 
     // Every posted record, whatever the master's position, in insertion order.
     const std::vector<std::vector<std::string>>& Registros() const { return FRegistros; }
@@ -114,7 +121,16 @@ public:
     const std::string& Valor(std::string_view nome) const;
     void SetValor(int campo, std::string valor);
     // The same, copying into the buffer's own string.
-    void AtribuirValor(int campo, std::string_view valor);
+    void AtribuirValor(int campo, std::string_view valor) {
+        if (!EmEdicao()) {
+            ErroNaoEditando();
+        }
+        if (campo <= 0 || static_cast<size_t>(campo) >= FBuffer.size()) {
+            SetValor(campo, std::string(valor)); // the key field, or an error
+            return;
+        }
+        FBuffer[static_cast<size_t>(campo)].assign(valor);
+    }
     void SetValor(std::string_view nome, std::string valor);
 
     // Set per record before it is written: whether each field goes to the XML.
@@ -149,6 +165,7 @@ private:
     mutable TUltimoPai FUltimoPai;
     std::vector<int>& ListaDoPai(int handle);
     std::vector<std::string> FBuffer;
+    int FHandleBuffer = 0; // the handle FBuffer[0] holds
     std::vector<char> FGerar;
     TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;
     int FAtual = -1; // index into FRegistros

@@ -50,15 +50,23 @@ std::string TzelReinfXSDClientDataSetHandler::GetFieldList() const {
     return r;
 }
 
-TzelReinfXSDDataset::TzelReinfXSDDataset() : FMapping(std::make_shared<TzelReinfMappingFile>()) {
-    OnBeforeReadRecord = [](TzelReinfXSDClientDataSet& tabela) {
-        auto& gerar = tabela.GenerateFieldInXML();
-        const std::vector<std::string>* registro = tabela.RegistroAtual();
-        for (size_t i = 0; i < gerar.size(); ++i) {
-            gerar[i] = registro != nullptr && !(*registro)[i].empty();
-        }
-    };
+void TzelReinfXSDDataset::GerarCamposPreenchidos(TzelReinfXSDClientDataSet& tabela) {
+    auto& gerar = tabela.GenerateFieldInXML();
+    const std::vector<std::string>* registro = tabela.RegistroAtual();
+    for (size_t i = 0; i < gerar.size(); ++i) {
+        gerar[i] = registro != nullptr && !(*registro)[i].empty();
+    }
 }
+
+bool TzelReinfXSDDataset::LeituraPadrao() const {
+    using TFuncao = void (*)(TzelReinfXSDClientDataSet&);
+    const TFuncao* f = OnBeforeReadRecord.target<TFuncao>();
+    return f != nullptr && *f == &GerarCamposPreenchidos;
+}
+
+TzelReinfXSDDataset::TzelReinfXSDDataset()
+    : OnBeforeReadRecord(&GerarCamposPreenchidos),
+      FMapping(std::make_shared<TzelReinfMappingFile>()) {}
 
 TzelReinfXSDDataset::TzelReinfXSDDataset(const std::string& aMappingFile,
                                          const std::string& aConfigSection, bool ACreateDatasets)
@@ -131,8 +139,7 @@ void TzelReinfXSDDataset::Limpar() {
     FEstrutura.reset();
 }
 
-void TzelReinfXSDDataset::CreateXsdDataSet(const std::string& aElementName) {
-    Limpar();
+TzelConfigEstrutura TzelReinfXSDDataset::Configuracao(const std::string& aElementName) const {
     TzelConfigEstrutura config;
     config.XsdFile = XsdFile.empty() ? std::string() : TzelReinfUtils::ExpandPath(XsdFile);
     config.ElementName = aElementName;
@@ -142,7 +149,33 @@ void TzelReinfXSDDataset::CreateXsdDataSet(const std::string& aElementName) {
     config.UseFieldLength = UseFieldLength;
     config.DebugMode = DebugMode;
     config.Mapping = FMapping;
-    Instanciar(ConstruirEstrutura(config));
+    return config;
+}
+
+void TzelReinfXSDDataset::CreateXsdDataSet(const std::string& aElementName) {
+    Limpar();
+    FElementoCriado = aElementName;
+    Instanciar(ConstruirEstrutura(Configuracao(aElementName)));
+}
+
+bool TzelReinfXSDDataset::Atual() const {
+    if (!FEstrutura || FMappingFileName.empty()) {
+        return false;
+    }
+    try {
+        std::error_code erro;
+        return fs::is_regular_file(FMappingFileName, erro) &&
+               TzelReinfMappingFile::Carregar(FMappingFileName) == FMapping &&
+               ConstruirEstrutura(Configuracao(FElementoCriado)) == FEstrutura;
+    } catch (const std::exception&) {
+        return false; // building anew reports what is wrong
+    }
+}
+
+void TzelReinfXSDDataset::Reiniciar() {
+    for (auto& t : FTabelas) {
+        t->Reiniciar();
+    }
 }
 
 void TzelReinfXSDDataset::Instanciar(std::shared_ptr<const TzelEstruturaXsd> estrutura) {

@@ -108,6 +108,11 @@ public:
         return FMapping;
     }
 
+    // Built from files still as they are on disk (a changed file is noticed by its time).
+    bool Atual() const;
+    // Every table empty and numbering from the start again, as newly built.
+    void Reiniciar();
+
     void PostDataSetsInList();
     void CancelDataSetsInList();
     void CleanDataSetsInList();
@@ -125,6 +130,9 @@ public:
     // Before a record is written: decides which fields go to the XML. Installed by
     // default: a field is written exactly when its text is not empty.
     std::function<void(TzelReinfXSDClientDataSet&)> OnBeforeReadRecord;
+    static void GerarCamposPreenchidos(TzelReinfXSDClientDataSet& tabela);
+    // The installed default is in place: the writer may test the values itself.
+    bool LeituraPadrao() const;
     // Chooses among a field's several XPaths; returns the index to use (-1: none).
     std::function<int(const TzelCampoDef&, int)> OnBeforeGenerateNode;
     // Just before a table of a new build is made available.
@@ -132,11 +140,13 @@ public:
 
 private:
     void LerConfiguracao();
+    TzelConfigEstrutura Configuracao(const std::string& aElementName) const;
     void Instanciar(std::shared_ptr<const TzelEstruturaXsd> estrutura);
     void Limpar();
 
     std::string FMappingFileName;
     std::string FConfigSection;
+    std::string FElementoCriado; // the element the tables were built for
     std::shared_ptr<const TzelReinfMappingFile> FMapping;
     std::shared_ptr<const TzelEstruturaXsd> FEstrutura;
     TzelListaTabelas FTabelas;

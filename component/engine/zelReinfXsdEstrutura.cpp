@@ -193,6 +193,9 @@ public:
                 }
             }
         }
+        for (auto& tabela : E->Tabelas) {
+            MarcarFolhasDiretas(tabela);
+        }
         // The TX2 reader finds a field by name over every table, in creation order.
         for (size_t t = 0; t < E->Tabelas.size(); ++t) {
             const auto& campos = E->Tabelas[t].Campos;
@@ -206,6 +209,40 @@ public:
     }
 
 private:
+    static void MarcarFolhasDiretas(TzelTabelaDef& tabela) {
+        if (tabela.XPath.empty() || tabela.Profundidade < 1) {
+            return;
+        }
+        const auto n = static_cast<size_t>(tabela.Profundidade) + 1;
+        for (auto& campo : tabela.Campos) {
+            campo.FolhaDireta = campo.EhDado() && campo.XPath.size() == 1 && campo.NaTabela &&
+                                !campo.PassoQualificado && campo.Passos.size() == n &&
+                                campo.IdPassos.size() == n && campo.Passos.back().front() != '@' &&
+                                campo.NamespacePassos[n - 1] == campo.NamespacePassos[n - 2];
+        }
+        // Two fields on one element, or a field below another's element, take the general way.
+        for (auto& campo : tabela.Campos) {
+            for (const auto& outro : tabela.Campos) {
+                if (!campo.FolhaDireta || &outro == &campo || outro.IdPassos.size() < n) {
+                    continue;
+                }
+                if (outro.IdPassos[n - 1] == campo.IdPassos[n - 1]) {
+                    campo.FolhaDireta = false;
+                }
+            }
+            for (const auto& outro : tabela.Campos) {
+                for (size_t x = 1; campo.FolhaDireta && x < outro.XPath.size(); ++x) {
+                    const std::string& caminho = outro.XPath[x];
+                    const std::string& proprio = campo.XPath.front();
+                    if (caminho.rfind(proprio, 0) == 0 &&
+                        (caminho.size() == proprio.size() || caminho[proprio.size()] == '/')) {
+                        campo.FolhaDireta = false;
+                    }
+                }
+            }
+        }
+    }
+
     const TzelConfigEstrutura& C;
     std::shared_ptr<TzelEstruturaXsd> E;
     std::set<std::string> Ignorados;

@@ -154,6 +154,96 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
     return linhas;
 }
 
+namespace {
+
+// Where the line breaks and the "=" signs of a text are, one bit per byte. Lines are then
+// cut word by word: far fewer branches taken one way and then the other than byte by byte.
+struct TMapas {
+    explicit TMapas(std::string_view texto) : Palavras(texto.size() / 64 + 1), Bits(2 * Palavras) {
+        uint64_t* const quebras = Bits.data();
+        uint64_t* const iguais = quebras + Palavras;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i igual = _mm_set1_epi8('=');
+        for (; i + 16 <= texto.size(); i += 16) {
+            const __m128i bloco =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
+            const auto q = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf)))));
+            const auto g = static_cast<uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bloco, igual))));
+            quebras[i / 64] |= q << (i % 64);
+            iguais[i / 64] |= g << (i % 64);
+        }
+#endif
+        for (; i < texto.size(); ++i) {
+            const char c = texto[i];
+            quebras[i / 64] |= static_cast<uint64_t>(c == '\r' || c == '\n') << (i % 64);
+            iguais[i / 64] |= static_cast<uint64_t>(c == '=') << (i % 64);
+        }
+    }
+
+    uint64_t Quebras(size_t palavra) const {
+        return Bits[palavra];
+    }
+
+    // The first "=" in [inicio, fim), npos when there is none.
+    size_t PrimeiroIgual(size_t inicio, size_t fim) const {
+        const uint64_t* const iguais = Bits.data() + Palavras;
+        size_t w = inicio / 64;
+        uint64_t m = iguais[w] & (~uint64_t{0} << (inicio % 64));
+        while (m == 0) {
+            if (++w * 64 >= fim) {
+                return std::string_view::npos;
+            }
+            m = iguais[w];
+        }
+        const size_t p = w * 64 + static_cast<size_t>(std::countr_zero(m));
+        return p < fim ? p : std::string_view::npos;
+    }
+
+    const size_t Palavras;
+    std::vector<uint64_t> Bits; // the breaks, then the "=" signs
+};
+
+} // namespace
+
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas) {
+    linhas.clear();
+    linhas.reserve(texto.size() / 16 + 1);
+    const TMapas mapas(texto);
+    size_t inicio = 0;
+    const auto fechar = [&](size_t fim) {
+        size_t a = inicio;
+        while (a < fim && static_cast<unsigned char>(texto[a]) <= ' ') {
+            ++a;
+        }
+        size_t b = fim;
+        while (b > a && static_cast<unsigned char>(texto[b - 1]) <= ' ') {
+            --b;
+        }
+        // A "=" is never trimmed away, so the first one of the line is inside [a, b).
+        const size_t igual = a < b ? mapas.PrimeiroIgual(a, b) : std::string_view::npos;
+        linhas.push_back(
+            {texto.substr(a, b - a), igual == std::string_view::npos ? igual : igual - a});
+    };
+    for (size_t w = 0; w < mapas.Palavras; ++w) {
+        for (uint64_t m = mapas.Quebras(w); m != 0; m &= m - 1) {
+            const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(m));
+            if (i < inicio) {
+                continue; // the LF of a CR LF
+            }
+            fechar(i);
+            inicio = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
+        }
+    }
+    if (inicio < texto.size()) {
+        fechar(texto.size());
+    }
+}
+
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores) {
     std::vector<std::string> partes;
     size_t ini = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,29 @@ inline char Minuscula(char c) {
 }
 inline char Maiuscula(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Byte equality for the short names compared on every line, without a library call.
+inline bool Iguais(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Minusculas(std::string_view s);
@@ -35,6 +60,15 @@ std::string Aparado(std::string_view s);
 
 // Lines split at CR LF, LF or CR.
 std::vector<std::string_view> Linhas(std::string_view texto);
+
+// A line trimmed (as Aparar does) and where its first "=" is (npos: none).
+struct TLinha {
+    std::string_view Texto;
+    size_t Igual = std::string_view::npos;
+};
+// The lines of `texto` as Linhas splits them, each trimmed and searched for "=" in the
+// same pass; `linhas` is cleared first.
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas);
 
 // Splits at any of the separator characters, dropping empty pieces.
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores);

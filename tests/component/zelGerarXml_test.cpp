@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,6 +185,54 @@ TEST(GerarXMLporTX2, keeps_an_id_the_tx2_already_carries) {
     const std::string xml = reinf.GerarXMLporTX2(tx2);
     EXPECT_EQ(xml.rfind("<evento id=\"ID1112223330000002019010112000000099\"><Reinf", 0), 0u)
         << xml;
+}
+
+// The tables of one event are emptied and taken again by the next of its kind: nothing of
+// the first may reach the second, and a mapping changed on disk is read again.
+TEST(GerarXMLporTX2, an_event_starts_from_empty_tables_and_sees_a_changed_mapping) {
+    const std::string comSoftHouse = teste::Ler(teste::Fixture("R-1000-inclusao.tx2"));
+    const std::string semSoftHouse = teste::Ler(teste::Fixture("R-1000-sem-softhouse.tx2"));
+    const auto semIds = [](std::string xml) {
+        for (const std::string& id : IdsDosEventos(xml)) {
+            zel::texto::SubstituirTodos(xml, id, "ID");
+        }
+        return xml;
+    };
+    const fs::path pasta =
+        fs::temp_directory_path() / ("fiskor-teste-esquemas-" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    fs::copy(teste::PastaEsquemas(), pasta, fs::copy_options::recursive);
+    zel::TzelReinf reinf = Configurado();
+    reinf.SetDiretorioEsquemas(pasta.string() + "/");
+    reinf.SetDiretorioTemplates(pasta.string() + "/");
+
+    const std::string sozinho = semIds(reinf.GerarXMLporTX2(semSoftHouse));
+    ASSERT_NE(reinf.GerarXMLporTX2(comSoftHouse).find("<softHouse>"), std::string::npos);
+    const std::string depois = semIds(reinf.GerarXMLporTX2(semSoftHouse));
+    EXPECT_EQ(depois.find("<softHouse>"), std::string::npos) << depois;
+    EXPECT_EQ(depois, sozinho);
+    EXPECT_EQ(semIds(reinf.GerarXMLporTX2(comSoftHouse + "\n" + semSoftHouse)),
+              semIds(reinf.GerarXMLporTX2(comSoftHouse)) + sozinho);
+
+    // An Id the TX2 carried belongs to that event only.
+    const std::string comId = "INCLUIRR2098\nid_2=ID1112223330000002019010112000000099\n"
+                              "perApur_4=2019-01\ntpAmb_5=2\nprocEmi_6=1\nverProc_7=1.4.00\n"
+                              "tpInsc_9=1\nnrInsc_10=11222333\nSALVARR2098";
+    std::string semId = comId;
+    zel::texto::SubstituirTodos(semId, "id_2=ID1112223330000002019010112000000099\n", "");
+    ASSERT_NE(reinf.GerarXMLporTX2(comId).find("ID1112223330000002019010112000000099"),
+              std::string::npos);
+    EXPECT_EQ(reinf.GerarXMLporTX2(semId).find("ID1112223330000002019010112000000099"),
+              std::string::npos);
+
+    const fs::path mapeamento = pasta / "1.4.00" / "R-1000-inclusao.ini";
+    std::string ini = teste::Ler(mapeamento.string());
+    zel::texto::SubstituirTodos(ini, "RootAttributes=\n", "RootAttributes=teste=\"1\"\n");
+    const auto antes = fs::last_write_time(mapeamento);
+    std::ofstream(mapeamento, std::ios::binary | std::ios::trunc) << ini;
+    fs::last_write_time(mapeamento, antes + std::chrono::seconds(2));
+    EXPECT_NE(reinf.GerarXMLporTX2(semSoftHouse).find(" teste=\"1\""), std::string::npos);
+    fs::remove_all(pasta);
 }
 
 TEST(GerarXMLporTX2, reports_tx2_errors_with_their_messages) {
