@@ -181,6 +181,9 @@ void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, 
     }
     FComandos = guardado.Comandos;
     FComandosVistos.clear();
+    FEstruturaCampos.reset(); // the slots point into the tables being replaced
+    FSeguinte.clear();
+    FUltimo = nullptr;
     FXsdDataSet = std::move(xsd);
     FNumControle = aNumControle++;
 }
@@ -291,20 +294,16 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
         for (const auto& t : FEstruturaCampos->Tabelas) {
             FSeguinte.emplace_back(t.Campos.size());
         }
-        FUltimoCampo = nullptr;
+        FUltimo = nullptr;
     }
-    const TEntradaCampo* campo = nullptr;
-    TSeguinte* seguinte = FUltimoCampo == nullptr
-                              ? nullptr
-                              : &FSeguinte[static_cast<size_t>(FUltimoCampo->second.first)]
-                                          [static_cast<size_t>(FUltimoCampo->second.second)];
-    if (seguinte != nullptr && seguinte->Campo != nullptr &&
-        texto::Iguais(seguinte->Grafia, nome)) {
-        campo = seguinte->Campo;
-    } else if (seguinte != nullptr && seguinte->Campo != nullptr &&
-               texto::IguaisSemCaixa(seguinte->Campo->first, nome)) {
+    TSeguinte* const seguinte = FUltimo;
+    TSeguinte* vaga = nullptr; // the slot of the field this line names
+    if (seguinte != nullptr && seguinte->Vaga != nullptr && texto::Iguais(seguinte->Grafia, nome)) {
+        vaga = seguinte->Vaga;
+    } else if (seguinte != nullptr && seguinte->Vaga != nullptr &&
+               texto::IguaisSemCaixa(seguinte->Vaga->Campo->first, nome)) {
         // The keys are in lower case: comparing without case is comparing with the lowered name.
-        campo = seguinte->Campo;
+        vaga = seguinte->Vaga;
         seguinte->Grafia.assign(nome);
     } else {
         FChave.assign(nome);
@@ -317,15 +316,19 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
             throw EzelReinfDataSetCampoNaoEncontradoException(
                 "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
         }
-        campo = &*it;
+        const auto [t, c] = it->second;
+        vaga = &FSeguinte[static_cast<size_t>(t)][static_cast<size_t>(c)];
+        if (vaga->Campo == nullptr) {
+            vaga->Campo = &*it;
+            vaga->Tabela = FXsdDataSet->DataSetList()[static_cast<size_t>(t)].get();
+        }
         if (seguinte != nullptr) {
-            seguinte->Campo = campo;
+            seguinte->Vaga = vaga;
             seguinte->Grafia.assign(nome);
         }
     }
-    FUltimoCampo = campo;
-    FXsdDataSet->DataSetList()[static_cast<size_t>(campo->second.first)]->AtribuirValor(
-        campo->second.second, texto::Aparar(valor));
+    FUltimo = vaga;
+    vaga->Tabela->AtribuirValor(vaga->Campo->second.second, texto::Aparar(valor));
 }
 
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
@@ -364,10 +367,19 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
         if (linha.Texto.empty()) {
             continue;
         }
-        std::string_view nome;
-        if (!TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
-            AtribuirCampo(nome, linha.Texto.substr(linha.Igual + 1));
+        if (linha.Igual == std::string_view::npos) {
+            ExecutarComando(linha.Texto, i + 1);
+            continue;
         }
+        // A field line: its name has no blank before the "=" as a rule.
+        std::string_view nome = linha.Texto.substr(0, linha.Igual);
+        if (nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' || nome.size() == 11 ||
+            nome.size() == 12) {
+            if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
+                continue;
+            }
+        }
+        AtribuirCampo(nome, linha.Texto.substr(linha.Igual + 1));
     }
     return LoteReinf();
 }
@@ -416,6 +428,9 @@ bool TzelReinfDataSet::PrecisaCompactar() const {
         return true;
     }
     for (const auto& tabela : FXsdDataSet->DataSetList()) {
+        if (!tabela->TemValorComBrancoInicial()) {
+            continue;
+        }
         for (const auto& registro : tabela->Registros()) {
             for (const auto& valor : registro) {
                 if (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ' &&

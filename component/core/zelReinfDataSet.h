@@ -115,12 +115,15 @@ private:
     // each one last time is tried first, so most look-ups are one compare (by table, field).
     using TEntradaCampo = std::pair<const std::string, std::pair<int, int>>;
     std::shared_ptr<const TzelEstruturaXsd> FEstruturaCampos; // whose entries these point to
+    // One slot per field, by table and field: the field itself, and the one that followed it.
     struct TSeguinte {
         const TEntradaCampo* Campo = nullptr;
-        std::string Grafia; // the name as the TX2 last wrote it: most lines repeat it exactly
+        TzelReinfXSDClientDataSet* Tabela = nullptr;
+        TSeguinte* Vaga = nullptr; // the slot of the field that followed
+        std::string Grafia; // that field's name as the TX2 last wrote it: most lines repeat it
     };
     std::vector<std::vector<TSeguinte>> FSeguinte;
-    const TEntradaCampo* FUltimoCampo = nullptr;
+    TSeguinte* FUltimo = nullptr; // the slot of the field of the previous line
 };
 
 } // namespace zel

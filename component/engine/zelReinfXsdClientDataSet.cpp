@@ -81,7 +81,9 @@ const std::vector<int>& TzelReinfXSDClientDataSet::Visiveis() const {
         return FTodos;
     }
     if (!FPorPaiOk) {
-        FPorPai.clear();
+        for (auto& [pai, lista] : FPorPai) {
+            lista.clear();
+        }
         FUltimoPai = {};
         for (size_t i = 0; i < FRegistros.size(); ++i) {
             FPorPai[FPais[i]].push_back(static_cast<int>(i));
@@ -221,7 +223,20 @@ void TzelReinfXSDClientDataSet::Append() {
         mestre->Append();
         mestre->Post();
     }
-    FBuffer.assign(FDef.Campos.size(), std::string());
+    if (!FLivres.empty() && FLivres.back().size() == FDef.Campos.size()) {
+        // A record of an emptied table: its strings keep their room for the new values.
+        FBuffer = std::move(FLivres.back());
+        FLivres.pop_back();
+        for (std::string& valor : FBuffer) {
+            if (valor.capacity() > 1024) {
+                std::string().swap(valor); // a rare long value gives its room back
+            } else {
+                valor.clear();
+            }
+        }
+    } else {
+        FBuffer.assign(FDef.Campos.size(), std::string());
+    }
     ++FLastHandle;
     for (const int i : FDef.CamposId) {
         FBuffer[static_cast<size_t>(i)] = std::to_string(FLastHandle);
@@ -287,11 +302,18 @@ void TzelReinfXSDClientDataSet::Cancel() {
 }
 
 void TzelReinfXSDClientDataSet::EmptyDataSet() {
+    // Tables are emptied to be filled again: records and lists are kept for reuse.
+    for (auto& registro : FRegistros) {
+        FLivres.push_back(std::move(registro));
+    }
     FRegistros.clear();
     FHandles.clear();
     FPais.clear();
     FTodos.clear();
-    FPorPai.clear();
+    for (auto& [pai, lista] : FPorPai) {
+        lista.clear();
+    }
+    FBrancoInicial = false;
     FUltimoPai = {};
     FPorPaiOk = true;
     FBuffer.clear();
@@ -342,6 +364,7 @@ void TzelReinfXSDClientDataSet::SetValor(int campo, std::string valor) {
     if (campo < 0 || static_cast<size_t>(campo) >= FDef.Campos.size()) {
         throw EzelXsdException("Campo inexistente no dataset \"" + Nome() + "\".");
     }
+    NotarBrancoInicial(valor);
     FBuffer[static_cast<size_t>(campo)] = std::move(valor);
     if (campo == 0) {
         FHandleBuffer = Numero(FBuffer[0]);

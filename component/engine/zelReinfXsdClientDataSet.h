@@ -129,8 +129,12 @@ public:
             SetValor(campo, std::string(valor)); // the key field, or an error
             return;
         }
+        NotarBrancoInicial(valor);
         FBuffer[static_cast<size_t>(campo)].assign(valor);
     }
+    // Some value was given starting with a blank or control character since the table was
+    // last emptied: only then may one be blank alone.
+    bool TemValorComBrancoInicial() const { return FBrancoInicial; }
     void SetValor(std::string_view nome, std::string valor);
 
     // Set per record before it is written: whether each field goes to the XML.
@@ -150,6 +154,7 @@ private:
     const TzelTabelaDef& FDef;
     const TzelListaTabelas& FTabelas;
     std::vector<std::vector<std::string>> FRegistros;
+    std::vector<std::vector<std::string>> FLivres; // records of an emptied table, for Append
     // Per record, its handle and its parent's handle, read once when it is posted.
     std::vector<int> FHandles;
     std::vector<int> FPais;
@@ -166,6 +171,12 @@ private:
     std::vector<int>& ListaDoPai(int handle);
     std::vector<std::string> FBuffer;
     int FHandleBuffer = 0; // the handle FBuffer[0] holds
+    bool FBrancoInicial = false;
+    void NotarBrancoInicial(std::string_view valor) {
+        if (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') {
+            FBrancoInicial = true;
+        }
+    }
     std::vector<char> FGerar;
     TzelEstadoDataSet FEstado = TzelEstadoDataSet::dsBrowse;
     int FAtual = -1; // index into FRegistros

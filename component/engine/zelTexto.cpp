@@ -167,15 +167,22 @@ struct TMapas {
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i igual = _mm_set1_epi8('=');
-        for (; i + 16 <= texto.size(); i += 16) {
-            const __m128i bloco =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
-            const auto q = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf)))));
-            const auto g = static_cast<uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bloco, igual))));
-            quebras[i / 64] |= q << (i % 64);
-            iguais[i / 64] |= g << (i % 64);
+        // A word of each map is made in registers from four blocks and stored once.
+        for (; i + 64 <= texto.size(); i += 64) {
+            uint64_t q = 0;
+            uint64_t g = 0;
+            for (unsigned b = 0; b < 4; ++b) {
+                const __m128i bloco =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i + 16 * b));
+                q |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                         _mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf)))))
+                     << (16 * b);
+                g |= static_cast<uint64_t>(
+                         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bloco, igual))))
+                     << (16 * b);
+            }
+            quebras[i / 64] = q;
+            iguais[i / 64] = g;
         }
 #endif
         for (; i < texto.size(); ++i) {
