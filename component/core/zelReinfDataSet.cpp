@@ -217,7 +217,7 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 // are found by their exact spelling before the table is asked.
 size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
     for (const auto& [grafia, linha] : FComandosVistos) {
-        if (grafia == comando) {
+        if (texto::Iguais(grafia, comando)) {
             return linha;
         }
     }

@@ -157,7 +157,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     std::vector<std::string_view> naoIniciam;
     const auto conhecido = [&](std::string_view grafia) {
         for (const std::string_view c : naoIniciam) {
-            if (c == grafia) {
+            if (texto::Iguais(c, grafia)) {
                 return true;
             }
         }
@@ -176,11 +176,17 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         }
         return true;
     };
-    for (size_t i = inicio; i < linhas.size(); ++i) {
-        const std::string_view linha = linhas[i].Texto;
-        if (linha.empty() || linhas[i].Igual != std::string_view::npos) {
-            continue; // blank and field lines belong to the open block
+    // Blank and field lines belong to the open block: only commands are looked at.
+    const auto proximoComando = [&linhas](size_t i) {
+        const TzelReinfDataSet::TLinhaTx2* const l = linhas.data();
+        const size_t n = linhas.size();
+        while (i < n && (l[i].Texto.empty() || l[i].Igual != std::string_view::npos)) {
+            ++i;
         }
+        return i;
+    };
+    for (size_t i = proximoComando(inicio); i < linhas.size(); i = proximoComando(i + 1)) {
+        const std::string_view linha = linhas[i].Texto;
         if (!conhecido(linha)) {
             maiuscula.assign(linha);
             for (char& c : maiuscula) {

@@ -100,15 +100,6 @@ constexpr std::array<unsigned char, 256> Reservados = [] {
     return t;
 }();
 
-// How many leading characters of `valor` need no escaping (bit as in Reservados).
-size_t TrechoSemReservados(std::string_view valor, unsigned char bit) {
-    size_t p = 0;
-    while (p < valor.size() && (Reservados[static_cast<unsigned char>(valor[p])] & bit) == 0) {
-        ++p;
-    }
-    return p;
-}
-
 // A value written as a CDATA section, markers and all.
 bool EhCData(std::string_view valor) {
     return valor.size() >= 12 && valor.starts_with("<![CDATA[") && valor.ends_with("]]>");
@@ -186,6 +177,9 @@ public:
     }
     void clear() { FTamanho = 0; }
     const char* Dados() const { return FDados.get(); }
+    // Where the next byte goes, and how far a writer that wrote there got (after Garantir).
+    char* Fim() { return FDados.get() + FTamanho; }
+    void Avancar(const char* fim) { FTamanho = static_cast<size_t>(fim - FDados.get()); }
 
 private:
     void Crescer(size_t n) {
@@ -431,7 +425,7 @@ private:
         const std::string* B = nullptr;
         bool Difere = false;
     };
-    std::array<Comparacao, 512> Comparacoes{};
+    std::array<Comparacao, 64> Comparacoes{}; // few pairs: most fields take the leaf ways
 
     void FecharTag(Aberto& a) {
         if (a.TagAberta) {
@@ -603,23 +597,51 @@ private:
         return true;
     }
 
-    // An element and its text, whole.
+    // Names and values are short: copied here in words, without a library call per piece.
+    static char* CopiarCurto(char* destino, std::string_view s) {
+        const size_t n = s.size();
+        if (n >= 8) {
+            size_t i = 0;
+            for (; i + 8 < n; i += 8) {
+                std::memcpy(destino + i, s.data() + i, 8);
+            }
+            std::memcpy(destino + n - 8, s.data() + n - 8, 8); // the last word, overlapping
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                destino[i] = s[i];
+            }
+        }
+        return destino + n;
+    }
+
+    // An element and its text, whole; plain text is copied as it is checked.
     void EscreverElemento(std::string_view nome, const std::string& valor) {
         TSaida& saida = Buffer;
-        const size_t limpo = TrechoSemReservados(valor, 1);
-        saida.Garantir(2 * nome.size() + limpo + 5);
-        saida.Por('<');
-        saida.Por(nome);
-        saida.Por('>');
-        saida.Por(std::string_view(valor).substr(0, limpo));
-        if (limpo != valor.size()) {
-            Escapar(saida, std::string_view(valor).substr(limpo), false);
+        saida.Garantir(2 * nome.size() + valor.size() + 5);
+        char* d = saida.Fim();
+        *d++ = '<';
+        d = CopiarCurto(d, nome);
+        *d++ = '>';
+        const size_t n = valor.size();
+        size_t p = 0;
+        for (; p < n; ++p) {
+            const char c = valor[p];
+            if ((Reservados[static_cast<unsigned char>(c)] & 1) != 0) {
+                break;
+            }
+            d[p] = c;
+        }
+        saida.Avancar(d + p);
+        if (p != n) {
+            Escapar(saida, std::string_view(valor).substr(p), false);
             saida.Garantir(nome.size() + 3);
         }
-        saida.Por('<');
-        saida.Por('/');
-        saida.Por(nome);
-        saida.Por('>');
+        d = saida.Fim();
+        *d++ = '<';
+        *d++ = '/';
+        d = CopiarCurto(d, nome);
+        *d++ = '>';
+        saida.Avancar(d);
     }
     // Every node written, in blocks: one allocation serves many nodes.
     static constexpr size_t TamanhoBloco = 64;

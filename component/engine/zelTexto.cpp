@@ -1,8 +1,10 @@
 #include "zelTexto.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,11 +158,14 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
 
 namespace {
 
-// Where the line breaks and the "=" signs of a text are, one bit per byte. Lines are then
-// cut word by word: far fewer branches taken one way and then the other than byte by byte.
-struct TMapas {
-    explicit TMapas(std::string_view texto) : Palavras(texto.size() / 64 + 1), Bits(2 * Palavras) {
-        uint64_t* const quebras = Bits.data();
+// Where the line breaks and the "=" signs of a text are, one bit per byte. A line's "=" is
+// found in a window of 64 bits from its start: names are shorter, so hardly a branch.
+class TMapas {
+public:
+    explicit TMapas(std::string_view texto)
+        : Palavras(texto.size() / 64 + 2), // one word more, zero: every window has two
+          Bits(std::make_unique_for_overwrite<uint64_t[]>(2 * Palavras)) {
+        uint64_t* const quebras = Bits.get();
         uint64_t* const iguais = quebras + Palavras;
         size_t i = 0;
 #if defined(__SSE2__)
@@ -185,6 +190,11 @@ struct TMapas {
             iguais[i / 64] = g;
         }
 #endif
+        // Whole words are stored above; the rest are made bit by bit.
+        for (size_t w = i / 64; w < Palavras; ++w) {
+            quebras[w] = 0;
+            iguais[w] = 0;
+        }
         for (; i < texto.size(); ++i) {
             const char c = texto[i];
             quebras[i / 64] |= static_cast<uint64_t>(c == '\r' || c == '\n') << (i % 64);
@@ -195,24 +205,37 @@ struct TMapas {
     uint64_t Quebras(size_t palavra) const {
         return Bits[palavra];
     }
+    size_t Tamanho() const {
+        return Palavras;
+    }
+    // The first "=" in [desde, ate); `ate` when there is none.
+    size_t Igual(size_t desde, size_t ate) const {
+        return Primeiro(Bits.get() + Palavras, desde, ate);
+    }
 
-    // The first "=" in [inicio, fim), npos when there is none.
-    size_t PrimeiroIgual(size_t inicio, size_t fim) const {
-        const uint64_t* const iguais = Bits.data() + Palavras;
-        size_t w = inicio / 64;
-        uint64_t m = iguais[w] & (~uint64_t{0} << (inicio % 64));
-        while (m == 0) {
-            if (++w * 64 >= fim) {
-                return std::string_view::npos;
-            }
-            m = iguais[w];
+private:
+    static size_t Primeiro(const uint64_t* mapa, size_t desde, size_t ate) {
+        size_t w = desde / 64;
+        const size_t s = desde % 64;
+        const uint64_t janela = (mapa[w] >> s) | ((mapa[w + 1] << 1) << (63 - s));
+        if (janela != 0) {
+            return std::min(desde + static_cast<size_t>(std::countr_zero(janela)), ate);
         }
-        const size_t p = w * 64 + static_cast<size_t>(std::countr_zero(m));
-        return p < fim ? p : std::string_view::npos;
+        // Nothing in the next 64 bytes: word by word from there.
+        const uint64_t resto = mapa[w + 1] & (~uint64_t{0} << s);
+        if (resto != 0) {
+            return std::min((w + 1) * 64 + static_cast<size_t>(std::countr_zero(resto)), ate);
+        }
+        for (w += 2; w * 64 < ate; ++w) {
+            if (mapa[w] != 0) {
+                return std::min(w * 64 + static_cast<size_t>(std::countr_zero(mapa[w])), ate);
+            }
+        }
+        return ate;
     }
 
     const size_t Palavras;
-    std::vector<uint64_t> Bits; // the breaks, then the "=" signs
+    const std::unique_ptr<uint64_t[]> Bits; // the breaks, then the "=" signs
 };
 
 } // namespace
@@ -221,6 +244,7 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas) {
     linhas.clear();
     linhas.reserve(texto.size() / 16 + 1);
     const TMapas mapas(texto);
+    const size_t n = texto.size();
     size_t inicio = 0;
     const auto fechar = [&](size_t fim) {
         size_t a = inicio;
@@ -232,22 +256,23 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas) {
             --b;
         }
         // A "=" is never trimmed away, so the first one of the line is inside [a, b).
-        const size_t igual = a < b ? mapas.PrimeiroIgual(a, b) : std::string_view::npos;
-        linhas.push_back(
-            {texto.substr(a, b - a), igual == std::string_view::npos ? igual : igual - a});
+        const size_t igual = mapas.Igual(a, b);
+        linhas.push_back({texto.substr(a, b - a), igual == b ? std::string_view::npos : igual - a});
     };
-    for (size_t w = 0; w < mapas.Palavras; ++w) {
+    // The breaks come word by word, not line after line: the next line's start does not wait
+    // for this one's.
+    for (size_t w = 0; w < mapas.Tamanho(); ++w) {
         for (uint64_t m = mapas.Quebras(w); m != 0; m &= m - 1) {
             const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(m));
             if (i < inicio) {
                 continue; // the LF of a CR LF
             }
             fechar(i);
-            inicio = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
+            inicio = i + (texto[i] == '\r' && i + 1 < n && texto[i + 1] == '\n' ? 2 : 1);
         }
     }
-    if (inicio < texto.size()) {
-        fechar(texto.size());
+    if (inicio < n) {
+        fechar(n);
     }
 }
 

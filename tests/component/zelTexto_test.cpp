@@ -1,0 +1,73 @@
+#include "zelTexto.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zel::texto::TLinha;
+
+// The plain reading the fast splitter must match: split, trim, look for "=".
+std::vector<TLinha> Referencia(std::string_view texto) {
+    std::vector<TLinha> linhas;
+    for (const std::string_view l : zel::texto::Linhas(texto)) {
+        const std::string_view aparada = zel::texto::Aparar(l);
+        linhas.push_back({aparada, aparada.find('=')});
+    }
+    return linhas;
+}
+
+void ConfereCom(std::string_view texto) {
+    std::vector<TLinha> linhas{{"lixo", 1}}; // cleared first
+    zel::texto::LinhasAparadas(texto, linhas);
+    const std::vector<TLinha> esperadas = Referencia(texto);
+    ASSERT_EQ(linhas.size(), esperadas.size()) << texto;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        EXPECT_EQ(linhas[i].Texto, esperadas[i].Texto) << "line " << i << " of: " << texto;
+        EXPECT_EQ(linhas[i].Igual, esperadas[i].Igual) << "line " << i << " of: " << texto;
+        // Views into the text, not copies.
+        EXPECT_TRUE(linhas[i].Texto.empty() || (linhas[i].Texto.data() >= texto.data() &&
+                                                linhas[i].Texto.data() + linhas[i].Texto.size() <=
+                                                    texto.data() + texto.size()));
+    }
+}
+
+TEST(LinhasAparadas, cut_trim_and_find_the_sign_as_the_plain_reading_does) {
+    const std::string longa(150, 'n');
+    const std::string casos[] = {
+        "",
+        "\n",
+        "\r\n\r\n",
+        "\r\r\n\n",
+        "INCLUIRR1000\ncampo_1=valor\nSALVARR1000",
+        "INCLUIRR1000\r\ncampo_1=valor\r\nSALVARR1000\r\n",
+        "INCLUIRR1000\rcampo_1=a=b\rSALVARR1000\r",
+        "  \t campo_1 = valor com espaços \t \n\x01\x02=\x03\n   \n",
+        "sem sinal nenhum",
+        "=\n==\n=x\nx=",
+        // A name longer than a 64-bit window, and values crossing word boundaries.
+        longa + "=v\n" + longa + longa + "\n" + "c=" + longa + "=" + longa,
+        "x\n" + std::string(100, 'n') + "=v\n" + std::string(70, 'm') + "=w",
+        std::string(63, 'a') + "\n" + std::string(64, 'b') + "=\n" + std::string(65, 'c') + "\r\n=",
+    };
+    for (const std::string& texto : casos) {
+        ConfereCom(texto);
+    }
+}
+
+TEST(LinhasAparadas, agree_with_the_plain_reading_on_random_texts) {
+    std::mt19937 gerador(20261213);
+    const std::string alfabeto = "ab= \t\r\n\x01";
+    for (int caso = 0; caso < 500; ++caso) {
+        std::string texto(gerador() % 300, ' ');
+        for (char& c : texto) {
+            c = alfabeto[gerador() % alfabeto.size()];
+        }
+        ConfereCom(texto);
+    }
+}
+
+} // namespace
