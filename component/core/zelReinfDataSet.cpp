@@ -446,6 +446,13 @@ bool TzelReinfDataSet::PrecisaCompactar() const {
 std::string TzelReinfDataSet::LoteReinf() {
     ExigirDataSets();
     GerarIdOndeFaltar();
+    if (!PrecisaCompactar() && FXsdDataSet->LeituraPadrao() && !FXsdDataSet->OnBeforeGenerateNode) {
+        // The Id is known before the document: the event is written in one string.
+        std::string evento = zel::xml::InicioEvento(Principal()->Valor(CampoChave));
+        FXsdDataSet->AcrescentarXML(evento);
+        evento += "</evento>";
+        return evento;
+    }
     std::string xml = FXsdDataSet->AsXML();
     if (PrecisaCompactar()) {
         xml = TzelGovUtils::CompressXml(xml);

@@ -32,8 +32,6 @@ DocPtr Ler(const std::string& conteudo, std::string* erro) {
     return doc;
 }
 
-namespace {
-
 std::string InicioEvento(const std::string& id) {
     std::string inicio = "<evento id=\"";
     for (const char c : id) {
@@ -54,8 +52,6 @@ std::string InicioEvento(const std::string& id) {
     inicio += "\">";
     return inicio;
 }
-
-} // namespace
 
 std::string Evento(const std::string& id, const std::string& conteudo) {
     const std::string inicio = InicioEvento(id);

@@ -47,6 +47,8 @@ inline std::string Atributo(const xmlNode* no, const char* nome) {
 // The "evento" element that wraps one event's XML with its Id, as the component hands
 // events out (generated and signed alike).
 std::string Evento(const std::string& id, const std::string& conteudo);
+// Its start tag; the element ends with "</evento>".
+std::string InicioEvento(const std::string& id);
 std::string Evento(const std::string& id, std::string&& conteudo);
 
 // Parses without network access and without printing to stderr; null on failure, with

@@ -237,19 +237,24 @@ void Serializar(const No& no, const std::string& nsPai, std::string& saida) {
     saida += '>';
 }
 
-// Values may carry entities ready-made: they are not escaped twice.
-void RepararEntidades(std::string& xml) {
+// An escaped "&" that began an entity the value carried ready-made.
+bool HaEntidadesProntas(std::string_view xml) {
     static constexpr std::array<std::string_view, 5> Prontas = {"apos;", "quot;", "lt;", "gt;",
                                                                 "amp;"};
-    bool ha = false;
-    for (size_t p = xml.find("&amp;"); p != std::string::npos && !ha;
-         p = xml.find("&amp;", p + 1)) {
-        const std::string_view resto = std::string_view(xml).substr(p + 5);
+    for (size_t p = xml.find("&amp;"); p != std::string_view::npos; p = xml.find("&amp;", p + 1)) {
+        const std::string_view resto = xml.substr(p + 5);
         for (const std::string_view e : Prontas) {
-            ha = ha || resto.substr(0, e.size()) == e;
+            if (resto.substr(0, e.size()) == e) {
+                return true;
+            }
         }
     }
-    if (!ha) {
+    return false;
+}
+
+// Values may carry entities ready-made: they are not escaped twice.
+void RepararEntidades(std::string& xml) {
+    if (!HaEntidadesProntas(xml)) {
         return;
     }
     texto::SubstituirTodos(xml, "&amp;apos;", "&apos;");
@@ -264,25 +269,27 @@ public:
     explicit TEscritor(TzelReinfXSDDataset& ds)
         : DS(ds), E(ds.Estrutura()), LeituraPadrao(ds.LeituraPadrao()) {}
 
-    std::string Gerar() {
+    // Appends the document to `destino`.
+    void Gerar(std::string& destino) {
         // Written straight out while every field lands in an element still open; a field
         // that reaches back into a closed one sends the whole set through the tree.
         if (!DS.UseNamespacePrefixes) {
             try {
-                return Montar(true);
+                Montar(true, destino);
+                return;
             } catch (const Recuar&) {
                 Pilha.clear();
                 Chaves.clear();
                 Topo = 0;
             }
         }
-        return Montar(false);
+        Montar(false, destino);
     }
 
 private:
     struct Recuar {}; // the document cannot be written in one pass
 
-    std::string Montar(bool fluxo) {
+    void Montar(bool fluxo, std::string& destino) {
         Fluxo = fluxo;
         Buffer.clear();
         RecAtual.assign(E.Tabelas.size(), 0);
@@ -306,16 +313,26 @@ private:
             }
         }
         if (Fluxo) {
-            // Room for the wrapper an event puts around it.
-            resultado.reserve(Buffer.size() + 96);
-            resultado.assign(Buffer.Dados(), Buffer.size());
+            const std::string_view escrito(Buffer.Dados(), Buffer.size());
+            if (DS.XMLHeader.empty() && texto::Aparar(escrito).size() == escrito.size() &&
+                !HaEntidadesProntas(escrito)) {
+                // As written: copied once, with room for the end tag of a wrapper.
+                destino.reserve(destino.size() + escrito.size() + 16);
+                destino.append(escrito);
+                return;
+            }
+            resultado.assign(escrito);
         }
         const std::string_view aparado = texto::Aparar(resultado);
         if (!DS.XMLHeader.empty() || aparado.size() != resultado.size()) {
             resultado = DS.XMLHeader + std::string(aparado);
         }
         RepararEntidades(resultado);
-        return resultado;
+        if (destino.empty()) {
+            destino = std::move(resultado);
+        } else {
+            destino += resultado;
+        }
     }
 
     TzelReinfXSDDataset& DS;
@@ -614,14 +631,20 @@ private:
         return destino + n;
     }
 
-    // An element and its text, whole; plain text is copied as it is checked.
+    // An element and its text, whole.
     void EscreverElemento(std::string_view nome, const std::string& valor) {
+        Tag.assign(1, '<').append(nome).append(1, '>');
+        FimTag.assign("</").append(nome).append(1, '>');
+        EscreverElemento(Tag, FimTag, valor);
+    }
+    std::string Tag;
+    std::string FimTag;
+
+    // Start tag, text and end tag; plain text is copied as it is checked.
+    void EscreverElemento(std::string_view abre, std::string_view fecha, const std::string& valor) {
         TSaida& saida = Buffer;
-        saida.Garantir(2 * nome.size() + valor.size() + 5);
-        char* d = saida.Fim();
-        *d++ = '<';
-        d = CopiarCurto(d, nome);
-        *d++ = '>';
+        saida.Garantir(abre.size() + valor.size() + fecha.size());
+        char* d = CopiarCurto(saida.Fim(), abre);
         const size_t n = valor.size();
         size_t p = 0;
         for (; p < n; ++p) {
@@ -634,14 +657,9 @@ private:
         saida.Avancar(d + p);
         if (p != n) {
             Escapar(saida, std::string_view(valor).substr(p), false);
-            saida.Garantir(nome.size() + 3);
+            saida.Garantir(fecha.size());
         }
-        d = saida.Fim();
-        *d++ = '<';
-        *d++ = '/';
-        d = CopiarCurto(d, nome);
-        *d++ = '>';
-        saida.Avancar(d);
+        saida.Avancar(CopiarCurto(saida.Fim(), fecha));
     }
     // Every node written, in blocks: one allocation serves many nodes.
     static constexpr size_t TamanhoBloco = 64;
@@ -752,15 +770,28 @@ private:
         const size_t nivelRegistro =
             static_cast<size_t>(std::max(tabela.Def().Profundidade, 1) - 1);
         uint64_t serialRegistro = 0; // this record's element, once open
-        for (size_t i = 0; i < campos.size(); ++i) {
-            const TzelCampoDef& campo = campos[i];
-            if (campo.EhChave()) {
-                continue;
+        using TTipo = TzelItemEscrita::TTipo;
+        for (const TzelItemEscrita& item : tabela.Def().Escrita) {
+            const auto i = static_cast<size_t>(item.Campo);
+            if (item.Tipo == TTipo::Dado && item.FolhaDireta) {
+                // Once a field has opened the record's element, its plain leaves need no walk.
+                if (preenchidos ? registro == nullptr || (*registro)[i].empty() : !gerar[i]) {
+                    continue;
+                }
+                const std::string& valor = registro != nullptr ? (*registro)[i] : Vazio;
+                if (diretas && serialRegistro != 0 && Topo > nivelRegistro &&
+                    Pilha[nivelRegistro].Serial == serialRegistro && !EhCData(valor)) {
+                    FecharAte(nivelRegistro + 1);
+                    FecharTag(Pilha[nivelRegistro]);
+                    EscreverElemento(item.Abre, item.Fecha, valor);
+                    continue;
+                }
             }
-            if (campo.XPath.empty() || campo.XPath.front().empty()) {
+            const TzelCampoDef& campo = campos[i];
+            if (item.Tipo == TTipo::SemXPath) {
                 throw EzelXsdException("XPath para o campo \"" + campo.Nome + "\" está vazio.");
             }
-            if (campo.EhLink()) {
+            if (item.Tipo == TTipo::Link) {
                 TzelReinfXSDClientDataSet* filha =
                     campo.DataSetLink >= 0 &&
                             static_cast<size_t>(campo.DataSetLink) < DS.DataSetList().size()
@@ -777,14 +808,6 @@ private:
                 continue;
             }
             const std::string& valor = registro != nullptr ? (*registro)[i] : Vazio;
-            // Once a field has opened the record's element, its plain leaves need no walk.
-            if (campo.FolhaDireta && diretas && serialRegistro != 0 && Topo > nivelRegistro &&
-                Pilha[nivelRegistro].Serial == serialRegistro && !EhCData(valor)) {
-                FecharAte(nivelRegistro + 1);
-                FecharTag(Pilha[nivelRegistro]);
-                EscreverElemento(campo.Passos.back(), valor);
-                continue;
-            }
             if (!posicoesProntas) {
                 PosicoesRegistro.assign(static_cast<size_t>(tabela.Def().Profundidade) + 1, 1);
                 if (!tabela.XPath().empty()) {
@@ -1101,7 +1124,19 @@ std::string GeraXMLEnvio(TzelReinfXSDDataset& dataset) {
     if (dataset.DataSetList().empty()) {
         throw EzelXsdException("Não há datasets na lista.");
     }
-    return TEscritor(dataset).Gerar();
+    std::string xml;
+    TEscritor(dataset).Gerar(xml);
+    return xml;
+}
+
+void GeraXMLEnvio(TzelReinfXSDDataset& dataset, std::string& destino) {
+    if (!dataset.DataSetsGerados()) {
+        throw EzelXsdException("Datasets não foram gerados.");
+    }
+    if (dataset.DataSetList().empty()) {
+        throw EzelXsdException("Não há datasets na lista.");
+    }
+    TEscritor(dataset).Gerar(destino);
 }
 
 void ConverterXMLParaDataSet(TzelReinfXSDDataset& dataset, const std::string& conteudo) {

@@ -46,6 +46,17 @@ struct TzelCampoDef {
     std::string XPathText() const;
 };
 
+// One field of a table as the writer takes it, in the table's order (key fields left out).
+struct TzelItemEscrita {
+    enum class TTipo : unsigned char { Dado, Link, SemXPath };
+    TTipo Tipo = TTipo::Dado;
+    bool FolhaDireta = false; // as the field's own flag
+    int Campo = -1;
+    // For a direct leaf: its start and end tags, written around the value as they are.
+    std::string Abre;
+    std::string Fecha;
+};
+
 // What a table is: the records of one element.
 struct TzelTabelaDef {
     std::string Nome;
@@ -63,6 +74,7 @@ struct TzelTabelaDef {
     // The key fields, kept as they are added: Append fills them for every record.
     std::vector<int> CamposId;                      // XSDDS_ID
     std::vector<std::pair<int, int>> CamposLigados; // field, table whose handle it holds
+    std::vector<TzelItemEscrita> Escrita;           // made once the fields are complete
 
     int IndiceCampo(std::string_view nome) const; // -1 when absent
     int AdicionarCampo(TzelCampoDef campo);       // makes the name unique, returns the index

@@ -263,6 +263,13 @@ std::string TzelReinfXSDDataset::AsXML() {
     return GeraXMLEnvio(*this);
 }
 
+void TzelReinfXSDDataset::AcrescentarXML(std::string& destino) {
+    if (!DataSetsGerados()) {
+        CreateXSDDataset();
+    }
+    GeraXMLEnvio(*this, destino);
+}
+
 void TzelReinfXSDDataset::LoadFromXMLContent(const std::string& conteudo) {
     if (conteudo.empty()) {
         throw EzelXsdException("XML não informado.");

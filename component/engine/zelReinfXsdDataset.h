@@ -118,6 +118,7 @@ public:
     void CleanDataSetsInList();
 
     std::string AsXML();
+    void AcrescentarXML(std::string& destino); // AsXML appended to `destino`
     void LoadFromXMLFile(const std::string& XMLFileName);
     void LoadFromXMLContent(const std::string& conteudo);
     void LoadFromTx2(const std::string& Tx2FileName);

@@ -195,6 +195,7 @@ public:
         }
         for (auto& tabela : E->Tabelas) {
             MarcarFolhasDiretas(tabela);
+            PlanejarEscrita(tabela);
         }
         // The TX2 reader finds a field by name over every table, in creation order.
         for (size_t t = 0; t < E->Tabelas.size(); ++t) {
@@ -209,6 +210,27 @@ public:
     }
 
 private:
+    static void PlanejarEscrita(TzelTabelaDef& tabela) {
+        using TTipo = TzelItemEscrita::TTipo;
+        for (size_t i = 0; i < tabela.Campos.size(); ++i) {
+            const TzelCampoDef& campo = tabela.Campos[i];
+            if (campo.EhChave()) {
+                continue;
+            }
+            TzelItemEscrita item;
+            item.Campo = static_cast<int>(i);
+            item.Tipo = campo.XPath.empty() || campo.XPath.front().empty() ? TTipo::SemXPath
+                        : campo.EhLink()                                   ? TTipo::Link
+                                                                           : TTipo::Dado;
+            item.FolhaDireta = campo.FolhaDireta;
+            if (campo.FolhaDireta) {
+                item.Abre = "<" + campo.Passos.back() + ">";
+                item.Fecha = "</" + campo.Passos.back() + ">";
+            }
+            tabela.Escrita.push_back(std::move(item));
+        }
+    }
+
     static void MarcarFolhasDiretas(TzelTabelaDef& tabela) {
         if (tabela.XPath.empty() || tabela.Profundidade < 1) {
             return;

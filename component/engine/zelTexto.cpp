@@ -240,13 +240,18 @@ private:
 
 } // namespace
 
-void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas) {
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida) {
+    std::vector<TLinha> linhas = std::move(saida); // a local the compiler keeps in registers
     linhas.clear();
-    linhas.reserve(texto.size() / 16 + 1);
+    linhas.reserve(texto.size() / 8 + 1); // lines of TX2 are short, often with blank ones between
     const TMapas mapas(texto);
     const size_t n = texto.size();
     size_t inicio = 0;
     const auto fechar = [&](size_t fim) {
+        if (fim == inicio) {
+            linhas.push_back({texto.substr(fim, 0), std::string_view::npos}); // LF CR makes many
+            return;
+        }
         size_t a = inicio;
         while (a < fim && static_cast<unsigned char>(texto[a]) <= ' ') {
             ++a;
@@ -274,6 +279,7 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas) {
     if (inicio < n) {
         fechar(n);
     }
+    saida = std::move(linhas);
 }
 
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores) {
