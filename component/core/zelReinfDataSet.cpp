@@ -151,7 +151,11 @@ TzelReinfDataSet::~TzelReinfDataSet() {
 
 void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
     auto& livres = DataSetsLivres();
-    const auto it = livres.find(TzelReinfUtils::ExpandPath(MappingFileName) + '\n' + ConfigSection);
+    // An absolute file name is its own expansion: no need to look at the disk for the key.
+    const std::string arquivo = std::filesystem::path(MappingFileName).is_absolute()
+                                    ? MappingFileName
+                                    : TzelReinfUtils::ExpandPath(MappingFileName);
+    const auto it = livres.find(arquivo + '\n' + ConfigSection);
     std::unique_ptr<TzelReinfXSDDataset> xsd;
     if (it != livres.end() && it->second) {
         xsd = std::move(it->second);

@@ -109,11 +109,17 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     VerificarConfiguracao(false);
     const std::string esquemas = DiretorioEsquemas();
     const std::string catalogo = esquemas + "eventos.ini";
-    if (!std::filesystem::is_regular_file(catalogo)) {
-        throw EzelReinfCheckParams("Catálogo de eventos não encontrado: \"" + catalogo + "\"",
-                                   DiretorioLogErro());
+    // Loading looks at the file once; only a failure asks whether it is there at all.
+    std::shared_ptr<const TzelIniFile> eventos;
+    try {
+        eventos = TzelIniFile::Carregar(catalogo);
+    } catch (const std::exception&) {
+        if (!std::filesystem::is_regular_file(catalogo)) {
+            throw EzelReinfCheckParams("Catálogo de eventos não encontrado: \"" + catalogo + "\"",
+                                       DiretorioLogErro());
+        }
+        throw;
     }
-    const std::shared_ptr<const TzelIniFile> eventos = TzelIniFile::Carregar(catalogo);
 
     // The text is only read: a file's content is kept here, a text argument is not copied.
     const bool deArquivo = EhArquivo(aTX2Content);

@@ -267,7 +267,8 @@ void RepararEntidades(std::string& xml) {
 class TEscritor {
 public:
     explicit TEscritor(TzelReinfXSDDataset& ds)
-        : DS(ds), E(ds.Estrutura()), LeituraPadrao(ds.LeituraPadrao()) {}
+        : DS(ds), E(ds.Estrutura()), LeituraPadrao(ds.LeituraPadrao()),
+          SemCodigoDeFora(LeituraPadrao && !ds.OnBeforeGenerateNode) {}
 
     // Appends the document to `destino`.
     void Gerar(std::string& destino) {
@@ -338,6 +339,7 @@ private:
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
     const bool LeituraPadrao;
+    const bool SemCodigoDeFora; // no handler of the caller is called while writing
     bool Fluxo = false;
     // The thread's buffer, kept from one document to the next so that it grows only once;
     // a writer started inside another (from a callback) gets its own.
@@ -726,14 +728,31 @@ private:
     }
 
     void EscreverTabela(TzelReinfXSDClientDataSet& tabela) {
-        const int total = tabela.Count();
         const size_t indice = IndiceDaTabela(tabela);
-        for (int rec = 1; rec <= total; ++rec) {
-            tabela.IrPara(rec);
-            if (indice < RecAtual.size()) {
-                RecAtual[indice] = rec;
+        if (SemCodigoDeFora) {
+            // No caller's code runs while writing: the records listed now stay as they are, and
+            // each is taken straight instead of asking the table for its position every time.
+            const std::vector<int>& visiveis = tabela.IndicesVisiveis();
+            for (size_t k = 0; k < visiveis.size(); ++k) {
+                const int r = visiveis[k];
+                tabela.IrParaIndice(r);
+                if (indice < RecAtual.size()) {
+                    RecAtual[indice] = static_cast<int>(k) + 1;
+                }
+                // A table still inserting or editing shows its buffer as the current record.
+                EscreverRegistro(tabela, tabela.EmEdicao()
+                                             ? nullptr
+                                             : &tabela.Registros()[static_cast<size_t>(r)]);
             }
-            EscreverRegistro(tabela);
+        } else {
+            const int total = tabela.Count();
+            for (int rec = 1; rec <= total; ++rec) {
+                tabela.IrPara(rec);
+                if (indice < RecAtual.size()) {
+                    RecAtual[indice] = rec;
+                }
+                EscreverRegistro(tabela);
+            }
         }
         if (indice < RecAtual.size()) {
             RecAtual[indice] = 0;
@@ -754,7 +773,9 @@ private:
                    : RecAtual.size();
     }
 
-    void EscreverRegistro(TzelReinfXSDClientDataSet& tabela) {
+    // `proprio`: the record being written, when the caller knows it.
+    void EscreverRegistro(TzelReinfXSDClientDataSet& tabela,
+                          const std::vector<std::string>* proprio = nullptr) {
         auto& gerar = tabela.GenerateFieldInXML();
         // The default choice (the filled fields) is made below, field by field.
         const bool preenchidos = LeituraPadrao;
@@ -764,7 +785,8 @@ private:
             std::fill(gerar.begin(), gerar.end(), 1);
         }
         const auto& campos = tabela.Def().Campos;
-        const std::vector<std::string>* registro = tabela.RegistroAtual();
+        const std::vector<std::string>* registro =
+            proprio != nullptr ? proprio : tabela.RegistroAtual();
         bool posicoesProntas = false;
         const bool diretas = Fluxo && !DS.OnBeforeGenerateNode;
         const size_t nivelRegistro =
@@ -800,7 +822,7 @@ private:
                 if (filha != nullptr) {
                     EscreverTabela(*filha);
                     posicoesProntas = false; // the child's records reused the buffer
-                    registro = tabela.RegistroAtual();
+                    registro = proprio != nullptr ? proprio : tabela.RegistroAtual();
                 }
                 continue;
             }

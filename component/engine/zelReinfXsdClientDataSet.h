@@ -114,6 +114,15 @@ public:
     void Prior();
     void Last();
     void IrPara(int recNo); // 1-based
+    // The records visible under the master's current record, as indices into Registros();
+    // valid until the table or its master changes.
+    const std::vector<int>& IndicesVisiveis() const { return Visiveis(); }
+    // Stands on the record at `indice` of Registros(), one of IndicesVisiveis().
+    void IrParaIndice(int indice) {
+        FAtual = indice;
+        FEof = false;
+        FBof = false;
+    }
 
     void Append();
     void Edit();

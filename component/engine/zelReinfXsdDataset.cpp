@@ -154,8 +154,8 @@ TzelConfigEstrutura TzelReinfXSDDataset::Configuracao(const std::string& aElemen
 
 void TzelReinfXSDDataset::CreateXsdDataSet(const std::string& aElementName) {
     Limpar();
-    FElementoCriado = aElementName;
-    Instanciar(ConstruirEstrutura(Configuracao(aElementName)));
+    FConfigCriada = Configuracao(aElementName);
+    Instanciar(ConstruirEstrutura(FConfigCriada));
 }
 
 bool TzelReinfXSDDataset::Atual() const {
@@ -163,10 +163,9 @@ bool TzelReinfXSDDataset::Atual() const {
         return false;
     }
     try {
-        std::error_code erro;
-        return fs::is_regular_file(FMappingFileName, erro) &&
-               TzelReinfMappingFile::Carregar(FMappingFileName) == FMapping &&
-               ConstruirEstrutura(Configuracao(FElementoCriado)) == FEstrutura;
+        // Each file is looked at once: a missing or unreadable one fails to load.
+        return TzelReinfMappingFile::Carregar(FMappingFileName) == FMapping &&
+               ConstruirEstrutura(FConfigCriada) == FEstrutura;
     } catch (const std::exception&) {
         return false; // building anew reports what is wrong
     }

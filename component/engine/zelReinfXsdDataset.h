@@ -147,7 +147,7 @@ private:
 
     std::string FMappingFileName;
     std::string FConfigSection;
-    std::string FElementoCriado; // the element the tables were built for
+    TzelConfigEstrutura FConfigCriada; // what the tables were built from
     std::shared_ptr<const TzelReinfMappingFile> FMapping;
     std::shared_ptr<const TzelEstruturaXsd> FEstrutura;
     TzelListaTabelas FTabelas;
