@@ -4,6 +4,7 @@
 #include "zelTexto.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace zel {
@@ -238,8 +239,10 @@ void TzelReinfXSDClientDataSet::Append() {
         FBuffer.assign(FDef.Campos.size(), std::string());
     }
     ++FLastHandle;
+    char numero[16];
+    const char* fimNumero = std::to_chars(numero, numero + sizeof numero, FLastHandle).ptr;
     for (const int i : FDef.CamposId) {
-        FBuffer[static_cast<size_t>(i)] = std::to_string(FLastHandle);
+        FBuffer[static_cast<size_t>(i)].assign(numero, static_cast<size_t>(fimNumero - numero));
     }
     FHandleBuffer = FBuffer.empty() ? 0 : Numero(FBuffer[0]);
     for (const auto& [i, ligada] : FDef.CamposLigados) {
@@ -248,7 +251,8 @@ void TzelReinfXSDClientDataSet::Append() {
         }
         const int handle = FTabelas[static_cast<size_t>(ligada)]->HandleAtual();
         if (handle > 0) {
-            FBuffer[static_cast<size_t>(i)] = std::to_string(handle);
+            fimNumero = std::to_chars(numero, numero + sizeof numero, handle).ptr;
+            FBuffer[static_cast<size_t>(i)].assign(numero, static_cast<size_t>(fimNumero - numero));
         }
     }
     FEstado = TzelEstadoDataSet::dsInsert;

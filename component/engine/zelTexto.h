@@ -17,22 +17,36 @@ inline char Maiuscula(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Byte equality for the short names compared on every line, without a library call.
+// Byte equality for the short names compared on every line, without a library call: in
+// words, the last one overlapping the one before.
 inline bool Iguais(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
+    const size_t n = a.size();
+    if (n != b.size()) {
         return false;
     }
-    size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
+    const auto palavra = [](const char* p) {
         uint64_t x = 0;
-        uint64_t y = 0;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) {
-            return false;
+        std::memcpy(&x, p, 8);
+        return x;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (palavra(a.data() + i) != palavra(b.data() + i)) {
+                return false;
+            }
         }
+        return palavra(a.data() + n - 8) == palavra(b.data() + n - 8);
     }
-    for (; i < a.size(); ++i) {
+    if (n >= 4) {
+        uint32_t x[2] = {};
+        uint32_t y[2] = {};
+        std::memcpy(&x[0], a.data(), 4);
+        std::memcpy(&x[1], a.data() + n - 4, 4);
+        std::memcpy(&y[0], b.data(), 4);
+        std::memcpy(&y[1], b.data() + n - 4, 4);
+        return x[0] == y[0] && x[1] == y[1];
+    }
+    for (size_t i = 0; i < n; ++i) {
         if (a[i] != b[i]) {
             return false;
         }
