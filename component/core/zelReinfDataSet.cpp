@@ -122,17 +122,22 @@ std::unordered_map<std::string, TComandosGuardados>& ComandosGuardados() {
     return guardados;
 }
 
-// Tables left by converted events, per mapping file and section: one waiting per kind.
-std::unordered_map<std::string, std::unique_ptr<TzelReinfXSDDataset>>& DataSetsLivres() {
-    thread_local std::unordered_map<std::string, std::unique_ptr<TzelReinfXSDDataset>> livres;
-    return livres;
-}
-
 std::string ChaveLivres(const TzelReinfXSDDataset& xsd) {
     return xsd.MappingFileName() + '\n' + xsd.ConfigSection();
 }
 
 } // namespace
+
+// Tables left by converted events, per mapping file and section: one waiting per kind.
+struct TzelReinfDataSet::TLivre {
+    std::unique_ptr<TzelReinfXSDDataset> Xsd;
+    std::unique_ptr<TMemoria> Memoria;
+};
+
+std::unordered_map<std::string, TzelReinfDataSet::TLivre>& TzelReinfDataSet::Livres() {
+    thread_local std::unordered_map<std::string, TLivre> livres;
+    return livres;
+}
 
 TzelReinfDataSet::~TzelReinfDataSet() {
     if (!FReutilizavel || !FXsdDataSet) {
@@ -140,9 +145,9 @@ TzelReinfDataSet::~TzelReinfDataSet() {
     }
     try {
         FXsdDataSet->Reiniciar();
-        auto& livre = DataSetsLivres()[ChaveLivres(*FXsdDataSet)];
-        if (!livre) {
-            livre = std::move(FXsdDataSet);
+        TLivre& livre = Livres()[ChaveLivres(*FXsdDataSet)];
+        if (!livre.Xsd) {
+            livre = TLivre{std::move(FXsdDataSet), std::move(FMemoria)};
         }
     } catch (const std::exception&) {
         // Out of memory: the tables are simply not kept.
@@ -150,30 +155,32 @@ TzelReinfDataSet::~TzelReinfDataSet() {
 }
 
 void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
-    auto& livres = DataSetsLivres();
+    auto& livres = Livres();
     // An absolute file name is its own expansion: no need to look at the disk for the key.
     const std::string arquivo = std::filesystem::path(MappingFileName).is_absolute()
                                     ? MappingFileName
                                     : TzelReinfUtils::ExpandPath(MappingFileName);
     const auto it = livres.find(arquivo + '\n' + ConfigSection);
-    std::unique_ptr<TzelReinfXSDDataset> xsd;
-    if (it != livres.end() && it->second) {
-        xsd = std::move(it->second);
+    TLivre livre;
+    if (it != livres.end()) {
+        livre = std::move(it->second);
     }
-    if (!xsd || !xsd->Atual()) {
-        xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+    if (!livre.Xsd || !livre.Xsd->Atual()) {
+        livre.Xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true);
+        livre.Memoria.reset(); // it names the tables just dropped
     }
     FReutilizavel = true;
-    AdotarDataSets(std::move(xsd), aNumControle);
+    AdotarDataSets(std::move(livre.Xsd), std::move(livre.Memoria), aNumControle);
 }
 
 void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
     FReutilizavel = false;
     AdotarDataSets(std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true),
-                   aNumControle);
+                   nullptr, aNumControle);
 }
 
-void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, int& aNumControle) {
+void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd,
+                                      std::unique_ptr<TMemoria> memoria, int& aNumControle) {
     const std::string chave = xsd->MappingFileName() + '\n' + xsd->ConfigSection();
     TComandosGuardados& guardado = ComandosGuardados()[chave];
     if (guardado.Comandos == nullptr || guardado.Mapping != xsd->MappingCompartilhado() ||
@@ -184,9 +191,12 @@ void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, 
         guardado.Estrutura = xsd->EstruturaCompartilhada();
     }
     FComandos = guardado.Comandos;
-    FComandosVistos.clear();
-    FEstruturaCampos.reset(); // the slots point into the tables being replaced
-    FSeguinte.clear();
+    if (!memoria || memoria->Comandos != FComandos ||
+        memoria->EstruturaCampos != xsd->EstruturaCompartilhada()) {
+        memoria = std::make_unique<TMemoria>();
+        memoria->Comandos = FComandos;
+    }
+    FMemoria = std::move(memoria);
     FUltimo = nullptr;
     FXsdDataSet = std::move(xsd);
     FNumControle = aNumControle++;
@@ -220,7 +230,7 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 // An event uses a handful of commands, each written the same way every time: those seen
 // are found by their exact spelling before the table is asked.
 size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
-    for (const auto& [grafia, linha] : FComandosVistos) {
+    for (const auto& [grafia, linha] : FMemoria->ComandosVistos) {
         if (texto::Iguais(grafia, comando)) {
             return linha;
         }
@@ -236,8 +246,8 @@ size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroL
                                                                std::to_string(numeroLinha),
                                                            DiretorioLogErro());
     }
-    if (FComandosVistos.size() < 16) {
-        FComandosVistos.emplace_back(comando, it->second);
+    if (FMemoria->ComandosVistos.size() < 16) {
+        FMemoria->ComandosVistos.emplace_back(comando, it->second);
     }
     return it->second;
 }
@@ -292,11 +302,12 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, siz
 }
 
 void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view valor) {
-    if (FEstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
-        FEstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
-        FSeguinte.clear();
-        for (const auto& t : FEstruturaCampos->Tabelas) {
-            FSeguinte.emplace_back(t.Campos.size());
+    TMemoria& memoria = *FMemoria;
+    if (memoria.EstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
+        memoria.EstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
+        memoria.Seguinte.clear();
+        for (const auto& t : memoria.EstruturaCampos->Tabelas) {
+            memoria.Seguinte.emplace_back(t.Campos.size());
         }
         FUltimo = nullptr;
     }
@@ -321,7 +332,7 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
                 "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
         }
         const auto [t, c] = it->second;
-        vaga = &FSeguinte[static_cast<size_t>(t)][static_cast<size_t>(c)];
+        vaga = &memoria.Seguinte[static_cast<size_t>(t)][static_cast<size_t>(c)];
         if (vaga->Campo == nullptr) {
             vaga->Campo = &*it;
             vaga->Tabela = FXsdDataSet->DataSetList()[static_cast<size_t>(t)].get();

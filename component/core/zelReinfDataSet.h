@@ -101,7 +101,11 @@ private:
     bool PrecisaCompactar() const;
     std::shared_ptr<const TTabelaComandos> MontarComandos(const TzelReinfXSDDataset& xsd) const;
 
-    void AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, int& aNumControle);
+    struct TMemoria;
+    struct TLivre;
+    static std::unordered_map<std::string, TLivre>& Livres();
+    void AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd, std::unique_ptr<TMemoria> memoria,
+                        int& aNumControle);
 
     std::string FDiretorioLogErro;
     int FNumControle = 0;
@@ -109,12 +113,10 @@ private:
     TzelReinfDataSetState FState = TzelReinfDataSetState::reinfBrowse;
     std::unique_ptr<TzelReinfXSDDataset> FXsdDataSet;
     std::shared_ptr<const TTabelaComandos> FComandos;
-    std::vector<std::pair<std::string, size_t>> FComandosVistos; // spelling -> row of FComandos
     std::string FChave; // reused lower-case buffer for look-ups
     // TX2 repeats its field lines in the same order for every record: the field that followed
     // each one last time is tried first, so most look-ups are one compare (by table, field).
     using TEntradaCampo = std::pair<const std::string, std::pair<int, int>>;
-    std::shared_ptr<const TzelEstruturaXsd> FEstruturaCampos; // whose entries these point to
     // One slot per field, by table and field: the field itself, and the one that followed it.
     struct TSeguinte {
         const TEntradaCampo* Campo = nullptr;
@@ -122,7 +124,15 @@ private:
         TSeguinte* Vaga = nullptr; // the slot of the field that followed
         std::string Grafia; // that field's name as the TX2 last wrote it: most lines repeat it
     };
-    std::vector<std::vector<TSeguinte>> FSeguinte;
+    // What reading has learnt about FXsdDataSet's tables and FComandos: it goes where the
+    // tables go, so the next event of the kind starts knowing it.
+    struct TMemoria {
+        std::shared_ptr<const TTabelaComandos> Comandos;
+        std::vector<std::pair<std::string, size_t>> ComandosVistos; // spelling -> row of Comandos
+        std::shared_ptr<const TzelEstruturaXsd> EstruturaCampos;    // whose entries Seguinte names
+        std::vector<std::vector<TSeguinte>> Seguinte;
+    };
+    std::unique_ptr<TMemoria> FMemoria;
     TSeguinte* FUltimo = nullptr; // the slot of the field of the previous line
 };
 
