@@ -29,57 +29,18 @@ bool EhDigito(char c) {
 
 // Places where INCLUIR, ALTERAR or EXCLUIR is followed by an event code (R and 4 digits).
 // Two such places never overlap, and each has two "r" in a row (the verb's last letter and
-// the code's): only those pairs are tried, found sixteen (or eight) bytes at a time.
-int ContarEventos(const std::string& texto) {
-    const auto candidato = [&](size_t r) {
+// the code's): only those pairs are tried, as the line splitter found them (`dobras`: where
+// the second "r" of each stands).
+int ContarEventos(std::string_view texto, const std::vector<size_t>& dobras) {
+    int total = 0;
+    for (const size_t r : dobras) {
         if (r < 7 || r + 5 > texto.size() || !EhDigito(texto[r + 1]) || !EhDigito(texto[r + 2]) ||
             !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
-            return false;
+            continue;
         }
         const std::string_view verbo(texto.data() + r - 7, 7);
-        return texto::IguaisSemCaixa(verbo, "INCLUIR") || texto::IguaisSemCaixa(verbo, "ALTERAR") ||
-               texto::IguaisSemCaixa(verbo, "EXCLUIR");
-    };
-    int total = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i erre = _mm_set1_epi8('r');
-    const __m128i caixa = _mm_set1_epi8(0x20);
-    unsigned anterior = 0; // the previous block's last byte was an "r"
-    for (; i + 16 <= texto.size(); i += 16) {
-        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
-        const auto erres = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bloco, caixa), erre)));
-        const unsigned pares = erres & ((erres << 1) | anterior);
-        anterior = erres >> 15;
-        for (unsigned m = pares; m != 0; m &= m - 1) {
-            if (candidato(i + static_cast<size_t>(std::countr_zero(m)))) {
-                ++total;
-            }
-        }
-    }
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t Uns = 0x0101010101010101ULL;
-        constexpr uint64_t Baixos = 0x7F7F7F7F7F7F7F7FULL;
-        uint64_t anterior = 0; // the previous word's last byte was an "r"
-        for (; i + 8 <= texto.size(); i += 8) {
-            uint64_t palavra = 0;
-            std::memcpy(&palavra, texto.data() + i, 8);
-            const uint64_t x = (palavra | 0x2020202020202020ULL) ^ (Uns * 'r');
-            const uint64_t erres = ~(((x & Baixos) + Baixos) | x | Baixos); // 0x80 where "r"
-            const uint64_t pares = erres & ((erres << 8) | anterior);
-            anterior = erres >> 56;
-            for (uint64_t m = pares; m != 0; m &= m - 1) {
-                if (candidato(i + static_cast<size_t>(std::countr_zero(m)) / 8)) {
-                    ++total;
-                }
-            }
-        }
-    }
-#endif
-    for (; i < texto.size(); ++i) {
-        if (texto::Minuscula(texto[i]) == 'r' && candidato(i)) {
+        if (texto::IguaisSemCaixa(verbo, "INCLUIR") || texto::IguaisSemCaixa(verbo, "ALTERAR") ||
+            texto::IguaisSemCaixa(verbo, "EXCLUIR")) {
             ++total;
         }
     }
@@ -125,7 +86,14 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     const bool deArquivo = EhArquivo(aTX2Content);
     const std::string lido = deArquivo ? TzelGovUtils::LoadFromFile(aTX2Content) : std::string();
     const std::string& conteudo = deArquivo ? lido : aTX2Content;
-    const int total = ContarEventos(conteudo);
+
+    // Each line is trimmed and searched for "=" once, here: the event's reader takes them so.
+    // The same pass finds the command lines and the places where an event may start.
+    std::vector<TzelReinfDataSet::TLinhaTx2> linhas;
+    texto::TMarcasLinhas marcas;
+    marcas.Dobrada = 'r';
+    texto::LinhasAparadas(conteudo, linhas, &marcas);
+    const int total = ContarEventos(conteudo, marcas.Dobras);
     if (total > LimiteEventos) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(
             "O tx2 possui " + std::to_string(total) + " eventos, ultrapassando o limite de " +
@@ -133,9 +101,6 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
             DiretorioLogErro());
     }
 
-    // Each line is trimmed and searched for "=" once, here: the event's reader takes them so.
-    std::vector<TzelReinfDataSet::TLinhaTx2> linhas;
-    texto::LinhasAparadas(conteudo, linhas);
     // Field lines hold "=", commands never do: only the others are looked up.
     const auto ehInicio = [&](std::string_view maiuscula) {
         return !maiuscula.empty() && maiuscula.find('=') == std::string_view::npos &&
@@ -183,15 +148,10 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         return true;
     };
     // Blank and field lines belong to the open block: only commands are looked at.
-    const auto proximoComando = [&linhas](size_t i) {
-        const TzelReinfDataSet::TLinhaTx2* const l = linhas.data();
-        const size_t n = linhas.size();
-        while (i < n && (l[i].Texto.empty() || l[i].Igual != std::string_view::npos)) {
-            ++i;
+    for (const size_t i : marcas.Comandos) {
+        if (i < inicio) {
+            continue;
         }
-        return i;
-    };
-    for (size_t i = proximoComando(inicio); i < linhas.size(); i = proximoComando(i + 1)) {
         const std::string_view linha = linhas[i].Texto;
         if (!conhecido(linha)) {
             maiuscula.assign(linha);

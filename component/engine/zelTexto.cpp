@@ -162,20 +162,26 @@ namespace {
 // found in a window of 64 bits from its start: names are shorter, so hardly a branch.
 class TMapas {
 public:
-    explicit TMapas(std::string_view texto)
+    // `dobrada` (a small letter, or 0): where it stands twice in a row, in any case, the
+    // second's position goes to `dobras`.
+    TMapas(std::string_view texto, char dobrada, std::vector<size_t>& dobras)
         : Palavras(texto.size() / 64 + 2), // one word more, zero: every window has two
           Bits(std::make_unique_for_overwrite<uint64_t[]>(2 * Palavras)) {
         uint64_t* const quebras = Bits.get();
         uint64_t* const iguais = quebras + Palavras;
         size_t i = 0;
+        bool anterior = false; // the byte before was the letter
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i igual = _mm_set1_epi8('=');
+        const __m128i caixa = _mm_set1_epi8(0x20);
+        const __m128i letra = _mm_set1_epi8(dobrada);
         // A word of each map is made in registers from four blocks and stored once.
         for (; i + 64 <= texto.size(); i += 64) {
             uint64_t q = 0;
             uint64_t g = 0;
+            uint64_t l = 0;
             for (unsigned b = 0; b < 4; ++b) {
                 const __m128i bloco =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i + 16 * b));
@@ -185,9 +191,19 @@ public:
                 g |= static_cast<uint64_t>(
                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bloco, igual))))
                      << (16 * b);
+                l |= static_cast<uint64_t>(static_cast<unsigned>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bloco, caixa), letra))))
+                     << (16 * b);
             }
             quebras[i / 64] = q;
             iguais[i / 64] = g;
+            if (dobrada != 0) {
+                for (uint64_t m = l & ((l << 1) | static_cast<uint64_t>(anterior)); m != 0;
+                     m &= m - 1) {
+                    dobras.push_back(i + static_cast<size_t>(std::countr_zero(m)));
+                }
+                anterior = (l >> 63) != 0;
+            }
         }
 #endif
         // Whole words are stored above; the rest are made bit by bit.
@@ -199,6 +215,11 @@ public:
             const char c = texto[i];
             quebras[i / 64] |= static_cast<uint64_t>(c == '\r' || c == '\n') << (i % 64);
             iguais[i / 64] |= static_cast<uint64_t>(c == '=') << (i % 64);
+            const bool e = dobrada != 0 && (c | 0x20) == dobrada;
+            if (e && anterior) {
+                dobras.push_back(i);
+            }
+            anterior = e;
         }
     }
 
@@ -240,14 +261,22 @@ private:
 
 } // namespace
 
-void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida) {
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasLinhas* marcas) {
     std::vector<TLinha> linhas = std::move(saida); // a local the compiler keeps in registers
     linhas.clear();
     linhas.reserve(texto.size() / 8 + 1); // lines of TX2 are short, often with blank ones between
-    const TMapas mapas(texto);
+    std::vector<size_t> semMarcas;
+    std::vector<size_t>& comandos = marcas != nullptr ? marcas->Comandos : semMarcas;
+    comandos.clear();
+    if (marcas != nullptr) {
+        marcas->Dobras.clear();
+    }
+    const TMapas mapas(texto, marcas != nullptr ? marcas->Dobrada : '\0',
+                       marcas != nullptr ? marcas->Dobras : semMarcas);
     const size_t n = texto.size();
     size_t inicio = 0;
-    const auto fechar = [&](size_t fim) {
+    // Once per line: kept inline, a call per line costs as much as the work.
+    const auto fechar = [&](size_t fim) __attribute__((always_inline)) {
         if (fim == inicio) {
             linhas.push_back({texto.substr(fim, 0), std::string_view::npos}); // LF CR makes many
             return;
@@ -262,6 +291,9 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida) {
         }
         // A "=" is never trimmed away, so the first one of the line is inside [a, b).
         const size_t igual = mapas.Igual(a, b);
+        if (igual == b && a < b) {
+            comandos.push_back(linhas.size());
+        }
         linhas.push_back({texto.substr(a, b - a), igual == b ? std::string_view::npos : igual - a});
     };
     // The breaks come word by word, not line after line: the next line's start does not wait

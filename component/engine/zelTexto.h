@@ -80,9 +80,16 @@ struct TLinha {
     std::string_view Texto;
     size_t Igual = std::string_view::npos;
 };
+// What a caller may want found in the same pass as the lines.
+struct TMarcasLinhas {
+    std::vector<size_t> Comandos; // the lines neither blank nor holding "=", in order
+    char Dobrada = 0;             // a small letter whose doubled occurrences (any case) ...
+    std::vector<size_t> Dobras;   // ... are wanted: where the second of each pair stands
+};
 // The lines of `texto` as Linhas splits them, each trimmed and searched for "=" in the
-// same pass; `linhas` is cleared first.
-void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas);
+// same pass; `linhas` (and the marks) are cleared first.
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas,
+                    TMarcasLinhas* marcas = nullptr);
 
 // Splits at any of the separator characters, dropping empty pieces.
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores);

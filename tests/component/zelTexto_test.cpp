@@ -22,8 +22,25 @@ std::vector<TLinha> Referencia(std::string_view texto) {
 
 void ConfereCom(std::string_view texto) {
     std::vector<TLinha> linhas{{"lixo", 1}}; // cleared first
-    zel::texto::LinhasAparadas(texto, linhas);
+    zel::texto::TMarcasLinhas marcas;
+    marcas.Comandos = {99};
+    marcas.Dobrada = 'r';
+    zel::texto::LinhasAparadas(texto, linhas, &marcas);
     const std::vector<TLinha> esperadas = Referencia(texto);
+    std::vector<size_t> comandos;
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        if (!esperadas[i].Texto.empty() && esperadas[i].Igual == std::string_view::npos) {
+            comandos.push_back(i);
+        }
+    }
+    EXPECT_EQ(marcas.Comandos, comandos) << texto;
+    std::vector<size_t> dobras;
+    for (size_t i = 1; i < texto.size(); ++i) {
+        if ((texto[i - 1] == 'r' || texto[i - 1] == 'R') && (texto[i] == 'r' || texto[i] == 'R')) {
+            dobras.push_back(i);
+        }
+    }
+    EXPECT_EQ(marcas.Dobras, dobras) << texto;
     ASSERT_EQ(linhas.size(), esperadas.size()) << texto;
     for (size_t i = 0; i < linhas.size(); ++i) {
         EXPECT_EQ(linhas[i].Texto, esperadas[i].Texto) << "line " << i << " of: " << texto;
@@ -35,7 +52,7 @@ void ConfereCom(std::string_view texto) {
     }
 }
 
-TEST(LinhasAparadas, cut_trim_and_find_the_sign_as_the_plain_reading_does) {
+TEST(LinhasAparadas, cut_trim_and_mark_as_the_plain_reading_does) {
     const std::string longa(150, 'n');
     const std::string casos[] = {
         "",
@@ -52,6 +69,8 @@ TEST(LinhasAparadas, cut_trim_and_find_the_sign_as_the_plain_reading_does) {
         longa + "=v\n" + longa + longa + "\n" + "c=" + longa + "=" + longa,
         "x\n" + std::string(100, 'n') + "=v\n" + std::string(70, 'm') + "=w",
         std::string(63, 'a') + "\n" + std::string(64, 'b') + "=\n" + std::string(65, 'c') + "\r\n=",
+        // Doubled letters across the 64-byte words the splitter works in.
+        std::string(63, 'x') + "rR" + std::string(62, 'x') + "Rrr\nINCLUIRR1000\nSALVARR1000",
     };
     for (const std::string& texto : casos) {
         ConfereCom(texto);
@@ -60,7 +79,7 @@ TEST(LinhasAparadas, cut_trim_and_find_the_sign_as_the_plain_reading_does) {
 
 TEST(LinhasAparadas, agree_with_the_plain_reading_on_random_texts) {
     std::mt19937 gerador(20261213);
-    const std::string alfabeto = "ab= \t\r\n\x01";
+    const std::string alfabeto = "aRr= \t\r\n\x01";
     for (int caso = 0; caso < 500; ++caso) {
         std::string texto(gerador() % 300, ' ');
         for (char& c : texto) {
