@@ -388,8 +388,9 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
         }
         // A field line: its name has no blank before the "=" as a rule.
         std::string_view nome = linha.Texto.substr(0, linha.Igual);
-        if (nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' || nome.size() == 11 ||
-            nome.size() == 12) {
+        const auto inicial = static_cast<char>(nome.empty() ? 0 : nome.front() | 0x20);
+        if (nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
+            (nome.size() == 11 && inicial == 's') || (nome.size() == 12 && inicial == 'i')) {
             if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
                 continue;
             }
