@@ -151,7 +151,10 @@ public:
             return;
         }
         NotarBrancoInicial(valor);
-        FBuffer[static_cast<size_t>(campo)].assign(valor);
+        // Appending to a cleared string takes the library's short way; assign does not.
+        std::string& destino = FBuffer[static_cast<size_t>(campo)];
+        destino.clear();
+        destino.append(valor.data(), valor.size());
     }
     // Some value was given starting with a blank or control character since the table was
     // last emptied: only then may one be blank alone.
