@@ -278,7 +278,7 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasL
     // Once per line: kept inline, a call per line costs as much as the work.
     const auto fechar = [&](size_t fim) __attribute__((always_inline)) {
         if (fim == inicio) {
-            linhas.push_back({texto.substr(fim, 0), std::string_view::npos}); // LF CR makes many
+            linhas.push_back({std::string_view(texto.data() + fim, 0), std::string_view::npos});
             return;
         }
         size_t a = inicio;
@@ -294,7 +294,8 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasL
         if (igual == b && a < b) {
             comandos.push_back(linhas.size());
         }
-        linhas.push_back({texto.substr(a, b - a), igual == b ? std::string_view::npos : igual - a});
+        linhas.push_back({std::string_view(texto.data() + a, b - a),
+                          igual == b ? std::string_view::npos : igual - a});
     };
     // The breaks come word by word, not line after line: the next line's start does not wait
     // for this one's.
@@ -305,6 +306,17 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasL
                 continue; // the LF of a CR LF
             }
             fechar(i);
+            if (texto[i] == '\n' && i + 1 < n && texto[i + 1] == '\r') {
+                // LF CR, as the client ends its lines: the blank line between is made here and
+                // the CR's bit dropped, one turn of the loop less per line.
+                linhas.push_back(
+                    {std::string_view(texto.data() + i + 1, 0), std::string_view::npos});
+                inicio = i + 1 + (i + 2 < n && texto[i + 2] == '\n' ? 2 : 1);
+                if (i % 64 != 63) {
+                    m &= ~(uint64_t{2} << (i % 64));
+                }
+                continue;
+            }
             inicio = i + (texto[i] == '\r' && i + 1 < n && texto[i + 1] == '\n' ? 2 : 1);
         }
     }
