@@ -198,6 +198,7 @@ void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd,
     }
     FMemoria = std::move(memoria);
     FUltimo = nullptr;
+    FUltimoComando = -1;
     FXsdDataSet = std::move(xsd);
     FNumControle = aNumControle++;
 }
@@ -230,11 +231,38 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 // An event uses a handful of commands, each written the same way every time: those seen
 // are found by their exact spelling before the table is asked.
 size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
-    for (const auto& [grafia, linha] : FMemoria->ComandosVistos) {
-        if (texto::Iguais(grafia, comando)) {
-            return linha;
+    auto& vistos = FMemoria->ComandosVistos;
+    // Commands follow each other in the same order record after record.
+    if (FUltimoComando >= 0) {
+        const int proximo = vistos[static_cast<size_t>(FUltimoComando)].Proximo;
+        if (proximo >= 0 && texto::Iguais(vistos[static_cast<size_t>(proximo)].Grafia, comando)) {
+            FUltimoComando = proximo;
+            return vistos[static_cast<size_t>(proximo)].Linha;
         }
     }
+    int achado = -1;
+    for (size_t k = 0; k < vistos.size() && achado < 0; ++k) {
+        if (texto::Iguais(vistos[k].Grafia, comando)) {
+            achado = static_cast<int>(k);
+        }
+    }
+    if (achado < 0) {
+        const size_t linha = LinhaNaTabela(comando, numeroLinha);
+        if (vistos.size() >= 16) {
+            FUltimoComando = -1;
+            return linha;
+        }
+        vistos.push_back({std::string(comando), linha, -1});
+        achado = static_cast<int>(vistos.size()) - 1;
+    }
+    if (FUltimoComando >= 0) {
+        vistos[static_cast<size_t>(FUltimoComando)].Proximo = achado;
+    }
+    FUltimoComando = achado;
+    return vistos[static_cast<size_t>(achado)].Linha;
+}
+
+size_t TzelReinfDataSet::LinhaNaTabela(std::string_view comando, size_t numeroLinha) {
     FChave.assign(comando);
     for (char& c : FChave) {
         c = texto::Minuscula(c);
@@ -245,9 +273,6 @@ size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroL
                                                                std::string(comando) + "\"\rLinha " +
                                                                std::to_string(numeroLinha),
                                                            DiretorioLogErro());
-    }
-    if (FMemoria->ComandosVistos.size() < 16) {
-        FMemoria->ComandosVistos.emplace_back(comando, it->second);
     }
     return it->second;
 }
@@ -336,6 +361,7 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
         if (vaga->Campo == nullptr) {
             vaga->Campo = &*it;
             vaga->Tabela = FXsdDataSet->DataSetList()[static_cast<size_t>(t)].get();
+            vaga->Indice = c;
         }
         if (seguinte != nullptr) {
             seguinte->Vaga = vaga;
@@ -343,7 +369,7 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
         }
     }
     FUltimo = vaga;
-    vaga->Tabela->AtribuirValor(vaga->Campo->second.second, texto::Aparar(valor));
+    vaga->Tabela->AtribuirValor(vaga->Indice, texto::Aparar(valor));
 }
 
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {

@@ -95,6 +95,7 @@ private:
     TzelReinfXSDClientDataSet* Principal() const;
     void ExecutarComando(std::string_view comando, size_t numeroLinha);
     size_t LinhaDoComando(std::string_view comando, size_t numeroLinha);
+    size_t LinhaNaTabela(std::string_view comando, size_t numeroLinha);
     bool TentarComando(std::string_view linha, size_t posicao, size_t numeroLinha,
                        std::string_view* nome = nullptr);
     void AtribuirCampo(std::string_view nome, std::string_view valor);
@@ -121,6 +122,7 @@ private:
     struct TSeguinte {
         const TEntradaCampo* Campo = nullptr;
         TzelReinfXSDClientDataSet* Tabela = nullptr;
+        int Indice = -1;           // of the field in Tabela
         TSeguinte* Vaga = nullptr; // the slot of the field that followed
         std::string Grafia; // that field's name as the TX2 last wrote it: most lines repeat it
     };
@@ -128,12 +130,19 @@ private:
     // tables go, so the next event of the kind starts knowing it.
     struct TMemoria {
         std::shared_ptr<const TTabelaComandos> Comandos;
-        std::vector<std::pair<std::string, size_t>> ComandosVistos; // spelling -> row of Comandos
-        std::shared_ptr<const TzelEstruturaXsd> EstruturaCampos;    // whose entries Seguinte names
+        // Each spelling seen, its row of Comandos and the command that came after it last time.
+        struct TComandoVisto {
+            std::string Grafia;
+            size_t Linha = 0;
+            int Proximo = -1;
+        };
+        std::vector<TComandoVisto> ComandosVistos;
+        std::shared_ptr<const TzelEstruturaXsd> EstruturaCampos; // whose entries Seguinte names
         std::vector<std::vector<TSeguinte>> Seguinte;
     };
     std::unique_ptr<TMemoria> FMemoria;
     TSeguinte* FUltimo = nullptr; // the slot of the field of the previous line
+    int FUltimoComando = -1;      // in FMemoria->ComandosVistos
 };
 
 } // namespace zel

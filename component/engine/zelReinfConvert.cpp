@@ -101,8 +101,9 @@ constexpr std::array<unsigned char, 256> Reservados = [] {
 }();
 
 // A value written as a CDATA section, markers and all.
-bool EhCData(std::string_view valor) {
-    return valor.size() >= 12 && valor.starts_with("<![CDATA[") && valor.ends_with("]]>");
+inline bool EhCData(std::string_view valor) {
+    return valor.size() >= 12 && valor.front() == '<' && valor.starts_with("<![CDATA[") &&
+           valor.ends_with("]]>");
 }
 
 template <class Saida> void Escapar(Saida& saida, std::string_view valor, bool atributo) {
@@ -455,6 +456,11 @@ private:
 
     // Closes the open elements deeper than `nivel`.
     void FecharAte(size_t nivel) {
+        if (Topo > nivel) {
+            Fechar(nivel);
+        }
+    }
+    void Fechar(size_t nivel) {
         TSaida& saida = Buffer;
         while (Topo > nivel) {
             const Aberto& a = Pilha[--Topo];
