@@ -306,16 +306,25 @@ void TzelReinfXSDClientDataSet::Cancel() {
 }
 
 void TzelReinfXSDClientDataSet::EmptyDataSet() {
-    // Tables are emptied to be filled again: records and lists are kept for reuse.
+    // Tables are emptied to be filled again: records and lists are kept for reuse, as many
+    // as an ordinary event has (a huge one does not hold its memory for ever).
+    constexpr size_t MaximoGuardados = 4096;
     for (auto& registro : FRegistros) {
+        if (FLivres.size() >= MaximoGuardados) {
+            break;
+        }
         FLivres.push_back(std::move(registro));
     }
     FRegistros.clear();
     FHandles.clear();
     FPais.clear();
     FTodos.clear();
-    for (auto& [pai, lista] : FPorPai) {
-        lista.clear();
+    if (FPorPai.size() > MaximoGuardados) {
+        FPorPai.clear();
+    } else {
+        for (auto& [pai, lista] : FPorPai) {
+            lista.clear();
+        }
     }
     FBrancoInicial = false;
     FUltimoPai = {};
