@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -13,7 +15,8 @@ namespace zel {
 
 namespace {
 
-constexpr int kBloco = 100;
+constexpr int kBloco = 100;        // the first block a process takes in a second
+constexpr int kBlocoMaximo = 1600; // one that keeps converting takes larger ones, fewer times
 
 std::string ArquivoSequencia() {
     if (const char* definido = std::getenv("FISKOR_SEQUENCIA_ID"); definido && *definido) {
@@ -44,8 +47,8 @@ private:
     int FFd;
 };
 
-// The first number of a block of kBloco for `instante`, or 0 when the file cannot be used.
-int ReservarBloco(const std::string& instante) {
+// The first number of a block of `tamanho` for `instante`, or 0 when the file cannot be used.
+int ReservarBloco(const std::string& instante, int tamanho) {
     const TDescritor arquivo(
         ::open(ArquivoSequencia().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (arquivo.Fd() < 0 || ::flock(arquivo.Fd(), LOCK_EX) != 0) {
@@ -61,9 +64,12 @@ int ReservarBloco(const std::string& instante) {
             usados = std::atoi(conteudo.c_str() + espaco + 1);
         }
     }
-    const std::string novo = instante + " " + std::to_string(usados + kBloco) + "\n";
+    // Always as long (the instant has a fixed width, the count is padded), so writing over the
+    // old text replaces it whole without truncating the file first.
+    char contagem[16];
+    std::snprintf(contagem, sizeof contagem, "%010d", usados + tamanho);
+    const std::string novo = instante + " " + contagem + "\n";
     const bool gravado =
-        ::ftruncate(arquivo.Fd(), 0) == 0 &&
         ::pwrite(arquivo.Fd(), novo.data(), novo.size(), 0) == static_cast<ssize_t>(novo.size());
     ::flock(arquivo.Fd(), LOCK_UN);
     return gravado ? usados + 1 : 0;
@@ -74,6 +80,7 @@ struct TBloco {
     std::string Instante;
     int Proximo = 0;
     int Limite = 0; // one past the last number of the block
+    int Tamanho = 0;
 };
 
 } // namespace
@@ -82,13 +89,16 @@ int ProximaSequenciaId(const std::string& instante) {
     static TBloco bloco;
     const std::lock_guard<std::mutex> trava(bloco.Guarda);
     if (bloco.Instante != instante || bloco.Proximo >= bloco.Limite) {
-        int primeiro = ReservarBloco(instante);
+        const bool mesmo = bloco.Instante == instante;
+        const int tamanho = mesmo ? std::min(bloco.Tamanho * 4, kBlocoMaximo) : kBloco;
+        int primeiro = ReservarBloco(instante, tamanho);
         if (primeiro == 0) {
-            primeiro = bloco.Instante == instante ? bloco.Limite : 1;
+            primeiro = mesmo ? bloco.Limite : 1;
         }
         bloco.Instante = instante;
         bloco.Proximo = primeiro;
-        bloco.Limite = primeiro + kBloco;
+        bloco.Limite = primeiro + tamanho;
+        bloco.Tamanho = tamanho;
     }
     return bloco.Proximo++;
 }
