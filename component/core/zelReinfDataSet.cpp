@@ -380,15 +380,6 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 
-std::string TzelReinfDataSet::CarregarLinhas(std::span<const std::string_view> linhas) {
-    std::vector<TLinhaTx2> aparadas(linhas.size());
-    for (size_t i = 0; i < linhas.size(); ++i) {
-        aparadas[i].Texto = texto::Aparar(linhas[i]);
-        aparadas[i].Igual = aparadas[i].Texto.find('=');
-    }
-    return CarregarLinhas(std::span<const TLinhaTx2>(aparadas));
-}
-
 std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) {
     ExigirDataSets();
 

@@ -78,10 +78,8 @@ public:
 
     // Loads one event block (text, or the file it names) and returns its "evento" element.
     std::string LoadFromTX2(const std::string& aTX2);
-    // The same for a block already split in lines.
-    std::string CarregarLinhas(std::span<const std::string_view> linhas);
-    // A line already trimmed, with where its "=" is: a reader that has looked at every line
-    // once hands them over as such, and they are not looked at again.
+    // The same for a block already split in lines, each trimmed and with where its "=" is: a
+    // reader that has looked at every line once hands them over as such.
     using TLinhaTx2 = texto::TLinha;
     std::string CarregarLinhas(std::span<const TLinhaTx2> linhas);
     std::string LoteReinf();

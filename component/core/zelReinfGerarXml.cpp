@@ -5,17 +5,10 @@
 #include "zelReinfDataSet.h"
 #include "zelTexto.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zel {
 
