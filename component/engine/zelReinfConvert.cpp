@@ -618,9 +618,15 @@ private:
             throw Recuar{};
         }
         FecharTag(Pilha[nivel]);
-        EscreverElemento(nome, valor);
+        if (ItemAtual != nullptr && !ItemAtual->Abre.empty()) {
+            EscreverElemento(ItemAtual->Abre, ItemAtual->Fecha, valor);
+        } else {
+            EscreverElemento(nome, valor);
+        }
         return true;
     }
+    // The field being written, when the record's plan is known: its tags are ready.
+    const TzelItemEscrita* ItemAtual = nullptr;
 
     // Names and values are short: copied here in words, without a library call per piece.
     static char* CopiarCurto(char* destino, std::string_view s) {
@@ -845,7 +851,9 @@ private:
                 Atalho = {};
             }
             const int indice = EscolherXPath(campo);
+            ItemAtual = &item;
             EscreverNo(tabela, campo, indice, valor);
+            ItemAtual = nullptr;
             if (campo.FolhaDireta && diretas && Topo > nivelRegistro) {
                 serialRegistro = Pilha[nivelRegistro].Serial;
             }

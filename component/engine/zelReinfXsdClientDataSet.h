@@ -52,7 +52,7 @@ struct TzelItemEscrita {
     TTipo Tipo = TTipo::Dado;
     bool FolhaDireta = false; // as the field's own flag
     int Campo = -1;
-    // For a direct leaf: its start and end tags, written around the value as they are.
+    // For a field ending in an element: its start and end tags, written around the value.
     std::string Abre;
     std::string Fecha;
 };

@@ -223,7 +223,8 @@ private:
                         : campo.EhLink()                                   ? TTipo::Link
                                                                            : TTipo::Dado;
             item.FolhaDireta = campo.FolhaDireta;
-            if (campo.FolhaDireta) {
+            if (item.Tipo == TTipo::Dado && !campo.Passos.empty() &&
+                campo.Passos.back().front() != '@') {
                 item.Abre = "<" + campo.Passos.back() + ">";
                 item.Fecha = "</" + campo.Passos.back() + ">";
             }
