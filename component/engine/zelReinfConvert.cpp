@@ -604,9 +604,10 @@ private:
     // Most fields are an element with text right under the element the walk reached: it is
     // written whole and never stays open. An attribute or child reaching it later finds it
     // closed and sends the set through the tree, as any closed element does.
+    // Its tags come from the field's plan: without them the general way writes it.
     bool EscreverFolha(size_t nivel, const std::string& nome, const std::string& ns, int id,
                        int posicao, const std::string& valor) {
-        if (nome.front() == '@') {
+        if (nome.front() == '@' || ItemAtual == nullptr || ItemAtual->Abre.empty()) {
             return false;
         }
         FecharAte(nivel + 1);
@@ -618,11 +619,7 @@ private:
             throw Recuar{};
         }
         FecharTag(Pilha[nivel]);
-        if (ItemAtual != nullptr && !ItemAtual->Abre.empty()) {
-            EscreverElemento(ItemAtual->Abre, ItemAtual->Fecha, valor);
-        } else {
-            EscreverElemento(nome, valor);
-        }
+        EscreverElemento(ItemAtual->Abre, ItemAtual->Fecha, valor);
         return true;
     }
     // The field being written, when the record's plan is known: its tags are ready.
@@ -644,15 +641,6 @@ private:
         }
         return destino + n;
     }
-
-    // An element and its text, whole.
-    void EscreverElemento(std::string_view nome, const std::string& valor) {
-        Tag.assign(1, '<').append(nome).append(1, '>');
-        FimTag.assign("</").append(nome).append(1, '>');
-        EscreverElemento(Tag, FimTag, valor);
-    }
-    std::string Tag;
-    std::string FimTag;
 
     // Start tag, text and end tag; plain text is copied as it is checked.
     void EscreverElemento(std::string_view abre, std::string_view fecha, const std::string& valor) {
