@@ -1,5 +1,6 @@
 #pragma once
 
+#include "U_Avisos.h"
 #include "U_Log.h"
 
 #include <QString>
@@ -12,14 +13,6 @@
 class EEmail : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Where the notices of EnviarEmail go (the desktop client shows a message box; headless
-// programs install nothing and show nothing).
-class IAvisoEmail {
-public:
-    virtual ~IAvisoEmail() = default;
-    virtual void MostrarAviso(const QString& Texto) = 0;
 };
 
 // The sender mailbox, from the settings (Email/Servidor, Email/Porta, Email/Remetente,

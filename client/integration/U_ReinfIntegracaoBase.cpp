@@ -8,29 +8,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 using namespace Fiskor_TLB;
 
 namespace {
-
-const QString LayoutReinf = QStringLiteral("1.4.00");
-
-QString Configuracao(const char* Variavel, const QString& Chave, const QString& Padrao) {
-    const QString Ambiente = qEnvironmentVariable(Variavel);
-    if (!Ambiente.isEmpty()) {
-        return Ambiente;
-    }
-    return QSettings().value(Chave, Padrao).toString();
-}
-
-QString ComBarra(const QString& Pasta) {
-    return Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
-}
 
 // The statuses the control set reads never carry a null: the claim compares texts.
 QString TextoDe(const QVariant& Valor) {
@@ -38,46 +21,6 @@ QString TextoDe(const QVariant& Valor) {
 }
 
 } // namespace
-
-namespace ConfiguracaoIntegracao {
-
-QString CnpjSoftwareHouse() {
-    return Configuracao("VARELO_CNPJ_SH", QStringLiteral("Integracao/CnpjSoftwareHouse"),
-                        QStringLiteral("31415926000171"));
-}
-
-QString TokenSoftwareHouse() {
-    return Configuracao("VARELO_TOKEN_SH", QStringLiteral("Integracao/TokenSoftwareHouse"),
-                        QStringLiteral("Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K"));
-}
-
-QString EnderecoServico() {
-    return Configuracao("VARELO_SERVICO", QStringLiteral("Integracao/EnderecoServico"),
-                        QStringLiteral("http://127.0.0.1:8765"));
-}
-
-QString PastaComponente() {
-    const QString Configurada = Configuracao(
-        "VARELO_PASTA_COMPONENTE", QStringLiteral("Integracao/PastaComponente"), QString());
-    if (!Configurada.isEmpty()) {
-        return ComBarra(QDir(Configurada).absolutePath());
-    }
-    const QString Executavel = QCoreApplication::instance() != nullptr
-                                   ? QCoreApplication::applicationDirPath()
-                                   : QDir::currentPath();
-    if (QDir(Executavel).exists(QStringLiteral("Token/EFD-Reinf"))) {
-        return ComBarra(Executavel);
-    }
-    for (const QString& Dados :
-         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
-        if (QDir(Dados).exists(QStringLiteral("Token/EFD-Reinf"))) {
-            return ComBarra(Dados);
-        }
-    }
-    return ComBarra(Executavel);
-}
-
-} // namespace ConfiguracaoIntegracao
 
 TReinfIntegracaoBase::TReinfIntegracaoBase(TDM_Dados& ConexaoServidor)
     : FConexaoServidor(ConexaoServidor),
@@ -793,7 +736,7 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     }
     FtpAmbiente = Efetivo;
     FprocEmissao = QStringLiteral("1");
-    FverProc = LayoutReinf;
+    FverProc = ConfiguracaoIntegracao::VersaoLayout;
     const auto Campo = [&](const char* Nome) {
         return TextoDe(Contribuinte->Value(QString::fromLatin1(Nome)));
     };
@@ -802,7 +745,7 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     // First: VersaoManual is checked against the service's list of versions.
     Cliente.SetEnderecoServico(ConfiguracaoIntegracao::EnderecoServico());
     Cliente.SetNomeCertificado(Campo("CHAVE_CERTIFICADO"));
-    Cliente.SetVersaoManual(LayoutReinf);
+    Cliente.SetVersaoManual(ConfiguracaoIntegracao::VersaoLayout);
     Cliente.SetDiretorioTemplates(Pasta + QStringLiteral("Token/EFD-Reinf/Templates/"));
     Cliente.SetDiretorioEsquemas(Pasta + QStringLiteral("Token/EFD-Reinf/Esquemas/"));
     // The database keeps the password and PIN encrypted; the component needs them in clear.

@@ -2,6 +2,7 @@
 
 #include "Fiskor_TLB.h"
 #include "U_ClasseBasica.h"
+#include "U_ConfiguracaoIntegracao.h"
 #include "U_DataSet.h"
 
 #include <QString>
@@ -19,20 +20,6 @@ class EIntegracao : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The integration settings (QSettings group "Integracao"; the environment variables override).
-namespace ConfiguracaoIntegracao {
-// Integracao/CnpjSoftwareHouse, VARELO_CNPJ_SH: the publisher's CNPJ.
-QString CnpjSoftwareHouse();
-// Integracao/TokenSoftwareHouse, VARELO_TOKEN_SH.
-QString TokenSoftwareHouse();
-// Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address.
-QString EnderecoServico();
-// The folder that holds "Token/EFD-Reinf/": Integracao/PastaComponente or
-// VARELO_PASTA_COMPONENTE, else the executable's folder when it has one, else the installed
-// data folder; ends with "/".
-QString PastaComponente();
-} // namespace ConfiguracaoIntegracao
 
 // The engine shared by every event generator: reads the integration log of one event type and,
 // per row, builds, signs and sends the event or queries its batch, writing the outcome back into
@@ -111,7 +98,7 @@ protected:
     int FIdUsuario = 0;
     QString FtpAmbiente;
     QString FprocEmissao = QStringLiteral("1");
-    QString FverProc = QStringLiteral("1.4.00");
+    QString FverProc = ConfiguracaoIntegracao::VersaoLayout;
     QStringList FRetLog;
 
 private:

@@ -1,9 +1,9 @@
 #include "U_Contribuinte.h"
 
 #include "Fiskor_TLB.h"
+#include "U_ConfiguracaoIntegracao.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
-#include "U_ReinfIntegracaoBase.h"
 #include "U_Segredo.h"
 #include "U_TX2.h"
 
@@ -266,7 +266,7 @@ QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CN
     // The service address first: VersaoManual is checked against the service's versions.
     Cliente.SetEnderecoServico(ConfiguracaoIntegracao::EnderecoServico());
     Cliente.SetNomeCertificado(Chave);
-    Cliente.SetVersaoManual(QStringLiteral("1.4.00"));
+    Cliente.SetVersaoManual(ConfiguracaoIntegracao::VersaoLayout);
     Cliente.SetDiretorioTemplates(Pasta + QStringLiteral("Token/EFD-Reinf/Templates/"));
     Cliente.SetDiretorioEsquemas(Pasta + QStringLiteral("Token/EFD-Reinf/Esquemas/"));
     Cliente.SetAmbiente(Fiskor_TLB::akPreProducaoReais);

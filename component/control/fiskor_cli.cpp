@@ -1,5 +1,5 @@
 // fiskor: the component's command line for integrators.
-#include "Fiskor_TLB.h"
+#include "fiskor.h"
 #include "zelFiskor.h"
 #include "zelReinf.h"
 #include "zelReinfUtils.h"

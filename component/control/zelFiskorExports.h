@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fiskor_TLB.h"
+#include "fiskor.h"
 
 // The stable binary boundary of libfiskor.so. Nothing else is exported.
 #define FISKOR_EXPORT extern "C" __attribute__((visibility("default")))

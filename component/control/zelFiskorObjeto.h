@@ -3,7 +3,7 @@
 // What every object of the library boundary shares: reference counting, the per-thread
 // error information and the guard that keeps exceptions inside the library.
 
-#include "Fiskor_TLB.h"
+#include "fiskor.h"
 
 #include <atomic>
 #include <cstdint>

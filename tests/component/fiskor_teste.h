@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading results through the library boundary, as a client does.
-#include "Fiskor_TLB.h"
+#include "fiskor.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ namespace {
 
 using SmtpTeste::ServidorSmtp;
 
-class Avisos : public IAvisoEmail {
+class AvisosGravados : public IAvisoEmail {
 public:
     void MostrarAviso(const QString& Texto) override { Textos << Texto; }
     QStringList Textos;
@@ -23,7 +23,7 @@ public:
 class EnviarEmailTeste : public ::testing::Test {
 protected:
     void SetUp() override {
-        avisos = std::make_shared<Avisos>();
+        avisos = std::make_shared<AvisosGravados>();
         TClasseBasica::DefinirAvisoEmail(avisos);
         config.Servidor = QStringLiteral("127.0.0.1");
         config.Porta = servidor.Porta();
@@ -43,7 +43,7 @@ protected:
 
     ServidorSmtp servidor;
     TConfiguracaoEmail config;
-    std::shared_ptr<Avisos> avisos;
+    std::shared_ptr<AvisosGravados> avisos;
 };
 
 TEST_F(EnviarEmailTeste, uma_mensagem_por_destinatario_numa_conexao_autenticada) {

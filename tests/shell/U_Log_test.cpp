@@ -35,10 +35,10 @@ protected:
         ASSERT_TRUE(raiz.isValid());
         qputenv("VARELO_DIR_LOG", raiz.path().toUtf8());
         alerta = std::make_shared<AlertaGravado>();
-        TLog::DefinirAlerta(alerta);
+        Avisos::DefinirAlerta(alerta);
     }
     void TearDown() override {
-        TLog::DefinirAlerta(nullptr);
+        Avisos::DefinirAlerta(nullptr);
         qunsetenv("VARELO_DIR_LOG");
     }
     QString PastaDoDia() const {

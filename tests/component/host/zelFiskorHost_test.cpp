@@ -1,5 +1,5 @@
 // libfiskor.so driven the way the client drives it: loaded at run time, only the exported
-// entry points and the interfaces of Fiskor_TLB.h.
+// entry points and the interfaces of fiskor.h.
 #include "component/fiskor_teste.h"
 
 #include <arpa/inet.h>

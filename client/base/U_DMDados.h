@@ -1,5 +1,6 @@
 #pragma once
 
+#include "U_Avisos.h"
 #include "U_Banco.h"
 #include "U_Transacao.h"
 
@@ -33,15 +34,6 @@ struct TDadosLogin {
     QString flg_is_Admin;
     QString versao;
     QString classTrib;
-};
-
-// Start and end of a long operation. The desktop client shows the busy cursor and the progress
-// in the status bar; headless programs install nothing.
-class INotificacaoProcessamento {
-public:
-    virtual ~INotificacaoProcessamento() = default;
-    virtual void NotificacaoInicioProcessamento() = 0;
-    virtual void NotificacaoFinalProcessamento() = 0;
 };
 
 // The connection could not be opened or set up; the message is the one shown at start-up.

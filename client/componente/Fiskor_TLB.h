@@ -3,7 +3,7 @@
 // The client's binding of the Fiskor control: libfiskor.so loaded at run time, its properties
 // and methods as C++ calls taking and returning QString, a failed status as an EFiskor.
 
-#include "control/Fiskor_TLB.h"
+#include "fiskor.h"
 
 #include <QString>
 #include <QStringList>

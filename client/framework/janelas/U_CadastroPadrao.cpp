@@ -1,6 +1,6 @@
 #include "U_CadastroPadrao.h"
 
-#include "U_Alertas.h"
+#include "U_Avisos.h"
 #include "U_Configuracao.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
@@ -640,16 +640,16 @@ void TF_CadastroPadrao::A_GravarExecute() {
         }
         FDS_Manutencao->AtualizarControles();
         FDS_Manutencao->AtualizarEstado();
-        Alertas::Mostrar(QStringLiteral("ERRO"),
-                         QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."), 2);
-        Alertas::Mostrar(QStringLiteral("ERRO"), QString::fromUtf8(Erro.what()), 2);
+        Avisos::Mostrar(QStringLiteral("ERRO"),
+                        QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."), 2);
+        Avisos::Mostrar(QStringLiteral("ERRO"), QString::fromUtf8(Erro.what()), 2);
         return;
     }
     const QVariantList chave = ChaveManutencao();
     FDS_Manutencao->AtualizarEstado();
     AtualizarListagem(FTipoOperacao == toExclusao ? QVariantList() : chave);
-    Alertas::Mostrar(QStringLiteral("INFORMAÇÃO"), QStringLiteral("Registro Gravado com Sucesso."),
-                     0);
+    Avisos::Mostrar(QStringLiteral("INFORMAÇÃO"), QStringLiteral("Registro Gravado com Sucesso."),
+                    0);
     FTipoOperacao = toBrowser;
     FObjetoNegocio->SetTipoOperacao(toBrowser);
     ConfigurarAcoes(toBrowser);

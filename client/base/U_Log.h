@@ -2,18 +2,9 @@
 
 #include <QString>
 
-#include <memory>
 #include <stdexcept>
 
 enum TTipoLog { tlErro, tlAlerta, tlMensagem };
-
-// Receives the notice shown after a log line is written. The desktop client installs
-// its alert windows here; headless programs install nothing and show nothing.
-class IAlertaLog {
-public:
-    virtual ~IAlertaLog() = default;
-    virtual void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem) = 0;
-};
 
 // The log folder or file could not be created or opened.
 class ELogException : public std::runtime_error {
@@ -43,8 +34,6 @@ public:
     // The folder that holds Log/: VARELO_DIR_LOG when set, else the program's folder when
     // writable, else the user's state folder.
     static QString DiretorioRaiz();
-
-    static void DefinirAlerta(std::shared_ptr<IAlertaLog> Alerta);
 
 private:
     bool FForcaLog = false;

@@ -1,5 +1,6 @@
 #include "U_Log.h"
 
+#include "U_Avisos.h"
 #include "U_Executavel.h"
 
 #include <QDate>
@@ -7,17 +8,7 @@
 #include <QFile>
 #include <QTime>
 
-#include <mutex>
-
 namespace {
-
-std::mutex alertaMutex;
-std::shared_ptr<IAlertaLog> alertaInstalado;
-
-std::shared_ptr<IAlertaLog> AlertaAtual() {
-    const std::lock_guard trava(alertaMutex);
-    return alertaInstalado;
-}
 
 #ifdef Q_OS_WIN
 constexpr char FimLinha[] = "\r\n";
@@ -82,9 +73,7 @@ void TLog::GravarLog(TTipoLog Tipolog, const QString& Mensagem, bool Forcar,
                                 .arg(QDir::toNativeSeparators(FArquivo), arquivo.errorString())
                                 .toStdString());
     }
-    if (const auto alerta = AlertaAtual()) {
-        alerta->MostrarAlerta(rotulo, Mensagem, Imagem(Tipolog));
-    }
+    Avisos::Mostrar(rotulo, Mensagem, Imagem(Tipolog));
 }
 
 QString TLog::Rotulo(TTipoLog Tipolog) {
@@ -117,9 +106,4 @@ QString TLog::DiretorioRaiz() {
         return definido;
     }
     return Executavel::DiretorioDeGravacao();
-}
-
-void TLog::DefinirAlerta(std::shared_ptr<IAlertaLog> Alerta) {
-    const std::lock_guard trava(alertaMutex);
-    alertaInstalado = std::move(Alerta);
 }

@@ -139,7 +139,7 @@ QPixmap Imagem(int Indice) {
 }
 
 void Instalar() {
-    TLog::DefinirAlerta(std::make_shared<TAlertaLog>());
+    Avisos::DefinirAlerta(std::make_shared<TAlertaLog>());
     TClasseBasica::DefinirAvisoEmail(std::make_shared<TAvisoEmail>());
 }
 

@@ -1,12 +1,12 @@
 #include "U_CadContribuinte.h"
 
 #include "U_CadContrib_SoftHouse.h"
+#include "U_ConfiguracaoIntegracao.h"
 #include "U_Contrib_SoftHouse.h"
 #include "U_Contribuinte.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_FrameFilhos.h"
-#include "U_ReinfIntegracaoBase.h"
 #include "U_SelecaoCertificado.h"
 #include "U_SoftHouse.h"
 

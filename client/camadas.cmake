@@ -1,0 +1,15 @@
+# Fails when a client source includes a project header by a path instead of by its name.
+file(GLOB_RECURSE fontes ${PASTA}/*.h ${PASTA}/*.cpp)
+set(erros "")
+foreach(fonte ${fontes})
+    file(STRINGS ${fonte} linhas REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*[/\\\\][^\"]*\"")
+    foreach(linha ${linhas})
+        file(RELATIVE_PATH nome ${PASTA} ${fonte})
+        string(APPEND erros "  client/${nome}: ${linha}\n")
+    endforeach()
+endforeach()
+if(erros)
+    message(FATAL_ERROR "Headers of the client are included by name; a path reaches past the "
+                        "layers (docs/architecture.md):\n${erros}")
+endif()
+file(TOUCH ${SAIDA})

@@ -1,0 +1,62 @@
+#include "U_ConfiguracaoIntegracao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString Configuracao(const char* Variavel, const QString& Chave, const QString& Padrao) {
+    const QString Ambiente = qEnvironmentVariable(Variavel);
+    if (!Ambiente.isEmpty()) {
+        return Ambiente;
+    }
+    return QSettings().value(Chave, Padrao).toString();
+}
+
+QString ComBarra(const QString& Pasta) {
+    return Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
+}
+
+} // namespace
+
+namespace ConfiguracaoIntegracao {
+
+QString CnpjSoftwareHouse() {
+    return Configuracao("VARELO_CNPJ_SH", QStringLiteral("Integracao/CnpjSoftwareHouse"),
+                        QStringLiteral("31415926000171"));
+}
+
+QString TokenSoftwareHouse() {
+    return Configuracao("VARELO_TOKEN_SH", QStringLiteral("Integracao/TokenSoftwareHouse"),
+                        QStringLiteral("Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K"));
+}
+
+QString EnderecoServico() {
+    return Configuracao("VARELO_SERVICO", QStringLiteral("Integracao/EnderecoServico"),
+                        QStringLiteral("http://127.0.0.1:8765"));
+}
+
+QString PastaComponente() {
+    const QString Configurada = Configuracao(
+        "VARELO_PASTA_COMPONENTE", QStringLiteral("Integracao/PastaComponente"), QString());
+    if (!Configurada.isEmpty()) {
+        return ComBarra(QDir(Configurada).absolutePath());
+    }
+    const QString Executavel = QCoreApplication::instance() != nullptr
+                                   ? QCoreApplication::applicationDirPath()
+                                   : QDir::currentPath();
+    if (QDir(Executavel).exists(QStringLiteral("Token/EFD-Reinf"))) {
+        return ComBarra(Executavel);
+    }
+    for (const QString& Dados :
+         QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+        if (QDir(Dados).exists(QStringLiteral("Token/EFD-Reinf"))) {
+            return ComBarra(Dados);
+        }
+    }
+    return ComBarra(Executavel);
+}
+
+} // namespace ConfiguracaoIntegracao

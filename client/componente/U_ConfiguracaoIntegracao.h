@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The integration settings (QSettings group "Integracao"; the environment variables override).
+namespace ConfiguracaoIntegracao {
+
+// The EFD-Reinf layout the client generates and declares (VersaoManual, verProc).
+inline const QString VersaoLayout = QStringLiteral("1.4.00");
+
+// Integracao/CnpjSoftwareHouse, VARELO_CNPJ_SH: the publisher's CNPJ.
+QString CnpjSoftwareHouse();
+// Integracao/TokenSoftwareHouse, VARELO_TOKEN_SH.
+QString TokenSoftwareHouse();
+// Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address.
+QString EnderecoServico();
+// The folder that holds "Token/EFD-Reinf/": Integracao/PastaComponente or
+// VARELO_PASTA_COMPONENTE, else the executable's folder when it has one, else the installed
+// data folder; ends with "/".
+QString PastaComponente();
+
+} // namespace ConfiguracaoIntegracao
