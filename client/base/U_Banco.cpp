@@ -1,5 +1,7 @@
 #include "U_Banco.h"
 
+#include "U_DialetoBanco.h"
+
 #include "U_Configuracao.h"
 
 #include <QRegularExpression>
@@ -13,15 +15,6 @@ namespace {
 const QString UsuarioPadrao = QStringLiteral("REINFUSER");
 const QString SenhaPadrao = QStringLiteral("kw3mt5j");
 const QString FusoPadrao = QStringLiteral("America/Sao_Paulo");
-
-QString TextoErro(const QSqlError& erro) {
-    const QString banco = erro.databaseText().trimmed();
-    const QString driver = erro.driverText().trimmed();
-    if (banco.isEmpty()) {
-        return driver;
-    }
-    return driver.isEmpty() ? banco : banco + QStringLiteral(" (") + driver + QStringLiteral(")");
-}
 
 } // namespace
 
@@ -124,7 +117,7 @@ QSqlQuery Executar(const QSqlDatabase& Conexao, const QString& Sql, const QVaria
         return q.exec();
     }();
     if (!ok) {
-        throw EBanco(TextoErro(q.lastError()).toStdString());
+        throw EBanco(TDialetoBanco::TextoErroDetalhado(q.lastError()).toStdString());
     }
     return q;
 }
@@ -132,25 +125,6 @@ QSqlQuery Executar(const QSqlDatabase& Conexao, const QString& Sql, const QVaria
 QVariant Valor(const QSqlDatabase& Conexao, const QString& Sql, const QVariantList& Valores) {
     QSqlQuery q = Executar(Conexao, Sql, Valores);
     return q.next() ? q.value(0) : QVariant();
-}
-
-qint64 ProximoValor(const QSqlDatabase& Conexao, TMotorBanco Motor, const QString& Sequencia) {
-    static const QRegularExpression nome(QStringLiteral("^SEQ_[A-Z0-9_]+$"));
-    const QString seq = Sequencia.trimmed().toUpper();
-    if (!nome.match(seq).hasMatch()) {
-        throw EBanco("Nome de sequência inválido: " + Sequencia.toStdString());
-    }
-    const QVariant v =
-        Motor == TMotorBanco::PostgreSQL
-            ? Valor(Conexao, QStringLiteral("SELECT nextval(?)"), {seq.toLower()})
-            : Valor(Conexao,
-                    QStringLiteral(
-                        "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor"),
-                    {seq});
-    if (!v.isValid()) {
-        throw EBanco("Sequência inexistente: " + seq.toStdString());
-    }
-    return v.toLongLong();
 }
 
 } // namespace Banco

@@ -55,8 +55,4 @@ QSqlQuery Executar(const QSqlDatabase& Conexao, const QString& Sql,
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Valor(const QSqlDatabase& Conexao, const QString& Sql, const QVariantList& Valores = {});
 
-// Next value of a sequence ("SEQ_USUARIO"): nextval on PostgreSQL, the row of tb_sequencia on
-// SQLite.
-qint64 ProximoValor(const QSqlDatabase& Conexao, TMotorBanco Motor, const QString& Sequencia);
-
 } // namespace Banco

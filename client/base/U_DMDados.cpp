@@ -1,10 +1,8 @@
 #include "U_DMDados.h"
 
 #include "U_Configuracao.h"
-#include "U_FuncoesSQLite.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace {
@@ -19,10 +17,8 @@ namespace {
 
 const QString NomeConexaoLeitura = QStringLiteral("OS_DBSERVER_LEITURA");
 
-// What the server said, else what the driver said.
 std::string TextoErro(const QSqlError& Erro) {
-    const QString banco = Erro.databaseText().trimmed();
-    return (banco.isEmpty() ? Erro.driverText() : banco).toStdString();
+    return TDialetoBanco::TextoErro(Erro).toStdString();
 }
 
 } // namespace
@@ -50,7 +46,7 @@ TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao) : FConfiguracao(Con
             (MensagemFalhaConexao() + QStringLiteral("\n\r") + QString::fromUtf8(e.what()))
                 .toStdString());
     }
-    FTransacao = std::make_unique<TTransacao>(OS_DBSERVER(), Motor());
+    FTransacao = std::make_unique<TTransacao>(OS_DBSERVER(), Dialeto());
     GDMDados = this;
 }
 
@@ -79,61 +75,25 @@ QSqlDatabase TDM_Dados::OS_DBSERVER() const {
 }
 
 void TDM_Dados::Conectar() {
-    const bool sqlite = FConfiguracao.Motor == TMotorBanco::SQLite;
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), NomeConexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(Dialeto().Driver(), NomeConexao);
     if (!db.isValid()) {
         throw EBanco("Driver de banco de dados indisponível: " + db.driverName().toStdString());
     }
     // Amounts come back as the server's text, so no value passes through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (sqlite) {
-        const QFileInfo arquivo(FConfiguracao.Arquivo);
-        if (!QDir().mkpath(arquivo.absolutePath())) {
-            throw EBanco("Não foi possível criar a pasta " + arquivo.absolutePath().toStdString());
-        }
-        db.setDatabaseName(FConfiguracao.Arquivo);
-    } else {
-        db.setHostName(FConfiguracao.Servidor);
-        db.setPort(FConfiguracao.Porta);
-        db.setDatabaseName(FConfiguracao.NomeBanco);
-        db.setUserName(FConfiguracao.Usuario);
-        db.setPassword(FConfiguracao.Senha);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    }
+    Dialeto().ConfigurarConexao(db, FConfiguracao);
     if (!db.open()) {
         throw EBanco(TextoErro(db.lastError()));
     }
 }
 
 void TDM_Dados::PrepararSessao(const QSqlDatabase& db) const {
-    if (FConfiguracao.Motor == TMotorBanco::SQLite) {
-        Banco::Executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
-        Banco::Executar(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-        const int espera =
-            Configuracao::Abrir()->value(QStringLiteral("Banco/EsperaBloqueioMs"), 10000).toInt();
-        Banco::Executar(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(espera));
-        sqlite3* handle = FuncoesSQLite::Handle(db);
-        if (handle == nullptr) {
-            throw EBanco("O driver QSQLITE não expôs a conexão SQLite.");
-        }
-        FuncoesSQLite::Registrar(handle);
-        return;
-    }
-    // Dates typed as DD/MM/YYYY read as day first; the statements quote every value as text.
-    Banco::Executar(db, QStringLiteral("SET DateStyle = 'ISO, DMY'"));
-    Banco::Executar(db, QStringLiteral("SET client_encoding = 'UTF8'"));
-    Banco::Executar(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
-                    {FConfiguracao.FusoHorario});
-    if (!FConfiguracao.Esquema.isEmpty()) {
-        Banco::Executar(db, QStringLiteral("SELECT set_config('search_path', ?, false)"),
-                        {FConfiguracao.Esquema});
-    }
+    Dialeto().PrepararSessao(db, FConfiguracao);
 }
 
 QSqlDatabase TDM_Dados::ConexaoLeitura() {
-    if (Motor() != TMotorBanco::PostgreSQL) {
-        throw EBanco("Cursores de leitura existem só no PostgreSQL.");
+    if (!Dialeto().CursoresServidor()) {
+        throw EBanco("Este banco de dados não lê listas por cursores.");
     }
     QSqlDatabase db = QSqlDatabase::database(NomeConexaoLeitura, false);
     if (!db.isValid()) {
@@ -210,7 +170,16 @@ void TDM_Dados::FecharCursor(const QString& Nome) noexcept {
 }
 
 qint64 TDM_Dados::ProximoValor(const QString& Sequencia) const {
-    return Banco::ProximoValor(OS_DBSERVER(), Motor(), Sequencia);
+    static const QRegularExpression nome(QStringLiteral("^SEQ_[A-Z0-9_]+$"));
+    const QString seq = Sequencia.trimmed().toUpper();
+    if (!nome.match(seq).hasMatch()) {
+        throw EBanco("Nome de sequência inválido: " + Sequencia.toStdString());
+    }
+    const QVariant v = Dialeto().ProximoValor(OS_DBSERVER(), seq);
+    if (!v.isValid()) {
+        throw EBanco("Sequência inexistente: " + seq.toStdString());
+    }
+    return v.toLongLong();
 }
 
 void TDM_Dados::SetDadosLogin(const TDadosLogin& Dados) {
@@ -221,14 +190,7 @@ void TDM_Dados::SetDadosLogin(const TDadosLogin& Dados) {
 void TDM_Dados::DefinirUsuarioSessao(const QString& IdUsuario) {
     bool ok = false;
     const qint64 id = IdUsuario.trimmed().toLongLong(&ok);
-    if (Motor() == TMotorBanco::SQLite) {
-        FuncoesSQLite::DefinirUsuario(FuncoesSQLite::Handle(OS_DBSERVER()),
-                                      ok ? std::optional<qint64>(id) : std::nullopt);
-        return;
-    }
-    Banco::Executar(OS_DBSERVER(),
-                    QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false)"),
-                    {ok ? QString::number(id) : QString()});
+    Dialeto().DefinirUsuarioSessao(OS_DBSERVER(), ok ? std::optional<qint64>(id) : std::nullopt);
 }
 
 void TDM_Dados::DefinirNotificacao(std::shared_ptr<INotificacaoProcessamento> Notificacao) {

@@ -2,6 +2,7 @@
 
 #include "U_Avisos.h"
 #include "U_Banco.h"
+#include "U_DialetoBanco.h"
 #include "U_Transacao.h"
 
 #include <QSet>
@@ -53,6 +54,8 @@ public:
 
     QSqlDatabase OS_DBSERVER() const;
     TMotorBanco Motor() const { return FConfiguracao.Motor; }
+    // What this session's engine does its own way; the rest of the client asks it, never Motor.
+    const TDialetoBanco& Dialeto() const { return TDialetoBanco::De(FConfiguracao.Motor); }
     const TConfiguracaoBanco& Configuracao() const { return FConfiguracao; }
 
     TTransacao& Transacao() { return *FTransacao; }

@@ -2,7 +2,6 @@
 
 #include "U_Banco.h"
 #include "U_DMDados.h"
-#include "U_FuncoesSQLite.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -147,35 +146,23 @@ void AplicarPasso(TDM_Dados& dados, const QJsonObject& passo) {
         }
         return;
     }
-    const bool sqlite = dados.Motor() == TMotorBanco::SQLite;
+    const TDialetoBanco& dialeto = dados.Dialeto();
     const QJsonArray motores = passo.value(QStringLiteral("motores")).toArray();
-    if (!motores.isEmpty() &&
-        !motores.contains(sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql"))) {
+    if (!motores.isEmpty() && !motores.contains(dialeto.PastaEsquema())) {
         return;
     }
-    const QString script = (sqlite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/")) +
+    const QString script = dialeto.PastaEsquema() + QLatin1Char('/') +
                            passo.value(QStringLiteral("script")).toString();
     const QByteArray texto = LerRecurso(script);
     try {
-        if (sqlite) {
-            FuncoesSQLite::ExecutarScript(FuncoesSQLite::Handle(db), texto);
-        } else {
-            Banco::Executar(db, QString::fromUtf8(texto));
-        }
+        dialeto.ExecutarScript(db, texto);
     } catch (const EBanco& e) {
         throw EBanco(script.toStdString() + ": " + e.what());
     }
 }
 
 bool TabelaDeVersoesExiste(TDM_Dados& dados) {
-    const QSqlDatabase db = dados.OS_DBSERVER();
-    const QVariant v =
-        dados.Motor() == TMotorBanco::SQLite
-            ? Banco::Valor(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
-                                              "'table' AND name = 'tb_versao_schema'"))
-            : Banco::Valor(db, QStringLiteral("SELECT CASE WHEN to_regclass('tb_versao_schema') "
-                                              "IS NULL THEN 0 ELSE 1 END"));
-    return v.toInt() > 0;
+    return dados.Dialeto().TabelaExiste(dados.OS_DBSERVER(), QStringLiteral("tb_versao_schema"));
 }
 
 } // namespace

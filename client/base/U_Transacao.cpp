@@ -1,7 +1,7 @@
 #include "U_Transacao.h"
 
-TTransacao::TTransacao(QSqlDatabase Conexao, TMotorBanco Motor)
-    : FConexao(std::move(Conexao)), FMotor(Motor) {}
+TTransacao::TTransacao(QSqlDatabase Conexao, const TDialetoBanco& Dialeto)
+    : FConexao(std::move(Conexao)), FDialeto(Dialeto) {}
 
 void TTransacao::Executar(const QString& Sql) {
     Banco::Executar(FConexao, Sql);
@@ -9,10 +9,7 @@ void TTransacao::Executar(const QString& Sql) {
 
 void TTransacao::Iniciar() {
     if (FNivel == 0) {
-        // IMMEDIATE takes the write lock now, so two processes on one file wait for each
-        // other (busy_timeout) instead of failing when the first write comes.
-        Executar(FMotor == TMotorBanco::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                               : QStringLiteral("BEGIN"));
+        Executar(FDialeto.InicioTransacao());
     } else {
         Executar(QStringLiteral("SAVEPOINT varelo_%1").arg(FNivel));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "U_Banco.h"
+#include "U_DialetoBanco.h"
 
 #include <QSqlDatabase>
 
@@ -10,7 +10,7 @@
 // what the outer level did, and nothing is ever committed implicitly.
 class TTransacao {
 public:
-    TTransacao(QSqlDatabase Conexao, TMotorBanco Motor);
+    TTransacao(QSqlDatabase Conexao, const TDialetoBanco& Dialeto);
 
     void Iniciar();
     void Confirmar();
@@ -23,7 +23,7 @@ private:
     void Executar(const QString& Sql);
 
     QSqlDatabase FConexao;
-    TMotorBanco FMotor;
+    const TDialetoBanco& FDialeto;
     int FNivel = 0;
 };
 

@@ -14,63 +14,16 @@
 namespace {
 
 QString TextoErro(const QSqlError& Erro) {
-    const QString banco = Erro.databaseText().trimmed();
-    return banco.isEmpty() ? Erro.driverText().trimmed() : banco;
-}
-
-// Rounds the text of an exact decimal ("-1234.565") half away from zero to Escala places,
-// digit by digit: SQLite stores what it gets, and a double would bring binary noise.
-QString ArredondarDecimal(const QString& Texto, int Escala) {
-    QString t = Texto.trimmed();
-    if (t.isEmpty()) {
-        return t;
-    }
-    static const QRegularExpression formato(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const QRegularExpressionMatch m = formato.match(t);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
-        throw EBanco("Valor decimal inválido: " + t.toStdString());
-    }
-    const bool negativo = m.captured(1) == QStringLiteral("-");
-    QString inteira = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
-    QString fracao = m.captured(3);
-    const bool sobe = fracao.size() > Escala && fracao.at(Escala) >= QLatin1Char('5');
-    fracao = fracao.left(Escala).leftJustified(Escala, QLatin1Char('0'));
-    QString digitos = inteira + fracao;
-    if (sobe) {
-        int i = static_cast<int>(digitos.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digitos.at(i) == QLatin1Char('9')) {
-                digitos[i] = QLatin1Char('0');
-            } else {
-                digitos[i] = QChar(digitos.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) {
-            digitos.prepend(QLatin1Char('1'));
-        }
-    }
-    inteira = digitos.left(digitos.size() - Escala);
-    fracao = digitos.right(Escala);
-    while (inteira.size() > 1 && inteira.startsWith(QLatin1Char('0'))) {
-        inteira.remove(0, 1);
-    }
-    const bool zero = std::all_of(digitos.cbegin(), digitos.cend(),
-                                  [](QChar c) { return c == QLatin1Char('0'); });
-    QString r = (negativo && !zero ? QStringLiteral("-") : QString()) + inteira;
-    if (Escala > 0) {
-        r += QLatin1Char('.') + fracao;
-    }
-    return r;
+    return TDialetoBanco::TextoErro(Erro);
 }
 
 } // namespace
 
-TDataSet::TDataSet(QSqlDatabase Conexao, TMotorBanco Motor, TTransacao& Transacao)
-    : FConexao(std::move(Conexao)), FMotor(Motor), FTransacao(Transacao) {}
+TDataSet::TDataSet(QSqlDatabase Conexao, const TDialetoBanco& Dialeto, TTransacao& Transacao)
+    : FConexao(std::move(Conexao)), FDialeto(Dialeto), FTransacao(Transacao) {}
 
 TDataSet::TDataSet(TDM_Dados& Dados)
-    : TDataSet(Dados.OS_DBSERVER(), Dados.Motor(), Dados.Transacao()) {
+    : TDataSet(Dados.OS_DBSERVER(), Dados.Dialeto(), Dados.Transacao()) {
     FDados = &Dados;
 }
 
@@ -180,15 +133,7 @@ void TDataSet::FecharCursorServidor() {
 }
 
 QString TDataSet::TextoSql(const QString& Sql) const {
-    if (FMotor != TMotorBanco::PostgreSQL) {
-        return Sql;
-    }
-    // PostgreSQL has no rowid: the row's physical address stands in for it in listings.
-    static const QRegularExpression rowid(QStringLiteral("(?<![\\w.])((\\w+)\\.)?rowid\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString t = Sql;
-    t.replace(rowid, QStringLiteral("\\1ctid::text AS rowid"));
-    return t;
+    return FDialeto.TextoSelecao(Sql);
 }
 
 QVariantMap TDataSet::ValoresParametros() const {
@@ -219,15 +164,13 @@ void TDataSet::Open() {
     FecharCursorServidor();
     const QString sql = TextoSql(FSQL);
     std::unique_ptr<QSqlQuery> q;
-    if (FListagem && FMotor == TMotorBanco::PostgreSQL && FDados != nullptr) {
+    if (FListagem && FDialeto.CursoresServidor() && FDados != nullptr) {
         q = AbrirCursorServidor(sql);
     } else {
         q = std::make_unique<QSqlQuery>(FConexao);
-        // SQLite steps through the result as rows are asked for. The PostgreSQL driver drops
-        // the unread rest of a forward-only result as soon as another statement runs on the
-        // connection, so there the client library keeps the whole result and only the
-        // conversion into rows is lazy.
-        q->setForwardOnly(FMotor == TMotorBanco::SQLite);
+        // Where the engine cannot step lazily, the client library keeps the whole result and
+        // only the conversion into rows is lazy.
+        q->setForwardOnly(FDialeto.LeituraSobDemanda());
         if (!q->prepare(sql)) {
             throw EBanco(TextoErro(q->lastError()).toStdString());
         }
@@ -361,18 +304,7 @@ void TDataSet::CarregarColunasTabela() {
         FColunasTabela.reset();
         return;
     }
-    QSqlQuery q =
-        FMotor == TMotorBanco::SQLite
-            ? Banco::Executar(FConexao,
-                              QStringLiteral("SELECT upper(name), upper(type) FROM "
-                                             "pragma_table_info(lower(?)) ORDER BY cid"),
-                              {FUpdatingTable})
-            : Banco::Executar(FConexao,
-                              QStringLiteral("SELECT upper(column_name), '' FROM "
-                                             "information_schema.columns WHERE table_name = "
-                                             "lower(?) AND table_schema = current_schema() "
-                                             "ORDER BY ordinal_position"),
-                              {FUpdatingTable});
+    QSqlQuery q = FDialeto.ColunasTabela(FConexao, FUpdatingTable);
     std::vector<std::pair<QString, TColunaTabela>> colunas;
     static const QRegularExpression decimal(
         QStringLiteral("^DECIMAL_TEXT\\(\\s*\\d+\\s*,\\s*(\\d+)"));
@@ -642,21 +574,16 @@ bool TDataSet::Descartado(const TCampo& Campo) const {
 }
 
 QVariant TDataSet::ValorGravado(int Coluna, const QVariant& Valor) const {
-    if (Valor.isNull() || FMotor != TMotorBanco::SQLite) {
-        return Valor;
-    }
+    int escala = -1;
     const QString& nome = FCampos[static_cast<std::size_t>(Coluna)].Nome;
     if (FColunasTabela.has_value()) {
         for (const auto& [coluna, info] : *FColunasTabela) {
-            if (coluna == nome && info.Escala >= 0) {
-                return ArredondarDecimal(Valor.toString(), info.Escala);
+            if (coluna == nome) {
+                escala = info.Escala;
             }
         }
     }
-    if (Valor.typeId() == QMetaType::QDateTime) {
-        return Valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    return Valor;
+    return FDialeto.ValorGravado(Valor, escala);
 }
 
 void TDataSet::ExecutarEscrita(const QString& Sql, const QVariantList& Valores,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_Banco.h"
+#include "U_DialetoBanco.h"
 #include "U_Transacao.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ class TDataSet : public QObject {
     Q_OBJECT
 
 public:
-    TDataSet(QSqlDatabase Conexao, TMotorBanco Motor, TTransacao& Transacao);
+    TDataSet(QSqlDatabase Conexao, const TDialetoBanco& Dialeto, TTransacao& Transacao);
     explicit TDataSet(TDM_Dados& Dados);
     ~TDataSet() override;
     TDataSet(const TDataSet&) = delete;
@@ -189,7 +190,7 @@ private:
     void ExecutarEscrita(const QString& Sql, const QVariantList& Valores, bool UmaLinha) const;
 
     QSqlDatabase FConexao;
-    TMotorBanco FMotor;
+    const TDialetoBanco& FDialeto;
     TTransacao& FTransacao;
 
     QString FSQL;

@@ -2,7 +2,6 @@
 
 #include "U_Banco.h"
 #include "U_DMDados.h"
-#include "U_FuncoesSQLite.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -55,7 +54,7 @@ void DesvinculaProcesso(TDM_Dados& Dados, int IdContaCloud, int IdContribuinte,
     }
     const QVariant processo =
         IdProcesso ? QVariant(*IdProcesso) : QVariant(QMetaType(QMetaType::Int));
-    if (Dados.Motor() == TMotorBanco::PostgreSQL) {
+    if (Dados.Dialeto().TemProcedimentos()) {
         Banco::Executar(
             Dados.OS_DBSERVER(), QStringLiteral("SELECT prc_desvincula_processo(?, ?, ?, ?, ?)"),
             {IdContaCloud, IdContribuinte, PerInicial,
@@ -72,8 +71,7 @@ void DesvinculaProcesso(TDM_Dados& Dados, int IdContaCloud, int IdContribuinte,
         {QStringLiteral("v_fim"), PerFinal.isValid() ? PerFinal.toString(QStringLiteral("yyyy-MM"))
                                                      : QStringLiteral("9999-12")},
     };
-    sqlite3* handle = FuncoesSQLite::Handle(Dados.OS_DBSERVER());
     for (const QString& comando : comandos) {
-        FuncoesSQLite::ExecutarComNomes(handle, comando, valores);
+        Dados.Dialeto().ExecutarComNomes(Dados.OS_DBSERVER(), comando, valores);
     }
 }

@@ -471,8 +471,7 @@ std::unique_ptr<TDM_Dados> AbrirBanco(const TConfiguracaoBanco& Configuracao) {
         return nullptr;
     }
     const bool Pronto = Dialogos::Protegido(nullptr, [&Dados] {
-        if (Dados->Motor() == TMotorBanco::SQLite) {
-            // The embedded database is the program's own: it follows the program's version.
+        if (Dados->Dialeto().EsquemaAcompanhaPrograma()) {
             EsquemaBanco::Atualizar(*Dados);
             return;
         }

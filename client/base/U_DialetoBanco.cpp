@@ -1,0 +1,287 @@
+#include "U_DialetoBanco.h"
+
+#include "U_Configuracao.h"
+#include "U_FuncoesSQLite.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// Rounds the text of an exact decimal ("-1234.565") half away from zero to Escala places,
+// digit by digit: SQLite stores what it gets, and a double would bring binary noise.
+QString ArredondarDecimal(const QString& Texto, int Escala) {
+    QString t = Texto.trimmed();
+    if (t.isEmpty()) {
+        return t;
+    }
+    static const QRegularExpression formato(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = formato.match(t);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+        throw EBanco("Valor decimal inválido: " + t.toStdString());
+    }
+    const bool negativo = m.captured(1) == QStringLiteral("-");
+    QString inteira = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    QString fracao = m.captured(3);
+    const bool sobe = fracao.size() > Escala && fracao.at(Escala) >= QLatin1Char('5');
+    fracao = fracao.left(Escala).leftJustified(Escala, QLatin1Char('0'));
+    QString digitos = inteira + fracao;
+    if (sobe) {
+        int i = static_cast<int>(digitos.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digitos.at(i) == QLatin1Char('9')) {
+                digitos[i] = QLatin1Char('0');
+            } else {
+                digitos[i] = QChar(digitos.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            digitos.prepend(QLatin1Char('1'));
+        }
+    }
+    inteira = digitos.left(digitos.size() - Escala);
+    fracao = digitos.right(Escala);
+    while (inteira.size() > 1 && inteira.startsWith(QLatin1Char('0'))) {
+        inteira.remove(0, 1);
+    }
+    const bool zero = std::all_of(digitos.cbegin(), digitos.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0'); });
+    QString r = (negativo && !zero ? QStringLiteral("-") : QString()) + inteira;
+    if (Escala > 0) {
+        r += QLatin1Char('.') + fracao;
+    }
+    return r;
+}
+
+// The embedded engine: one file, the functions registered by the client, the whole file locked
+// by a writer.
+class TDialetoSQLite final : public TDialetoBanco {
+public:
+    QString Driver() const override { return QStringLiteral("QSQLITE"); }
+
+    void ConfigurarConexao(QSqlDatabase& Conexao,
+                           const TConfiguracaoBanco& Configuracao) const override {
+        const QFileInfo arquivo(Configuracao.Arquivo);
+        if (!QDir().mkpath(arquivo.absolutePath())) {
+            throw EBanco("Não foi possível criar a pasta " + arquivo.absolutePath().toStdString());
+        }
+        Conexao.setDatabaseName(Configuracao.Arquivo);
+    }
+
+    void PrepararSessao(const QSqlDatabase& Conexao,
+                        const TConfiguracaoBanco& /*Configuracao*/) const override {
+        Banco::Executar(Conexao, QStringLiteral("PRAGMA foreign_keys = ON"));
+        Banco::Executar(Conexao, QStringLiteral("PRAGMA journal_mode = WAL"));
+        const int espera =
+            Configuracao::Abrir()->value(QStringLiteral("Banco/EsperaBloqueioMs"), 10000).toInt();
+        Banco::Executar(Conexao, QStringLiteral("PRAGMA busy_timeout = %1").arg(espera));
+        FuncoesSQLite::Registrar(Handle(Conexao));
+    }
+
+    void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
+                              std::optional<qint64> IdUsuario) const override {
+        FuncoesSQLite::DefinirUsuario(Handle(Conexao), IdUsuario);
+    }
+
+    QString PastaEsquema() const override { return QStringLiteral("sqlite"); }
+
+    void ExecutarScript(const QSqlDatabase& Conexao, const QByteArray& Script) const override {
+        FuncoesSQLite::ExecutarScript(Handle(Conexao), Script);
+    }
+
+    bool TabelaExiste(const QSqlDatabase& Conexao, const QString& Tabela) const override {
+        return Banco::Valor(Conexao,
+                            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                           "'table' AND name = lower(?)"),
+                            {Tabela})
+                   .toInt() > 0;
+    }
+
+    bool EsquemaAcompanhaPrograma() const override { return true; }
+
+    QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const override {
+        return Banco::Valor(
+            Conexao,
+            QStringLiteral(
+                "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor"),
+            {Sequencia});
+    }
+
+    // IMMEDIATE takes the write lock now, so two processes on one file wait for each other
+    // (busy_timeout) instead of failing when the first write comes.
+    QString InicioTransacao() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    void ExecutarComNomes(const QSqlDatabase& Conexao, const QString& Sql,
+                          const QVariantMap& Valores) const override {
+        FuncoesSQLite::ExecutarComNomes(Handle(Conexao), Sql, Valores);
+    }
+
+    bool TemProcedimentos() const override { return false; }
+    bool CursoresServidor() const override { return false; }
+    bool LeituraSobDemanda() const override { return true; }
+
+    // SQLite stores what it gets: amounts are rounded here to their column's scale, digit by
+    // digit, and a moment is written as the text its date functions read.
+    QVariant ValorGravado(const QVariant& Valor, int Escala) const override {
+        if (Valor.isNull()) {
+            return Valor;
+        }
+        if (Escala >= 0) {
+            return ArredondarDecimal(Valor.toString(), Escala);
+        }
+        if (Valor.typeId() == QMetaType::QDateTime) {
+            return Valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        return Valor;
+    }
+
+    QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const override {
+        return Banco::Executar(Conexao,
+                               QStringLiteral("SELECT upper(name), upper(type) FROM "
+                                              "pragma_table_info(lower(?)) ORDER BY cid"),
+                               {Tabela});
+    }
+
+    QString TextoSelecao(const QString& Sql) const override { return Sql; }
+
+private:
+    static sqlite3* Handle(const QSqlDatabase& Conexao) {
+        sqlite3* handle = FuncoesSQLite::Handle(Conexao);
+        if (handle == nullptr) {
+            throw EBanco("O driver QSQLITE não expôs a conexão SQLite.");
+        }
+        return handle;
+    }
+};
+
+// The shared server: sequences, stored procedures, row locks and server-side cursors.
+class TDialetoPostgreSQL final : public TDialetoBanco {
+public:
+    QString Driver() const override { return QStringLiteral("QPSQL"); }
+
+    void ConfigurarConexao(QSqlDatabase& Conexao,
+                           const TConfiguracaoBanco& Configuracao) const override {
+        Conexao.setHostName(Configuracao.Servidor);
+        Conexao.setPort(Configuracao.Porta);
+        Conexao.setDatabaseName(Configuracao.NomeBanco);
+        Conexao.setUserName(Configuracao.Usuario);
+        Conexao.setPassword(Configuracao.Senha);
+        Conexao.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+
+    void PrepararSessao(const QSqlDatabase& Conexao,
+                        const TConfiguracaoBanco& Configuracao) const override {
+        // Dates typed as DD/MM/YYYY read as day first; the statements quote every value as text.
+        Banco::Executar(Conexao, QStringLiteral("SET DateStyle = 'ISO, DMY'"));
+        Banco::Executar(Conexao, QStringLiteral("SET client_encoding = 'UTF8'"));
+        Banco::Executar(Conexao, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
+                        {Configuracao.FusoHorario});
+        if (!Configuracao.Esquema.isEmpty()) {
+            Banco::Executar(Conexao, QStringLiteral("SELECT set_config('search_path', ?, false)"),
+                            {Configuracao.Esquema});
+        }
+    }
+
+    void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
+                              std::optional<qint64> IdUsuario) const override {
+        Banco::Executar(Conexao, QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false)"),
+                        {IdUsuario ? QString::number(*IdUsuario) : QString()});
+    }
+
+    QString PastaEsquema() const override { return QStringLiteral("postgresql"); }
+
+    void ExecutarScript(const QSqlDatabase& Conexao, const QByteArray& Script) const override {
+        Banco::Executar(Conexao, QString::fromUtf8(Script));
+    }
+
+    bool TabelaExiste(const QSqlDatabase& Conexao, const QString& Tabela) const override {
+        return Banco::Valor(Conexao,
+                            QStringLiteral("SELECT CASE WHEN to_regclass(lower(?)) IS "
+                                           "NULL THEN 0 ELSE 1 END"),
+                            {Tabela})
+                   .toInt() > 0;
+    }
+
+    bool EsquemaAcompanhaPrograma() const override { return false; }
+
+    QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const override {
+        return Banco::Valor(Conexao, QStringLiteral("SELECT nextval(?)"), {Sequencia.toLower()});
+    }
+
+    QString InicioTransacao() const override { return QStringLiteral("BEGIN"); }
+
+    void ExecutarComNomes(const QSqlDatabase& Conexao, const QString& Sql,
+                          const QVariantMap& Valores) const override {
+        QSqlQuery q(Conexao);
+        if (!q.prepare(Sql)) {
+            throw EBanco(TextoErro(q.lastError()).toStdString());
+        }
+        for (auto i = Valores.cbegin(); i != Valores.cend(); ++i) {
+            q.bindValue(QLatin1Char(':') + i.key(), i.value());
+        }
+        if (!q.exec()) {
+            throw EBanco(TextoErro(q.lastError()).toStdString());
+        }
+    }
+
+    bool TemProcedimentos() const override { return true; }
+    bool CursoresServidor() const override { return true; }
+    // The driver drops the unread rest of a forward-only result as soon as another statement
+    // runs on the connection: the client library keeps the whole result instead.
+    bool LeituraSobDemanda() const override { return false; }
+
+    // numeric columns round to their scale themselves; values travel as the server's text.
+    QVariant ValorGravado(const QVariant& Valor, int /*Escala*/) const override { return Valor; }
+
+    QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const override {
+        return Banco::Executar(Conexao,
+                               QStringLiteral("SELECT upper(column_name), '' FROM "
+                                              "information_schema.columns WHERE table_name = "
+                                              "lower(?) AND table_schema = current_schema() "
+                                              "ORDER BY ordinal_position"),
+                               {Tabela});
+    }
+
+    // No rowid here: the row's physical address stands in for it in listings.
+    QString TextoSelecao(const QString& Sql) const override {
+        static const QRegularExpression rowid(QStringLiteral("(?<![\\w.])((\\w+)\\.)?rowid\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QString t = Sql;
+        t.replace(rowid, QStringLiteral("\\1ctid::text AS rowid"));
+        return t;
+    }
+};
+
+} // namespace
+
+const TDialetoBanco& TDialetoBanco::De(TMotorBanco Motor) {
+    static const TDialetoSQLite sqlite;
+    static const TDialetoPostgreSQL postgresql;
+    switch (Motor) {
+    case TMotorBanco::SQLite:
+        return sqlite;
+    case TMotorBanco::PostgreSQL:
+        return postgresql;
+    }
+    throw EBanco("Motor de banco de dados desconhecido.");
+}
+
+QString TDialetoBanco::TextoErro(const QSqlError& Erro) {
+    const QString banco = Erro.databaseText().trimmed();
+    return banco.isEmpty() ? Erro.driverText().trimmed() : banco;
+}
+
+QString TDialetoBanco::TextoErroDetalhado(const QSqlError& Erro) {
+    const QString banco = Erro.databaseText().trimmed();
+    const QString driver = Erro.driverText().trimmed();
+    if (banco.isEmpty()) {
+        return driver;
+    }
+    return driver.isEmpty() ? banco : banco + QStringLiteral(" (") + driver + QStringLiteral(")");
+}

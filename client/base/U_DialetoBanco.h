@@ -1,0 +1,77 @@
+#pragma once
+
+#include "U_Banco.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+// Everything the client does differently on each database engine, and nothing else: the rest
+// of the client asks its dialect (TDM_Dados::Dialeto) and never which engine it is on. A new
+// engine is one more subclass here.
+class TDialetoBanco {
+public:
+    virtual ~TDialetoBanco() = default;
+
+    // The dialect of an engine; lives as long as the process.
+    static const TDialetoBanco& De(TMotorBanco Motor);
+
+    // Connection and session ----------------------------------------------------------------
+    virtual QString Driver() const = 0;
+    // Where to connect, before the connection is opened.
+    virtual void ConfigurarConexao(QSqlDatabase& Conexao,
+                                   const TConfiguracaoBanco& Configuracao) const = 0;
+    // After opening: the functions the statements expect, locking waits, time zone, schema.
+    virtual void PrepararSessao(const QSqlDatabase& Conexao,
+                                const TConfiguracaoBanco& Configuracao) const = 0;
+    // The user the log triggers record from now on (none: null).
+    virtual void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
+                                      std::optional<qint64> IdUsuario) const = 0;
+    // What the server said, else what the driver said.
+    static QString TextoErro(const QSqlError& Erro);
+    // What the server said followed by the driver's words in parentheses.
+    static QString TextoErroDetalhado(const QSqlError& Erro);
+
+    // Schema --------------------------------------------------------------------------------
+    // The name of the engine's folder of schema scripts, and of the engine in their catalogue.
+    virtual QString PastaEsquema() const = 0;
+    // A whole script: several statements, trigger and function bodies included.
+    virtual void ExecutarScript(const QSqlDatabase& Conexao, const QByteArray& Script) const = 0;
+    virtual bool TabelaExiste(const QSqlDatabase& Conexao, const QString& Tabela) const = 0;
+    // An embedded database belongs to the program and takes its schema at start; a shared
+    // server is upgraded on purpose, by whoever administers it.
+    virtual bool EsquemaAcompanhaPrograma() const = 0;
+
+    // Statements ----------------------------------------------------------------------------
+    // Next value of a sequence whose name was already checked ("SEQ_USUARIO").
+    virtual QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const = 0;
+    // Opens the outermost transaction. The lock it takes decides who waits for whom.
+    virtual QString InicioTransacao() const = 0;
+    // One statement whose parameters are named (":nome"), bound from Valores by name.
+    virtual void ExecutarComNomes(const QSqlDatabase& Conexao, const QString& Sql,
+                                  const QVariantMap& Valores) const = 0;
+    // Stored procedures (prc_desvincula_processo) run on the server; otherwise the client runs
+    // their statements itself.
+    virtual bool TemProcedimentos() const = 0;
+
+    // Reading and writing rows --------------------------------------------------------------
+    // Listings are read through server-side cursors on a reading connection of their own, so
+    // a grid's first screen does not wait for the whole result.
+    virtual bool CursoresServidor() const = 0;
+    // A forward-only result is stepped through as rows are asked for, and stays valid while
+    // other statements run on the connection.
+    virtual bool LeituraSobDemanda() const = 0;
+    // The value as it is written to a column; Escala is the decimal scale of an amount
+    // column, -1 for any other column.
+    virtual QVariant ValorGravado(const QVariant& Valor, int Escala) const = 0;
+    // The columns of a table from the catalogue: upper-case name and declared type, in order.
+    virtual QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const = 0;
+    // A listing's SELECT as the engine runs it (the rowid column where the engine has none).
+    virtual QString TextoSelecao(const QString& Sql) const = 0;
+};
