@@ -31,14 +31,6 @@ namespace {
 const QString CaptionCancelar = QStringLiteral("Cancelar");
 const QString CaptionFechar = QStringLiteral("Fechar");
 
-TDM_Dados& DadosDoProcesso() {
-    TDM_Dados* dados = DM_Dados();
-    if (dados == nullptr) {
-        throw EBanco("O módulo de dados não foi criado.");
-    }
-    return *dados;
-}
-
 QToolButton* BotaoNavegacao(QAction* Acao, QWidget* Pai) {
     auto* b = new QToolButton(Pai);
     b->setDefaultAction(Acao);

@@ -18,14 +18,6 @@
 
 namespace {
 
-TDM_Dados& DadosDoProcesso() {
-    TDM_Dados* dados = DM_Dados();
-    if (dados == nullptr) {
-        throw EBanco("O módulo de dados não foi criado.");
-    }
-    return *dados;
-}
-
 TComandoSQL Juntar(const TComandoSQL& Consulta, const QString& Texto,
                    const QVariantMap& Parametros) {
     TComandoSQL c{Texto, Consulta.Parametros};
