@@ -49,14 +49,7 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
     setModal(true);
     resize(900, 600);
 
-    TB_Titulo = new QLabel(this);
-    TB_Titulo->setObjectName(QStringLiteral("TB_Titulo"));
-    QFont ft = TB_Titulo->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.3);
-    TB_Titulo->setFont(ft);
-    TB_Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    TB_Titulo = NovoTituloFormulario(this, 1.3);
 
     FC_FiltroPesquisaGeral = new TFiltroPesquisa(this);
     FC_FiltroPesquisaGeral->setObjectName(QStringLiteral("FC_FiltroPesquisaGeral"));
