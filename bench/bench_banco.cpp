@@ -4,6 +4,8 @@
 //
 // PostgreSQL comes from VARELO_BENCH_PG (scripts/bench starts a throwaway cluster), each run in
 // a schema of its own that is dropped afterwards; without it only SQLite is measured.
+#include "esquema_postgres.h"
+
 #include "U_Banco.h"
 #include "U_DMDados.h"
 #include "U_DataSet.h"
@@ -17,7 +19,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -41,48 +42,6 @@ constexpr int AlteracoesPorTransacao = 1000;
 
 const QString UrlPostgres = qEnvironmentVariable("VARELO_BENCH_PG");
 
-// A schema of its own in the cluster of VARELO_BENCH_PG, dropped on the way out.
-class TEsquemaPostgres {
-public:
-    TEsquemaPostgres() {
-        const TConfiguracaoBanco c = TConfiguracaoBanco::DeUrl(UrlPostgres);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), NomeAdmin);
-        db.setHostName(c.Servidor);
-        db.setPort(c.Porta);
-        db.setDatabaseName(c.NomeBanco);
-        db.setUserName(c.Usuario);
-        db.setPassword(c.Senha);
-        if (!db.open()) {
-            const std::string erro = db.lastError().text().toStdString();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(NomeAdmin);
-            throw std::runtime_error(erro);
-        }
-        FNome = QStringLiteral("b_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        Banco::Executar(db, QStringLiteral("SET client_min_messages = warning"));
-        Banco::Executar(db, QStringLiteral("CREATE SCHEMA ") + FNome);
-    }
-    ~TEsquemaPostgres() {
-        try {
-            Banco::Executar(QSqlDatabase::database(NomeAdmin, false),
-                            QStringLiteral("DROP SCHEMA IF EXISTS ") + FNome +
-                                QStringLiteral(" CASCADE"));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_banco: %s\n", e.what());
-        }
-        QSqlDatabase::database(NomeAdmin, false).close();
-        QSqlDatabase::removeDatabase(NomeAdmin);
-    }
-    TEsquemaPostgres(const TEsquemaPostgres&) = delete;
-    TEsquemaPostgres& operator=(const TEsquemaPostgres&) = delete;
-
-    const QString& Nome() const { return FNome; }
-
-private:
-    static constexpr const char* NomeAdmin = "bench_admin";
-    QString FNome;
-};
-
 // The schema and the documents of one engine, alive while that engine's benchmarks run.
 class TBancoBench {
 public:
@@ -95,9 +54,8 @@ public:
             configuracao = TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") +
                                                      FPasta.filePath(QStringLiteral("bench.db")));
         } else {
-            FEsquema.emplace();
-            configuracao = TConfiguracaoBanco::DeUrl(UrlPostgres + QStringLiteral("?esquema=") +
-                                                     FEsquema->Nome());
+            FEsquema.emplace(UrlPostgres, "bench_banco");
+            configuracao = FEsquema->Configuracao();
         }
         FDados = std::make_unique<TDM_Dados>(configuracao);
         EsquemaBanco::Atualizar(*FDados);

@@ -3,6 +3,8 @@
 // PostgreSQL when VARELO_BENCH_PG names a cluster). Reports rows/s and how the time splits
 // between the sandbox (its own CPU time, read from /proc) and everything else: the client, the
 // component and the database. Target: the client adds at most as much per row as the sandbox.
+#include "esquema_postgres.h"
+
 #include "U_Banco.h"
 #include "U_BancoDemo.h"
 #include "U_DMDados.h"
@@ -14,11 +16,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -87,48 +87,6 @@ private:
     QString FUrl;
 };
 
-// A schema of its own in the cluster of VARELO_BENCH_PG, dropped on the way out.
-class TEsquemaPostgres {
-public:
-    TEsquemaPostgres() {
-        const TConfiguracaoBanco c = TConfiguracaoBanco::DeUrl(UrlPostgres);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), NomeAdmin);
-        db.setHostName(c.Servidor);
-        db.setPort(c.Porta);
-        db.setDatabaseName(c.NomeBanco);
-        db.setUserName(c.Usuario);
-        db.setPassword(c.Senha);
-        if (!db.open()) {
-            const std::string Erro = db.lastError().text().toStdString();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(NomeAdmin);
-            throw std::runtime_error(Erro);
-        }
-        FNome = QStringLiteral("b_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        Banco::Executar(db, QStringLiteral("SET client_min_messages = warning"));
-        Banco::Executar(db, QStringLiteral("CREATE SCHEMA ") + FNome);
-    }
-    ~TEsquemaPostgres() {
-        try {
-            Banco::Executar(QSqlDatabase::database(NomeAdmin, false),
-                            QStringLiteral("DROP SCHEMA IF EXISTS ") + FNome +
-                                QStringLiteral(" CASCADE"));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_processamento: %s\n", e.what());
-        }
-        QSqlDatabase::database(NomeAdmin, false).close();
-        QSqlDatabase::removeDatabase(NomeAdmin);
-    }
-    TEsquemaPostgres(const TEsquemaPostgres&) = delete;
-    TEsquemaPostgres& operator=(const TEsquemaPostgres&) = delete;
-
-    const QString& Nome() const { return FNome; }
-
-private:
-    static inline const QString NomeAdmin = QStringLiteral("bench_processamento_admin");
-    QString FNome;
-};
-
 // The demonstration database with Linhas pending R-1070 rows (copies of its process with their
 // suspensions) and nothing else pending; the session logged in as the demonstration user.
 class TBase {
@@ -141,9 +99,8 @@ public:
             Configuracao = TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") +
                                                      FPasta.filePath(QStringLiteral("b.db")));
         } else {
-            FEsquema = std::make_unique<TEsquemaPostgres>();
-            Configuracao = TConfiguracaoBanco::DeUrl(UrlPostgres + QStringLiteral("?esquema=") +
-                                                     FEsquema->Nome());
+            FEsquema = std::make_unique<TEsquemaPostgres>(UrlPostgres, "bench_processamento");
+            Configuracao = FEsquema->Configuracao();
         }
         FDados = std::make_unique<TDM_Dados>(Configuracao);
         EsquemaBanco::Atualizar(*FDados);

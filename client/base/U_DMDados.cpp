@@ -217,3 +217,11 @@ QString TDM_Dados::LerSkin() {
     const QString valor = Configuracao::Abrir()->value(QStringLiteral("Skin")).toString();
     return valor.isEmpty() ? QStringLiteral("0") : valor;
 }
+
+TDM_Dados& DadosDoProcesso() {
+    TDM_Dados* dados = DM_Dados();
+    if (dados == nullptr) {
+        throw EBanco("O módulo de dados não foi criado.");
+    }
+    return *dados;
+}

@@ -104,3 +104,5 @@ private:
 
 // The data module of the running process; nullptr before it is created.
 TDM_Dados* DM_Dados();
+// The same for code that cannot go on without it: throws EBanco before it is created.
+TDM_Dados& DadosDoProcesso();

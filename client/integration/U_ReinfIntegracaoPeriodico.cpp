@@ -1,5 +1,7 @@
 #include "U_ReinfIntegracaoPeriodico.h"
 
+#include "U_ReinfIntegracaoBase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,20 @@ void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior) {
 
 QString RaizInscricao(const QVariant& NumInscricao) {
     return NumInscricao.toString().trimmed().left(8);
+}
+
+TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle) {
+    Dados.First();
+    TTX2 TX2;
+    TX2.Comando(QStringLiteral("INCLUIRR") + Gerador.CodigoEvento());
+    TX2.Campo(QStringLiteral("tpAmb_7"), Gerador.tpAmbiente());
+    TX2.Campo(QStringLiteral("procEmi_8"), Gerador.procEmissao());
+    TX2.Campo(QStringLiteral("verProc_9"), Gerador.verProc());
+    TX2.Campo(QStringLiteral("tpInsc_11"), Dados.Value(QStringLiteral("TIPO_INSCRICAO")));
+    TX2.Campo(QStringLiteral("nrInsc_12"),
+              RaizInscricao(Dados.Value(QStringLiteral("NUM_INSCRICAO"))));
+    EscreverRetificacao(TX2, Controle.Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
+    return TX2;
 }
 
 namespace Servicos {
@@ -119,6 +135,9 @@ QString SQLDadosRegistro(bool Prestados) {
            Contraparte + QStringLiteral(", ") + TipoParticipante + QStringLiteral("AUX.IND_OBRA ");
 }
 
+namespace {
+
+// Document blocks, then main- and additional-retention process blocks of the period.
 void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestados,
                     int IdContaCloud, int IdContribuinte, const QString& Periodo) {
     const QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
@@ -244,7 +263,98 @@ void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestad
     }
 }
 
+} // namespace
+
+QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
+                 const TAbrirConsulta& AbrirConsulta, bool Prestados) {
+    TTX2 TX2 = AbrirEvento(Gerador, Dados, Controle);
+    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
+    TX2.Campo(QStringLiteral("perApur_6"), Valor("PERIODO_APURACAO"));
+    TX2.Campo(QStringLiteral("tpInscEstab_15"), Valor("TIPO_INSCEST"));
+    TX2.Campo(QStringLiteral("nrInscEstab_16"), Valor("NUM_INSCEST"));
+    // The provider's counterpart is one field longer: the fields after it are numbered one up.
+    int Numero = 20;
+    if (Prestados) {
+        TX2.Campo(QStringLiteral("indObra_20"), Valor("IND_OBRA"));
+        TX2.Campo(QStringLiteral("tpInscTomador_18"), Valor("TIPO_INSCPARTICIPANTE"));
+        TX2.Campo(QStringLiteral("nrInscTomador_19"), Valor("CNPJ_TOMADOR"));
+        ++Numero;
+    } else {
+        TX2.Campo(QStringLiteral("indObra_17"), Valor("IND_OBRA"));
+        TX2.Campo(QStringLiteral("cnpjPrestador_19"), Valor("CNPJ_PRESTADOR"));
+    }
+    const std::pair<const char*, const char*> Totais[] = {
+        {"vlrTotalBruto", "VLR_TOTALBRUTO"},       {"vlrTotalBaseRet", "VLR_TOTALBASERET"},
+        {"vlrTotalRetPrinc", "VLR_TOTALRETPRINC"}, {"vlrTotalRetAdic", "VLR_ADICIONAL"},
+        {"vlrTotalNRetPrinc", "VLR_N_RET_PRINC"},  {"vlrTotalNRetAdic", "VLR_N_RET_ADIC"}};
+    for (const auto& [Campo, Coluna] : Totais) {
+        TX2.Campo(QLatin1String(Campo) + QLatin1Char('_') + QString::number(Numero++),
+                  FormatarValorTX2(Valor(Coluna)));
+    }
+    if (!Prestados) {
+        TX2.Campo(QStringLiteral("indCPRB_27"), QStringLiteral("0"));
+    }
+    EscreverBlocos(TX2, AbrirConsulta, Prestados, Gerador.IdContaCloud(), Gerador.IdContribuinte(),
+                   FormatarPeriodoTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC"))));
+    TX2.Fim(Prestados ? QStringLiteral("SALVARR2020") : QStringLiteral("SALVARR2010"));
+    return TX2.Texto();
+}
+
 } // namespace Servicos
+
+namespace Estabelecimentos {
+
+QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QString& Tabela,
+                         const QString& Data) {
+    return QStringLiteral("select aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, "
+                          "aux.num_inscestab, "
+                          "       aux.periodo_apur, ") +
+           Somas +
+           QStringLiteral("  from (select c.tipo_inscricao, c.num_inscricao, "
+                          "               e.tipo_inscricao as tipo_inscestab, e.num_inscricao as "
+                          "num_inscestab, "
+                          "               to_char(") +
+           Data + QStringLiteral(", 'yyyy-mm') as periodo_apur, ") + Colunas +
+           QStringLiteral("          from ") + Tabela +
+           QStringLiteral(
+               " r "
+               "         inner join tb_contribuinte c "
+               "            on c.id_contacloud = r.id_contacloud and c.id_contribuinte = "
+               "r.id_contribuinte "
+               "         inner join tb_contribuinte e "
+               "            on e.id_contacloud = r.id_contacloud "
+               "           and e.id_contribuinte = r.id_estabelecimento "
+               "         where r.id_contacloud = :ID_CONTACLOUD "
+               "           and r.id_contribuinte = :ID_CONTRIBUINTE "
+               "           and to_char(") +
+           Data +
+           QStringLiteral(",'yyyy-mm') = :PERIODO) aux "
+                          " group by aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, "
+                          "          aux.num_inscestab, aux.periodo_apur "
+                          // Ordered so that "the first row" is the same on both engines.
+                          " order by aux.num_inscestab ");
+}
+
+TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
+                 std::initializer_list<std::pair<const char*, const char*>> Totais) {
+    TTX2 TX2 = ReinfPeriodico::AbrirEvento(Gerador, Dados, Controle);
+    TX2.Campo(QStringLiteral("perApur_6"),
+              FormatarPeriodoTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC"))));
+    TX2.Campo(QStringLiteral("tpInscEstab_15"), Dados.Value(QStringLiteral("TIPO_INSCESTAB")));
+    TX2.Campo(QStringLiteral("nrInscEstab_16"), Dados.Value(QStringLiteral("NUM_INSCESTAB")));
+    for (const auto& [Campo, Coluna] : Totais) {
+        TX2.Campo(QLatin1String(Campo), FormatarValorTX2(Dados.Value(QLatin1String(Coluna))));
+    }
+    return TX2;
+}
+
+QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados) {
+    return {{QStringLiteral("ID_CONTACLOUD"), Gerador.IdContaCloud()},
+            {QStringLiteral("ID_CONTRIBUINTE"), Gerador.IdContribuinte()},
+            {QStringLiteral("MES"), Dados.Value(QStringLiteral("PERIODO_APUR"))}};
+}
+
+} // namespace Estabelecimentos
 
 namespace Recursos {
 

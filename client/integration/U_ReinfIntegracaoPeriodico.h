@@ -8,7 +8,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+
+class TReinfIntegracaoBase;
 
 // Pieces shared by the periodic-event generators (R-2010 to R-3010).
 namespace ReinfPeriodico {
@@ -24,13 +28,31 @@ void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior);
 // The CNPJ root: the first 8 characters of the trimmed inscription.
 QString RaizInscricao(const QVariant& NumInscricao);
 
-// R-2010 and R-2020 differ only in the documents' flag and the counterpart's columns.
+// The opening of R-2010, R-2020, R-2050, R-2060 and R-3010: the event of Gerador, how it was
+// issued, the contributor of Dados' first row (where Dados is left) and whether the control
+// row rectifies an event already sent.
+TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle);
+
+// R-2010 and R-2020 differ only in the documents' flag, the counterpart's columns and the
+// numbering of the fields after it.
 namespace Servicos {
 QString SQLDadosRegistro(bool Prestados);
-// Document blocks, then main- and additional-retention process blocks of the period.
-void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestados,
-                    int IdContaCloud, int IdContribuinte, const QString& Periodo);
+QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
+                 const TAbrirConsulta& AbrirConsulta, bool Prestados);
 } // namespace Servicos
+
+// R-2050 and R-2060: the month's rows of one table, alias r, summed per establishment.
+namespace Estabelecimentos {
+// Somas: the outer select's sums of Colunas, the columns of r read; Data: r's date column.
+QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QString& Tabela,
+                         const QString& Data);
+// AbrirEvento, then the month of the control row, the establishment and the establishment's
+// Totais, each a tag and the amount column of the data row.
+TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
+                 std::initializer_list<std::pair<const char*, const char*>> Totais);
+// :ID_CONTACLOUD, :ID_CONTRIBUINTE and :MES for the queries of the month's details.
+QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados);
+} // namespace Estabelecimentos
 
 // R-2030 and R-2040 differ only in the resource type and the block names.
 namespace Recursos {

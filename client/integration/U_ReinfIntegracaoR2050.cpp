@@ -8,69 +8,36 @@ QString TReinfIntegracaoR2050::CodigoEvento() const {
 }
 
 QString TReinfIntegracaoR2050::SQLDadosRegistro(qint64, qint64) const {
-    // Ordered so that "the first row" is the same on both engines.
-    return QStringLiteral(
-        "select aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, aux.num_inscestab, "
-        "       aux.periodo_apur, "
-        "       sum(nvl(aux.vlr_rec_bruta_total,0.00)) as vlr_rec_bruta_total, "
-        "       sum(nvl(aux.vlr_contrib_prev_apur,0.00)) as vlr_contrib_prev_apur, "
-        "       sum(nvl(aux.vlr_contrib_prev_gilrat,0.00)) as vlr_contrib_prev_gilrat, "
-        "       sum(nvl(aux.vlr_contrib_senar,0.00)) as vlr_contrib_senar, "
-        "       sum(nvl(aux.vlr_contrib_prev_susp,0.00)) as vlr_contrib_prev_susp, "
-        "       sum(nvl(aux.vlr_contrib_prev_gilrat_susp,0.00)) as vlr_contrib_prev_gilrat_susp, "
-        "       sum(nvl(aux.vlr_contrib_senar_susp,0.00)) as vlr_contrib_senar_susp "
-        "  from (select c.tipo_inscricao, c.num_inscricao, "
-        "               e.tipo_inscricao as tipo_inscestab, e.num_inscricao as num_inscestab, "
-        "               to_char(r.data, 'yyyy-mm') as periodo_apur, "
-        "               r.vlr_rec_bruta_total, r.vlr_contrib_prev_apur, "
-        "               r.vlr_contrib_prev_gilrat, r.vlr_contrib_senar, "
-        "               r.vlr_contrib_prev_susp, r.vlr_contrib_prev_gilrat_susp, "
-        "               r.vlr_contrib_senar_susp "
-        "          from tb_comer_prod_rural r "
-        "         inner join tb_contribuinte c "
-        "            on c.id_contacloud = r.id_contacloud and c.id_contribuinte = "
-        "r.id_contribuinte "
-        "         inner join tb_contribuinte e "
-        "            on e.id_contacloud = r.id_contacloud "
-        "           and e.id_contribuinte = r.id_estabelecimento "
-        "         where r.id_contacloud = :ID_CONTACLOUD "
-        "           and r.id_contribuinte = :ID_CONTRIBUINTE "
-        "           and to_char(r.data,'yyyy-mm') = :PERIODO) aux "
-        " group by aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, "
-        "          aux.num_inscestab, aux.periodo_apur "
-        " order by aux.num_inscestab ");
+    return ReinfPeriodico::Estabelecimentos::SQLDadosRegistro(
+        QStringLiteral(
+            "       sum(nvl(aux.vlr_rec_bruta_total,0.00)) as vlr_rec_bruta_total, "
+            "       sum(nvl(aux.vlr_contrib_prev_apur,0.00)) as vlr_contrib_prev_apur, "
+            "       sum(nvl(aux.vlr_contrib_prev_gilrat,0.00)) as vlr_contrib_prev_gilrat, "
+            "       sum(nvl(aux.vlr_contrib_senar,0.00)) as vlr_contrib_senar, "
+            "       sum(nvl(aux.vlr_contrib_prev_susp,0.00)) as vlr_contrib_prev_susp, "
+            "       sum(nvl(aux.vlr_contrib_prev_gilrat_susp,0.00)) as "
+            "vlr_contrib_prev_gilrat_susp, "
+            "       sum(nvl(aux.vlr_contrib_senar_susp,0.00)) as vlr_contrib_senar_susp "),
+        QStringLiteral("               r.vlr_rec_bruta_total, r.vlr_contrib_prev_apur, "
+                       "               r.vlr_contrib_prev_gilrat, r.vlr_contrib_senar, "
+                       "               r.vlr_contrib_prev_susp, r.vlr_contrib_prev_gilrat_susp, "
+                       "               r.vlr_contrib_senar_susp "),
+        QStringLiteral("tb_comer_prod_rural"), QStringLiteral("r.data"));
 }
 
 QString TReinfIntegracaoR2050::GerarTX2() {
     TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
-    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
-    const auto Montante = [&](const char* Coluna) { return FormatarValorTX2(Valor(Coluna)); };
+    TTX2 TX2 = ReinfPeriodico::Estabelecimentos::AbrirEvento(
+        *this, Dados, DatasetControle(),
+        {{"vlrRecBrutaTotal_17", "VLR_REC_BRUTA_TOTAL"},
+         {"vlrCPApur_18", "VLR_CONTRIB_PREV_APUR"},
+         {"vlrRatApur_19", "VLR_CONTRIB_PREV_GILRAT"},
+         {"vlrSenarApur_20", "VLR_CONTRIB_SENAR"},
+         {"vlrCPSuspTotal_37", "VLR_CONTRIB_PREV_SUSP"},
+         {"vlrRatSuspTotal_38", "VLR_CONTRIB_PREV_GILRAT_SUSP"},
+         {"vlrSenarSuspTotal_39", "VLR_CONTRIB_SENAR_SUSP"}});
 
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR2050"));
-    TX2.Campo(QStringLiteral("tpAmb_7"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_8"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_9"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_11"), Valor("TIPO_INSCRICAO"));
-    TX2.Campo(QStringLiteral("nrInsc_12"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
-    ReinfPeriodico::EscreverRetificacao(
-        TX2, DatasetControle().Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
-    TX2.Campo(QStringLiteral("perApur_6"),
-              FormatarPeriodoTX2(DatasetControle().Value(QStringLiteral("DTA_APURACAO_DOC"))));
-    TX2.Campo(QStringLiteral("tpInscEstab_15"), Valor("TIPO_INSCESTAB"));
-    TX2.Campo(QStringLiteral("nrInscEstab_16"), Valor("NUM_INSCESTAB"));
-    TX2.Campo(QStringLiteral("vlrRecBrutaTotal_17"), Montante("VLR_REC_BRUTA_TOTAL"));
-    TX2.Campo(QStringLiteral("vlrCPApur_18"), Montante("VLR_CONTRIB_PREV_APUR"));
-    TX2.Campo(QStringLiteral("vlrRatApur_19"), Montante("VLR_CONTRIB_PREV_GILRAT"));
-    TX2.Campo(QStringLiteral("vlrSenarApur_20"), Montante("VLR_CONTRIB_SENAR"));
-    TX2.Campo(QStringLiteral("vlrCPSuspTotal_37"), Montante("VLR_CONTRIB_PREV_SUSP"));
-    TX2.Campo(QStringLiteral("vlrRatSuspTotal_38"), Montante("VLR_CONTRIB_PREV_GILRAT_SUSP"));
-    TX2.Campo(QStringLiteral("vlrSenarSuspTotal_39"), Montante("VLR_CONTRIB_SENAR_SUSP"));
-
-    const QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
-                                 {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
-                                 {QStringLiteral("MES"), Valor("PERIODO_APUR")}};
+    const QVariantMap Parametros = ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados);
     const auto Tipos =
         AbrirConsulta(QStringLiteral(" select c.ind_comercializacao, "
                                      "        sum(nvl(c.vlr_rec_bruta,0.00)) as vlr_rec_bruta "

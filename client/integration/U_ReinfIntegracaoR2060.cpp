@@ -8,57 +8,24 @@ QString TReinfIntegracaoR2060::CodigoEvento() const {
 }
 
 QString TReinfIntegracaoR2060::SQLDadosRegistro(qint64, qint64) const {
-    return QStringLiteral(
-        "select aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, aux.num_inscestab, "
-        "       aux.periodo_apur, "
-        "       sum(nvl(aux.vlr_receita_bruta,0.00)) as vlr_receita_bruta, "
-        "       sum(nvl(aux.vlr_receita_apurada,0.00)) as vlr_receita_apurada, "
-        "       sum(nvl(aux.vlr_receita_susp,0.00)) as vlr_receita_susp "
-        "  from (select c.tipo_inscricao, c.num_inscricao, "
-        "               e.tipo_inscricao as tipo_inscestab, e.num_inscricao as num_inscestab, "
-        "               to_char(r.dta_lancamento, 'yyyy-mm') as periodo_apur, "
-        "               r.vlr_receita_bruta, r.vlr_receita_apurada, r.vlr_receita_susp "
-        "          from tb_receita_bruta r "
-        "         inner join tb_contribuinte c "
-        "            on c.id_contacloud = r.id_contacloud and c.id_contribuinte = "
-        "r.id_contribuinte "
-        "         inner join tb_contribuinte e "
-        "            on e.id_contacloud = r.id_contacloud "
-        "           and e.id_contribuinte = r.id_estabelecimento "
-        "         where r.id_contacloud = :ID_CONTACLOUD "
-        "           and r.id_contribuinte = :ID_CONTRIBUINTE "
-        "           and to_char(r.dta_lancamento,'yyyy-mm') = :PERIODO) aux "
-        " group by aux.tipo_inscricao, aux.num_inscricao, aux.tipo_inscestab, "
-        "          aux.num_inscestab, aux.periodo_apur "
-        " order by aux.num_inscestab ");
+    return ReinfPeriodico::Estabelecimentos::SQLDadosRegistro(
+        QStringLiteral("       sum(nvl(aux.vlr_receita_bruta,0.00)) as vlr_receita_bruta, "
+                       "       sum(nvl(aux.vlr_receita_apurada,0.00)) as vlr_receita_apurada, "
+                       "       sum(nvl(aux.vlr_receita_susp,0.00)) as vlr_receita_susp "),
+        QStringLiteral(
+            "               r.vlr_receita_bruta, r.vlr_receita_apurada, r.vlr_receita_susp "),
+        QStringLiteral("tb_receita_bruta"), QStringLiteral("r.dta_lancamento"));
 }
 
 QString TReinfIntegracaoR2060::GerarTX2() {
     TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
-    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
-    const auto Montante = [&](const char* Coluna) { return FormatarValorTX2(Valor(Coluna)); };
+    TTX2 TX2 = ReinfPeriodico::Estabelecimentos::AbrirEvento(
+        *this, Dados, DatasetControle(),
+        {{"vlrRecBrutaTotal_17", "VLR_RECEITA_BRUTA"},
+         {"vlrCPApurTotal_18", "VLR_RECEITA_APURADA"},
+         {"vlrCPRBSuspTotal_42", "VLR_RECEITA_SUSP"}});
 
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR2060"));
-    TX2.Campo(QStringLiteral("tpAmb_7"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_8"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_9"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_11"), Valor("TIPO_INSCRICAO"));
-    TX2.Campo(QStringLiteral("nrInsc_12"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
-    ReinfPeriodico::EscreverRetificacao(
-        TX2, DatasetControle().Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
-    TX2.Campo(QStringLiteral("perApur_6"),
-              FormatarPeriodoTX2(DatasetControle().Value(QStringLiteral("DTA_APURACAO_DOC"))));
-    TX2.Campo(QStringLiteral("tpInscEstab_15"), Valor("TIPO_INSCESTAB"));
-    TX2.Campo(QStringLiteral("nrInscEstab_16"), Valor("NUM_INSCESTAB"));
-    TX2.Campo(QStringLiteral("vlrRecBrutaTotal_17"), Montante("VLR_RECEITA_BRUTA"));
-    TX2.Campo(QStringLiteral("vlrCPApurTotal_18"), Montante("VLR_RECEITA_APURADA"));
-    TX2.Campo(QStringLiteral("vlrCPRBSuspTotal_42"), Montante("VLR_RECEITA_SUSP"));
-
-    const QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
-                                 {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
-                                 {QStringLiteral("MES"), Valor("PERIODO_APUR")}};
+    const QVariantMap Parametros = ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados);
     const auto Atividades = AbrirConsulta(
         QStringLiteral(" select r.cod_ativ_economica, "
                        "        sum(nvl(r.vlr_receita_bruta_ativ,0.00)) as "

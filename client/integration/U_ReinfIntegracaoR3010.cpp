@@ -37,19 +37,9 @@ QString TReinfIntegracaoR3010::SQLDadosRegistro(qint64, qint64) const {
 
 QString TReinfIntegracaoR3010::GerarTX2() {
     TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
+    TTX2 TX2 = ReinfPeriodico::AbrirEvento(*this, Dados, DatasetControle());
     const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
     const auto Montante = [&](const char* Coluna) { return FormatarValorTX2(Valor(Coluna)); };
-
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR3010"));
-    TX2.Campo(QStringLiteral("tpAmb_7"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_8"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_9"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_11"), Valor("TIPO_INSCRICAO"));
-    TX2.Campo(QStringLiteral("nrInsc_12"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
-    ReinfPeriodico::EscreverRetificacao(
-        TX2, DatasetControle().Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
     TX2.Campo(QStringLiteral("dtApuracao_6"), FormatarDataTX2(Valor("DTA_ESPETACULO")));
     TX2.Campo(QStringLiteral("tpInscEstab_14"), Valor("TIPO_INSCESTAB"));
     TX2.Campo(QStringLiteral("nrInscEstab_15"), Valor("NUM_INSCESTAB"));

@@ -3,7 +3,6 @@
 #include "U_Dialogos.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,22 +11,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* BotaoAcao(QAction* Acao, QWidget* Pai) {
-    auto* b = new QToolButton(Pai);
-    b->setDefaultAction(Acao);
-    b->setObjectName(QStringLiteral("NB_") + Acao->objectName());
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-} // namespace
 
 TF_CadastroFilhoPadrao::TF_CadastroFilhoPadrao(QWidget* Dono) : QDialog(Dono) {
     setModal(true);
@@ -51,32 +34,16 @@ TF_CadastroFilhoPadrao::TF_CadastroFilhoPadrao(QWidget* Dono) : QDialog(Dono) {
     connect(A_Cancelar, &QAction::triggered, this,
             [this] { Dialogos::Protegido(this, [this] { A_CancelarExecute(); }); });
 
-    auto* barra = new QFrame(this);
-    barra->setObjectName(QStringLiteral("NB_Cadastro"));
-    barra->setFrameShape(QFrame::StyledPanel);
-    barra->setFixedWidth(170);
-    auto* lb = new QVBoxLayout(barra);
-    lb->setContentsMargins(2, 2, 2, 2);
-    auto* grupo = new QLabel(QStringLiteral("Ações"), barra);
+    auto* lb = NovaBarraLateral(this);
+    QWidget* barra = lb->parentWidget();
+    auto* grupo = NovoTituloGrupo(QStringLiteral("Ações"), barra);
     grupo->setObjectName(QStringLiteral("NBG_Acoes"));
-    QFont fg = grupo->font();
-    fg.setBold(true);
-    grupo->setFont(fg);
-    grupo->setStyleSheet(
-        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
     lb->addWidget(grupo);
-    lb->addWidget(BotaoAcao(A_Gravar, barra));
-    lb->addWidget(BotaoAcao(A_Cancelar, barra));
+    lb->addWidget(NovoBotaoAcao(A_Gravar, barra));
+    lb->addWidget(NovoBotaoAcao(A_Cancelar, barra));
     lb->addStretch();
 
-    TB_Titulo = new QLabel(this);
-    TB_Titulo->setObjectName(QStringLiteral("TB_Titulo"));
-    QFont ft = TB_Titulo->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.3);
-    TB_Titulo->setFont(ft);
-    TB_Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    TB_Titulo = NovoTituloFormulario(this, 1.3);
     PC_Dados = new QTabWidget(this);
     PC_Dados->setObjectName(QStringLiteral("PC_Dados"));
     TS_Dados = new QWidget(PC_Dados);

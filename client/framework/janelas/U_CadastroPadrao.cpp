@@ -31,36 +31,12 @@ namespace {
 const QString CaptionCancelar = QStringLiteral("Cancelar");
 const QString CaptionFechar = QStringLiteral("Fechar");
 
-TDM_Dados& DadosDoProcesso() {
-    TDM_Dados* dados = DM_Dados();
-    if (dados == nullptr) {
-        throw EBanco("O módulo de dados não foi criado.");
-    }
-    return *dados;
-}
-
+// The button comes and goes with its action.
 QToolButton* BotaoNavegacao(QAction* Acao, QWidget* Pai) {
-    auto* b = new QToolButton(Pai);
-    b->setDefaultAction(Acao);
-    b->setObjectName(QStringLiteral("NB_") + Acao->objectName());
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setFocusPolicy(Qt::NoFocus);
+    auto* b = NovoBotaoAcao(Acao, Pai);
     b->setVisible(Acao->isVisible());
     QObject::connect(Acao, &QAction::changed, b, [b, Acao] { b->setVisible(Acao->isVisible()); });
     return b;
-}
-
-QLabel* TituloGrupo(const QString& Texto, QWidget* Pai) {
-    auto* l = new QLabel(Texto, Pai);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
-    return l;
 }
 
 } // namespace
@@ -131,14 +107,10 @@ void TF_CadastroPadrao::MontarJanela() {
     LigarAcao(A_Ajuda, &TF_CadastroPadrao::A_AjudaExecute);
 
     // Navigation bar.
-    auto* barra = new QFrame(this);
-    barra->setObjectName(QStringLiteral("NB_Cadastro"));
-    barra->setFrameShape(QFrame::StyledPanel);
-    barra->setFixedWidth(170);
-    auto* lb = new QVBoxLayout(barra);
-    lb->setContentsMargins(2, 2, 2, 2);
+    auto* lb = NovaBarraLateral(this);
+    QWidget* barra = lb->parentWidget();
     lb->setSpacing(1);
-    auto* operacoes = TituloGrupo(QStringLiteral("Operações:"), barra);
+    auto* operacoes = NovoTituloGrupo(QStringLiteral("Operações:"), barra);
     operacoes->setObjectName(QStringLiteral("NBG_Operacoes"));
     lb->addWidget(operacoes);
     for (QAction* a : {A_Incluir, A_Alterar, A_Excluir}) {
@@ -151,7 +123,7 @@ void TF_CadastroPadrao::MontarJanela() {
     FBotoes << BotaoNavegacao(A_Pesquisar, barra);
     lb->addWidget(FBotoes.constLast());
     lb->addSpacing(8);
-    auto* acoes = TituloGrupo(QStringLiteral("Ações"), barra);
+    auto* acoes = NovoTituloGrupo(QStringLiteral("Ações"), barra);
     acoes->setObjectName(QStringLiteral("NBG_Acoes"));
     lb->addWidget(acoes);
     for (QAction* a : {A_Gravar, A_Cancelar, A_Imprimir, A_Ajuda}) {
@@ -161,14 +133,7 @@ void TF_CadastroPadrao::MontarJanela() {
     lb->addStretch();
 
     // Title and pages.
-    TB_Titulo = new QLabel(this);
-    TB_Titulo->setObjectName(QStringLiteral("TB_Titulo"));
-    QFont ft = TB_Titulo->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.4);
-    TB_Titulo->setFont(ft);
-    TB_Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    TB_Titulo = NovoTituloFormulario(this, 1.4);
 
     PC_Cadastro = new QStackedWidget(this);
     PC_Cadastro->setObjectName(QStringLiteral("PC_Cadastro"));

@@ -4,12 +4,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -17,6 +20,8 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QValidator>
 
 #include <memory>
@@ -931,4 +936,48 @@ void TLinhaFiltroGrade::Posicionar() {
         }
         anterior = e;
     }
+}
+
+QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala) {
+    auto* Titulo = new QLabel(Pai);
+    Titulo->setObjectName(QStringLiteral("TB_Titulo"));
+    QFont Fonte = Titulo->font();
+    Fonte.setBold(true);
+    Fonte.setPointSizeF(Fonte.pointSizeF() * Escala);
+    Titulo->setFont(Fonte);
+    Titulo->setStyleSheet(
+        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    return Titulo;
+}
+
+QVBoxLayout* NovaBarraLateral(QWidget* Pai) {
+    auto* Barra = new QFrame(Pai);
+    Barra->setObjectName(QStringLiteral("NB_Cadastro"));
+    Barra->setFrameShape(QFrame::StyledPanel);
+    Barra->setFixedWidth(170);
+    auto* Coluna = new QVBoxLayout(Barra);
+    Coluna->setContentsMargins(2, 2, 2, 2);
+    return Coluna;
+}
+
+QLabel* NovoTituloGrupo(const QString& Texto, QWidget* Pai) {
+    auto* Titulo = new QLabel(Texto, Pai);
+    QFont Fonte = Titulo->font();
+    Fonte.setBold(true);
+    Titulo->setFont(Fonte);
+    Titulo->setStyleSheet(
+        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
+    return Titulo;
+}
+
+QToolButton* NovoBotaoAcao(QAction* Acao, QWidget* Pai) {
+    auto* Botao = new QToolButton(Pai);
+    Botao->setDefaultAction(Acao);
+    Botao->setObjectName(QStringLiteral("NB_") + Acao->objectName());
+    Botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Botao->setIconSize(QSize(24, 24));
+    Botao->setAutoRaise(true);
+    Botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Botao->setFocusPolicy(Qt::NoFocus);
+    return Botao;
 }

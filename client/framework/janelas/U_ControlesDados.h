@@ -17,6 +17,10 @@ class QButtonGroup;
 class QSortFilterProxyModel;
 class QTableView;
 class QCheckBox;
+class QLabel;
+class QAction;
+class QToolButton;
+class QVBoxLayout;
 class QPlainTextEdit;
 class TDM_Dados;
 
@@ -168,3 +172,12 @@ void HabilitarCamposLista(TDataSet& DataSet, const QString& ListaCampos, bool Ha
 void AceitarSomenteDigitos(QWidget* Edit);
 // The Enter key moves to the next control of the window (multi-line edits and buttons keep it).
 void EnterMudaCampo(QWidget* Janela);
+
+// The title band on top of the generic forms, named TB_Titulo; Escala enlarges its bold font.
+QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala);
+// The framed side bar of the generic forms, named NB_Cadastro: its column of buttons.
+QVBoxLayout* NovaBarraLateral(QWidget* Pai);
+// The heading of a group of buttons in a side bar.
+QLabel* NovoTituloGrupo(const QString& Texto, QWidget* Pai);
+// A side-bar button of Acao, named NB_ and the action's name; it never takes the focus.
+QToolButton* NovoBotaoAcao(QAction* Acao, QWidget* Pai);

@@ -19,14 +19,6 @@
 
 namespace {
 
-TDM_Dados& DadosDoProcesso() {
-    TDM_Dados* dados = DM_Dados();
-    if (dados == nullptr) {
-        throw EBanco("O módulo de dados não foi criado.");
-    }
-    return *dados;
-}
-
 QStringList Nomes(const QString& Lista) {
     QStringList nomes;
     for (const QString& n : Lista.split(QLatin1Char(';'))) {

@@ -18,14 +18,6 @@
 
 namespace {
 
-TDM_Dados& DadosDoProcesso() {
-    TDM_Dados* dados = DM_Dados();
-    if (dados == nullptr) {
-        throw EBanco("O módulo de dados não foi criado.");
-    }
-    return *dados;
-}
-
 TComandoSQL Juntar(const TComandoSQL& Consulta, const QString& Texto,
                    const QVariantMap& Parametros) {
     TComandoSQL c{Texto, Consulta.Parametros};
@@ -57,14 +49,7 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
     setModal(true);
     resize(900, 600);
 
-    TB_Titulo = new QLabel(this);
-    TB_Titulo->setObjectName(QStringLiteral("TB_Titulo"));
-    QFont ft = TB_Titulo->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.3);
-    TB_Titulo->setFont(ft);
-    TB_Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    TB_Titulo = NovoTituloFormulario(this, 1.3);
 
     FC_FiltroPesquisaGeral = new TFiltroPesquisa(this);
     FC_FiltroPesquisaGeral->setObjectName(QStringLiteral("FC_FiltroPesquisaGeral"));

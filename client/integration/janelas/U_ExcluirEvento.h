@@ -1,18 +1,15 @@
 #pragma once
 
+#include "U_OperacaoEvento.h"
+
 #include <QDate>
-#include <QDialog>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class TEditData;
-class QPushButton;
-class TDM_Dados;
 
 // Exclusion of an event already sent: inserts the R-9000 log row naming the event type and its
 // receipt; the next pass sends it.
-class TF_ExcluirEvento : public QDialog {
+class TF_ExcluirEvento : public TF_OperacaoEvento {
     Q_OBJECT
 
 public:
@@ -23,15 +20,10 @@ public:
 
 protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+    void Registrar() override;
 
 private:
-    void Confirmar();
-
-    TDM_Dados& FDados;
-    QLabel* FTitulo = nullptr;
     QComboBox* FTipoEvento = nullptr;
     QLineEdit* FNumRecibo = nullptr;
     TEditData* FPeriodo = nullptr;
-    QPushButton* FConfirmar = nullptr;
-    QPushButton* FCancelar = nullptr;
 };

@@ -5,14 +5,10 @@
 #include "U_OperacoesEscrituracao.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,18 +25,11 @@ protected:
 } // namespace
 
 TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWidget* Pai)
-    : QDialog(Pai), FDados(Dados) {
-    setObjectName(QStringLiteral("F_FechamentoEventoPeriodico"));
-    setWindowTitle(QStringLiteral("Módulo de Fechamento de Evento Periódico"));
-    setModal(true);
-
-    FTitulo =
-        Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Fechamento de Eventos Periódicos"));
-
-    FPeriodo = new TEditData(QStringLiteral("MM/yyyy"), this);
-    FPeriodo->setObjectName(QStringLiteral("E_PeriodoApuracao"));
+    : TF_OperacaoEvento(Dados, QStringLiteral("F_FechamentoEventoPeriodico"),
+                        QStringLiteral("Módulo de Fechamento de Evento Periódico"),
+                        QStringLiteral("Módulo de Fechamento de Eventos Periódicos"), Pai) {
     auto* Formulario = new QFormLayout;
-    Formulario->addRow(QStringLiteral("Perirodo &Apuracao:"), FPeriodo);
+    FPeriodo = NovoPeriodo(*Formulario);
 
     // Ticked by the data of the month, never by the user.
     auto* Grupo = new QGroupBox(QStringLiteral(" Eventos da Escrituração: "), this);
@@ -57,20 +46,7 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
         FEventos << Caixa;
     }
 
-    auto* Botoes = new QDialogButtonBox(this);
-    FConfirmar = Botoes->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
-    FConfirmar->setObjectName(QStringLiteral("B_Confirmar"));
-    FConfirmar->setDefault(true);
-    FCancelar = Botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    FCancelar->setObjectName(QStringLiteral("B_Cancelar"));
-    connect(FConfirmar, &QPushButton::clicked, this, &TF_FechamentoEventoPeriodico::Confirmar);
-    connect(FCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->addWidget(FTitulo);
-    Layout->addLayout(Formulario);
-    Layout->addWidget(Grupo);
-    Layout->addWidget(Botoes);
+    Montar({Formulario, Grupo});
 
     FPeriodo->SetData(QDate::currentDate());
     MarcarEventos();
@@ -99,9 +75,6 @@ void TF_FechamentoEventoPeriodico::MarcarEventos() {
     }
 }
 
-void TF_FechamentoEventoPeriodico::Confirmar() {
-    if (Dialogos::Protegido(
-            this, [this] { TOperacoesEscrituracao(FDados).FecharEscrituracao(Periodo()); })) {
-        accept();
-    }
+void TF_FechamentoEventoPeriodico::Registrar() {
+    TOperacoesEscrituracao(FDados).FecharEscrituracao(Periodo());
 }

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "U_OperacaoEvento.h"
+
 #include <QDate>
-#include <QDialog>
 #include <QList>
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class TEditData;
-class QPushButton;
-class TDM_Dados;
 
 // Closing of a period: inserts the R-2099 log row of the month, with the events the month has
 // data of ticked; the next pass sends it.
-class TF_FechamentoEventoPeriodico : public QDialog {
+class TF_FechamentoEventoPeriodico : public TF_OperacaoEvento {
     Q_OBJECT
 
 public:
@@ -24,14 +20,12 @@ public:
     // The tick of "R-2010" ... "R-2060".
     bool Marcado(const QString& Evento) const;
 
+protected:
+    void Registrar() override;
+
 private:
     void MarcarEventos();
-    void Confirmar();
 
-    TDM_Dados& FDados;
-    QLabel* FTitulo = nullptr;
     TEditData* FPeriodo = nullptr;
     QList<QCheckBox*> FEventos;
-    QPushButton* FConfirmar = nullptr;
-    QPushButton* FCancelar = nullptr;
 };

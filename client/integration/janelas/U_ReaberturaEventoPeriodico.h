@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QDate>
-#include <QDialog>
+#include "U_OperacaoEvento.h"
 
-class QLabel;
-class QLineEdit;
-class TEditData;
-class QPushButton;
-class TDM_Dados;
+#include <QDate>
 
 // Reopening of a period: inserts the R-2098 log row of the month; the next pass sends it.
-class TF_ReaberturaEventoPeriodico : public QDialog {
+class TF_ReaberturaEventoPeriodico : public TF_OperacaoEvento {
     Q_OBJECT
 
 public:
@@ -19,12 +14,9 @@ public:
     // The typed month (first day); invalid when empty or incomplete.
     QDate Periodo() const;
 
-private:
-    void Confirmar();
+protected:
+    void Registrar() override;
 
-    TDM_Dados& FDados;
-    QLabel* FTitulo = nullptr;
+private:
     TEditData* FPeriodo = nullptr;
-    QPushButton* FConfirmar = nullptr;
-    QPushButton* FCancelar = nullptr;
 };

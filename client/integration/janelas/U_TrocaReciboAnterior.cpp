@@ -1,28 +1,20 @@
 #include "U_TrocaReciboAnterior.h"
 
 #include "U_DataSet.h"
-#include "U_Dialogos.h"
 #include "U_ModeloDataSet.h"
 #include "U_ReinfIntegracaoBase.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TF_TrocaReciboAnterior::TF_TrocaReciboAnterior(TDataSet& Lista, TDM_Dados& Dados, QWidget* Pai)
-    : QDialog(Pai), FDados(Dados) {
-    setObjectName(QStringLiteral("F_TrocaReciboAnterior"));
-    setWindowTitle(QStringLiteral("Troca de Recibo Anterior"));
-    setModal(true);
-
-    FTitulo =
-        Dialogos::NovoTitulo(this, QStringLiteral("Módulo de Troca de Numero de Recibo Anterior"));
-
+    // The error of a refused number has been shown; the dialog does not ask again.
+    : TF_OperacaoEvento(Dados, QStringLiteral("F_TrocaReciboAnterior"),
+                        QStringLiteral("Troca de Recibo Anterior"),
+                        QStringLiteral("Módulo de Troca de Numero de Recibo Anterior"), Pai,
+                        TRecusa::Fecha) {
     const bool TemLinha = Lista.Active() && !Lista.IsEmpty();
     FIdLog = TemLinha ? Lista.Value(QStringLiteral("ID_LOG")).toLongLong() : 0;
     const auto Campo = [&](const char* Nome, const QString& Formato = QString()) {
@@ -60,27 +52,11 @@ TF_TrocaReciboAnterior::TF_TrocaReciboAnterior(TDataSet& Lista, TDM_Dados& Dados
     auto* Formulario = new QFormLayout;
     Formulario->addRow(QStringLiteral("&Novo Numero de Recibo Anterior:"), FNovoRecibo);
 
-    auto* Botoes = new QDialogButtonBox(this);
-    FConfirmar = Botoes->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
-    FConfirmar->setObjectName(QStringLiteral("B_Confirmar"));
-    FConfirmar->setDefault(true);
-    FCancelar = Botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    FCancelar->setObjectName(QStringLiteral("B_Cancelar"));
-    connect(FConfirmar, &QPushButton::clicked, this, &TF_TrocaReciboAnterior::Confirmar);
-    connect(FCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* Layout = new QVBoxLayout(this);
-    Layout->addWidget(FTitulo);
-    Layout->addWidget(Registro);
-    Layout->addLayout(Formulario);
-    Layout->addWidget(Botoes);
+    Montar({Registro, Formulario});
     FNovoRecibo->setFocus();
 }
 
-void TF_TrocaReciboAnterior::Confirmar() {
-    Dialogos::Protegido(this, [this] {
-        TReinfIntegracaoBase Base(FDados);
-        Base.TrocarNumReciboAnterior(FNovoRecibo->text(), FIdLog);
-    });
-    accept();
+void TF_TrocaReciboAnterior::Registrar() {
+    TReinfIntegracaoBase Base(FDados);
+    Base.TrocarNumReciboAnterior(FNovoRecibo->text(), FIdLog);
 }

@@ -1,29 +1,23 @@
 #pragma once
 
-#include <QDialog>
+#include "U_OperacaoEvento.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class TDM_Dados;
 class TDataSet;
 
 // Replaces the previous receipt number of the list's current log row (rectifications and
 // exclusions name the receipt they replace).
-class TF_TrocaReciboAnterior : public QDialog {
+class TF_TrocaReciboAnterior : public TF_OperacaoEvento {
     Q_OBJECT
 
 public:
     // Lista: the processing window's log list, on the row to change.
     TF_TrocaReciboAnterior(TDataSet& Lista, TDM_Dados& Dados, QWidget* Pai = nullptr);
 
-private:
-    void Confirmar();
+protected:
+    void Registrar() override;
 
-    TDM_Dados& FDados;
+private:
     qint64 FIdLog = 0;
-    QLabel* FTitulo = nullptr;
     QLineEdit* FNovoRecibo = nullptr;
-    QPushButton* FConfirmar = nullptr;
-    QPushButton* FCancelar = nullptr;
 };
