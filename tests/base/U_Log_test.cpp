@@ -1,5 +1,5 @@
-#include "U_Executavel.h"
 #include "U_Avisos.h"
+#include "U_Executavel.h"
 #include "U_Log.h"
 
 #include <QDate>
