@@ -148,8 +148,6 @@ public:
                                {Tabela});
     }
 
-    QString TextoSelecao(const QString& Sql) const override { return Sql; }
-
 private:
     static sqlite3* Handle(const QSqlDatabase& Conexao) {
         sqlite3* handle = FuncoesSQLite::Handle(Conexao);
@@ -246,15 +244,6 @@ public:
                                               "lower(?) AND table_schema = current_schema() "
                                               "ORDER BY ordinal_position"),
                                {Tabela});
-    }
-
-    // No rowid here: the row's physical address stands in for it in listings.
-    QString TextoSelecao(const QString& Sql) const override {
-        static const QRegularExpression rowid(QStringLiteral("(?<![\\w.])((\\w+)\\.)?rowid\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        QString t = Sql;
-        t.replace(rowid, QStringLiteral("\\1ctid::text AS rowid"));
-        return t;
     }
 };
 

@@ -72,6 +72,4 @@ public:
     virtual QVariant ValorGravado(const QVariant& Valor, int Escala) const = 0;
     // The columns of a table from the catalogue: upper-case name and declared type, in order.
     virtual QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const = 0;
-    // A listing's SELECT as the engine runs it (the rowid column where the engine has none).
-    virtual QString TextoSelecao(const QString& Sql) const = 0;
 };

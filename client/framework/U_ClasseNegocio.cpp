@@ -7,7 +7,7 @@ EValidacao::EValidacao(const QString& Mensagem) : std::runtime_error(Mensagem.to
 TClasseNegocio::TClasseNegocio(TDM_Dados& ConexaoServidor) : FConexaoServidor(ConexaoServidor) {}
 
 QString TClasseNegocio::SQLListarDados() const {
-    return QStringLiteral("select t.rowid, t.* from ") + FNomeTabela + QStringLiteral(" t ");
+    return QStringLiteral("select t.* from ") + FNomeTabela + QStringLiteral(" t ");
 }
 
 namespace {

@@ -132,10 +132,6 @@ void TDataSet::FecharCursorServidor() {
     FCursorServidor.clear();
 }
 
-QString TDataSet::TextoSql(const QString& Sql) const {
-    return FDialeto.TextoSelecao(Sql);
-}
-
 QVariantMap TDataSet::ValoresParametros() const {
     QVariantMap valores = FParametros;
     if (FMestre != nullptr) {
@@ -162,7 +158,7 @@ void TDataSet::Open() {
         return;
     }
     FecharCursorServidor();
-    const QString sql = TextoSql(FSQL);
+    const QString& sql = FSQL;
     std::unique_ptr<QSqlQuery> q;
     if (FListagem && FDialeto.CursoresServidor() && FDados != nullptr) {
         q = AbrirCursorServidor(sql);

@@ -31,8 +31,8 @@ struct TCampo {
     QString Mascara;
     QString FormatoExibicao;
     bool SomenteLeitura = false;
-    // Not a column of the update table (descriptions of joined tables, rowid): kept in the
-    // cache, never written.
+    // Not a column of the update table (descriptions of joined tables): kept in the cache,
+    // never written.
     bool ApenasListagem = false;
 };
 
@@ -174,7 +174,6 @@ private:
     void CarregarColunasTabela();
     QStringList ListaCampos(const QString& Lista) const;
     bool Descartado(const TCampo& Campo) const;
-    QString TextoSql(const QString& Sql) const;
     // The statement with each placeholder replaced by its value as an SQL literal.
     static QString ComValores(const QString& Sql, const QVariantMap& Valores,
                               const QSqlDriver& Driver);

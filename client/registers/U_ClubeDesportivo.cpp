@@ -22,7 +22,7 @@ TClubeDesportivo::TClubeDesportivo(TDM_Dados& ConexaoServidor) : TClasseNegocio(
 
 QString TClubeDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT cd.rowid, cd.id_contacloud, cd.id_contribuinte, cd.id_clube_desportivo, "
+        "SELECT cd.id_contacloud, cd.id_contribuinte, cd.id_clube_desportivo, "
         "cd.cnpj_clube_desportivo, cd.des_clube_desportivo FROM tb_clube_desportivo cd WHERE "
         "cd.id_contacloud = :IDCONTACLOUD AND cd.id_contribuinte = :IDCONTRIBUINTELOGADO");
 }

@@ -61,7 +61,7 @@ TComercializacaoProdRural::TComercializacaoProdRural(TDM_Dados& ConexaoServidor)
 
 QString TComercializacaoProdRural::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT r.rowid, r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
+        "SELECT r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
         "c.nome_contribuinte AS nome_estabelecimento, r.id_participante, p.nome_participante, "
         "r.id_comer_prod_rural, r.data, r.vlr_rec_bruta_total, r.vlr_contrib_prev_apur, "
         "r.vlr_contrib_prev_gilrat, r.vlr_contrib_senar, r.vlr_contrib_prev_susp, "
@@ -126,7 +126,7 @@ TIndicativoComercializacao::TIndicativoComercializacao(TDM_Dados& ConexaoServido
 
 QString TIndicativoComercializacao::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT info.rowid, info.id_contacloud, info.id_contribuinte, info.id_comer_prod_rural, "
+        "SELECT info.id_contacloud, info.id_contribuinte, info.id_comer_prod_rural, "
         "info.id_estabelecimento, info.id_info_comercializacao, info.ind_comercializacao, "
         "indc.descricao AS des_ind_comerc, info.vlr_rec_bruta FROM tb_info_comercializacao info "
         "INNER JOIN tb_ind_comercializacao indc ON indc.codigo = info.ind_comercializacao WHERE "
@@ -170,7 +170,7 @@ TIndicativoComercializacaoProcesso::TIndicativoComercializacaoProcesso(TDM_Dados
 QString TIndicativoComercializacaoProcesso::SQLListarDados() const {
     // The indicator table has an alias of its own: both engines refuse one alias for two tables.
     return QStringLiteral(
-        "SELECT i.rowid, i.id_contacloud, i.id_contribuinte, i.id_comer_prod_rural, "
+        "SELECT i.id_contacloud, i.id_contribuinte, i.id_comer_prod_rural, "
         "i.id_estabelecimento, i.id_info_comercializacao, i.id_info_comer_processo, "
         "i.id_proc_adm_jud, p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, "
         "i.vlr_cp_susp, i.vlr_rat_susp, i.vlr_senar_susp FROM tb_info_comer_processo i INNER "

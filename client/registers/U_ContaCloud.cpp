@@ -6,10 +6,10 @@ TContaCloud::TContaCloud(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoSer
 }
 
 QString TContaCloud::SQLListarDados() const {
-    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
-                          "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
-                          "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo, "
-                          "u.flg_ativo FROM tb_contacloud u WHERE 1=0");
+    return QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
+                          "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
+                          "u.cargo_contacloud, u.flg_aceite_termo, u.flg_ativo FROM "
+                          "tb_contacloud u WHERE 1=0");
 }
 
 qint64 TContaCloud::PegarProximoSequencial() const {
@@ -26,9 +26,9 @@ TComandoSQL TContaCloud::SQLLOGIN(const QString& Usuario, const QString& SenhaCr
 }
 
 TComandoSQL TContaCloud::SQLRetornarContaEmail(const QString& pEmail) {
-    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
-                           "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
-                           "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo FROM "
-                           "tb_contacloud u WHERE u.email_contacloud = :EMAIL"),
+    return {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
+                           "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
+                           "u.cargo_contacloud, u.flg_aceite_termo FROM tb_contacloud u WHERE "
+                           "u.email_contacloud = :EMAIL"),
             {{QStringLiteral("EMAIL"), pEmail}}};
 }

@@ -13,6 +13,6 @@ public:
 
     // The account found by e-mail or CPF with this password digest.
     static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
-    // The account of an e-mail, with the rowid that makes it updatable.
+    // The account of an e-mail.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

@@ -23,7 +23,7 @@ TContrib_SoftHouse::TContrib_SoftHouse(TDM_Dados& ConexaoServidor)
 
 QString TContrib_SoftHouse::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT cs.rowid, cs.id_contacloud, cs.id_contribuinte, cs.id_soft_house, "
+        "SELECT cs.id_contacloud, cs.id_contribuinte, cs.id_soft_house, "
         "sh.razao_social AS des_softhouse FROM tb_contrib_softhouse cs INNER JOIN tb_soft_house "
         "sh ON sh.id_contacloud = cs.id_contacloud AND cs.id_soft_house = sh.id_soft_house WHERE "
         "cs.id_contacloud = :ID_CONTACLOUD AND cs.id_contribuinte = :ID_CONTRIBUINTE");

@@ -88,7 +88,7 @@ TContribuinte::TContribuinte(TDM_Dados& ConexaoServidor) : TClasseNegocio(Conexa
 
 QString TContribuinte::SQLListarDados() const {
     QString sql = QStringLiteral(
-        "SELECT c.rowid, c.id_contacloud, c.id_contribuinte, c.tipo_inscricao, i.descricao AS "
+        "SELECT c.id_contacloud, c.id_contribuinte, c.tipo_inscricao, i.descricao AS "
         "desc_inscricao, c.num_inscricao, c.nome_contribuinte, c.classif_trib, t8.descricao AS "
         "desc_classif_trib, c.ind_obrg_escrit, ec.descricao AS desc_obrg_escrit, "
         "c.ind_deso_folha, df.descricao AS desc_deso_folha, c.ind_acordo_isen_multa, "

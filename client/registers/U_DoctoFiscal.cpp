@@ -56,7 +56,7 @@ TDoctoFiscal::TDoctoFiscal(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoS
 
 QString TDoctoFiscal::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT cab.rowid, cab.id_contacloud, cab.id_contribuinte, cab.id_estabelecimento, "
+        "SELECT cab.id_contacloud, cab.id_contribuinte, cab.id_estabelecimento, "
         "c.nome_contribuinte AS nome_estabelecimento, cab.id_participante, "
         "p.nome_participante, cab.id_docto_fiscal_cab, cab.num_docto_fiscal, cab.serie, "
         "cab.dta_emissao, cab.vlr_bruto, cab.obs, cab.flg_tomado_prestado FROM "
@@ -102,7 +102,7 @@ TDoctoFiscalItem::TDoctoFiscalItem(TDM_Dados& ConexaoServidor) : TClasseNegocio(
 
 QString TDoctoFiscalItem::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT d.rowid, d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
+        "SELECT d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
         "d.id_docto_fiscal_det, d.id_produto_servico, p.des_produto_servico, d.vlr_item, "
         "d.vlr_retencao, d.vlr_ret_sub, d.vlr_n_ret_princ, d.vlr_serv_15, d.vlr_serv_20, "
         "d.vlr_serv_25, d.vlr_adicional, d.vlr_n_ret_adic FROM tb_docto_fiscal_det d INNER JOIN "
@@ -153,7 +153,7 @@ TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(
 }
 
 QString TDoctoFiscalProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+    return QStringLiteral("  select P.id_contacloud, ") +
            QStringLiteral("       P.id_contribuinte, ") +
            QStringLiteral("       P.ID_DOCTO_FISCAL_CAB, ") +
            QStringLiteral("       P.ID_DOCTO_FISCAL_DET, ") +

@@ -58,7 +58,7 @@ TEspetaculoDesportivo::TEspetaculoDesportivo(TDM_Dados& ConexaoServidor)
 
 QString TEspetaculoDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ed.rowid, ed.id_contacloud, ed.id_contribuinte, ed.id_estabelecimento, "
+        "SELECT ed.id_contacloud, ed.id_contribuinte, ed.id_estabelecimento, "
         "ed.id_espetaculo_desportivo, ed.des_espetaculo_desportivo, "
         "ed.mod_espetaculo_desportivo, ed.id_tipo_competicao_desportiva, "
         "tc.des_tipo_competicao_desportiva, ed.id_categ_evento_desportivo, "
@@ -128,7 +128,7 @@ TEspetaculoDesportivoProc::TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor)
 QString TEspetaculoDesportivoProc::SQLListarDados() const {
     // The indicator table has an alias of its own: both engines refuse one alias for two tables.
     return QStringLiteral(
-        "SELECT i.rowid, i.id_contacloud, i.id_contribuinte, i.id_estabelecimento, "
+        "SELECT i.id_contacloud, i.id_contribuinte, i.id_estabelecimento, "
         "i.id_espetaculo_desportivo, i.id_espetaculo_desportivo_proc, i.id_proc_adm_jud, "
         "p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, i.vlr_cp_susp FROM "
         "tb_espetaculo_desportivo_proc i INNER JOIN tb_proc_adm_jud p ON p.id_contacloud = "

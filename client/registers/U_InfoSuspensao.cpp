@@ -24,7 +24,7 @@ TInfoSuspensao::TInfoSuspensao(TDM_Dados& ConexaoServidor) : TClasseNegocio(Cone
 
 QString TInfoSuspensao::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT s.rowid,  s.id_contacloud,  s.id_contribuinte,  s.id_proc_adm_jud,  "
+        "SELECT s.id_contacloud,  s.id_contribuinte,  s.id_proc_adm_jud,  "
         "s.id_info_susp,  s.cod_ind_suspensao,  s.dta_decisao,  s.cod_ind_deposito,   "
         "p.descricao AS desc_ind_suspensao  FROM tb_info_susp s  INNER JOIN tb_ind_suspensao p "
         "ON (p.codigo = s.cod_ind_suspensao)  WHERE s.id_contacloud = :ID_CONTACLOUD  AND "

@@ -30,7 +30,7 @@ TIngressoDesportivo::TIngressoDesportivo(TDM_Dados& ConexaoServidor)
 
 QString TIngressoDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ing.rowid, ing.id_contacloud, ing.id_contribuinte, ing.id_estabelecimento, "
+        "SELECT ing.id_contacloud, ing.id_contribuinte, ing.id_estabelecimento, "
         "ing.id_espetaculo_desportivo, ing.id_ingresso_desportivo, ing.des_ingresso_desportivo, "
         "ing.id_tipo_ingresso_desportivo, tid.des_tipo_ingresso_desportivo, ing.qtd_ingresso, "
         "ing.qtd_vendida, ing.qtd_devolvida, ing.vlr_ingresso_individual, ing.qtd_nao_pagante "

@@ -17,7 +17,7 @@ TMunicipio::TMunicipio(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServi
 }
 
 QString TMunicipio::SQLListarDados() const {
-    return QStringLiteral("SELECT m.rowid, m.cod_municipio, m.des_municipio, m.dta_municipio, "
+    return QStringLiteral("SELECT m.cod_municipio, m.des_municipio, m.dta_municipio, "
                           "m.cod_municipio_gia FROM tb_municipio m");
 }
 

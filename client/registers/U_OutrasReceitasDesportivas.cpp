@@ -27,7 +27,7 @@ TOutrasReceitasDesportivas::TOutrasReceitasDesportivas(TDM_Dados& ConexaoServido
 
 QString TOutrasReceitasDesportivas::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ord.rowid, ord.id_contacloud, ord.id_contribuinte, ord.id_estabelecimento, "
+        "SELECT ord.id_contacloud, ord.id_contribuinte, ord.id_estabelecimento, "
         "ord.id_espetaculo_desportivo, ord.id_outras_rectas_desp, ord.id_tipo_outras_receitas, "
         "tor.des_tipo_outras_receitas, ord.des_outras_rectas_desp, ord.vlr_outras_rectas_desp "
         "FROM tb_outras_rectas_desp ord INNER JOIN tb_tipo_outras_receitas tor ON "

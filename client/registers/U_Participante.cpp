@@ -25,7 +25,7 @@ TParticipante::TParticipante(TDM_Dados& ConexaoServidor) : TClasseNegocio(Conexa
 
 QString TParticipante::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT p.rowid, p.id_contacloud, p.id_contribuinte, p.id_participante, "
+        "SELECT p.id_contacloud, p.id_contribuinte, p.id_participante, "
         "p.tipo_inscricao, ti.descricao AS des_tipo_inscricao, p.num_inscricao, "
         "p.nome_participante FROM tb_participante p INNER JOIN tb_tipo_inscricao ti ON "
         "ti.codigo = p.tipo_inscricao WHERE p.id_contacloud = :IDCONTACLOUD AND "

@@ -23,7 +23,7 @@ TPracaDesportiva::TPracaDesportiva(TDM_Dados& ConexaoServidor) : TClasseNegocio(
 
 QString TPracaDesportiva::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT p.rowid, p.id_contacloud, p.id_contribuinte, p.id_praca_desportiva, "
+        "SELECT p.id_contacloud, p.id_contribuinte, p.id_praca_desportiva, "
         "p.des_praca_desportiva, p.cod_uf, u.cod_uf AS des_uf, p.cod_municipio, m.des_municipio "
         "FROM tb_praca_desportiva p INNER JOIN tb_uf u ON u.cod_uf_ibge = p.cod_uf INNER JOIN "
         "tb_municipio m ON m.cod_municipio = p.cod_municipio WHERE p.id_contacloud = "

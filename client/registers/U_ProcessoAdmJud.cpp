@@ -30,7 +30,7 @@ TProcessoAdmJud::TProcessoAdmJud(TDM_Dados& ConexaoServidor) : TClasseNegocio(Co
 QString TProcessoAdmJud::SQLListarDados() const {
     // Only the logged contributor's processes, also for administrators.
     return QStringLiteral(
-        "SELECT c.rowid, c.id_contacloud, c.id_contribuinte, c.id_proc_adm_jud, "
+        "SELECT c.id_contacloud, c.id_contribuinte, c.id_proc_adm_jud, "
         "c.tipo_processo, c.num_processo, c.desc_proc_adm_jud, c.per_inicial, c.per_final, "
         "c.ind_aut_acao_jud, c.uf_secao_judiciaria, u.cod_uf, c.cod_municipio, "
         "m.des_municipio, c.id_vara FROM tb_proc_adm_jud c LEFT JOIN tb_uf u ON u.cod_uf_ibge = "

@@ -23,7 +23,7 @@ TProdutoServico::TProdutoServico(TDM_Dados& ConexaoServidor) : TClasseNegocio(Co
 
 QString TProdutoServico::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ps.rowid, ps.id_contacloud, ps.id_contribuinte, ps.id_produto_servico, "
+        "SELECT ps.id_contacloud, ps.id_contribuinte, ps.id_produto_servico, "
         "ps.des_produto_servico, ps.tipo, ps.cod_atividade, ca.descricao AS des_atividade, "
         "ps.perc_aliq FROM tb_produto_servico ps LEFT JOIN tb_codigo_atividade ca ON "
         "ca.cod_atividade = ps.cod_atividade WHERE ps.id_contacloud = :IDCONTACLOUD AND "

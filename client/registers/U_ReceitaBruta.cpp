@@ -47,7 +47,7 @@ TReceitaBruta::TReceitaBruta(TDM_Dados& ConexaoServidor) : TClasseNegocio(Conexa
 
 QString TReceitaBruta::SQLListarDados() const {
     return QStringLiteral(
-        " SELECT r.rowid, r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
+        " SELECT r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
         "c.nome_contribuinte AS desc_estabelecimento, r.id_receita_bruta, r.dta_lancamento, "
         "r.cod_ativ_economica, a.descricao AS desc_ativ_economica, r.vlr_receita_bruta, "
         "r.vlr_receita_adic, r.vlr_receita_excl, r.vlr_receita_susp, r.vlr_bcreceita_bruta, "
@@ -104,12 +104,10 @@ TReceitaBrutaAjustes::TReceitaBrutaAjustes(TDM_Dados& ConexaoServidor)
 
 QString TReceitaBrutaAjustes::SQLListarDados() const {
     return QStringLiteral(
-        " select RR.ROWID,                      RR.id_contacloud,              "
-        "RR.id_contribuinte,            RR.id_receita_bruta,           RR.dta_ajuste,           "
-        "    RR.des_ajuste,               RR.cod_tpajuste,             RR.cod_ajuste,           "
-        "    RR.vlr_ajuste,               RR.cod_ind_susp        from tb_receita_bruta_ajustes "
-        "RR      WHERE RR.id_contacloud = :ID_CONTACLOUD  AND RR.id_contribuinte = "
-        ":ID_CONTRIBUINTE  AND RR.id_receita_bruta = :ID_RECEITA_BRUTA ");
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_receita_bruta, RR.dta_ajuste, "
+        "RR.des_ajuste, RR.cod_tpajuste, RR.cod_ajuste, RR.vlr_ajuste, RR.cod_ind_susp FROM "
+        "tb_receita_bruta_ajustes RR WHERE RR.id_contacloud = :ID_CONTACLOUD AND "
+        "RR.id_contribuinte = :ID_CONTRIBUINTE AND RR.id_receita_bruta = :ID_RECEITA_BRUTA");
 }
 
 void TReceitaBrutaAjustes::FormatarCampos(TCampo& Campo) const {
@@ -135,7 +133,7 @@ TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor) : TClasseNegoci
 }
 
 QString TReceitaBrutaProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+    return QStringLiteral("  select P.id_contacloud, ") +
            QStringLiteral("       P.id_contribuinte, ") +
            QStringLiteral("       P.ID_ESTABELECIMENTO, ") +
            QStringLiteral("       P.ID_RECEITA_BRUTA, ") +

@@ -50,7 +50,7 @@ TRecursoCAB::TRecursoCAB(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoSer
 
 QString TRecursoCAB::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT RR.ROWID, RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
         "RR.num_insc_recurso, p.nome_participante, CASE WHEN RR.flg_tprecurso = 1 THEN "
         "'Recebido' ELSE 'Repassado' END AS flg_tprecurso, RR.id_recurso, RR.vlr_tot_bruto, "
         "RR.vlr_tot_ret, RR.vlr_tot_nret, RR.num_contrato, RR.des_contrato FROM tb_recurso_cab "
@@ -89,7 +89,7 @@ TRecursoDET::TRecursoDET(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoSer
 
 QString TRecursoDET::SQLListarDados() const {
     return QStringLiteral(
-        " select RR.ROWID, RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
         "RR.id_recurso, RR.id_estabelecimento, c.nome_contribuinte AS desc_estabelecimento, "
         "RR.dta_lancamento, RR.cod_tprepasse, RR.des_recurso, RR.alq_contrprevid, RR.vlr_bruto, "
         "RR.vlr_retapurado, RR.vlr_naoretido from tb_recurso_det RR INNER JOIN tb_contribuinte "
@@ -119,7 +119,7 @@ TRecursoProc::TRecursoProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoS
 }
 
 QString TRecursoProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID,") + QStringLiteral("       P.id_contacloud,") +
+    return QStringLiteral("  select P.id_contacloud,") +
            QStringLiteral("       P.id_contribuinte,") +
            QStringLiteral("       P.id_participante,") + QStringLiteral("       P.id_recurso,") +
            QStringLiteral("       P.dta_lancamento,") +

@@ -27,7 +27,7 @@ TSoftHouse::TSoftHouse(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServi
 }
 
 QString TSoftHouse::SQLListarDados() const {
-    return QStringLiteral("SELECT sh.rowid, sh.id_contacloud, sh.id_soft_house, sh.cnpj, "
+    return QStringLiteral("SELECT sh.id_contacloud, sh.id_soft_house, sh.cnpj, "
                           "sh.razao_social, sh.nome_contato, sh.telefone, sh.email FROM "
                           "tb_soft_house sh WHERE sh.id_contacloud = :IDCONTACLOUD");
 }

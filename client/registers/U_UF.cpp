@@ -17,7 +17,7 @@ TUF::TUF(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
 }
 
 QString TUF::SQLListarDados() const {
-    return QStringLiteral("SELECT u.rowid, u.cod_uf, u.nom_uf, u.cod_uf_ibge, u.qtd_area_km2, "
+    return QStringLiteral("SELECT u.cod_uf, u.nom_uf, u.cod_uf_ibge, u.qtd_area_km2, "
                           "u.cod_uf_gia FROM tb_uf u");
 }
 

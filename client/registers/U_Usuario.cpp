@@ -20,7 +20,7 @@ TUsuario::TUsuario(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor)
 }
 
 QString TUsuario::SQLListarDados() const {
-    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+    return QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
                           "u.email_usuario, u.senha_usuario, u.flg_is_admin, u.flg_ativo FROM "
                           "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD");
 }
@@ -49,7 +49,7 @@ TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt
     QVariantMap p = ParametrosLogin();
     p.insert(QStringLiteral("USUARIO"), Usuario);
     p.insert(QStringLiteral("SENHA"), SenhaCrypt);
-    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+    return {QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
                            "u.email_usuario, u.cpf_usuario, u.fone_usuario, u.flg_cadcontrib, "
                            "u.flg_evtfechamento, u.flg_evtreabertura, u.flg_evtexcluir, "
                            "u.senha_usuario, u.flg_is_admin FROM tb_usuario u WHERE "
@@ -61,8 +61,8 @@ TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt
 TComandoSQL TUsuario::SQLRetornarContaEmail(const QString& pEmail) {
     QVariantMap p = ParametrosLogin();
     p.insert(QStringLiteral("EMAIL"), pEmail);
-    return {QStringLiteral("SELECT u.rowid, u.id_usuario, u.email_usuario, u.senha_usuario FROM "
-                           "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD AND "
-                           "u.email_usuario = :EMAIL"),
+    return {QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.email_usuario, "
+                           "u.senha_usuario FROM tb_usuario u WHERE u.id_contacloud = "
+                           ":IDCONTACLOUD AND u.email_usuario = :EMAIL"),
             p};
 }

@@ -15,6 +15,6 @@ public:
 
     // An active user of the logged account with this login and password digest.
     static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
-    // A user of the logged account by e-mail, with the rowid that makes it updatable.
+    // A user of the logged account by e-mail, with the key that makes it updatable.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

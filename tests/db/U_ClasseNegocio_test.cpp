@@ -36,7 +36,7 @@ using ClasseNegocioTeste = BancoTeste;
 TEST_P(ClasseNegocioTeste, listagem_padrao_e_descricao_dos_campos) {
     CriarEsquema();
     const EntidadeX x(*dados);
-    EXPECT_EQ(x.SQLListarDados(), QStringLiteral("select t.rowid, t.* from TB_X t "));
+    EXPECT_EQ(x.SQLListarDados(), QStringLiteral("select t.* from TB_X t "));
     EXPECT_EQ(x.PegarProximoSequencial(), 0);
 
     const EntidadeDescrita e(*dados);

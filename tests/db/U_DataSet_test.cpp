@@ -8,7 +8,7 @@
 namespace {
 
 const QString SqlCabecalho = QStringLiteral(
-    "SELECT cab.rowid, cab.id_contacloud, cab.id_contribuinte, cab.id_docto_fiscal_cab, "
+    "SELECT cab.id_contacloud, cab.id_contribuinte, cab.id_docto_fiscal_cab, "
     "cab.id_estabelecimento, cab.id_participante, p.nome_participante, cab.num_docto_fiscal, "
     "cab.serie, cab.dta_emissao, cab.vlr_bruto, cab.obs, cab.flg_tomado_prestado "
     "FROM tb_docto_fiscal_cab cab INNER JOIN tb_participante p ON p.id_contacloud = "
@@ -16,7 +16,7 @@ const QString SqlCabecalho = QStringLiteral(
     "cab.id_participante WHERE cab.id_contacloud = :IDCONTACLOUD "
     "ORDER BY cab.id_docto_fiscal_cab");
 const QString SqlItens = QStringLiteral(
-    "SELECT d.rowid, d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
+    "SELECT d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
     "d.id_docto_fiscal_det, d.id_produto_servico, p.des_produto_servico, d.vlr_item, "
     "d.vlr_retencao FROM tb_docto_fiscal_det d INNER JOIN tb_produto_servico p ON "
     "p.id_contacloud = d.id_contacloud AND p.id_contribuinte = d.id_contribuinte AND "
@@ -24,7 +24,7 @@ const QString SqlItens = QStringLiteral(
     "d.id_contribuinte = :ID_CONTRIBUINTE AND d.id_docto_fiscal_cab = :ID_DOCTO_FISCAL_CAB "
     "ORDER BY d.id_docto_fiscal_det");
 const QString SqlProcessos = QStringLiteral(
-    "  select P.ROWID,        P.id_contacloud,        P.id_contribuinte,        "
+    "  select P.id_contacloud,        P.id_contribuinte,        "
     "P.ID_DOCTO_FISCAL_CAB,        P.ID_DOCTO_FISCAL_DET,        P.id_proc_adm_jud,        "
     "P.id_info_susp,        s.descricao,        P.vlr_retencao,        P.vlr_adicional   from "
     "tb_docto_fiscal_proc P  INNER JOIN tb_info_susp i     on (i.id_contacloud = "
@@ -189,7 +189,7 @@ TEST_P(DataSetTeste, campos_descartados_e_de_listagem_ficam_fora_dos_comandos) {
     AbrirArvore();
     cab->MoveTo(1);
     // Both are list-only or discarded: the apply must neither fail on them nor write them.
-    EXPECT_TRUE(itens->FieldByName(QStringLiteral("ROWID")).ApenasListagem);
+    EXPECT_FALSE(itens->FieldByName(QStringLiteral("ID_DOCTO_FISCAL_DET")).ApenasListagem);
     EXPECT_TRUE(itens->FieldByName(QStringLiteral("DES_PRODUTO_SERVICO")).ApenasListagem);
     EXPECT_FALSE(itens->FieldByName(QStringLiteral("VLR_ITEM")).ApenasListagem);
 
@@ -254,15 +254,15 @@ TEST_P(DataSetTeste, detalhe_e_relido_quando_o_mestre_se_move) {
 // documents, or inserting a document before its participant, breaks the foreign key.
 TEST_P(DataSetTeste, exclui_detalhes_antes_do_mestre_e_inclui_mestres_antes) {
     auto participantes =
-        Novo(QStringLiteral("SELECT p.rowid, p.id_contacloud, p.id_contribuinte, "
-                            "p.id_participante, p.tipo_inscricao, p.num_inscricao, "
-                            "p.nome_participante FROM tb_participante p WHERE p.id_contacloud = "
-                            ":IDCONTACLOUD ORDER BY p.id_participante"),
+        Novo(QStringLiteral("SELECT p.id_contacloud, p.id_contribuinte, p.id_participante, "
+                            "p.tipo_inscricao, p.num_inscricao, p.nome_participante FROM "
+                            "tb_participante p WHERE p.id_contacloud = :IDCONTACLOUD ORDER BY "
+                            "p.id_participante"),
              QStringLiteral("TB_PARTICIPANTE"),
              QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE"));
     participantes->SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
     auto documentos =
-        Novo(QStringLiteral("SELECT cab.rowid, cab.* FROM tb_docto_fiscal_cab cab WHERE "
+        Novo(QStringLiteral("SELECT cab.* FROM tb_docto_fiscal_cab cab WHERE "
                             "cab.id_contacloud = :ID_CONTACLOUD AND cab.id_contribuinte = "
                             ":ID_CONTRIBUINTE AND cab.id_participante = :ID_PARTICIPANTE"),
              QStringLiteral("TB_DOCTO_FISCAL_CAB"),
@@ -451,7 +451,7 @@ TEST_P(DataSetTeste, falha_desfaz_so_o_ponto_de_salvamento_da_aplicacao) {
 
 TEST_P(DataSetTeste, valores_sao_parametros_e_nunca_texto_do_sql) {
     const QString hostil = QStringLiteral("x' OR '1'='1");
-    auto ds = Novo(QStringLiteral("SELECT p.rowid, p.id_contacloud, p.id_contribuinte, "
+    auto ds = Novo(QStringLiteral("SELECT p.id_contacloud, p.id_contribuinte, "
                                   "p.id_participante, p.nome_participante, ':NAO' AS texto "
                                   "FROM tb_participante p WHERE p.nome_participante = :NOME"),
                    QStringLiteral("TB_PARTICIPANTE"),
@@ -538,7 +538,7 @@ TEST_P(DataSetTeste, modelo_busca_linhas_sob_demanda) {
     ds->SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
     ds->SetTamanhoPacote(100);
     ds->Open();
-    ds->FieldByName(QStringLiteral("ROWID")).Visivel = false;
+    ds->FieldByName(QStringLiteral("ID_CONTACLOUD")).Visivel = false;
     ds->FieldByName(QStringLiteral("VLR_BRUTO")).FormatoExibicao = QStringLiteral("#,##0.00");
     ds->FieldByName(QStringLiteral("VLR_BRUTO")).Rotulo = QStringLiteral("Valor Bruto");
     TModeloDataSet modelo(*ds);
@@ -613,7 +613,7 @@ TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
     ds->BuscarTodos();
     ASSERT_EQ(ds->RecordCount(), 1002);
     for (int i = 1; i < ds->RecordCount(); ++i) {
-        ASSERT_LT(ds->Value(i - 1, 3).toLongLong(), ds->Value(i, 3).toLongLong()) << i;
+        ASSERT_LT(ds->Value(i - 1, 2).toLongLong(), ds->Value(i, 2).toLongLong()) << i;
     }
     ds->Last();
     EXPECT_EQ(ds->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB")).toInt(), 1099);

@@ -183,11 +183,6 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
         ds.SetParametro(nome, valor);
     }
     ds.Open();
-    // The row's address is for the data layer; an entity that describes it shows it again.
-    const int rowid = ds.IndiceCampo(QStringLiteral("ROWID"));
-    if (rowid >= 0) {
-        ds.Field(rowid).Visivel = false;
-    }
     filho.FormatarDataSet(ds);
     FModelo->AtualizarColunas();
     for (int c = 0; c < FModelo->columnCount(); ++c) {
