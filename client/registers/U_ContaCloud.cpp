@@ -1,8 +1,28 @@
 #include "U_ContaCloud.h"
 
+namespace {
+
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave},
+    {"NOME_CONTACLOUD", C::Texto},
+    {"EMAIL_CONTACLOUD", C::Texto},
+    {"SENHA_CONTACLOUD", C::Texto},
+    {"CPF_CONTACLOUD", C::Texto},
+    {"EMPRESA_CONTACLOUD", C::Texto},
+    {"CARGO_CONTACLOUD", C::Texto},
+    {"FLG_ACEITE_TERMO", C::Texto},
+    {"FLG_ATIVO", C::Texto},
+};
+
+} // namespace
+
 TContaCloud::TContaCloud(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_CONTACLOUD");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;");
+}
+
+std::span<const TColuna> TContaCloud::Colunas() const {
+    return Campos;
 }
 
 QString TContaCloud::SQLListarDados() const {

@@ -7,6 +7,7 @@ class TContaCloud : public TClasseNegocio {
 public:
     explicit TContaCloud(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     // No rows: opens an empty dataset for a new account.
     QString SQLListarDados() const override;
     qint64 PegarProximoSequencial() const override;
