@@ -95,6 +95,7 @@ void TClasseNegocio::FormatarDataSet(TDataSet& DataSet) const {
 
 void TClasseNegocio::AbrirListagem(TDataSet& DataSet) const {
     DataSet.SetListagem(true);
+    DataSet.SetColunas(Colunas());
     AbrirComando(DataSet, {SQLListarDados(), ParametrosListagem()});
     FormatarDataSet(DataSet);
 }

@@ -24,8 +24,8 @@ public:
 };
 
 // The entity of one table, as the generic register forms use it. It declares its columns once
-// (Colunas): the key comes from them, and the forms' captions, widths, masks and formats; a
-// field the table does not name keeps what it had.
+// (Colunas): the dataset takes types, written columns, scales and the key from them, the forms
+// captions, widths, masks and formats; a field the table does not name keeps what it had.
 //
 // Listing SQL never carries login data as text: it names the placeholders :IDCONTACLOUD and
 // :IDCONTRIBUINTELOGADO, which ParametrosListagem fills; a child's listing names the master
@@ -52,7 +52,8 @@ public:
     virtual qint64 PegarProximoSequencial() const;
 
     void FormatarDataSet(TDataSet& DataSet) const;
-    // The listing as the register form opens it: SQL, login parameters, field descriptions.
+    // The listing as the register form opens it: SQL, login parameters, column table, field
+    // descriptions.
     void AbrirListagem(TDataSet& DataSet) const;
 
 protected:

@@ -1,8 +1,11 @@
 #include "U_DataSet.h"
+#include "U_DoctoFiscal.h"
 #include "U_ModeloDataSet.h"
+#include "U_Participante.h"
 
 #include "banco_teste.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace {
@@ -65,8 +68,24 @@ protected:
         auto ds = std::make_unique<TDataSet>(*dados);
         ds->SetSQL(sql);
         ds->SetUpdatingTable(tabela);
+        ds->SetColunas(Colunas(tabela));
         ds->SetKeyFields(chaves);
         return ds;
+    }
+
+    // The column table of a table these tests write, from its entity.
+    std::span<const TColuna> Colunas(const QString& tabela) const {
+        const TDoctoFiscal cabecalho(*dados);
+        const TDoctoFiscalItem item(*dados);
+        const TDoctoFiscalProc vinculo(*dados);
+        const TParticipante participante(*dados);
+        for (const TClasseNegocio* e : std::initializer_list<const TClasseNegocio*>{
+                 &cabecalho, &item, &vinculo, &participante}) {
+            if (e->NomeTabela() == tabela) {
+                return e->Colunas();
+            }
+        }
+        return {};
     }
 
     // Cabecalho -> Itens -> Processos, as the fiscal-document window wires them.
@@ -631,6 +650,71 @@ TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
                         "id_docto_fiscal_cab = 1"));
     ds->Refresh();
     EXPECT_EQ(ds->Value(QStringLiteral("OBS")).toString(), QStringLiteral("depois"));
+}
+
+// Types, key and what is written come from the entity's column table, never from the database:
+// without a column table a dataset only reads, with the driver's types.
+TEST_P(DataSetTeste, tabela_de_colunas_da_tipos_chave_e_colunas_gravadas) {
+    TDataSet semColunas(*dados);
+    semColunas.SetSQL(SqlCabecalho);
+    semColunas.SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
+    semColunas.SetUpdatingTable(QStringLiteral("TB_DOCTO_FISCAL_CAB"));
+    EXPECT_THROW(semColunas.Open(), EBanco);
+    EXPECT_FALSE(semColunas.Active());
+
+    semColunas.SetUpdatingTable(QString());
+    ASSERT_NO_THROW(semColunas.Open());
+    const QSqlRecord driver =
+        Banco::Executar(db(), QStringLiteral("SELECT dta_emissao, vlr_bruto FROM "
+                                             "tb_docto_fiscal_cab"))
+            .record();
+    EXPECT_EQ(semColunas.FieldByName(QStringLiteral("DTA_EMISSAO")).Tipo,
+              driver.field(0).metaType().id());
+    EXPECT_EQ(semColunas.FieldByName(QStringLiteral("VLR_BRUTO")).Tipo,
+              driver.field(1).metaType().id());
+    EXPECT_FALSE(semColunas.FieldByName(QStringLiteral("NOME_PARTICIPANTE")).ApenasListagem);
+
+    TDataSet comColunas(*dados);
+    comColunas.SetSQL(SqlCabecalho);
+    comColunas.SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
+    comColunas.SetUpdatingTable(QStringLiteral("TB_DOCTO_FISCAL_CAB"));
+    comColunas.SetColunas(Colunas(QStringLiteral("TB_DOCTO_FISCAL_CAB")));
+    EXPECT_EQ(comColunas.KeyFields(),
+              QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB"));
+    ASSERT_NO_THROW(comColunas.Open());
+    const std::vector<std::pair<const char*, QMetaType::Type>> tipos = {
+        {"ID_DOCTO_FISCAL_CAB", QMetaType::LongLong},
+        {"NUM_DOCTO_FISCAL", QMetaType::QString},
+        {"DTA_EMISSAO", QMetaType::QDate},
+        {"VLR_BRUTO", QMetaType::Double},
+        {"NOME_PARTICIPANTE", QMetaType::QString},
+    };
+    for (const auto& [campo, tipo] : tipos) {
+        EXPECT_EQ(comColunas.FieldByName(QString::fromLatin1(campo)).Tipo, tipo) << campo;
+    }
+    EXPECT_TRUE(comColunas.FieldByName(QStringLiteral("NOME_PARTICIPANTE")).ApenasListagem);
+    EXPECT_FALSE(comColunas.FieldByName(QStringLiteral("OBS")).ApenasListagem);
+}
+
+// A date typed in a form and the same date as the database gave it are one value: retyping it
+// changes nothing, another date is written.
+TEST_P(DataSetTeste, data_redigitada_nao_altera_o_registro) {
+    AbrirArvore();
+    ASSERT_EQ(cab->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB")).toInt(), 1);
+    cab->Edit();
+    cab->SetValue(QStringLiteral("DTA_EMISSAO"), QDate(2019, 3, 5));
+    cab->Post();
+    EXPECT_FALSE(cab->UpdatesPending());
+
+    cab->Edit();
+    cab->SetValue(QStringLiteral("DTA_EMISSAO"), QDate(2019, 3, 9));
+    cab->Post();
+    ASSERT_TRUE(cab->UpdatesPending());
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    dados->Transacao().Confirmar();
+    EXPECT_EQ(Data(Valor(QStringLiteral("SELECT dta_emissao FROM tb_docto_fiscal_cab WHERE "
+                                        "id_docto_fiscal_cab = 1"))),
+              QStringLiteral("2019-03-09"));
 }
 
 INSTANCIAR_MOTORES(DataSetTeste);

@@ -460,6 +460,7 @@ void TF_CadastroPadrao::CarregarDataSetManutencao(TTipoOperacao pTipoOperacao) {
     ds.Close();
     ds.SetSQL(QString());
     ds.SetUpdatingTable(FObjetoNegocio->NomeTabela());
+    ds.SetColunas(FObjetoNegocio->Colunas());
     ds.SetKeyFields(FObjetoNegocio->KeyFieldsNames());
     AbrirComando(ds, ComandoManutencao(pTipoOperacao));
     if (pTipoOperacao == toInclusao) {

@@ -165,6 +165,7 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
     ds.Close();
     ds.SetSQL(FSQLListarFilhos);
     ds.SetUpdatingTable(FUpdateTable);
+    ds.SetColunas(filho.Colunas());
     ds.SetKeyFields(filho.KeyFieldsNames());
     ds.SetMaster(FMasterDataSet, FMasterFields);
     // Master variables: the master row's values under the master columns' names. The login
