@@ -141,15 +141,6 @@ public:
         return Valor;
     }
 
-    QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const override {
-        return Banco::Executar(Conexao,
-                               QStringLiteral("SELECT upper(name), upper(type) FROM "
-                                              "pragma_table_info(lower(?)) ORDER BY cid"),
-                               {Tabela});
-    }
-
-    QString TextoSelecao(const QString& Sql) const override { return Sql; }
-
 private:
     static sqlite3* Handle(const QSqlDatabase& Conexao) {
         sqlite3* handle = FuncoesSQLite::Handle(Conexao);
@@ -238,24 +229,6 @@ public:
 
     // numeric columns round to their scale themselves; values travel as the server's text.
     QVariant ValorGravado(const QVariant& Valor, int /*Escala*/) const override { return Valor; }
-
-    QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const override {
-        return Banco::Executar(Conexao,
-                               QStringLiteral("SELECT upper(column_name), '' FROM "
-                                              "information_schema.columns WHERE table_name = "
-                                              "lower(?) AND table_schema = current_schema() "
-                                              "ORDER BY ordinal_position"),
-                               {Tabela});
-    }
-
-    // No rowid here: the row's physical address stands in for it in listings.
-    QString TextoSelecao(const QString& Sql) const override {
-        static const QRegularExpression rowid(QStringLiteral("(?<![\\w.])((\\w+)\\.)?rowid\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        QString t = Sql;
-        t.replace(rowid, QStringLiteral("\\1ctid::text AS rowid"));
-        return t;
-    }
 };
 
 } // namespace

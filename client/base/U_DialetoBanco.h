@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -70,8 +69,4 @@ public:
     // The value as it is written to a column; Escala is the decimal scale of an amount
     // column, -1 for any other column.
     virtual QVariant ValorGravado(const QVariant& Valor, int Escala) const = 0;
-    // The columns of a table from the catalogue: upper-case name and declared type, in order.
-    virtual QSqlQuery ColunasTabela(const QSqlDatabase& Conexao, const QString& Tabela) const = 0;
-    // A listing's SELECT as the engine runs it (the rowid column where the engine has none).
-    virtual QString TextoSelecao(const QString& Sql) const = 0;
 };

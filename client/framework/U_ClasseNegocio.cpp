@@ -6,8 +6,12 @@ EValidacao::EValidacao(const QString& Mensagem) : std::runtime_error(Mensagem.to
 
 TClasseNegocio::TClasseNegocio(TDM_Dados& ConexaoServidor) : FConexaoServidor(ConexaoServidor) {}
 
+QString TClasseNegocio::KeyFieldsNames() const {
+    return ColunasChave(Colunas()).join(QLatin1Char(';'));
+}
+
 QString TClasseNegocio::SQLListarDados() const {
-    return QStringLiteral("select t.rowid, t.* from ") + FNomeTabela + QStringLiteral(" t ");
+    return QStringLiteral("select t.* from ") + FNomeTabela + QStringLiteral(" t ");
 }
 
 namespace {
@@ -44,9 +48,32 @@ void AbrirComando(TDataSet& DataSet, const TComandoSQL& Comando) {
     DataSet.Open();
 }
 
-void TClasseNegocio::FormatarCampos(TCampo& /*Campo*/) const {}
+void TClasseNegocio::FormatarCampos(TCampo& Campo) const {
+    const TColuna* c = ProcurarColuna(Colunas(), Campo.Nome);
+    if (c == nullptr) {
+        return;
+    }
+    if (c->Mascara != nullptr) {
+        Campo.Mascara = QString::fromUtf8(c->Mascara);
+    }
+    if (c->FormatoExibicao != nullptr) {
+        Campo.FormatoExibicao = QString::fromUtf8(c->FormatoExibicao);
+    }
+}
 
-void TClasseNegocio::AcertarDescricaoCampos(TCampo& /*Campo*/) const {}
+void TClasseNegocio::AcertarDescricaoCampos(TCampo& Campo) const {
+    const TColuna* c = ProcurarColuna(Colunas(), Campo.Nome);
+    if (c == nullptr) {
+        return;
+    }
+    if (c->Rotulo != nullptr) {
+        Campo.Rotulo = QString::fromUtf8(c->Rotulo);
+    }
+    Campo.Visivel = !c->Tem(TColuna::Oculta);
+    if (c->Largura > 0) {
+        Campo.Largura = c->Largura;
+    }
+}
 
 void TClasseNegocio::EfetuarPreValidacao(TDataSet& /*DataSet*/,
                                          TTipoOperacao /*pTipoOperacao*/) const {}
@@ -68,39 +95,9 @@ void TClasseNegocio::FormatarDataSet(TDataSet& DataSet) const {
 
 void TClasseNegocio::AbrirListagem(TDataSet& DataSet) const {
     DataSet.SetListagem(true);
+    DataSet.SetColunas(Colunas());
     AbrirComando(DataSet, {SQLListarDados(), ParametrosListagem()});
     FormatarDataSet(DataSet);
-}
-
-void TClasseNegocio::AcertarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes) {
-    for (const TDescricaoCampo& d : Descricoes) {
-        if (Campo.Nome != QLatin1String(d.Nome)) {
-            continue;
-        }
-        if (d.Rotulo != nullptr) {
-            Campo.Rotulo = QString::fromUtf8(d.Rotulo);
-        }
-        if (d.Visibilidade != TDescricaoCampo::Manter) {
-            Campo.Visivel = d.Visibilidade == TDescricaoCampo::Mostrar;
-        }
-        if (d.Largura > 0) {
-            Campo.Largura = d.Largura;
-        }
-    }
-}
-
-void TClasseNegocio::FormatarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes) {
-    for (const TDescricaoCampo& d : Descricoes) {
-        if (Campo.Nome != QLatin1String(d.Nome)) {
-            continue;
-        }
-        if (d.Mascara != nullptr) {
-            Campo.Mascara = QString::fromUtf8(d.Mascara);
-        }
-        if (d.FormatoExibicao != nullptr) {
-            Campo.FormatoExibicao = QString::fromUtf8(d.FormatoExibicao);
-        }
-    }
 }
 
 QString TextoCampo(const TDataSet& DataSet, const QString& Campo) {

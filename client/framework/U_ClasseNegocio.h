@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseBasica.h"
+#include "U_Colunas.h"
 #include "U_DataSet.h"
 
 #include <QDate>
@@ -22,19 +23,9 @@ public:
     QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
-// How one column looks in grids and edits. Entities describe their columns in a table of
-// these; a column the table does not name keeps what it had.
-struct TDescricaoCampo {
-    enum TVisibilidade { Manter, Mostrar, Ocultar };
-    const char* Nome;
-    const char* Rotulo = nullptr; // UTF-8
-    TVisibilidade Visibilidade = Manter;
-    int Largura = 0;
-    const char* Mascara = nullptr;
-    const char* FormatoExibicao = nullptr;
-};
-
-// The entity of one table, as the generic register forms use it.
+// The entity of one table, as the generic register forms use it. It declares its columns once
+// (Colunas): the dataset takes types, written columns, scales and the key from them, the forms
+// captions, widths, masks and formats; a field the table does not name keeps what it had.
 //
 // Listing SQL never carries login data as text: it names the placeholders :IDCONTACLOUD and
 // :IDCONTRIBUINTELOGADO, which ParametrosListagem fills; a child's listing names the master
@@ -46,10 +37,12 @@ public:
     TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
     void SetTipoOperacao(TTipoOperacao Valor) { FTipoOperacao = Valor; }
     const QString& NomeTabela() const { return FNomeTabela; }
-    const QString& KeyFieldsNames() const { return FKeyFieldsNames; }
     const QString& MasterFields() const { return FMasterFields; }
     const QString& DetailFields() const { return FDetailFields; }
 
+    virtual std::span<const TColuna> Colunas() const { return {}; }
+    // The key columns, separated by ";".
+    virtual QString KeyFieldsNames() const;
     virtual QString SQLListarDados() const;
     virtual QVariantMap ParametrosListagem() const;
     virtual void FormatarCampos(TCampo& Campo) const;
@@ -59,21 +52,17 @@ public:
     virtual qint64 PegarProximoSequencial() const;
 
     void FormatarDataSet(TDataSet& DataSet) const;
-    // The listing as the register form opens it: SQL, login parameters, field descriptions.
+    // The listing as the register form opens it: SQL, login parameters, column table, field
+    // descriptions.
     void AbrirListagem(TDataSet& DataSet) const;
 
 protected:
     TDM_Dados& Conexao() const { return FConexaoServidor; }
     qint64 ProximoValor(const QString& Sequencia) const;
-    // Applies the captions, visibility and widths (Acertar) or masks and formats (Formatar)
-    // that Descricoes gives for the field's name.
-    static void AcertarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes);
-    static void FormatarPorTabela(TCampo& Campo, std::span<const TDescricaoCampo> Descricoes);
 
     TTipoOperacao FTipoOperacao = toBrowser;
     TDM_Dados& FConexaoServidor;
     QString FNomeTabela;
-    QString FKeyFieldsNames;
     QString FMasterFields;
     QString FDetailFields;
 };

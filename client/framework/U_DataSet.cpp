@@ -3,7 +3,6 @@
 #include "U_DMDados.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -15,6 +14,21 @@ namespace {
 
 QString TextoErro(const QSqlError& Erro) {
     return TDialetoBanco::TextoErro(Erro);
+}
+
+// A date set from a form (QDate) and the same date read back as ISO text are one value:
+// retyping a date changes nothing.
+bool MesmoValor(const QVariant& A, const QVariant& B) {
+    const bool umaData = (A.typeId() == QMetaType::QDate) != (B.typeId() == QMetaType::QDate);
+    if (umaData && !A.isNull() && !B.isNull() &&
+        (A.typeId() == QMetaType::QString || B.typeId() == QMetaType::QString)) {
+        return A.toString() == B.toString();
+    }
+    return A == B;
+}
+
+bool MesmosValores(const QVariantList& A, const QVariantList& B) {
+    return std::equal(A.cbegin(), A.cend(), B.cbegin(), B.cend(), MesmoValor);
 }
 
 } // namespace
@@ -33,6 +47,11 @@ TDataSet::~TDataSet() {
     for (TDataSet* d : FDetalhes) {
         d->FMestre = nullptr;
     }
+}
+
+void TDataSet::SetColunas(std::span<const TColuna> Colunas) {
+    FColunas.assign(Colunas.begin(), Colunas.end());
+    FKeyFields = ColunasChave(Colunas).join(QLatin1Char(';'));
 }
 
 void TDataSet::SetParametro(const QString& Nome, const QVariant& Valor) {
@@ -132,10 +151,6 @@ void TDataSet::FecharCursorServidor() {
     FCursorServidor.clear();
 }
 
-QString TDataSet::TextoSql(const QString& Sql) const {
-    return FDialeto.TextoSelecao(Sql);
-}
-
 QVariantMap TDataSet::ValoresParametros() const {
     QVariantMap valores = FParametros;
     if (FMestre != nullptr) {
@@ -161,8 +176,12 @@ void TDataSet::Open() {
     if (Active()) {
         return;
     }
+    if (!FUpdatingTable.isEmpty() && FColunas.empty()) {
+        throw EBanco("Conjunto de dados sem tabela de colunas para gravar em " +
+                     FUpdatingTable.toStdString() + ".");
+    }
     FecharCursorServidor();
-    const QString sql = TextoSql(FSQL);
+    const QString& sql = FSQL;
     std::unique_ptr<QSqlQuery> q;
     if (FListagem && FDialeto.CursoresServidor() && FDados != nullptr) {
         q = AbrirCursorServidor(sql);
@@ -182,7 +201,6 @@ void TDataSet::Open() {
             throw EBanco(TextoErro(q->lastError()).toStdString());
         }
     }
-    CarregarColunasTabela();
     const QSqlRecord registro = q->record();
     std::vector<TCampo> campos;
     for (int i = 0; i < registro.count(); ++i) {
@@ -190,11 +208,9 @@ void TDataSet::Open() {
         c.Nome = registro.fieldName(i).toUpper();
         c.Tipo = static_cast<QMetaType::Type>(registro.field(i).metaType().id());
         c.Rotulo = c.Nome;
-        c.ApenasListagem = FColunasTabela.has_value() &&
-                           std::none_of(FColunasTabela->cbegin(), FColunasTabela->cend(),
-                                        [&](const auto& p) { return p.first == c.Nome; });
         campos.push_back(c);
     }
+    DescreverCampos(campos);
     // A detail re-read keeps what the entity set on its fields.
     const bool mesmosCampos =
         campos.size() == FCampos.size() &&
@@ -299,27 +315,21 @@ void TDataSet::Refresh() {
     Reabrir();
 }
 
-void TDataSet::CarregarColunasTabela() {
-    if (FUpdatingTable.isEmpty()) {
-        FColunasTabela.reset();
+// Types, what is written and at which scale come from the column table; a field it does not
+// name is only read.
+void TDataSet::DescreverCampos(std::vector<TCampo>& Campos) {
+    FEscalas.assign(Campos.size(), -1);
+    if (FColunas.empty()) {
         return;
     }
-    QSqlQuery q = FDialeto.ColunasTabela(FConexao, FUpdatingTable);
-    std::vector<std::pair<QString, TColunaTabela>> colunas;
-    static const QRegularExpression decimal(
-        QStringLiteral("^DECIMAL_TEXT\\(\\s*\\d+\\s*,\\s*(\\d+)"));
-    while (q.next()) {
-        TColunaTabela c;
-        const QRegularExpressionMatch m = decimal.match(q.value(1).toString());
-        if (m.hasMatch()) {
-            c.Escala = m.captured(1).toInt();
+    for (std::size_t i = 0; i < Campos.size(); ++i) {
+        const TColuna* coluna = ProcurarColuna(FColunas, Campos[i].Nome);
+        Campos[i].ApenasListagem = coluna == nullptr || !coluna->DaTabela();
+        if (coluna != nullptr) {
+            Campos[i].Tipo = TipoValor(coluna->Tipo.Base);
+            FEscalas[i] = Campos[i].ApenasListagem ? -1 : coluna->Escala();
         }
-        colunas.emplace_back(q.value(0).toString(), c);
     }
-    if (colunas.empty()) {
-        throw EBanco("Tabela de atualização inexistente: " + FUpdatingTable.toStdString());
-    }
-    FColunasTabela = std::move(colunas);
 }
 
 void TDataSet::ExigirAtivo() const {
@@ -471,7 +481,7 @@ void TDataSet::Post() {
     ExigirAtivo();
     if (FEstado == TEstadoDataSet::dsEdit) {
         TRegistro& r = FRegistros[static_cast<std::size_t>(FAtual)];
-        if (r.Situacao == TSituacao::Inalterado && r.Valores != r.Originais) {
+        if (r.Situacao == TSituacao::Inalterado && !MesmosValores(r.Valores, r.Originais)) {
             r.Situacao = TSituacao::Modificado;
         }
     }
@@ -574,16 +584,8 @@ bool TDataSet::Descartado(const TCampo& Campo) const {
 }
 
 QVariant TDataSet::ValorGravado(int Coluna, const QVariant& Valor) const {
-    int escala = -1;
-    const QString& nome = FCampos[static_cast<std::size_t>(Coluna)].Nome;
-    if (FColunasTabela.has_value()) {
-        for (const auto& [coluna, info] : *FColunasTabela) {
-            if (coluna == nome) {
-                escala = info.Escala;
-            }
-        }
-    }
-    return FDialeto.ValorGravado(Valor, escala);
+    const auto c = static_cast<std::size_t>(Coluna);
+    return FDialeto.ValorGravado(Valor, c < FEscalas.size() ? FEscalas[c] : -1);
 }
 
 void TDataSet::ExecutarEscrita(const QString& Sql, const QVariantList& Valores,
@@ -656,7 +658,7 @@ void TDataSet::AplicarAlteracoes() {
         QVariantList valores;
         for (int c = 0; c < FieldCount(); ++c) {
             if (Descartado(FCampos[static_cast<std::size_t>(c)]) ||
-                r.Valores.at(c) == r.Originais.at(c)) {
+                MesmoValor(r.Valores.at(c), r.Originais.at(c))) {
                 continue;
             }
             sets << FCampos[static_cast<std::size_t>(c)].Nome.toLower() + QStringLiteral(" = ?");

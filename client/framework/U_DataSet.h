@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_Banco.h"
+#include "U_Colunas.h"
 #include "U_DialetoBanco.h"
 #include "U_Transacao.h"
 
@@ -13,15 +14,17 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 class QSqlDriver;
-#include <optional>
-#include <vector>
 
 class TDM_Dados;
 
-// What a grid and the edit controls need to know about one column. The entity fills these
-// (FormatarCampos / AcertarDescricaoCampos); the dataset only keeps them.
+// What a grid and the edit controls need to know about one column. The dataset gives it its
+// type and tells whether it is written (from the entity's column table); the entity its caption
+// and looks (FormatarCampos / AcertarDescricaoCampos).
 struct TCampo {
     QString Nome; // upper case, as the entities compare it
     QMetaType::Type Tipo = QMetaType::QString;
@@ -31,8 +34,8 @@ struct TCampo {
     QString Mascara;
     QString FormatoExibicao;
     bool SomenteLeitura = false;
-    // Not a column of the update table (descriptions of joined tables, rowid): kept in the
-    // cache, never written.
+    // Not a column of the entity's table (descriptions of joined tables, columns the column
+    // table does not name): kept in the cache, never written.
     bool ApenasListagem = false;
 };
 
@@ -62,9 +65,13 @@ public:
     // appearance (text inside quotes and "::" casts are not placeholders).
     static QStringList NomesParametros(const QString& Sql);
 
-    // Where ApplyUpdates writes, and the columns that find the row.
+    // Where ApplyUpdates writes, and the columns that find the row. A dataset with an update
+    // table needs the entity's column table.
     void SetUpdatingTable(const QString& Tabela) { FUpdatingTable = Tabela.trimmed(); }
     const QString& UpdatingTable() const { return FUpdatingTable; }
+    // The entity's columns: their types, which of them are written and at which scale, and the
+    // key (KeyFields). Without it the driver's types stand and nothing can be written.
+    void SetColunas(std::span<const TColuna> Colunas);
     void SetKeyFields(const QString& Lista) { FKeyFields = Lista; }
     const QString& KeyFields() const { return FKeyFields; }
     // Semicolon list of columns never written, though the table has them.
@@ -159,9 +166,6 @@ private:
         QVariantList Originais; // as read or last applied; the WHERE of updates and deletes
         TSituacao Situacao = TSituacao::Inalterado;
     };
-    struct TColunaTabela {
-        int Escala = -1; // decimal scale where the engine does not round (SQLite amounts)
-    };
 
     void ExigirAtivo() const;
     bool PendenteProprio() const;
@@ -171,10 +175,9 @@ private:
     void ReabrirDetalhes();
     void Reabrir();
     QVariantMap ValoresParametros() const;
-    void CarregarColunasTabela();
+    void DescreverCampos(std::vector<TCampo>& Campos);
     QStringList ListaCampos(const QString& Lista) const;
     bool Descartado(const TCampo& Campo) const;
-    QString TextoSql(const QString& Sql) const;
     // The statement with each placeholder replaced by its value as an SQL literal.
     static QString ComValores(const QString& Sql, const QVariantMap& Valores,
                               const QSqlDriver& Driver);
@@ -212,8 +215,8 @@ private:
     bool FListagem = false;
     QString FCursorServidor;      // name of the open server-side cursor, if any
     bool FPacoteCompleto = false; // the last FETCH filled its packet: there may be more
-    // Columns of the update table, upper case, read once per open.
-    std::optional<std::vector<std::pair<QString, TColunaTabela>>> FColunasTabela;
+    std::vector<TColuna> FColunas;
+    std::vector<int> FEscalas; // per field: the decimal scale it is written at, -1 for none
 
     mutable std::vector<std::unique_ptr<QSqlQuery>> FEscritas; // of the apply under way
 

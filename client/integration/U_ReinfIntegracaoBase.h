@@ -49,7 +49,7 @@ public:
     void AtualizarStatusLogEnvio(qint64 ID, const QString& Status);
     void DescartarLog(qint64 IdLog);
     void ReenviarLog(qint64 IdLog);
-    // The row is named by its key (id_contacloud, id_contribuinte, id_log), not by a ROWID.
+    // The row is named by its key (id_contacloud, id_contribuinte, id_log).
     void TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog);
     QString ConsultarNumeroRecibo(const QString& pIdEvento, const QString& AmbienteEmpresa);
     void ConsultarID();

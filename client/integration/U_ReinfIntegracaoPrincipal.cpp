@@ -91,7 +91,7 @@ TComandoSQL TReinfIntegracaoPrincipal::FiltroStatus(const QString& StrFiltroStat
 TComandoSQL TReinfIntegracaoPrincipal::SQLListaLog(const QString& StrFiltroStatus) {
     const TComandoSQL Filtro = FiltroStatus(StrFiltroStatus);
     TComandoSQL Comando;
-    // No ROWID here: the row's key names it.
+    // The row's key names it.
     Comando.Texto =
         QStringLiteral(
             " select cast(l.id_contacloud as varchar(200)) || ';' || "

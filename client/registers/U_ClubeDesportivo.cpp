@@ -4,35 +4,30 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_CLUBE_DESPORTIVO", "Código", D::Manter, 8},
-    {"DES_CLUBE_DESPORTIVO", "Descrição", D::Manter, 100},
-    {"CNPJ_CLUBE_DESPORTIVO", "CNPJ", D::Manter, 18, "99\\.999\\.999\\/9999\\-99;0;_"},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_CLUBE_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"CNPJ_CLUBE_DESPORTIVO", C::Texto, C::Nenhum, "CNPJ", 18, "99\\.999\\.999\\/9999\\-99;0;_"},
+    {"DES_CLUBE_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
 };
 
 } // namespace
 
 TClubeDesportivo::TClubeDesportivo(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_CLUBE_DESPORTIVO");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_CLUBE_DESPORTIVO");
+}
+
+std::span<const TColuna> TClubeDesportivo::Colunas() const {
+    return Campos;
 }
 
 QString TClubeDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT cd.rowid, cd.id_contacloud, cd.id_contribuinte, cd.id_clube_desportivo, "
+        "SELECT cd.id_contacloud, cd.id_contribuinte, cd.id_clube_desportivo, "
         "cd.cnpj_clube_desportivo, cd.des_clube_desportivo FROM tb_clube_desportivo cd WHERE "
         "cd.id_contacloud = :IDCONTACLOUD AND cd.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TClubeDesportivo::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, Campos);
-}
-
-void TClubeDesportivo::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TClubeDesportivo::EfetuarPreValidacao(TDataSet& DataSet,

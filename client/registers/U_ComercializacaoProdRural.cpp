@@ -4,50 +4,54 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo CamposVenda[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_PARTICIPANTE", "ID Participante", D::Ocultar},
-    {"ID_COMER_PROD_RURAL", "Código", D::Manter, 6},
-    {"DATA", "Data", D::Manter, 10},
-    {"VLR_REC_BRUTA_TOTAL", "Receita Bruta", D::Manter, 18, nullptr, "###0.00"},
-    {"VLR_CONTRIB_PREV_APUR", "Contrib Prev", D::Manter, 12, nullptr, "###0.00"},
-    {"VLR_CONTRIB_PREV_GILRAT", "Contrib Prev GILRAT", D::Manter, 19, nullptr, "###0.00"},
-    {"VLR_CONTRIB_SENAR", "Contrib Prev SENAR", D::Manter, 18, nullptr, "###0.00"},
-    {"VLR_CONTRIB_PREV_SUSP", "Contrib Prev Susp", D::Manter, 17, nullptr, "###0.00"},
-    {"VLR_CONTRIB_PREV_GILRAT_SUSP", "Contrib Prev GILRAT Susp", D::Manter, 21, nullptr, "###0.00"},
-    {"VLR_CONTRIB_SENAR_SUSP", "Contrib Prev SENAR Susp", D::Manter, 21, nullptr, "###0.00"},
-    {"NOME_ESTABELECIMENTO", "Estabelecimento", D::Manter, 50},
-    {"NOME_PARTICIPANTE", "Participante", D::Manter, 50},
+using C = TColuna;
+constexpr TColuna CamposVenda[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
+    {"NOME_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 50},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Oculta, "ID Participante"},
+    {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
+    {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave, "Código", 6},
+    {"DATA", C::Data, C::Nenhum, "Data", 10},
+    {"VLR_REC_BRUTA_TOTAL", C::Decimal(2), C::Nenhum, "Receita Bruta", 18, nullptr, "###0.00"},
+    {"VLR_CONTRIB_PREV_APUR", C::Decimal(2), C::Nenhum, "Contrib Prev", 12, nullptr, "###0.00"},
+    {"VLR_CONTRIB_PREV_GILRAT", C::Decimal(2), C::Nenhum, "Contrib Prev GILRAT", 19, nullptr,
+     "###0.00"},
+    {"VLR_CONTRIB_SENAR", C::Decimal(2), C::Nenhum, "Contrib Prev SENAR", 18, nullptr, "###0.00"},
+    {"VLR_CONTRIB_PREV_SUSP", C::Decimal(2), C::Nenhum, "Contrib Prev Susp", 17, nullptr,
+     "###0.00"},
+    {"VLR_CONTRIB_PREV_GILRAT_SUSP", C::Decimal(2), C::Nenhum, "Contrib Prev GILRAT Susp", 21,
+     nullptr, "###0.00"},
+    {"VLR_CONTRIB_SENAR_SUSP", C::Decimal(2), C::Nenhum, "Contrib Prev SENAR Susp", 21, nullptr,
+     "###0.00"},
 };
 
-constexpr TDescricaoCampo CamposIndicativo[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_COMER_PROD_RURAL", "Cód Comerc. Prod. Rural", D::Ocultar},
-    {"ID_INFO_COMERCIALIZACAO", "Código", D::Manter, 8},
-    {"IND_COMERCIALIZACAO", "Cód Indicatico Comercialização", D::Ocultar},
-    {"VLR_REC_BRUTA", "Valor Receita Bruta", D::Manter, 19, nullptr, "###0.00"},
-    {"DES_IND_COMERC", "Indicatico Comercialização", D::Manter, 100},
+constexpr TColuna CamposIndicativo[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
+    {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave | C::Oculta, "Cód Comerc. Prod. Rural"},
+    {"ID_INFO_COMERCIALIZACAO", C::Inteiro, C::Chave, "Código", 8},
+    {"IND_COMERCIALIZACAO", C::Inteiro, C::Oculta, "Cód Indicatico Comercialização"},
+    {"DES_IND_COMERC", C::Texto, C::Listagem, "Indicatico Comercialização", 100},
+    {"VLR_REC_BRUTA", C::Decimal(2), C::Nenhum, "Valor Receita Bruta", 19, nullptr, "###0.00"},
 };
 
-constexpr TDescricaoCampo CamposProcesso[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_COMER_PROD_RURAL", "Cód Comer Prod Rural", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_INFO_COMERCIALIZACAO", "Cód Info Comercialização", D::Ocultar},
-    {"ID_INFO_COMER_PROCESSO", "Código", D::Manter, 8},
-    {"ID_PROC_ADM_JUD", "Cód Processo", D::Ocultar},
-    {"ID_INFO_SUSP", "Cód Ind Susp", D::Ocultar},
-    {"VLR_CP_SUSP", "Valor CP Susp", D::Manter, 19, nullptr, "###0.00"},
-    {"VLR_RAT_SUSP", "Valor GILRAT Susp", D::Manter, 19, nullptr, "###0.00"},
-    {"VLR_SENAR_SUSP", "Valor SENAR Susp", D::Manter, 19, nullptr, "###0.00"},
-    {"DESC_PROC_ADM_JUD", "Processo", D::Manter, 50},
-    {"DES_IND_SUSP", "Indicativo Suspensão", D::Manter, 30},
+constexpr TColuna CamposProcesso[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
+    {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave | C::Oculta, "Cód Comer Prod Rural"},
+    {"ID_INFO_COMERCIALIZACAO", C::Inteiro, C::Chave | C::Oculta, "Cód Info Comercialização"},
+    {"ID_INFO_COMER_PROCESSO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Oculta, "Cód Processo"},
+    {"DESC_PROC_ADM_JUD", C::Texto, C::Listagem, "Processo", 50},
+    {"ID_INFO_SUSP", C::Inteiro, C::Oculta, "Cód Ind Susp"},
+    {"DES_IND_SUSP", C::Texto, C::Listagem, "Indicativo Suspensão", 30},
+    {"VLR_CP_SUSP", C::Decimal(2), C::Nenhum, "Valor CP Susp", 19, nullptr, "###0.00"},
+    {"VLR_RAT_SUSP", C::Decimal(2), C::Nenhum, "Valor GILRAT Susp", 19, nullptr, "###0.00"},
+    {"VLR_SENAR_SUSP", C::Decimal(2), C::Nenhum, "Valor SENAR Susp", 19, nullptr, "###0.00"},
 };
 
 } // namespace
@@ -55,13 +59,15 @@ constexpr TDescricaoCampo CamposProcesso[] = {
 TComercializacaoProdRural::TComercializacaoProdRural(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_COMER_PROD_RURAL");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_COMER_PROD_RURAL");
+}
+
+std::span<const TColuna> TComercializacaoProdRural::Colunas() const {
+    return CamposVenda;
 }
 
 QString TComercializacaoProdRural::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT r.rowid, r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
+        "SELECT r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
         "c.nome_contribuinte AS nome_estabelecimento, r.id_participante, p.nome_participante, "
         "r.id_comer_prod_rural, r.data, r.vlr_rec_bruta_total, r.vlr_contrib_prev_apur, "
         "r.vlr_contrib_prev_gilrat, r.vlr_contrib_senar, r.vlr_contrib_prev_susp, "
@@ -71,14 +77,6 @@ QString TComercializacaoProdRural::SQLListarDados() const {
         "p.id_contacloud = r.id_contacloud AND p.id_contribuinte = r.id_contribuinte AND "
         "p.id_participante = r.id_participante WHERE r.id_contacloud = :IDCONTACLOUD AND "
         "r.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TComercializacaoProdRural::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposVenda);
-}
-
-void TComercializacaoProdRural::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposVenda);
 }
 
 void TComercializacaoProdRural::EfetuarPreValidacao(TDataSet& DataSet,
@@ -118,29 +116,23 @@ int TComercializacaoProdRural::RetornaIndicativoSuspensao(const QVariant& IdInfo
 TIndicativoComercializacao::TIndicativoComercializacao(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_INFO_COMERCIALIZACAO");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
-                                     "ID_COMER_PROD_RURAL;ID_INFO_COMERCIALIZACAO");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_COMER_PROD_RURAL");
 }
 
+std::span<const TColuna> TIndicativoComercializacao::Colunas() const {
+    return CamposIndicativo;
+}
+
 QString TIndicativoComercializacao::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT info.rowid, info.id_contacloud, info.id_contribuinte, info.id_comer_prod_rural, "
+        "SELECT info.id_contacloud, info.id_contribuinte, info.id_comer_prod_rural, "
         "info.id_estabelecimento, info.id_info_comercializacao, info.ind_comercializacao, "
         "indc.descricao AS des_ind_comerc, info.vlr_rec_bruta FROM tb_info_comercializacao info "
         "INNER JOIN tb_ind_comercializacao indc ON indc.codigo = info.ind_comercializacao WHERE "
         "info.id_contacloud = :ID_CONTACLOUD AND info.id_contribuinte = :ID_CONTRIBUINTE AND "
         "info.id_estabelecimento = :ID_ESTABELECIMENTO AND info.id_comer_prod_rural = "
         ":ID_COMER_PROD_RURAL");
-}
-
-void TIndicativoComercializacao::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposIndicativo);
-}
-
-void TIndicativoComercializacao::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposIndicativo);
 }
 
 void TIndicativoComercializacao::EfetuarPreValidacao(TDataSet& DataSet,
@@ -160,17 +152,18 @@ QString TIndicativoComercializacao::SQLComboIndComercializacao() {
 TIndicativoComercializacaoProcesso::TIndicativoComercializacaoProcesso(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_INFO_COMER_PROCESSO");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_COMER_PROD_RURAL;"
-                       "ID_INFO_COMERCIALIZACAO;ID_INFO_COMER_PROCESSO");
     FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
                                    "ID_COMER_PROD_RURAL;ID_INFO_COMERCIALIZACAO");
+}
+
+std::span<const TColuna> TIndicativoComercializacaoProcesso::Colunas() const {
+    return CamposProcesso;
 }
 
 QString TIndicativoComercializacaoProcesso::SQLListarDados() const {
     // The indicator table has an alias of its own: both engines refuse one alias for two tables.
     return QStringLiteral(
-        "SELECT i.rowid, i.id_contacloud, i.id_contribuinte, i.id_comer_prod_rural, "
+        "SELECT i.id_contacloud, i.id_contribuinte, i.id_comer_prod_rural, "
         "i.id_estabelecimento, i.id_info_comercializacao, i.id_info_comer_processo, "
         "i.id_proc_adm_jud, p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, "
         "i.vlr_cp_susp, i.vlr_rat_susp, i.vlr_senar_susp FROM tb_info_comer_processo i INNER "
@@ -182,14 +175,6 @@ QString TIndicativoComercializacaoProcesso::SQLListarDados() const {
         ":ID_CONTACLOUD AND i.id_contribuinte = :ID_CONTRIBUINTE AND i.id_estabelecimento = "
         ":ID_ESTABELECIMENTO AND i.id_comer_prod_rural = :ID_COMER_PROD_RURAL AND "
         "i.id_info_comercializacao = :ID_INFO_COMERCIALIZACAO");
-}
-
-void TIndicativoComercializacaoProcesso::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposProcesso);
-}
-
-void TIndicativoComercializacaoProcesso::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposProcesso);
 }
 
 void TIndicativoComercializacaoProcesso::EfetuarPreValidacao(

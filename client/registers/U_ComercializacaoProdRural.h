@@ -8,9 +8,8 @@ class TComercializacaoProdRural : public TClasseNegocio {
 public:
     explicit TComercializacaoProdRural(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
@@ -22,9 +21,8 @@ class TIndicativoComercializacao : public TClasseNegocio {
 public:
     explicit TIndicativoComercializacao(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
@@ -35,9 +33,8 @@ class TIndicativoComercializacaoProcesso : public TClasseNegocio {
 public:
     explicit TIndicativoComercializacaoProcesso(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 };

@@ -1,15 +1,35 @@
 #include "U_ContaCloud.h"
 
+namespace {
+
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave},
+    {"NOME_CONTACLOUD", C::Texto},
+    {"EMAIL_CONTACLOUD", C::Texto},
+    {"SENHA_CONTACLOUD", C::Texto},
+    {"CPF_CONTACLOUD", C::Texto},
+    {"EMPRESA_CONTACLOUD", C::Texto},
+    {"CARGO_CONTACLOUD", C::Texto},
+    {"FLG_ACEITE_TERMO", C::Texto},
+    {"FLG_ATIVO", C::Texto},
+};
+
+} // namespace
+
 TContaCloud::TContaCloud(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_CONTACLOUD");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;");
+}
+
+std::span<const TColuna> TContaCloud::Colunas() const {
+    return Campos;
 }
 
 QString TContaCloud::SQLListarDados() const {
-    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
-                          "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
-                          "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo, "
-                          "u.flg_ativo FROM tb_contacloud u WHERE 1=0");
+    return QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
+                          "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
+                          "u.cargo_contacloud, u.flg_aceite_termo, u.flg_ativo FROM "
+                          "tb_contacloud u WHERE 1=0");
 }
 
 qint64 TContaCloud::PegarProximoSequencial() const {
@@ -26,9 +46,9 @@ TComandoSQL TContaCloud::SQLLOGIN(const QString& Usuario, const QString& SenhaCr
 }
 
 TComandoSQL TContaCloud::SQLRetornarContaEmail(const QString& pEmail) {
-    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.nome_contacloud, "
-                           "u.email_contacloud, u.senha_contacloud, u.cpf_contacloud, "
-                           "u.empresa_contacloud, u.cargo_contacloud, u.flg_aceite_termo FROM "
-                           "tb_contacloud u WHERE u.email_contacloud = :EMAIL"),
+    return {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
+                           "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
+                           "u.cargo_contacloud, u.flg_aceite_termo FROM tb_contacloud u WHERE "
+                           "u.email_contacloud = :EMAIL"),
             {{QStringLiteral("EMAIL"), pEmail}}};
 }

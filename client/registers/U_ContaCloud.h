@@ -7,12 +7,13 @@ class TContaCloud : public TClasseNegocio {
 public:
     explicit TContaCloud(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     // No rows: opens an empty dataset for a new account.
     QString SQLListarDados() const override;
     qint64 PegarProximoSequencial() const override;
 
     // The account found by e-mail or CPF with this password digest.
     static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
-    // The account of an e-mail, with the rowid that makes it updatable.
+    // The account of an e-mail.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

@@ -7,7 +7,7 @@ class TContrib_SoftHouse : public TClasseNegocio {
 public:
     explicit TContrib_SoftHouse(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

@@ -9,31 +9,43 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"TIPO_INSCRICAO", "Cód Tipo", D::Ocultar},
-    {"NUM_INSCRICAO", "Inscrição", D::Manter, 18},
-    {"NOME_CONTRIBUINTE", "Nome Contribuinte", D::Manter, 60},
-    {"CLASSIF_TRIB", "Classif Trib", D::Ocultar},
-    {"IND_OBRG_ESCRIT", "Escrit Contábil ECD", D::Ocultar},
-    {"IND_DESO_FOLHA", "Deson Folha Pag", D::Ocultar},
-    {"IND_ACORDO_ISEN_MULTA", "Acordo inter isenção multa", D::Ocultar},
-    {"IND_PESSOA_JURIDICA", "Sit Pessoa Jurídica", D::Ocultar},
-    {"NOME_CONTATO", "Nome Contato", D::Manter, 30},
-    {"CPF_CONTATO", "CPF Contato", D::Manter, 14, "999\\.999\\.999\\-99;0;_"},
-    {"FONE_FIXO_CONTATO", "Telefone", D::Manter, 13},
-    {"FONE_CEL_CONTATO", "Celular", D::Manter, 13},
-    {"EMAIL_CONTATO", "e-Mail", D::Manter, 40},
-    {"FLG_ENT_FED_RESP", "É EFR?", D::Manter, 5},
-    {"CNPJ_ENT_FED_RESP", "CNPJ EFR", D::Manter, 18},
-    {"DESC_INSCRICAO", "Tipo", D::Manter, 5},
-    {"DESC_CLASSIF_TRIB", "Classificação Tributária", D::Manter, 40},
-    {"DESC_OBRG_ESCRIT", "Escrituração Contábil na ECD", D::Manter, 25},
-    {"DESC_DESO_FOLHA", "Desoneração Folha Pagamento", D::Manter, 26},
-    {"DESC_ACORDO_ISEN_MULTA", "Acordo internacional isenção multa", D::Manter, 30},
-    {"DESC_PESSOA_JURIDICA", "Sit Pessoa Jurídica", D::Manter, 20},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Cód Tipo"},
+    {"DESC_INSCRICAO", C::Texto, C::Listagem, "Tipo", 5},
+    {"NUM_INSCRICAO", C::Texto, C::Nenhum, "Inscrição", 18},
+    {"NOME_CONTRIBUINTE", C::Texto, C::Nenhum, "Nome Contribuinte", 60},
+    {"CLASSIF_TRIB", C::Texto, C::Oculta, "Classif Trib"},
+    {"DESC_CLASSIF_TRIB", C::Texto, C::Listagem, "Classificação Tributária", 40},
+    {"IND_OBRG_ESCRIT", C::Inteiro, C::Oculta, "Escrit Contábil ECD"},
+    {"DESC_OBRG_ESCRIT", C::Texto, C::Listagem, "Escrituração Contábil na ECD", 25},
+    {"IND_DESO_FOLHA", C::Inteiro, C::Oculta, "Deson Folha Pag"},
+    {"DESC_DESO_FOLHA", C::Texto, C::Listagem, "Desoneração Folha Pagamento", 26},
+    {"IND_ACORDO_ISEN_MULTA", C::Inteiro, C::Oculta, "Acordo inter isenção multa"},
+    {"DESC_ACORDO_ISEN_MULTA", C::Texto, C::Listagem, "Acordo internacional isenção multa", 30},
+    {"IND_PESSOA_JURIDICA", C::Inteiro, C::Oculta, "Sit Pessoa Jurídica"},
+    {"DESC_PESSOA_JURIDICA", C::Texto, C::Listagem, "Sit Pessoa Jurídica", 20},
+    {"NOME_CONTATO", C::Texto, C::Nenhum, "Nome Contato", 30},
+    {"CPF_CONTATO", C::Texto, C::Nenhum, "CPF Contato", 14, "999\\.999\\.999\\-99;0;_"},
+    {"FONE_FIXO_CONTATO", C::Texto, C::Nenhum, "Telefone", 13},
+    {"FONE_CEL_CONTATO", C::Texto, C::Nenhum, "Celular", 13},
+    {"EMAIL_CONTATO", C::Texto, C::Nenhum, "e-Mail", 40},
+    {"FLG_ENT_FED_RESP", C::Texto, C::Nenhum, "É EFR?", 5},
+    {"CNPJ_ENT_FED_RESP", C::Texto, C::Nenhum, "CNPJ EFR", 18},
+    {"IND_OBRA", C::Inteiro},
+    {"IND_CPRB", C::Inteiro},
+    {"CHAVE_CERTIFICADO", C::Texto},
+    {"CNPJ_CERTIFICADO", C::Texto},
+    {"RAZAO_CERTIFICADO", C::Texto},
+    {"VALIDADE_CERTIFICADO", C::Texto},
+    {"TIPO_CERTIFICADO", C::Texto},
+    {"PIN_CERTIFICADO", C::Texto},
+    {"SENHA_CERTIFICADO", C::Texto},
+    {"AMBIENTE_REINF", C::Inteiro},
+    {"DTA_INICIO_OBRIGACAO", C::Data},
+    {"DTA_FINAL_OBRIGACAO", C::Data},
 };
 
 // The certificate test's own documents: valid numbers that belong to no real taxpayer.
@@ -83,12 +95,15 @@ QString ComboCodigo(const QString& Tabela) {
 
 TContribuinte::TContribuinte(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_CONTRIBUINTE");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE");
+}
+
+std::span<const TColuna> TContribuinte::Colunas() const {
+    return Campos;
 }
 
 QString TContribuinte::SQLListarDados() const {
     QString sql = QStringLiteral(
-        "SELECT c.rowid, c.id_contacloud, c.id_contribuinte, c.tipo_inscricao, i.descricao AS "
+        "SELECT c.id_contacloud, c.id_contribuinte, c.tipo_inscricao, i.descricao AS "
         "desc_inscricao, c.num_inscricao, c.nome_contribuinte, c.classif_trib, t8.descricao AS "
         "desc_classif_trib, c.ind_obrg_escrit, ec.descricao AS desc_obrg_escrit, "
         "c.ind_deso_folha, df.descricao AS desc_deso_folha, c.ind_acordo_isen_multa, "
@@ -106,14 +121,6 @@ QString TContribuinte::SQLListarDados() const {
         sql += QStringLiteral(" AND c.id_contribuinte = :IDCONTRIBUINTELOGADO");
     }
     return sql;
-}
-
-void TContribuinte::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, Campos);
-}
-
-void TContribuinte::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {

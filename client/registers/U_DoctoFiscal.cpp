@@ -6,57 +6,67 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo CamposCabecalho[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_PARTICIPANTE", "ID Participante", D::Ocultar},
-    {"ID_DOCTO_FISCAL_CAB", "Código", D::Manter, 8},
-    {"NUM_DOCTO_FISCAL", "Número", D::Manter, 10},
-    {"SERIE", "Série", D::Manter, 5},
-    {"DTA_EMISSAO", "Emissão", D::Manter, 10},
-    {"VLR_BRUTO", "Valor Bruto", D::Manter, 15, nullptr, "###0.00"},
-    {"OBS", "Observação", D::Manter, 100},
-    {"FLG_TOMADO_PRESTADO", "Tipo", D::Manter, 4},
-    {"NOME_ESTABELECIMENTO", "Estabelecimento", D::Manter, 50},
-    {"NOME_PARTICIPANTE", "Participante", D::Manter, 50},
+using C = TColuna;
+constexpr TColuna CamposCabecalho[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
+    {"NOME_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 50},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Oculta, "ID Participante"},
+    {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
+    {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave, "Código", 8},
+    {"NUM_DOCTO_FISCAL", C::Texto, C::Nenhum, "Número", 10},
+    {"SERIE", C::Texto, C::Nenhum, "Série", 5},
+    {"DTA_EMISSAO", C::Data, C::Nenhum, "Emissão", 10},
+    {"VLR_BRUTO", C::Decimal(2), C::Nenhum, "Valor Bruto", 15, nullptr, "###0.00"},
+    {"OBS", C::Texto, C::Nenhum, "Observação", 100},
+    {"FLG_TOMADO_PRESTADO", C::Texto, C::Nenhum, "Tipo", 4},
 };
 
-constexpr TDescricaoCampo CamposItem[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_DOCTO_FISCAL_CAB", "Código Docto. Fiscal", D::Ocultar},
-    {"ID_DOCTO_FISCAL_DET", "Cód Item", D::Manter, 8},
-    {"ID_PRODUTO_SERVICO", "Cód Prod/Serv", D::Manter, 13},
-    {"DES_PRODUTO_SERVICO", "Descrição Prod/Serv", D::Manter, 100},
-    {"VLR_ITEM", "Base Cálculo", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_RETENCAO", "Valor Ret.", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_RET_SUB", "Valor Ret. Sub.", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_N_RET_PRINC", "Valor N Ret. Princ.", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_SERV_15", "Valor Serv. 15", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_SERV_20", "Valor Serv. 20", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_SERV_25", "Valor Serv. 25", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_ADICIONAL", "Valor Adicional", D::Manter, 15, nullptr, "###0.00"},
-    {"VLR_N_RET_ADIC", "Valor N Ret. Adic.", D::Manter, 15, nullptr, "###0.00"},
+constexpr TColuna CamposItem[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave | C::Oculta, "Código Docto. Fiscal"},
+    {"ID_DOCTO_FISCAL_DET", C::Inteiro, C::Chave, "Cód Item", 8},
+    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Nenhum, "Cód Prod/Serv", 13},
+    {"DES_PRODUTO_SERVICO", C::Texto, C::Listagem, "Descrição Prod/Serv", 100},
+    {"VLR_ITEM", C::Decimal(2), C::Nenhum, "Base Cálculo", 15, nullptr, "###0.00"},
+    {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Valor Ret.", 15, nullptr, "###0.00"},
+    {"VLR_RET_SUB", C::Decimal(2), C::Nenhum, "Valor Ret. Sub.", 15, nullptr, "###0.00"},
+    {"VLR_N_RET_PRINC", C::Decimal(2), C::Nenhum, "Valor N Ret. Princ.", 15, nullptr, "###0.00"},
+    {"VLR_SERV_15", C::Decimal(2), C::Nenhum, "Valor Serv. 15", 15, nullptr, "###0.00"},
+    {"VLR_SERV_20", C::Decimal(2), C::Nenhum, "Valor Serv. 20", 15, nullptr, "###0.00"},
+    {"VLR_SERV_25", C::Decimal(2), C::Nenhum, "Valor Serv. 25", 15, nullptr, "###0.00"},
+    {"VLR_ADICIONAL", C::Decimal(2), C::Nenhum, "Valor Adicional", 15, nullptr, "###0.00"},
+    {"VLR_N_RET_ADIC", C::Decimal(2), C::Nenhum, "Valor N Ret. Adic.", 15, nullptr, "###0.00"},
 };
 
-constexpr TDescricaoCampo CamposProc[] = {
-    {"VLR_RETENCAO", "Vlr. Retenção", D::Mostrar, 15, nullptr, "#,##0.00"},
-    {"VLR_ADICIONAL", "Vlr. Adicional", D::Mostrar, 15, nullptr, "#,##0.00"},
-    {"DESCRICAO", "Suspensão", D::Mostrar, 60},
+// Only the description and the two amounts are shown in the link list.
+constexpr TColuna CamposProc[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_DOCTO_FISCAL_DET", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta},
+    {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 60},
+    {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 15, nullptr, "#,##0.00"},
+    {"VLR_ADICIONAL", C::Decimal(2), C::Nenhum, "Vlr. Adicional", 15, nullptr, "#,##0.00"},
 };
 
 } // namespace
 
 TDoctoFiscal::TDoctoFiscal(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_CAB");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB");
+}
+
+std::span<const TColuna> TDoctoFiscal::Colunas() const {
+    return CamposCabecalho;
 }
 
 QString TDoctoFiscal::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT cab.rowid, cab.id_contacloud, cab.id_contribuinte, cab.id_estabelecimento, "
+        "SELECT cab.id_contacloud, cab.id_contribuinte, cab.id_estabelecimento, "
         "c.nome_contribuinte AS nome_estabelecimento, cab.id_participante, "
         "p.nome_participante, cab.id_docto_fiscal_cab, cab.num_docto_fiscal, cab.serie, "
         "cab.dta_emissao, cab.vlr_bruto, cab.obs, cab.flg_tomado_prestado FROM "
@@ -65,14 +75,6 @@ QString TDoctoFiscal::SQLListarDados() const {
         "tb_participante p ON p.id_contacloud = cab.id_contacloud AND p.id_contribuinte = "
         "cab.id_contribuinte AND p.id_participante = cab.id_participante WHERE "
         "cab.id_contacloud = :IDCONTACLOUD AND cab.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TDoctoFiscal::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposCabecalho);
-}
-
-void TDoctoFiscal::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposCabecalho);
 }
 
 void TDoctoFiscal::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
@@ -95,14 +97,16 @@ QString TDoctoFiscal::SQLComboTipoTomadoPrestado() {
 
 TDoctoFiscalItem::TDoctoFiscalItem(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_DET");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET");
     FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB");
+}
+
+std::span<const TColuna> TDoctoFiscalItem::Colunas() const {
+    return CamposItem;
 }
 
 QString TDoctoFiscalItem::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT d.rowid, d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
+        "SELECT d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
         "d.id_docto_fiscal_det, d.id_produto_servico, p.des_produto_servico, d.vlr_item, "
         "d.vlr_retencao, d.vlr_ret_sub, d.vlr_n_ret_princ, d.vlr_serv_15, d.vlr_serv_20, "
         "d.vlr_serv_25, d.vlr_adicional, d.vlr_n_ret_adic FROM tb_docto_fiscal_det d INNER JOIN "
@@ -110,14 +114,6 @@ QString TDoctoFiscalItem::SQLListarDados() const {
         "d.id_contribuinte AND p.id_produto_servico = d.id_produto_servico WHERE "
         "d.id_contacloud = :ID_CONTACLOUD AND d.id_contribuinte = :ID_CONTRIBUINTE AND "
         "d.id_docto_fiscal_cab = :ID_DOCTO_FISCAL_CAB");
-}
-
-void TDoctoFiscalItem::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposItem);
-}
-
-void TDoctoFiscalItem::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposItem);
 }
 
 void TDoctoFiscalItem::EfetuarPreValidacao(TDataSet& DataSet,
@@ -146,14 +142,16 @@ qint64 TDoctoFiscalItem::PegarProximoSequencial() const {
 
 TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_PROC");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;"
-                                     "ID_DOCTO_FISCAL_DET;ID_PROC_ADM_JUD;ID_INFO_SUSP");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET");
 }
 
+std::span<const TColuna> TDoctoFiscalProc::Colunas() const {
+    return CamposProc;
+}
+
 QString TDoctoFiscalProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+    return QStringLiteral("  select P.id_contacloud, ") +
            QStringLiteral("       P.id_contribuinte, ") +
            QStringLiteral("       P.ID_DOCTO_FISCAL_CAB, ") +
            QStringLiteral("       P.ID_DOCTO_FISCAL_DET, ") +
@@ -172,16 +170,6 @@ QString TDoctoFiscalProc::SQLListarDados() const {
            QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
            QStringLiteral("   AND P.ID_DOCTO_FISCAL_CAB = :ID_DOCTO_FISCAL_CAB ") +
            QStringLiteral("   AND P.ID_DOCTO_FISCAL_DET = :ID_DOCTO_FISCAL_DET ");
-}
-
-void TDoctoFiscalProc::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposProc);
-}
-
-// Only the description and the two amounts are shown in the link list.
-void TDoctoFiscalProc::AcertarDescricaoCampos(TCampo& Campo) const {
-    Campo.Visivel = false;
-    AcertarPorTabela(Campo, CamposProc);
 }
 
 void TDoctoFiscalProc::EfetuarPreValidacao(TDataSet& DataSet,

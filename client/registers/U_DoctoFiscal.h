@@ -8,9 +8,8 @@ class TDoctoFiscal : public TClasseNegocio {
 public:
     explicit TDoctoFiscal(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
@@ -21,9 +20,8 @@ class TDoctoFiscalItem : public TClasseNegocio {
 public:
     explicit TDoctoFiscalItem(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 };
@@ -32,8 +30,7 @@ class TDoctoFiscalProc : public TClasseNegocio {
 public:
     explicit TDoctoFiscalProc(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

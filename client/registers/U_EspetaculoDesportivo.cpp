@@ -4,47 +4,48 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo CamposEspetaculo[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_ESPETACULO_DESPORTIVO", "Código", D::Manter, 8},
-    {"DES_ESPETACULO_DESPORTIVO", "Descrição", D::Manter, 80},
-    {"MOD_ESPETACULO_DESPORTIVO", "Modalidade", D::Manter, 80},
-    {"ID_TIPO_COMPETICAO_DESPORTIVA", "Cód Tipo", D::Ocultar},
-    {"ID_CATEG_EVENTO_DESPORTIVO", "Cód Categoria", D::Ocultar},
-    {"ID_CLUBE_DESPORTIVO_MANDANTE", "Cód Clube Mandante", D::Ocultar},
-    {"ID_CLUBE_DESPORTIVO_VISITANTE", "Cód Clube Visitante", D::Ocultar},
-    {"ID_PRACA_DESPORTIVA", "Cód Praça Desportiva", D::Ocultar},
-    {"DTA_ESPETACULO", "Data"},
-    {"VLR_DEST_MANDANTE", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_DEST_VISITANTE", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_TOT_INGRESSO_VEN", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_TOT_INGRESSO_DEV", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_TOT_OUTRAS_RECTAS", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_RECEITA_TOTAL", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_CP", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_RET_PARC", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"VLR_CP_SUSP_TOTAL", nullptr, D::Manter, 0, nullptr, "###0.00"},
-    {"DES_TIPO_COMPETICAO_DESPORTIVA", "Tipo", D::Manter, 10},
-    {"DES_CATEG_EVENTO_DESPORTIVO", "Categoria", D::Manter, 10},
-    {"DES_CLUBE_DESPORTIVO_MANDANTE", "Clube Mandante", D::Manter, 50},
-    {"DES_CLUBE_DESPORTIVO_VISITANTE", "Clube Visitante", D::Manter, 50},
-    {"DES_PRACA_DESPORTIVA", "Praça Desportiva", D::Manter, 50},
+using C = TColuna;
+constexpr TColuna CamposEspetaculo[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
+    {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"DES_ESPETACULO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 80},
+    {"MOD_ESPETACULO_DESPORTIVO", C::Texto, C::Nenhum, "Modalidade", 80},
+    {"ID_TIPO_COMPETICAO_DESPORTIVA", C::Inteiro, C::Oculta, "Cód Tipo"},
+    {"DES_TIPO_COMPETICAO_DESPORTIVA", C::Texto, C::Listagem, "Tipo", 10},
+    {"ID_CATEG_EVENTO_DESPORTIVO", C::Inteiro, C::Oculta, "Cód Categoria"},
+    {"DES_CATEG_EVENTO_DESPORTIVO", C::Texto, C::Listagem, "Categoria", 10},
+    {"ID_CLUBE_DESPORTIVO_MANDANTE", C::Inteiro, C::Oculta, "Cód Clube Mandante"},
+    {"DES_CLUBE_DESPORTIVO_MANDANTE", C::Texto, C::Listagem, "Clube Mandante", 50},
+    {"ID_CLUBE_DESPORTIVO_VISITANTE", C::Inteiro, C::Oculta, "Cód Clube Visitante"},
+    {"DES_CLUBE_DESPORTIVO_VISITANTE", C::Texto, C::Listagem, "Clube Visitante", 50},
+    {"ID_PRACA_DESPORTIVA", C::Inteiro, C::Oculta, "Cód Praça Desportiva"},
+    {"DES_PRACA_DESPORTIVA", C::Texto, C::Listagem, "Praça Desportiva", 50},
+    {"DTA_ESPETACULO", C::Data, C::Nenhum, "Data"},
+    {"NUM_BOLETIM", C::Texto},
+    {"VLR_DEST_MANDANTE", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_DEST_VISITANTE", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_TOT_INGRESSO_VEN", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_TOT_INGRESSO_DEV", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_TOT_OUTRAS_RECTAS", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_RECEITA_TOTAL", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_CP", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_RET_PARC", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
+    {"VLR_CP_SUSP_TOTAL", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "###0.00"},
 };
 
-constexpr TDescricaoCampo CamposProcesso[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_ESPETACULO_DESPORTIVO", "Cód Estáculo Desportivo", D::Ocultar},
-    {"ID_ESPETACULO_DESPORTIVO_PROC", "Código", D::Ocultar},
-    {"ID_PROC_ADM_JUD", "Cód Processo", D::Ocultar},
-    {"ID_INFO_SUSP", "Cód Ind Susp", D::Ocultar},
-    {"VLR_CP_SUSP", "Valor Contrib Prev SUSP", D::Manter, 19, nullptr, "###0.00"},
-    {"DESC_PROC_ADM_JUD", "Processo", D::Manter, 50},
-    {"DES_IND_SUSP", "Indicativo Suspensão", D::Manter, 30},
+constexpr TColuna CamposProcesso[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
+    {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "Cód Estáculo Desportivo"},
+    {"ID_ESPETACULO_DESPORTIVO_PROC", C::Inteiro, C::Chave | C::Oculta, "Código"},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Oculta, "Cód Processo"},
+    {"DESC_PROC_ADM_JUD", C::Texto, C::Listagem, "Processo", 50},
+    {"ID_INFO_SUSP", C::Inteiro, C::Oculta, "Cód Ind Susp"},
+    {"DES_IND_SUSP", C::Texto, C::Listagem, "Indicativo Suspensão", 30},
+    {"VLR_CP_SUSP", C::Decimal(2), C::Nenhum, "Valor Contrib Prev SUSP", 19, nullptr, "###0.00"},
 };
 
 } // namespace
@@ -52,13 +53,15 @@ constexpr TDescricaoCampo CamposProcesso[] = {
 TEspetaculoDesportivo::TEspetaculoDesportivo(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_ESPETACULO_DESPORTIVO");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_ESPETACULO_DESPORTIVO");
+}
+
+std::span<const TColuna> TEspetaculoDesportivo::Colunas() const {
+    return CamposEspetaculo;
 }
 
 QString TEspetaculoDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ed.rowid, ed.id_contacloud, ed.id_contribuinte, ed.id_estabelecimento, "
+        "SELECT ed.id_contacloud, ed.id_contribuinte, ed.id_estabelecimento, "
         "ed.id_espetaculo_desportivo, ed.des_espetaculo_desportivo, "
         "ed.mod_espetaculo_desportivo, ed.id_tipo_competicao_desportiva, "
         "tc.des_tipo_competicao_desportiva, ed.id_categ_evento_desportivo, "
@@ -78,14 +81,6 @@ QString TEspetaculoDesportivo::SQLListarDados() const {
         "ed.id_contacloud AND pd.id_contribuinte = ed.id_contribuinte AND "
         "pd.id_praca_desportiva = ed.id_praca_desportiva WHERE ed.id_contacloud = :IDCONTACLOUD "
         "AND ed.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TEspetaculoDesportivo::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposEspetaculo);
-}
-
-void TEspetaculoDesportivo::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposEspetaculo);
 }
 
 void TEspetaculoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
@@ -119,16 +114,18 @@ QString TEspetaculoDesportivo::SQLComboCategoriaEvento() {
 TEspetaculoDesportivoProc::TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_ESPETACULO_DESPORTIVO_PROC");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
-                                     "ID_ESPETACULO_DESPORTIVO;ID_ESPETACULO_DESPORTIVO_PROC");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_ESPETACULO_DESPORTIVO");
+}
+
+std::span<const TColuna> TEspetaculoDesportivoProc::Colunas() const {
+    return CamposProcesso;
 }
 
 QString TEspetaculoDesportivoProc::SQLListarDados() const {
     // The indicator table has an alias of its own: both engines refuse one alias for two tables.
     return QStringLiteral(
-        "SELECT i.rowid, i.id_contacloud, i.id_contribuinte, i.id_estabelecimento, "
+        "SELECT i.id_contacloud, i.id_contribuinte, i.id_estabelecimento, "
         "i.id_espetaculo_desportivo, i.id_espetaculo_desportivo_proc, i.id_proc_adm_jud, "
         "p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, i.vlr_cp_susp FROM "
         "tb_espetaculo_desportivo_proc i INNER JOIN tb_proc_adm_jud p ON p.id_contacloud = "
@@ -139,14 +136,6 @@ QString TEspetaculoDesportivoProc::SQLListarDados() const {
         "s.cod_ind_suspensao WHERE i.id_contacloud = :ID_CONTACLOUD AND i.id_contribuinte = "
         ":ID_CONTRIBUINTE AND i.id_estabelecimento = :ID_ESTABELECIMENTO AND "
         "i.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO");
-}
-
-void TEspetaculoDesportivoProc::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposProcesso);
-}
-
-void TEspetaculoDesportivoProc::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposProcesso);
 }
 
 void TEspetaculoDesportivoProc::EfetuarPreValidacao(TDataSet& DataSet,

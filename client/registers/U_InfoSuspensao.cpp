@@ -2,37 +2,36 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PROC_ADM_JUD", "ID Processo Adm/Jud", D::Ocultar},
-    {"ID_INFO_SUSP", "Cód Info Suspensão", D::Ocultar},
-    {"COD_IND_SUSPENSAO", "Ind Suspensão"},
-    {"DTA_DECISAO", "Data decisão", D::Manter, 11},
-    {"COD_IND_DEPOSITO", "Ind Depósito", D::Manter, 11},
-    {"DESC_IND_SUSPENSAO", "Descrição Indicativo Suspensão", D::Manter, 100},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta, "ID Processo Adm/Jud"},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta, "Cód Info Suspensão"},
+    {"COD_IND_SUSPENSAO", C::Texto, C::Nenhum, "Ind Suspensão"},
+    {"DTA_DECISAO", C::Data, C::Nenhum, "Data decisão", 11},
+    {"COD_IND_DEPOSITO", C::Texto, C::Nenhum, "Ind Depósito", 11},
+    {"DESC_IND_SUSPENSAO", C::Texto, C::Listagem, "Descrição Indicativo Suspensão", 100},
 };
 
 } // namespace
 
 TInfoSuspensao::TInfoSuspensao(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_INFO_SUSP");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PROC_ADM_JUD;ID_INFO_SUSP");
     FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PROC_ADM_JUD");
+}
+
+std::span<const TColuna> TInfoSuspensao::Colunas() const {
+    return Campos;
 }
 
 QString TInfoSuspensao::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT s.rowid,  s.id_contacloud,  s.id_contribuinte,  s.id_proc_adm_jud,  "
+        "SELECT s.id_contacloud,  s.id_contribuinte,  s.id_proc_adm_jud,  "
         "s.id_info_susp,  s.cod_ind_suspensao,  s.dta_decisao,  s.cod_ind_deposito,   "
         "p.descricao AS desc_ind_suspensao  FROM tb_info_susp s  INNER JOIN tb_ind_suspensao p "
         "ON (p.codigo = s.cod_ind_suspensao)  WHERE s.id_contacloud = :ID_CONTACLOUD  AND "
         "s.id_contribuinte = :ID_CONTRIBUINTE  AND s.id_proc_adm_jud = :ID_PROC_ADM_JUD ");
-}
-
-void TInfoSuspensao::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 qint64 TInfoSuspensao::PegarProximoSequencial() const {

@@ -7,8 +7,8 @@ class TInfoSuspensao : public TClasseNegocio {
 public:
     explicit TInfoSuspensao(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     qint64 PegarProximoSequencial() const override;
 
     static QString SQLComboIndSuspensao();

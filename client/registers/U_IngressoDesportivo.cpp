@@ -2,19 +2,22 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESPETACULO_DESPORTIVO", "ID Espetáculo", D::Ocultar},
-    {"ID_INGRESSO_DESPORTIVO", "Código", D::Manter, 8},
-    {"DES_INGRESSO_DESPORTIVO", "Descrição", D::Manter, 100},
-    {"ID_TIPO_INGRESSO_DESPORTIVO", "Cód Tipo", D::Ocultar},
-    {"QTD_INGRESSO", "Quantidade", D::Manter, 20},
-    {"QTD_VENDIDA", "Quantidade Vendida", D::Manter, 20},
-    {"QTD_DEVOLVIDA", "Quantidade Desolvida", D::Manter, 20},
-    {"VLR_INGRESSO_INDIVIDUAL", "Valor Individual", D::Manter, 20, nullptr, "###0.00"},
-    {"DES_TIPO_INGRESSO_DESPORTIVO", "Tipo", D::Manter, 30},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave},
+    {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
+    {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"DES_INGRESSO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
+    {"ID_TIPO_INGRESSO_DESPORTIVO", C::Inteiro, C::Oculta, "Cód Tipo"},
+    {"DES_TIPO_INGRESSO_DESPORTIVO", C::Texto, C::Listagem, "Tipo", 30},
+    {"QTD_INGRESSO", C::Inteiro, C::Nenhum, "Quantidade", 20},
+    {"QTD_VENDIDA", C::Inteiro, C::Nenhum, "Quantidade Vendida", 20},
+    {"QTD_DEVOLVIDA", C::Inteiro, C::Nenhum, "Quantidade Desolvida", 20},
+    {"VLR_INGRESSO_INDIVIDUAL", C::Decimal(2), C::Nenhum, "Valor Individual", 20, nullptr,
+     "###0.00"},
+    {"QTD_NAO_PAGANTE", C::Inteiro},
 };
 
 } // namespace
@@ -22,15 +25,17 @@ constexpr TDescricaoCampo Campos[] = {
 TIngressoDesportivo::TIngressoDesportivo(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_INGRESSO_DESPORTIVO");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
-                                     "ID_ESPETACULO_DESPORTIVO;ID_INGRESSO_DESPORTIVO");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_ESPETACULO_DESPORTIVO");
 }
 
+std::span<const TColuna> TIngressoDesportivo::Colunas() const {
+    return Campos;
+}
+
 QString TIngressoDesportivo::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ing.rowid, ing.id_contacloud, ing.id_contribuinte, ing.id_estabelecimento, "
+        "SELECT ing.id_contacloud, ing.id_contribuinte, ing.id_estabelecimento, "
         "ing.id_espetaculo_desportivo, ing.id_ingresso_desportivo, ing.des_ingresso_desportivo, "
         "ing.id_tipo_ingresso_desportivo, tid.des_tipo_ingresso_desportivo, ing.qtd_ingresso, "
         "ing.qtd_vendida, ing.qtd_devolvida, ing.vlr_ingresso_individual, ing.qtd_nao_pagante "
@@ -39,14 +44,6 @@ QString TIngressoDesportivo::SQLListarDados() const {
         "ing.id_contacloud = :ID_CONTACLOUD AND ing.id_contribuinte = :ID_CONTRIBUINTE AND "
         "ing.id_estabelecimento = :ID_ESTABELECIMENTO AND ing.id_espetaculo_desportivo = "
         ":ID_ESPETACULO_DESPORTIVO");
-}
-
-void TIngressoDesportivo::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, Campos);
-}
-
-void TIngressoDesportivo::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TIngressoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,

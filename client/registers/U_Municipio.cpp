@@ -2,27 +2,27 @@
 
 namespace {
 
-constexpr TDescricaoCampo Campos[] = {
-    {"COD_MUNICIPIO", "Código"},
-    {"DES_MUNICIPIO", "Descrição"},
-    {"DTA_MUNICIPIO", "Data"},
-    {"COD_MUNICIPIO_GIA", "Cód GIA"},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"COD_MUNICIPIO", C::Texto, C::Chave, "Código"},
+    {"DES_MUNICIPIO", C::Texto, C::Nenhum, "Descrição"},
+    {"DTA_MUNICIPIO", C::Data, C::Nenhum, "Data"},
+    {"COD_MUNICIPIO_GIA", C::Texto, C::Nenhum, "Cód GIA"},
 };
 
 } // namespace
 
 TMunicipio::TMunicipio(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_MUNICIPIO");
-    FKeyFieldsNames = QStringLiteral("COD_MUNICIPIO");
+}
+
+std::span<const TColuna> TMunicipio::Colunas() const {
+    return Campos;
 }
 
 QString TMunicipio::SQLListarDados() const {
-    return QStringLiteral("SELECT m.rowid, m.cod_municipio, m.des_municipio, m.dta_municipio, "
+    return QStringLiteral("SELECT m.cod_municipio, m.des_municipio, m.dta_municipio, "
                           "m.cod_municipio_gia FROM tb_municipio m");
-}
-
-void TMunicipio::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 TComandoSQL TMunicipio::SQLComboMunicipio(const QVariant& CodUFIbge) {

@@ -7,8 +7,8 @@ class TMunicipio : public TClasseNegocio {
 public:
     explicit TMunicipio(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
 
     static TComandoSQL SQLComboMunicipio(const QVariant& CodUFIbge);
 };

@@ -7,9 +7,8 @@ class TOutrasReceitasDesportivas : public TClasseNegocio {
 public:
     explicit TOutrasReceitasDesportivas(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 

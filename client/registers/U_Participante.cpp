@@ -5,35 +5,35 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PARTICIPANTE", "Código", D::Manter, 8},
-    {"TIPO_INSCRICAO", "Tipo Incrição", D::Ocultar},
-    {"NUM_INSCRICAO", "CNPJ", D::Manter, 18},
-    {"NOME_PARTICIPANTE", "Descrição", D::Manter, 100},
-    {"DES_TIPO_INSCRICAO", "Tipo", D::Manter, 4},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Chave, "Código", 8},
+    {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Tipo Incrição"},
+    {"DES_TIPO_INSCRICAO", C::Texto, C::Listagem, "Tipo", 4},
+    {"NUM_INSCRICAO", C::Texto, C::Nenhum, "CNPJ", 18},
+    {"NOME_PARTICIPANTE", C::Texto, C::Nenhum, "Descrição", 100},
+    {"IND_OBRA", C::Inteiro},
 };
 
 } // namespace
 
 TParticipante::TParticipante(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_PARTICIPANTE");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE");
+}
+
+std::span<const TColuna> TParticipante::Colunas() const {
+    return Campos;
 }
 
 QString TParticipante::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT p.rowid, p.id_contacloud, p.id_contribuinte, p.id_participante, "
+        "SELECT p.id_contacloud, p.id_contribuinte, p.id_participante, "
         "p.tipo_inscricao, ti.descricao AS des_tipo_inscricao, p.num_inscricao, "
         "p.nome_participante FROM tb_participante p INNER JOIN tb_tipo_inscricao ti ON "
         "ti.codigo = p.tipo_inscricao WHERE p.id_contacloud = :IDCONTACLOUD AND "
         "p.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TParticipante::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TParticipante::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {

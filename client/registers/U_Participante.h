@@ -7,8 +7,8 @@ class TParticipante : public TClasseNegocio {
 public:
     explicit TParticipante(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 

@@ -2,44 +2,43 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PROC_ADM_JUD", "Código", D::Manter, 8},
-    {"DESC_PROC_ADM_JUD", "Descrição", D::Manter, 100},
-    {"TIPO_PROCESSO", "Tipo", D::Manter, 4},
-    {"NUM_PROCESSO", "Número", D::Manter, 21},
-    {"PER_INICIAL", "Ini Validade", D::Manter, 10},
-    {"PER_FINAL", "Fim Validade", D::Manter, 10},
-    {"IND_AUT_ACAO_JUD", "Autoria Ação Judicial", D::Manter, 21},
-    {"UF_SECAO_JUDICIARIA", "UF Seção Judic", D::Ocultar},
-    {"COD_MUNICIPIO", "Cód Município", D::Ocultar},
-    {"ID_VARA", "Cód Identif Vara", D::Manter, 16},
-    {"COD_UF", "UF Seção Judiciária", D::Manter, 16},
-    {"DES_MUNICIPIO", "Município", D::Manter, 30},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave, "Código", 8},
+    {"TIPO_PROCESSO", C::Inteiro, C::Nenhum, "Tipo", 4},
+    {"NUM_PROCESSO", C::Texto, C::Nenhum, "Número", 21},
+    {"DESC_PROC_ADM_JUD", C::Texto, C::Nenhum, "Descrição", 100},
+    {"PER_INICIAL", C::Data, C::Nenhum, "Ini Validade", 10},
+    {"PER_FINAL", C::Data, C::Nenhum, "Fim Validade", 10},
+    {"IND_AUT_ACAO_JUD", C::Inteiro, C::Nenhum, "Autoria Ação Judicial", 21},
+    {"UF_SECAO_JUDICIARIA", C::Inteiro, C::Oculta, "UF Seção Judic"},
+    {"COD_UF", C::Texto, C::Listagem, "UF Seção Judiciária", 16},
+    {"COD_MUNICIPIO", C::Texto, C::Oculta, "Cód Município"},
+    {"DES_MUNICIPIO", C::Texto, C::Listagem, "Município", 30},
+    {"ID_VARA", C::Texto, C::Nenhum, "Cód Identif Vara", 16},
 };
 
 } // namespace
 
 TProcessoAdmJud::TProcessoAdmJud(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_PROC_ADM_JUD");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PROC_ADM_JUD");
+}
+
+std::span<const TColuna> TProcessoAdmJud::Colunas() const {
+    return Campos;
 }
 
 QString TProcessoAdmJud::SQLListarDados() const {
     // Only the logged contributor's processes, also for administrators.
     return QStringLiteral(
-        "SELECT c.rowid, c.id_contacloud, c.id_contribuinte, c.id_proc_adm_jud, "
+        "SELECT c.id_contacloud, c.id_contribuinte, c.id_proc_adm_jud, "
         "c.tipo_processo, c.num_processo, c.desc_proc_adm_jud, c.per_inicial, c.per_final, "
         "c.ind_aut_acao_jud, c.uf_secao_judiciaria, u.cod_uf, c.cod_municipio, "
         "m.des_municipio, c.id_vara FROM tb_proc_adm_jud c LEFT JOIN tb_uf u ON u.cod_uf_ibge = "
         "c.uf_secao_judiciaria LEFT JOIN tb_municipio m ON m.cod_municipio = c.cod_municipio "
         "WHERE c.id_contacloud = :IDCONTACLOUD AND c.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TProcessoAdmJud::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet,

@@ -2,36 +2,36 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PRODUTO_SERVICO", "Código", D::Manter, 8},
-    {"DES_PRODUTO_SERVICO", "Descrição", D::Manter, 100},
-    {"TIPO", "Tipo", D::Manter, 4},
-    {"COD_ATIVIDADE", "Cód Atividade", D::Manter, 13},
-    {"PERC_ALIQ", "% Alíq", D::Manter, 6},
-    {"DES_ATIVIDADE", "Descrição Atividade", D::Manter, 50},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Chave, "Código", 8},
+    {"DES_PRODUTO_SERVICO", C::Texto, C::Nenhum, "Descrição", 100},
+    {"TIPO", C::Texto, C::Nenhum, "Tipo", 4},
+    {"COD_ATIVIDADE", C::Texto, C::Nenhum, "Cód Atividade", 13},
+    {"DES_ATIVIDADE", C::Texto, C::Listagem, "Descrição Atividade", 50},
+    {"PERC_ALIQ", C::Decimal(4), C::Nenhum, "% Alíq", 6},
+    {"COD_TIPO_SERVICO", C::Texto},
 };
 
 } // namespace
 
 TProdutoServico::TProdutoServico(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_PRODUTO_SERVICO");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PRODUTO_SERVICO");
+}
+
+std::span<const TColuna> TProdutoServico::Colunas() const {
+    return Campos;
 }
 
 QString TProdutoServico::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT ps.rowid, ps.id_contacloud, ps.id_contribuinte, ps.id_produto_servico, "
+        "SELECT ps.id_contacloud, ps.id_contribuinte, ps.id_produto_servico, "
         "ps.des_produto_servico, ps.tipo, ps.cod_atividade, ca.descricao AS des_atividade, "
         "ps.perc_aliq FROM tb_produto_servico ps LEFT JOIN tb_codigo_atividade ca ON "
         "ca.cod_atividade = ps.cod_atividade WHERE ps.id_contacloud = :IDCONTACLOUD AND "
         "ps.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TProdutoServico::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 qint64 TProdutoServico::PegarProximoSequencial() const {

@@ -7,8 +7,8 @@ class TProdutoServico : public TClasseNegocio {
 public:
     explicit TProdutoServico(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     qint64 PegarProximoSequencial() const override;
 
     static TComandoSQL SQLComboProdutoServico();

@@ -6,48 +6,63 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo CamposReceita[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"ID_RECEITA_BRUTA", "Códido", D::Manter, 8},
-    {"DTA_LANCAMENTO", "Data", D::Manter, 20},
-    {"COD_ATIV_ECONOMICA", "Cód Atividade Econômica", D::Ocultar},
-    {"VLR_RECEITA_BRUTA_ATIV", nullptr, D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_RECEITA_ADIC", "Receita Adic", D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_RECEITA_EXCL", "Receita Excl", D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_BCRECEITA_BRUTA", "Base Cáculo", D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_RECEITA_SUSP", "Receita Susp", D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_RECEITA_BRUTA", "Total", D::Manter, 0, nullptr, "#,##0.00"},
-    {"VLR_RECEITA_APURADA", "Total Apurado", D::Manter, 0, nullptr, "#,##0.00"},
-    {"ALQ_CONTRPREVID", "Alíquota Prev", D::Manter, 0, nullptr, "#,##0.00"},
+using C = TColuna;
+constexpr TColuna CamposReceita[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
+    {"DESC_ESTABELECIMENTO", C::Texto, C::Listagem},
+    {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave, "Códido", 8},
+    {"DTA_LANCAMENTO", C::Data, C::Nenhum, "Data", 20},
+    {"COD_ATIV_ECONOMICA", C::Texto, C::Oculta, "Cód Atividade Econômica"},
+    {"DESC_ATIV_ECONOMICA", C::Texto, C::Listagem},
+    {"VLR_RECEITA_BRUTA", C::Decimal(2), C::Nenhum, "Total", 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_ADIC", C::Decimal(2), C::Nenhum, "Receita Adic", 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_EXCL", C::Decimal(2), C::Nenhum, "Receita Excl", 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_SUSP", C::Decimal(2), C::Nenhum, "Receita Susp", 0, nullptr, "#,##0.00"},
+    {"VLR_BCRECEITA_BRUTA", C::Decimal(2), C::Nenhum, "Base Cáculo", 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_APURADA", C::Decimal(2), C::Nenhum, "Total Apurado", 0, nullptr, "#,##0.00"},
+    {"ALQ_CONTRPREVID", C::Decimal(4), C::Nenhum, "Alíquota Prev", 0, nullptr, "#,##0.00"},
+    {"VLR_RECEITA_BRUTA_ATIV", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "#,##0.00"},
 };
 
 // Every column of the adjustment list but the five named ones is hidden.
-constexpr TDescricaoCampo CamposAjuste[] = {
-    {"DTA_AJUSTE", "Data Ajuste", D::Mostrar},
-    {"DES_AJUSTE", "Descrição Ajuste", D::Mostrar},
-    {"COD_TPAJUSTE", "Tp Ajuste", D::Mostrar},
-    {"COD_AJUSTE", "Cód Ajuste", D::Mostrar},
-    {"VLR_AJUSTE", "Valor Ajuste", D::Mostrar, 0, nullptr, "#,##0.00"},
+constexpr TColuna CamposAjuste[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave | C::Oculta},
+    {"DTA_AJUSTE", C::Data, C::Nenhum, "Data Ajuste"},
+    {"DES_AJUSTE", C::Texto, C::Nenhum, "Descrição Ajuste"},
+    {"COD_TPAJUSTE", C::Inteiro, C::Chave, "Tp Ajuste"},
+    {"COD_AJUSTE", C::Inteiro, C::Chave, "Cód Ajuste"},
+    {"VLR_AJUSTE", C::Decimal(2), C::Nenhum, "Valor Ajuste", 0, nullptr, "#,##0.00"},
+    {"COD_IND_SUSP", C::Texto, C::Oculta},
 };
 
-constexpr TDescricaoCampo CamposProc[] = {
-    {"VLR_RETENCAO", "Vlr. Retenção", D::Mostrar, 13, nullptr, "#,##0.00"},
-    {"DESCRICAO", "Suspensão", D::Mostrar, 90},
+constexpr TColuna CamposProc[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta},
+    {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 90},
+    {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 13, nullptr, "#,##0.00"},
 };
 
 } // namespace
 
 TReceitaBruta::TReceitaBruta(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA");
+}
+
+std::span<const TColuna> TReceitaBruta::Colunas() const {
+    return CamposReceita;
 }
 
 QString TReceitaBruta::SQLListarDados() const {
     return QStringLiteral(
-        " SELECT r.rowid, r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
+        " SELECT r.id_contacloud, r.id_contribuinte, r.id_estabelecimento, "
         "c.nome_contribuinte AS desc_estabelecimento, r.id_receita_bruta, r.dta_lancamento, "
         "r.cod_ativ_economica, a.descricao AS desc_ativ_economica, r.vlr_receita_bruta, "
         "r.vlr_receita_adic, r.vlr_receita_excl, r.vlr_receita_susp, r.vlr_bcreceita_bruta, "
@@ -56,14 +71,6 @@ QString TReceitaBruta::SQLListarDados() const {
         "r.id_contribuinte INNER JOIN tb_codigo_atividade a ON a.cod_atividade = "
         "r.cod_ativ_economica WHERE r.id_contacloud = :IDCONTACLOUD  AND r.id_contribuinte = "
         ":IDCONTRIBUINTELOGADO");
-}
-
-void TReceitaBruta::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposReceita);
-}
-
-void TReceitaBruta::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposReceita);
 }
 
 void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
@@ -97,28 +104,19 @@ QString TReceitaBruta::SQLPesquisaCodigoAtividade() {
 TReceitaBrutaAjustes::TReceitaBrutaAjustes(TDM_Dados& ConexaoServidor)
     : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA_AJUSTES");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA;COD_TPAJUSTE;COD_AJUSTE");
     FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_RECEITA_BRUTA");
+}
+
+std::span<const TColuna> TReceitaBrutaAjustes::Colunas() const {
+    return CamposAjuste;
 }
 
 QString TReceitaBrutaAjustes::SQLListarDados() const {
     return QStringLiteral(
-        " select RR.ROWID,                      RR.id_contacloud,              "
-        "RR.id_contribuinte,            RR.id_receita_bruta,           RR.dta_ajuste,           "
-        "    RR.des_ajuste,               RR.cod_tpajuste,             RR.cod_ajuste,           "
-        "    RR.vlr_ajuste,               RR.cod_ind_susp        from tb_receita_bruta_ajustes "
-        "RR      WHERE RR.id_contacloud = :ID_CONTACLOUD  AND RR.id_contribuinte = "
-        ":ID_CONTRIBUINTE  AND RR.id_receita_bruta = :ID_RECEITA_BRUTA ");
-}
-
-void TReceitaBrutaAjustes::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposAjuste);
-}
-
-void TReceitaBrutaAjustes::AcertarDescricaoCampos(TCampo& Campo) const {
-    Campo.Visivel = false;
-    AcertarPorTabela(Campo, CamposAjuste);
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_receita_bruta, RR.dta_ajuste, "
+        "RR.des_ajuste, RR.cod_tpajuste, RR.cod_ajuste, RR.vlr_ajuste, RR.cod_ind_susp FROM "
+        "tb_receita_bruta_ajustes RR WHERE RR.id_contacloud = :ID_CONTACLOUD AND "
+        "RR.id_contribuinte = :ID_CONTRIBUINTE AND RR.id_receita_bruta = :ID_RECEITA_BRUTA");
 }
 
 void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
@@ -128,14 +126,16 @@ void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
 
 TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA_PROC");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
-                                     "ID_RECEITA_BRUTA;ID_PROC_ADM_JUD;ID_INFO_SUSP");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_RECEITA_BRUTA");
 }
 
+std::span<const TColuna> TReceitaBrutaProc::Colunas() const {
+    return CamposProc;
+}
+
 QString TReceitaBrutaProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID, ") + QStringLiteral("       P.id_contacloud, ") +
+    return QStringLiteral("  select P.id_contacloud, ") +
            QStringLiteral("       P.id_contribuinte, ") +
            QStringLiteral("       P.ID_ESTABELECIMENTO, ") +
            QStringLiteral("       P.ID_RECEITA_BRUTA, ") +
@@ -154,15 +154,6 @@ QString TReceitaBrutaProc::SQLListarDados() const {
            QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
            QStringLiteral("   AND P.id_estabelecimento = :ID_ESTABELECIMENTO ") +
            QStringLiteral("   AND P.id_receita_bruta = :ID_RECEITA_BRUTA ");
-}
-
-void TReceitaBrutaProc::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposProc);
-}
-
-void TReceitaBrutaProc::AcertarDescricaoCampos(TCampo& Campo) const {
-    Campo.Visivel = false;
-    AcertarPorTabela(Campo, CamposProc);
 }
 
 void TReceitaBrutaProc::EfetuarPreValidacao(TDataSet& DataSet,

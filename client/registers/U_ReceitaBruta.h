@@ -8,9 +8,8 @@ class TReceitaBruta : public TClasseNegocio {
 public:
     explicit TReceitaBruta(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
@@ -21,9 +20,8 @@ class TReceitaBrutaAjustes : public TClasseNegocio {
 public:
     explicit TReceitaBrutaAjustes(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };
 
@@ -31,8 +29,7 @@ class TReceitaBrutaProc : public TClasseNegocio {
 public:
     explicit TReceitaBrutaProc(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

@@ -4,67 +4,71 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo CamposCabecalho[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PARTICIPANTE", "ID Participante", D::Ocultar},
-    {"ID_RECURSO", "Código", D::Manter, 8},
-    {"FLG_TPRECURSO", "Tipo Recurso", D::Manter, 12},
-    {"NUM_INSC_RECURSO", "Núm Incrição Participante", D::Manter, 25},
-    {"NUM_CONTRATO", "Nº Contrato", D::Manter, 15},
-    {"DES_CONTRATO", "Descrição Contrato", D::Manter, 50},
-    {"VLR_TOT_BRUTO", "Total Bruto", D::Manter, 15, nullptr, "#,##0.00"},
-    {"VLR_TOT_RET", "Total Retido", D::Manter, 15, nullptr, "#,##0.00"},
-    {"VLR_TOT_NRET", "Total Não Retido", D::Manter, 15, nullptr, "#,##0.00"},
-    {"NOME_PARTICIPANTE", "Participante", D::Manter, 50},
+using C = TColuna;
+// The listing shows the resource's kind as text under the column's own name.
+constexpr TColuna CamposCabecalho[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Oculta, "ID Participante"},
+    {"NUM_INSC_RECURSO", C::Texto, C::Nenhum, "Núm Incrição Participante", 25},
+    {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
+    {"FLG_TPRECURSO", C::Inteiro, C::Nenhum, "Tipo Recurso", 12},
+    {"ID_RECURSO", C::Inteiro, C::Chave, "Código", 8},
+    {"VLR_TOT_BRUTO", C::Decimal(2), C::Nenhum, "Total Bruto", 15, nullptr, "#,##0.00"},
+    {"VLR_TOT_RET", C::Decimal(2), C::Nenhum, "Total Retido", 15, nullptr, "#,##0.00"},
+    {"VLR_TOT_NRET", C::Decimal(2), C::Nenhum, "Total Não Retido", 15, nullptr, "#,##0.00"},
+    {"NUM_CONTRATO", C::Texto, C::Nenhum, "Nº Contrato", 15},
+    {"DES_CONTRATO", C::Texto, C::Nenhum, "Descrição Contrato", 50},
 };
 
-constexpr TDescricaoCampo CamposEntrada[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_CONTRIBUINTE", "ID Contribuinte", D::Ocultar},
-    {"ID_PARTICIPANTE", "ID Participante", D::Ocultar},
-    {"ID_RECURSO", "Código", D::Manter, 8},
-    {"ID_ESTABELECIMENTO", "ID Estabelecimento", D::Ocultar},
-    {"DTA_LANCAMENTO", "Data", D::Manter, 10},
-    {"COD_TPREPASSE", "Tipo Repasse", D::Manter, 12},
-    {"DES_RECURSO", "Descrição", D::Manter, 50},
-    {"ALQ_CONTRPREVID", "Alíq Contrib Prev", D::Manter, 17},
-    {"VLR_BRUTO", "Valor Bruto", D::Manter, 15, nullptr, "#,##0.00"},
-    {"VLR_RETAPURADO", "Valor Retido", D::Manter, 15, nullptr, "#,##0.00"},
-    {"VLR_NAORETIDO", "Valor Ret Não Rep", D::Manter, 15, nullptr, "#,##0.00"},
-    {"DESC_ESTABELECIMENTO", "Estabelecimento", D::Manter, 70},
+constexpr TColuna CamposEntrada[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Oculta, "ID Participante"},
+    {"ID_RECURSO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
+    {"DESC_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 70},
+    {"DTA_LANCAMENTO", C::Data, C::Chave, "Data", 10},
+    {"COD_TPREPASSE", C::Inteiro, C::Nenhum, "Tipo Repasse", 12},
+    {"DES_RECURSO", C::Texto, C::Nenhum, "Descrição", 50},
+    {"ALQ_CONTRPREVID", C::Decimal(4), C::Nenhum, "Alíq Contrib Prev", 17},
+    {"VLR_BRUTO", C::Decimal(2), C::Nenhum, "Valor Bruto", 15, nullptr, "#,##0.00"},
+    {"VLR_RETAPURADO", C::Decimal(2), C::Nenhum, "Valor Retido", 15, nullptr, "#,##0.00"},
+    {"VLR_NAORETIDO", C::Decimal(2), C::Nenhum, "Valor Ret Não Rep", 15, nullptr, "#,##0.00"},
 };
 
-constexpr TDescricaoCampo CamposProc[] = {
-    {"VLR_RETENCAO", "Vlr. Retenção", D::Mostrar, 0, nullptr, "#,##0.00"},
-    {"DESCRICAO", "Suspensão", D::Mostrar, 90},
+// Only the suspension and the amount are shown in the link list.
+constexpr TColuna CamposProc[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_RECURSO", C::Inteiro, C::Chave | C::Oculta},
+    {"DTA_LANCAMENTO", C::Data, C::Chave | C::Oculta},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta},
+    {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 90},
+    {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 0, nullptr, "#,##0.00"},
 };
 
 } // namespace
 
 TRecursoCAB::TRecursoCAB(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECURSO_CAB");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO");
+}
+
+std::span<const TColuna> TRecursoCAB::Colunas() const {
+    return CamposCabecalho;
 }
 
 QString TRecursoCAB::SQLListarDados() const {
     return QStringLiteral(
-        "SELECT RR.ROWID, RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
         "RR.num_insc_recurso, p.nome_participante, CASE WHEN RR.flg_tprecurso = 1 THEN "
         "'Recebido' ELSE 'Repassado' END AS flg_tprecurso, RR.id_recurso, RR.vlr_tot_bruto, "
         "RR.vlr_tot_ret, RR.vlr_tot_nret, RR.num_contrato, RR.des_contrato FROM tb_recurso_cab "
         "RR INNER JOIN tb_participante p ON p.id_contacloud = RR.id_contacloud AND "
         "p.id_contribuinte = RR.id_contribuinte AND p.id_participante = RR.id_participante "
         "WHERE RR.id_contacloud = :IDCONTACLOUD AND RR.id_contribuinte = :IDCONTRIBUINTELOGADO");
-}
-
-void TRecursoCAB::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposCabecalho);
-}
-
-void TRecursoCAB::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposCabecalho);
 }
 
 void TRecursoCAB::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
@@ -82,14 +86,16 @@ qint64 TRecursoCAB::PegarProximoSequencial() const {
 
 TRecursoDET::TRecursoDET(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECURSO_DET");
-    FKeyFieldsNames =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO;DTA_LANCAMENTO");
     FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO");
+}
+
+std::span<const TColuna> TRecursoDET::Colunas() const {
+    return CamposEntrada;
 }
 
 QString TRecursoDET::SQLListarDados() const {
     return QStringLiteral(
-        " select RR.ROWID, RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
+        "SELECT RR.id_contacloud, RR.id_contribuinte, RR.id_participante, "
         "RR.id_recurso, RR.id_estabelecimento, c.nome_contribuinte AS desc_estabelecimento, "
         "RR.dta_lancamento, RR.cod_tprepasse, RR.des_recurso, RR.alq_contrprevid, RR.vlr_bruto, "
         "RR.vlr_retapurado, RR.vlr_naoretido from tb_recurso_det RR INNER JOIN tb_contribuinte "
@@ -98,28 +104,22 @@ QString TRecursoDET::SQLListarDados() const {
         "RR.id_participante = :ID_PARTICIPANTE AND RR.id_recurso = :ID_RECURSO");
 }
 
-void TRecursoDET::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposEntrada);
-}
-
-void TRecursoDET::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, CamposEntrada);
-}
-
 void TRecursoDET::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
     ZerarNulos(DataSet, {"VLR_BRUTO", "VLR_RETAPURADO", "VLR_NAORETIDO"});
 }
 
 TRecursoProc::TRecursoProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_RECURSO_PROC");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO;"
-                                     "DTA_LANCAMENTO;ID_PROC_ADM_JUD;ID_INFO_SUSP");
     FMasterFields =
         QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO;DTA_LANCAMENTO");
 }
 
+std::span<const TColuna> TRecursoProc::Colunas() const {
+    return CamposProc;
+}
+
 QString TRecursoProc::SQLListarDados() const {
-    return QStringLiteral("  select P.ROWID,") + QStringLiteral("       P.id_contacloud,") +
+    return QStringLiteral("  select P.id_contacloud,") +
            QStringLiteral("       P.id_contribuinte,") +
            QStringLiteral("       P.id_participante,") + QStringLiteral("       P.id_recurso,") +
            QStringLiteral("       P.dta_lancamento,") +
@@ -138,16 +138,6 @@ QString TRecursoProc::SQLListarDados() const {
            QStringLiteral("   AND P.id_participante = :ID_PARTICIPANTE") +
            QStringLiteral("   AND P.id_recurso = :ID_RECURSO") +
            QStringLiteral("   AND P.dta_lancamento = :DTA_LANCAMENTO");
-}
-
-void TRecursoProc::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, CamposProc);
-}
-
-// Only the suspension and the amount are shown in the link list.
-void TRecursoProc::AcertarDescricaoCampos(TCampo& Campo) const {
-    Campo.Visivel = false;
-    AcertarPorTabela(Campo, CamposProc);
 }
 
 void TRecursoProc::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {

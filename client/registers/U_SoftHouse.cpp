@@ -5,15 +5,15 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_CONTACLOUD", "ID Conta", D::Ocultar},
-    {"ID_SOFT_HOUSE", "ID Soft. House", D::Ocultar},
-    {"CNPJ", "CNPJ", D::Manter, 20, "99.999.999/9999-99;0;_"},
-    {"RAZAO_SOCIAL", "Razão Social"},
-    {"NOME_CONTATO", "Nome do Contato"},
-    {"TELEFONE", "Telefone", D::Manter, 0, "(99)999999999;0;_"},
-    {"EMAIL", "E-mail"},
+using C = TColuna;
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
+    {"ID_SOFT_HOUSE", C::Inteiro, C::Chave | C::Oculta, "ID Soft. House"},
+    {"CNPJ", C::Texto, C::Nenhum, "CNPJ", 20, "99.999.999/9999-99;0;_"},
+    {"RAZAO_SOCIAL", C::Texto, C::Nenhum, "Razão Social"},
+    {"NOME_CONTATO", C::Texto, C::Nenhum, "Nome do Contato"},
+    {"TELEFONE", C::Texto, C::Nenhum, "Telefone", 0, "(99)999999999;0;_"},
+    {"EMAIL", C::Texto, C::Nenhum, "E-mail"},
 };
 
 } // namespace
@@ -23,21 +23,16 @@ const QString TSoftHouse::MensagemSoftHouseReservada =
 
 TSoftHouse::TSoftHouse(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_SOFT_HOUSE");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_SOFT_HOUSE");
+}
+
+std::span<const TColuna> TSoftHouse::Colunas() const {
+    return Campos;
 }
 
 QString TSoftHouse::SQLListarDados() const {
-    return QStringLiteral("SELECT sh.rowid, sh.id_contacloud, sh.id_soft_house, sh.cnpj, "
+    return QStringLiteral("SELECT sh.id_contacloud, sh.id_soft_house, sh.cnpj, "
                           "sh.razao_social, sh.nome_contato, sh.telefone, sh.email FROM "
                           "tb_soft_house sh WHERE sh.id_contacloud = :IDCONTACLOUD");
-}
-
-void TSoftHouse::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, Campos);
-}
-
-void TSoftHouse::AcertarDescricaoCampos(TCampo& Campo) const {
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TSoftHouse::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {

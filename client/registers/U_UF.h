@@ -7,8 +7,8 @@ class TUF : public TClasseNegocio {
 public:
     explicit TUF(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
 
     static QString SQLComboUF();
 };

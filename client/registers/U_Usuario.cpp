@@ -4,35 +4,38 @@
 
 namespace {
 
-using D = TDescricaoCampo;
-constexpr TDescricaoCampo Campos[] = {
-    {"ID_USUARIO", "ID. Usuário", D::Mostrar},
-    {"NOME_USUARIO", "Nome", D::Mostrar},
-    {"EMAIL_USUARIO", "e-mail", D::Ocultar},
-    {"CPF_USUARIO", nullptr, D::Manter, 0, "999\\.999\\.999\\-99;0;_"},
+using C = TColuna;
+// The listing shows only the id and the name.
+constexpr TColuna Campos[] = {
+    {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_USUARIO", C::Inteiro, C::Chave, "ID. Usuário"},
+    {"NOME_USUARIO", C::Texto, C::Nenhum, "Nome"},
+    {"EMAIL_USUARIO", C::Texto, C::Oculta, "e-mail"},
+    {"SENHA_USUARIO", C::Texto, C::Oculta},
+    {"FLG_IS_ADMIN", C::Texto, C::Oculta},
+    {"FLG_ATIVO", C::Texto, C::Oculta},
+    {"CPF_USUARIO", C::Texto, C::Oculta, nullptr, 0, "999\\.999\\.999\\-99;0;_"},
+    {"FONE_USUARIO", C::Texto, C::Oculta},
+    {"FLG_CADCONTRIB", C::Texto, C::Oculta},
+    {"FLG_EVTFECHAMENTO", C::Texto, C::Oculta},
+    {"FLG_EVTREABERTURA", C::Texto, C::Oculta},
+    {"FLG_EVTEXCLUIR", C::Texto, C::Oculta},
 };
 
 } // namespace
 
 TUsuario::TUsuario(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
     FNomeTabela = QStringLiteral("TB_USUARIO");
-    FKeyFieldsNames = QStringLiteral("ID_CONTACLOUD;ID_USUARIO;");
+}
+
+std::span<const TColuna> TUsuario::Colunas() const {
+    return Campos;
 }
 
 QString TUsuario::SQLListarDados() const {
-    return QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+    return QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
                           "u.email_usuario, u.senha_usuario, u.flg_is_admin, u.flg_ativo FROM "
                           "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD");
-}
-
-void TUsuario::FormatarCampos(TCampo& Campo) const {
-    FormatarPorTabela(Campo, Campos);
-}
-
-// The listing shows only the id and the name.
-void TUsuario::AcertarDescricaoCampos(TCampo& Campo) const {
-    Campo.Visivel = false;
-    AcertarPorTabela(Campo, Campos);
 }
 
 void TUsuario::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
@@ -49,7 +52,7 @@ TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt
     QVariantMap p = ParametrosLogin();
     p.insert(QStringLiteral("USUARIO"), Usuario);
     p.insert(QStringLiteral("SENHA"), SenhaCrypt);
-    return {QStringLiteral("SELECT u.rowid, u.id_contacloud, u.id_usuario, u.nome_usuario, "
+    return {QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
                            "u.email_usuario, u.cpf_usuario, u.fone_usuario, u.flg_cadcontrib, "
                            "u.flg_evtfechamento, u.flg_evtreabertura, u.flg_evtexcluir, "
                            "u.senha_usuario, u.flg_is_admin FROM tb_usuario u WHERE "
@@ -61,8 +64,8 @@ TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt
 TComandoSQL TUsuario::SQLRetornarContaEmail(const QString& pEmail) {
     QVariantMap p = ParametrosLogin();
     p.insert(QStringLiteral("EMAIL"), pEmail);
-    return {QStringLiteral("SELECT u.rowid, u.id_usuario, u.email_usuario, u.senha_usuario FROM "
-                           "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD AND "
-                           "u.email_usuario = :EMAIL"),
+    return {QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.email_usuario, "
+                           "u.senha_usuario FROM tb_usuario u WHERE u.id_contacloud = "
+                           ":IDCONTACLOUD AND u.email_usuario = :EMAIL"),
             p};
 }

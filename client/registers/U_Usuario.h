@@ -7,14 +7,13 @@ class TUsuario : public TClasseNegocio {
 public:
     explicit TUsuario(TDM_Dados& ConexaoServidor);
 
+    std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
-    void FormatarCampos(TCampo& Campo) const override;
-    void AcertarDescricaoCampos(TCampo& Campo) const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
     // An active user of the logged account with this login and password digest.
     static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
-    // A user of the logged account by e-mail, with the rowid that makes it updatable.
+    // A user of the logged account by e-mail, with the key that makes it updatable.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

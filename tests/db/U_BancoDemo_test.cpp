@@ -43,9 +43,7 @@ protected:
     // The component's command of the same build.
     static QString Fiskor() { return QStringLiteral(FISKOR_TESTE_BIN "/fiskor"); }
 
-    TResultadoDemo Criar() {
-        return BancoDemo::Criar(*dados, Fiskor());
-    }
+    TResultadoDemo Criar() { return BancoDemo::Criar(*dados, Fiskor()); }
 
     QStringList Linhas(const QString& Sql, const QVariantList& Valores = {}) const {
         QSqlQuery q = Banco::Executar(db(), Sql, Valores);
@@ -166,8 +164,8 @@ TEST_P(BancoDemoTeste, a_conta_e_o_usuario_entram_como_no_login) {
     login.IDContaCloud = conta.first();
     dados->SetDadosLogin(login);
     const TComandoSQL usuario = TUsuario::SQLLOGIN(QStringLiteral("demo@varelo.local"), senha);
-    EXPECT_EQ(listar(usuario, 2), (QStringList{QString::number(r.IdUsuario)}));
-    EXPECT_EQ(listar(usuario, 12), (QStringList{QStringLiteral("S")})); // flg_is_admin
+    EXPECT_EQ(listar(usuario, 1), (QStringList{QString::number(r.IdUsuario)}));
+    EXPECT_EQ(listar(usuario, 11), (QStringList{QStringLiteral("S")})); // flg_is_admin
     // The contributor the login window offers: the account's head office.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT id_contribuinte FROM tb_contribuinte WHERE "
                                     "id_contacloud = ? AND SUBSTR(num_inscricao, 9, 4) = '0001'"),

@@ -19,14 +19,14 @@ public:
     explicit EntidadeDescrita(TDM_Dados& Dados) : TClasseNegocio(Dados) {
         FNomeTabela = QStringLiteral("TB_UF");
     }
-    void FormatarCampos(TCampo& Campo) const override { FormatarPorTabela(Campo, Campos); }
+    std::span<const TColuna> Colunas() const override { return Campos; }
     void AcertarDescricaoCampos(TCampo& Campo) const override {
         ++Chamadas;
-        AcertarPorTabela(Campo, Campos);
+        TClasseNegocio::AcertarDescricaoCampos(Campo);
     }
-    static constexpr TDescricaoCampo Campos[] = {
-        {"COD_UF", "Código", TDescricaoCampo::Ocultar, 3},
-        {"NOM_UF", "Descrição", TDescricaoCampo::Manter, 0, "!>;0;_", "@"},
+    static constexpr TColuna Campos[] = {
+        {"COD_UF", TColuna::Texto, TColuna::Oculta, "Código", 3},
+        {"NOM_UF", TColuna::Texto, TColuna::Nenhum, "Descrição", 0, "!>;0;_", "@"},
     };
     mutable int Chamadas = 0;
 };
@@ -36,7 +36,7 @@ using ClasseNegocioTeste = BancoTeste;
 TEST_P(ClasseNegocioTeste, listagem_padrao_e_descricao_dos_campos) {
     CriarEsquema();
     const EntidadeX x(*dados);
-    EXPECT_EQ(x.SQLListarDados(), QStringLiteral("select t.rowid, t.* from TB_X t "));
+    EXPECT_EQ(x.SQLListarDados(), QStringLiteral("select t.* from TB_X t "));
     EXPECT_EQ(x.PegarProximoSequencial(), 0);
 
     const EntidadeDescrita e(*dados);

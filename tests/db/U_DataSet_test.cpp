@@ -1,14 +1,17 @@
 #include "U_DataSet.h"
+#include "U_DoctoFiscal.h"
 #include "U_ModeloDataSet.h"
+#include "U_Participante.h"
 
 #include "banco_teste.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace {
 
 const QString SqlCabecalho = QStringLiteral(
-    "SELECT cab.rowid, cab.id_contacloud, cab.id_contribuinte, cab.id_docto_fiscal_cab, "
+    "SELECT cab.id_contacloud, cab.id_contribuinte, cab.id_docto_fiscal_cab, "
     "cab.id_estabelecimento, cab.id_participante, p.nome_participante, cab.num_docto_fiscal, "
     "cab.serie, cab.dta_emissao, cab.vlr_bruto, cab.obs, cab.flg_tomado_prestado "
     "FROM tb_docto_fiscal_cab cab INNER JOIN tb_participante p ON p.id_contacloud = "
@@ -16,7 +19,7 @@ const QString SqlCabecalho = QStringLiteral(
     "cab.id_participante WHERE cab.id_contacloud = :IDCONTACLOUD "
     "ORDER BY cab.id_docto_fiscal_cab");
 const QString SqlItens = QStringLiteral(
-    "SELECT d.rowid, d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
+    "SELECT d.id_contacloud, d.id_contribuinte, d.id_docto_fiscal_cab, "
     "d.id_docto_fiscal_det, d.id_produto_servico, p.des_produto_servico, d.vlr_item, "
     "d.vlr_retencao FROM tb_docto_fiscal_det d INNER JOIN tb_produto_servico p ON "
     "p.id_contacloud = d.id_contacloud AND p.id_contribuinte = d.id_contribuinte AND "
@@ -24,7 +27,7 @@ const QString SqlItens = QStringLiteral(
     "d.id_contribuinte = :ID_CONTRIBUINTE AND d.id_docto_fiscal_cab = :ID_DOCTO_FISCAL_CAB "
     "ORDER BY d.id_docto_fiscal_det");
 const QString SqlProcessos = QStringLiteral(
-    "  select P.ROWID,        P.id_contacloud,        P.id_contribuinte,        "
+    "  select P.id_contacloud,        P.id_contribuinte,        "
     "P.ID_DOCTO_FISCAL_CAB,        P.ID_DOCTO_FISCAL_DET,        P.id_proc_adm_jud,        "
     "P.id_info_susp,        s.descricao,        P.vlr_retencao,        P.vlr_adicional   from "
     "tb_docto_fiscal_proc P  INNER JOIN tb_info_susp i     on (i.id_contacloud = "
@@ -65,8 +68,24 @@ protected:
         auto ds = std::make_unique<TDataSet>(*dados);
         ds->SetSQL(sql);
         ds->SetUpdatingTable(tabela);
+        ds->SetColunas(Colunas(tabela));
         ds->SetKeyFields(chaves);
         return ds;
+    }
+
+    // The column table of a table these tests write, from its entity.
+    std::span<const TColuna> Colunas(const QString& tabela) const {
+        const TDoctoFiscal cabecalho(*dados);
+        const TDoctoFiscalItem item(*dados);
+        const TDoctoFiscalProc vinculo(*dados);
+        const TParticipante participante(*dados);
+        for (const TClasseNegocio* e : std::initializer_list<const TClasseNegocio*>{
+                 &cabecalho, &item, &vinculo, &participante}) {
+            if (e->NomeTabela() == tabela) {
+                return e->Colunas();
+            }
+        }
+        return {};
     }
 
     // Cabecalho -> Itens -> Processos, as the fiscal-document window wires them.
@@ -189,7 +208,7 @@ TEST_P(DataSetTeste, campos_descartados_e_de_listagem_ficam_fora_dos_comandos) {
     AbrirArvore();
     cab->MoveTo(1);
     // Both are list-only or discarded: the apply must neither fail on them nor write them.
-    EXPECT_TRUE(itens->FieldByName(QStringLiteral("ROWID")).ApenasListagem);
+    EXPECT_FALSE(itens->FieldByName(QStringLiteral("ID_DOCTO_FISCAL_DET")).ApenasListagem);
     EXPECT_TRUE(itens->FieldByName(QStringLiteral("DES_PRODUTO_SERVICO")).ApenasListagem);
     EXPECT_FALSE(itens->FieldByName(QStringLiteral("VLR_ITEM")).ApenasListagem);
 
@@ -254,15 +273,15 @@ TEST_P(DataSetTeste, detalhe_e_relido_quando_o_mestre_se_move) {
 // documents, or inserting a document before its participant, breaks the foreign key.
 TEST_P(DataSetTeste, exclui_detalhes_antes_do_mestre_e_inclui_mestres_antes) {
     auto participantes =
-        Novo(QStringLiteral("SELECT p.rowid, p.id_contacloud, p.id_contribuinte, "
-                            "p.id_participante, p.tipo_inscricao, p.num_inscricao, "
-                            "p.nome_participante FROM tb_participante p WHERE p.id_contacloud = "
-                            ":IDCONTACLOUD ORDER BY p.id_participante"),
+        Novo(QStringLiteral("SELECT p.id_contacloud, p.id_contribuinte, p.id_participante, "
+                            "p.tipo_inscricao, p.num_inscricao, p.nome_participante FROM "
+                            "tb_participante p WHERE p.id_contacloud = :IDCONTACLOUD ORDER BY "
+                            "p.id_participante"),
              QStringLiteral("TB_PARTICIPANTE"),
              QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE"));
     participantes->SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
     auto documentos =
-        Novo(QStringLiteral("SELECT cab.rowid, cab.* FROM tb_docto_fiscal_cab cab WHERE "
+        Novo(QStringLiteral("SELECT cab.* FROM tb_docto_fiscal_cab cab WHERE "
                             "cab.id_contacloud = :ID_CONTACLOUD AND cab.id_contribuinte = "
                             ":ID_CONTRIBUINTE AND cab.id_participante = :ID_PARTICIPANTE"),
              QStringLiteral("TB_DOCTO_FISCAL_CAB"),
@@ -451,7 +470,7 @@ TEST_P(DataSetTeste, falha_desfaz_so_o_ponto_de_salvamento_da_aplicacao) {
 
 TEST_P(DataSetTeste, valores_sao_parametros_e_nunca_texto_do_sql) {
     const QString hostil = QStringLiteral("x' OR '1'='1");
-    auto ds = Novo(QStringLiteral("SELECT p.rowid, p.id_contacloud, p.id_contribuinte, "
+    auto ds = Novo(QStringLiteral("SELECT p.id_contacloud, p.id_contribuinte, "
                                   "p.id_participante, p.nome_participante, ':NAO' AS texto "
                                   "FROM tb_participante p WHERE p.nome_participante = :NOME"),
                    QStringLiteral("TB_PARTICIPANTE"),
@@ -538,7 +557,7 @@ TEST_P(DataSetTeste, modelo_busca_linhas_sob_demanda) {
     ds->SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
     ds->SetTamanhoPacote(100);
     ds->Open();
-    ds->FieldByName(QStringLiteral("ROWID")).Visivel = false;
+    ds->FieldByName(QStringLiteral("ID_CONTACLOUD")).Visivel = false;
     ds->FieldByName(QStringLiteral("VLR_BRUTO")).FormatoExibicao = QStringLiteral("#,##0.00");
     ds->FieldByName(QStringLiteral("VLR_BRUTO")).Rotulo = QStringLiteral("Valor Bruto");
     TModeloDataSet modelo(*ds);
@@ -613,7 +632,7 @@ TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
     ds->BuscarTodos();
     ASSERT_EQ(ds->RecordCount(), 1002);
     for (int i = 1; i < ds->RecordCount(); ++i) {
-        ASSERT_LT(ds->Value(i - 1, 3).toLongLong(), ds->Value(i, 3).toLongLong()) << i;
+        ASSERT_LT(ds->Value(i - 1, 2).toLongLong(), ds->Value(i, 2).toLongLong()) << i;
     }
     ds->Last();
     EXPECT_EQ(ds->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB")).toInt(), 1099);
@@ -631,6 +650,71 @@ TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
                         "id_docto_fiscal_cab = 1"));
     ds->Refresh();
     EXPECT_EQ(ds->Value(QStringLiteral("OBS")).toString(), QStringLiteral("depois"));
+}
+
+// Types, key and what is written come from the entity's column table, never from the database:
+// without a column table a dataset only reads, with the driver's types.
+TEST_P(DataSetTeste, tabela_de_colunas_da_tipos_chave_e_colunas_gravadas) {
+    TDataSet semColunas(*dados);
+    semColunas.SetSQL(SqlCabecalho);
+    semColunas.SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
+    semColunas.SetUpdatingTable(QStringLiteral("TB_DOCTO_FISCAL_CAB"));
+    EXPECT_THROW(semColunas.Open(), EBanco);
+    EXPECT_FALSE(semColunas.Active());
+
+    semColunas.SetUpdatingTable(QString());
+    ASSERT_NO_THROW(semColunas.Open());
+    const QSqlRecord driver =
+        Banco::Executar(db(), QStringLiteral("SELECT dta_emissao, vlr_bruto FROM "
+                                             "tb_docto_fiscal_cab"))
+            .record();
+    EXPECT_EQ(semColunas.FieldByName(QStringLiteral("DTA_EMISSAO")).Tipo,
+              driver.field(0).metaType().id());
+    EXPECT_EQ(semColunas.FieldByName(QStringLiteral("VLR_BRUTO")).Tipo,
+              driver.field(1).metaType().id());
+    EXPECT_FALSE(semColunas.FieldByName(QStringLiteral("NOME_PARTICIPANTE")).ApenasListagem);
+
+    TDataSet comColunas(*dados);
+    comColunas.SetSQL(SqlCabecalho);
+    comColunas.SetParametro(QStringLiteral("IDCONTACLOUD"), 1);
+    comColunas.SetUpdatingTable(QStringLiteral("TB_DOCTO_FISCAL_CAB"));
+    comColunas.SetColunas(Colunas(QStringLiteral("TB_DOCTO_FISCAL_CAB")));
+    EXPECT_EQ(comColunas.KeyFields(),
+              QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB"));
+    ASSERT_NO_THROW(comColunas.Open());
+    const std::vector<std::pair<const char*, QMetaType::Type>> tipos = {
+        {"ID_DOCTO_FISCAL_CAB", QMetaType::LongLong},
+        {"NUM_DOCTO_FISCAL", QMetaType::QString},
+        {"DTA_EMISSAO", QMetaType::QDate},
+        {"VLR_BRUTO", QMetaType::Double},
+        {"NOME_PARTICIPANTE", QMetaType::QString},
+    };
+    for (const auto& [campo, tipo] : tipos) {
+        EXPECT_EQ(comColunas.FieldByName(QString::fromLatin1(campo)).Tipo, tipo) << campo;
+    }
+    EXPECT_TRUE(comColunas.FieldByName(QStringLiteral("NOME_PARTICIPANTE")).ApenasListagem);
+    EXPECT_FALSE(comColunas.FieldByName(QStringLiteral("OBS")).ApenasListagem);
+}
+
+// A date typed in a form and the same date as the database gave it are one value: retyping it
+// changes nothing, another date is written.
+TEST_P(DataSetTeste, data_redigitada_nao_altera_o_registro) {
+    AbrirArvore();
+    ASSERT_EQ(cab->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB")).toInt(), 1);
+    cab->Edit();
+    cab->SetValue(QStringLiteral("DTA_EMISSAO"), QDate(2019, 3, 5));
+    cab->Post();
+    EXPECT_FALSE(cab->UpdatesPending());
+
+    cab->Edit();
+    cab->SetValue(QStringLiteral("DTA_EMISSAO"), QDate(2019, 3, 9));
+    cab->Post();
+    ASSERT_TRUE(cab->UpdatesPending());
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    dados->Transacao().Confirmar();
+    EXPECT_EQ(Data(Valor(QStringLiteral("SELECT dta_emissao FROM tb_docto_fiscal_cab WHERE "
+                                        "id_docto_fiscal_cab = 1"))),
+              QStringLiteral("2019-03-09"));
 }
 
 INSTANCIAR_MOTORES(DataSetTeste);

@@ -91,6 +91,7 @@ TEST_P(ProcessoTeste, suspensoes_como_filhos_do_processo) {
     TDataSet filhos(*dados);
     filhos.SetSQL(s.SQLListarDados());
     filhos.SetUpdatingTable(s.NomeTabela());
+    filhos.SetColunas(s.Colunas());
     filhos.SetKeyFields(s.KeyFieldsNames());
     filhos.SetDiscartFields(QStringLiteral("DESC_IND_SUSPENSAO;"));
     filhos.SetMaster(&mestre, s.MasterFields());

@@ -70,6 +70,7 @@ TEST_P(ReceitaBrutaTeste, receita_ajustes_e_vinculos) {
     TDataSet ajustes(*dados);
     ajustes.SetSQL(a.SQLListarDados());
     ajustes.SetUpdatingTable(a.NomeTabela());
+    ajustes.SetColunas(a.Colunas());
     ajustes.SetKeyFields(a.KeyFieldsNames());
     ajustes.SetMaster(&receita, a.MasterFields());
     ajustes.Open();

@@ -68,12 +68,14 @@ TEST_P(RecursoTeste, contrato_entradas_e_vinculos_por_data) {
     TDataSet entradas(*dados);
     entradas.SetSQL(d.SQLListarDados());
     entradas.SetUpdatingTable(d.NomeTabela());
+    entradas.SetColunas(d.Colunas());
     entradas.SetKeyFields(d.KeyFieldsNames());
     entradas.SetMaster(&cab, d.MasterFields());
     entradas.Open();
     TDataSet vinculos(*dados);
     vinculos.SetSQL(p.SQLListarDados());
     vinculos.SetUpdatingTable(p.NomeTabela());
+    vinculos.SetColunas(p.Colunas());
     vinculos.SetKeyFields(p.KeyFieldsNames());
     vinculos.SetMaster(&entradas, p.MasterFields());
     vinculos.Open();

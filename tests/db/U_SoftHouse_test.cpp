@@ -85,6 +85,7 @@ TEST_P(SoftHouseTeste, vinculos_como_filhos_do_contribuinte) {
     TDataSet filhos(*dados);
     filhos.SetSQL(l.SQLListarDados());
     filhos.SetUpdatingTable(l.NomeTabela());
+    filhos.SetColunas(l.Colunas());
     filhos.SetKeyFields(l.KeyFieldsNames());
     filhos.SetMaster(&mestre, l.MasterFields());
     filhos.Open();

@@ -41,7 +41,7 @@ TEST_P(UsuarioTeste, cpf_do_usuario_e_listagem_da_conta) {
 
     EXPECT_EQ(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com"),
                                         FuncoesBasicas::MD5(QStringLiteral("s1"))),
-                     3),
+                     2),
               (QStringList{QStringLiteral("ANA")}));
     EXPECT_TRUE(Listar(TUsuario::SQLLOGIN(QStringLiteral("bia@x.com"),
                                           FuncoesBasicas::MD5(QStringLiteral("s1"))))
@@ -69,7 +69,7 @@ TEST_P(UsuarioTeste, conta_por_email_ou_cpf) {
     EXPECT_TRUE(Listar(TContaCloud::SQLLOGIN(QStringLiteral("x' OR '1'='1"),
                                              QStringLiteral("x' OR '1'='1")))
                     .isEmpty());
-    EXPECT_EQ(Listar(TContaCloud::SQLRetornarContaEmail(QStringLiteral("b@x.com")), 1),
+    EXPECT_EQ(Listar(TContaCloud::SQLRetornarContaEmail(QStringLiteral("b@x.com")), 0),
               (QStringList{QStringLiteral("2")}));
     EXPECT_TRUE(Listar(TContaCloud(*dados), QStringLiteral("ID_CONTACLOUD")).isEmpty());
 }

@@ -46,6 +46,7 @@ protected:
         ds->SetSQL(QStringLiteral("SELECT t.* FROM ") + Entidade.NomeTabela() +
                    QStringLiteral(" t WHERE 1 = 0"));
         ds->SetUpdatingTable(Entidade.NomeTabela());
+        ds->SetColunas(Entidade.Colunas());
         ds->SetKeyFields(Entidade.KeyFieldsNames());
         ds->Open();
         ds->Append();

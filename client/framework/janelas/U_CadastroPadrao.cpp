@@ -358,13 +358,6 @@ void TF_CadastroPadrao::Inicializar() {
 
 void TF_CadastroPadrao::AbrirDataSetListagem() {
     FObjetoNegocio->AbrirListagem(*FODS_Dados);
-    // The row's address is for the data layer, not for people; an entity that names the
-    // column in its descriptions shows it again.
-    const int rowid = FODS_Dados->IndiceCampo(QStringLiteral("ROWID"));
-    if (rowid >= 0) {
-        FODS_Dados->Field(rowid).Visivel = false;
-        FObjetoNegocio->AcertarDescricaoCampos(FODS_Dados->Field(rowid));
-    }
     AtualizarColunasGrade();
     SelecionarLinhaGrade(FODS_Dados->RecNo());
     AbrirDataSetsAuxiliares();
@@ -418,7 +411,7 @@ TComandoSQL TF_CadastroPadrao::ComandoManutencao(TTipoOperacao pTipoOperacao) co
     if (pTipoOperacao == toInclusao) {
         condicao += QStringLiteral(" and (0 = 1) ");
     }
-    comando.Texto = QStringLiteral("select obj.rowid, obj.* from ") + FObjetoNegocio->NomeTabela() +
+    comando.Texto = QStringLiteral("select obj.* from ") + FObjetoNegocio->NomeTabela() +
                     QStringLiteral(" obj where ") + condicao;
     return comando;
 }
@@ -432,6 +425,7 @@ void TF_CadastroPadrao::CarregarDataSetManutencao(TTipoOperacao pTipoOperacao) {
     ds.Close();
     ds.SetSQL(QString());
     ds.SetUpdatingTable(FObjetoNegocio->NomeTabela());
+    ds.SetColunas(FObjetoNegocio->Colunas());
     ds.SetKeyFields(FObjetoNegocio->KeyFieldsNames());
     AbrirComando(ds, ComandoManutencao(pTipoOperacao));
     if (pTipoOperacao == toInclusao) {

@@ -97,7 +97,7 @@ void TFiltroPesquisa::DefinirCampos(const TDataSet& DataSet) {
     FCampos.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TCampo& c = DataSet.Field(i);
-        if (c.Nome == QStringLiteral("ROWID") || !Identificador(c.Nome)) {
+        if (!Identificador(c.Nome)) {
             continue;
         }
         FCampos.append({c.Nome, c.Rotulo.isEmpty() ? c.Nome : c.Rotulo, c.Tipo});

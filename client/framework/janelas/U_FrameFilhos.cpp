@@ -157,6 +157,7 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
     ds.Close();
     ds.SetSQL(FSQLListarFilhos);
     ds.SetUpdatingTable(FUpdateTable);
+    ds.SetColunas(filho.Colunas());
     ds.SetKeyFields(filho.KeyFieldsNames());
     ds.SetMaster(FMasterDataSet, FMasterFields);
     // Master variables: the master row's values under the master columns' names. The login
@@ -175,11 +176,6 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
         ds.SetParametro(nome, valor);
     }
     ds.Open();
-    // The row's address is for the data layer; an entity that describes it shows it again.
-    const int rowid = ds.IndiceCampo(QStringLiteral("ROWID"));
-    if (rowid >= 0) {
-        ds.Field(rowid).Visivel = false;
-    }
     filho.FormatarDataSet(ds);
     FModelo->AtualizarColunas();
     for (int c = 0; c < FModelo->columnCount(); ++c) {

@@ -27,15 +27,6 @@ TComandoSQL Juntar(const TComandoSQL& Consulta, const QString& Texto,
     return c;
 }
 
-// The row's address is for the data layer; an entity that describes it shows it again.
-void Formatar(const TClasseNegocio& Entidade, TDataSet& DataSet) {
-    const int rowid = DataSet.IndiceCampo(QStringLiteral("ROWID"));
-    if (rowid >= 0) {
-        DataSet.Field(rowid).Visivel = false;
-    }
-    Entidade.FormatarDataSet(DataSet);
-}
-
 } // namespace
 
 TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegocio> AObjetoNegocio,
@@ -152,9 +143,9 @@ void TF_PesquisaGeral::SetSQLPesquisa(const TComandoSQL& Valor) {
                                              QStringLiteral(") AUX WHERE 0=1 "),
                                          {});
     AbrirComando(*FODS_Pesquisa, estrutura);
-    Formatar(*FObjetoNegocio, *FODS_Pesquisa);
+    FObjetoNegocio->FormatarDataSet(*FODS_Pesquisa);
     AbrirComando(*FODS_ResultadoPesquisa, estrutura);
-    Formatar(*FObjetoNegocio, *FODS_ResultadoPesquisa);
+    FObjetoNegocio->FormatarDataSet(*FODS_ResultadoPesquisa);
     FModelo->AtualizarColunas();
     FC_FiltroPesquisaGeral->DefinirCampos(*FODS_Pesquisa);
     FC_FiltroPesquisaGeral->AdicionarCondicao();
@@ -167,7 +158,7 @@ void TF_PesquisaGeral::Pesquisar(const TComandoSQL& Condicao) {
         texto += QStringLiteral(" where ") + Condicao.Texto;
     }
     AbrirComando(*FODS_ResultadoPesquisa, Juntar(FSQLPesquisa, texto, Condicao.Parametros));
-    Formatar(*FObjetoNegocio, *FODS_ResultadoPesquisa);
+    FObjetoNegocio->FormatarDataSet(*FODS_ResultadoPesquisa);
     FModelo->AtualizarColunas();
     G_Pesquisa->resizeColumnsToContents();
 }
