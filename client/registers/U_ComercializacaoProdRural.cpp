@@ -150,38 +150,7 @@ QString TIndicativoComercializacao::SQLComboIndComercializacao() {
 }
 
 TIndicativoComercializacaoProcesso::TIndicativoComercializacaoProcesso(TDM_Dados& ConexaoServidor)
-    : TClasseNegocio(ConexaoServidor) {
-    FNomeTabela = QStringLiteral("TB_INFO_COMER_PROCESSO");
-    FMasterFields = QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
-                                   "ID_COMER_PROD_RURAL;ID_INFO_COMERCIALIZACAO");
-}
-
-std::span<const TColuna> TIndicativoComercializacaoProcesso::Colunas() const {
-    return CamposProcesso;
-}
-
-QString TIndicativoComercializacaoProcesso::SQLListarDados() const {
-    // The indicator table has an alias of its own: both engines refuse one alias for two tables.
-    return QStringLiteral(
-        "SELECT i.id_contacloud, i.id_contribuinte, i.id_comer_prod_rural, "
-        "i.id_estabelecimento, i.id_info_comercializacao, i.id_info_comer_processo, "
-        "i.id_proc_adm_jud, p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, "
-        "i.vlr_cp_susp, i.vlr_rat_susp, i.vlr_senar_susp FROM tb_info_comer_processo i INNER "
-        "JOIN tb_proc_adm_jud p ON p.id_contacloud = i.id_contacloud AND p.id_contribuinte = "
-        "i.id_contribuinte AND p.id_proc_adm_jud = i.id_proc_adm_jud INNER JOIN tb_info_susp s "
-        "ON s.id_contacloud = i.id_contacloud AND s.id_contribuinte = i.id_contribuinte AND "
-        "s.id_proc_adm_jud = i.id_proc_adm_jud AND s.id_info_susp = i.id_info_susp INNER JOIN "
-        "tb_ind_suspensao isp ON isp.codigo = s.cod_ind_suspensao WHERE i.id_contacloud = "
-        ":ID_CONTACLOUD AND i.id_contribuinte = :ID_CONTRIBUINTE AND i.id_estabelecimento = "
-        ":ID_ESTABELECIMENTO AND i.id_comer_prod_rural = :ID_COMER_PROD_RURAL AND "
-        "i.id_info_comercializacao = :ID_INFO_COMERCIALIZACAO");
-}
-
-void TIndicativoComercializacaoProcesso::EfetuarPreValidacao(
-    TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
-    ZerarNulos(DataSet, {"VLR_CP_SUSP", "VLR_RAT_SUSP", "VLR_SENAR_SUSP"});
-}
-
-qint64 TIndicativoComercializacaoProcesso::PegarProximoSequencial() const {
-    return ProximoValor(QStringLiteral("SEQ_INFO_COMER_PROCESSO"));
-}
+    : TVinculoProcesso(ConexaoServidor, QStringLiteral("TB_INFO_COMER_PROCESSO"), CamposProcesso,
+                       QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
+                                      "ID_COMER_PROD_RURAL;ID_INFO_COMERCIALIZACAO"),
+                       QStringLiteral("SEQ_INFO_COMER_PROCESSO")) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_VinculoProcesso.h"
 
 // Sales of rural production (R-2050): the sale, its sale indicators and each indicator's
 // process links.
@@ -29,12 +30,7 @@ public:
     static QString SQLComboIndComercializacao();
 };
 
-class TIndicativoComercializacaoProcesso : public TClasseNegocio {
+class TIndicativoComercializacaoProcesso : public TVinculoProcesso {
 public:
     explicit TIndicativoComercializacaoProcesso(TDM_Dados& ConexaoServidor);
-
-    std::span<const TColuna> Colunas() const override;
-    QString SQLListarDados() const override;
-    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
-    qint64 PegarProximoSequencial() const override;
 };

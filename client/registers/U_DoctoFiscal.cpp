@@ -140,36 +140,10 @@ qint64 TDoctoFiscalItem::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_DOCTO_FISCAL_DET"));
 }
 
-TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
-    FNomeTabela = QStringLiteral("TB_DOCTO_FISCAL_PROC");
-    FMasterFields =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET");
-}
-
-std::span<const TColuna> TDoctoFiscalProc::Colunas() const {
-    return CamposProc;
-}
-
-QString TDoctoFiscalProc::SQLListarDados() const {
-    return QStringLiteral("  select P.id_contacloud, ") +
-           QStringLiteral("       P.id_contribuinte, ") +
-           QStringLiteral("       P.ID_DOCTO_FISCAL_CAB, ") +
-           QStringLiteral("       P.ID_DOCTO_FISCAL_DET, ") +
-           QStringLiteral("       P.id_proc_adm_jud, ") +
-           QStringLiteral("       P.id_info_susp, ") + QStringLiteral("       s.descricao, ") +
-           QStringLiteral("       P.vlr_retencao, ") + QStringLiteral("       P.vlr_adicional ") +
-           QStringLiteral("  from tb_docto_fiscal_proc P ") +
-           QStringLiteral(" INNER JOIN tb_info_susp i ") +
-           QStringLiteral("    on (i.id_contacloud = p.id_contacloud and ") +
-           QStringLiteral("       i.id_contribuinte = p.id_contribuinte and ") +
-           QStringLiteral("       i.id_proc_adm_jud = p.id_proc_adm_jud and ") +
-           QStringLiteral("       i.id_info_susp = p.id_info_susp) ") +
-           QStringLiteral(" inner join tb_ind_suspensao s ") +
-           QStringLiteral(" on (s.codigo = i.cod_ind_suspensao) ") +
-           QStringLiteral(" WHERE P.id_contacloud = :ID_CONTACLOUD ") +
-           QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
-           QStringLiteral("   AND P.ID_DOCTO_FISCAL_CAB = :ID_DOCTO_FISCAL_CAB ") +
-           QStringLiteral("   AND P.ID_DOCTO_FISCAL_DET = :ID_DOCTO_FISCAL_DET ");
+TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor)
+    : TVinculoProcesso(
+          ConexaoServidor, QStringLiteral("TB_DOCTO_FISCAL_PROC"), CamposProc,
+          QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_DOCTO_FISCAL_CAB;ID_DOCTO_FISCAL_DET")) {
 }
 
 void TDoctoFiscalProc::EfetuarPreValidacao(TDataSet& DataSet,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_VinculoProcesso.h"
 
 // Fiscal documents of services taken (R-2010) and provided (R-2020): the header, its items and
 // each item's process links.
@@ -26,11 +27,9 @@ public:
     qint64 PegarProximoSequencial() const override;
 };
 
-class TDoctoFiscalProc : public TClasseNegocio {
+class TDoctoFiscalProc : public TVinculoProcesso {
 public:
     explicit TDoctoFiscalProc(TDM_Dados& ConexaoServidor);
 
-    std::span<const TColuna> Colunas() const override;
-    QString SQLListarDados() const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

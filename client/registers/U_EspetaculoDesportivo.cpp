@@ -112,37 +112,8 @@ QString TEspetaculoDesportivo::SQLComboCategoriaEvento() {
 }
 
 TEspetaculoDesportivoProc::TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor)
-    : TClasseNegocio(ConexaoServidor) {
-    FNomeTabela = QStringLiteral("TB_ESPETACULO_DESPORTIVO_PROC");
-    FMasterFields =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_ESPETACULO_DESPORTIVO");
-}
-
-std::span<const TColuna> TEspetaculoDesportivoProc::Colunas() const {
-    return CamposProcesso;
-}
-
-QString TEspetaculoDesportivoProc::SQLListarDados() const {
-    // The indicator table has an alias of its own: both engines refuse one alias for two tables.
-    return QStringLiteral(
-        "SELECT i.id_contacloud, i.id_contribuinte, i.id_estabelecimento, "
-        "i.id_espetaculo_desportivo, i.id_espetaculo_desportivo_proc, i.id_proc_adm_jud, "
-        "p.desc_proc_adm_jud, i.id_info_susp, isp.descricao AS des_ind_susp, i.vlr_cp_susp FROM "
-        "tb_espetaculo_desportivo_proc i INNER JOIN tb_proc_adm_jud p ON p.id_contacloud = "
-        "i.id_contacloud AND p.id_contribuinte = i.id_contribuinte AND p.id_proc_adm_jud = "
-        "i.id_proc_adm_jud INNER JOIN tb_info_susp s ON s.id_contacloud = i.id_contacloud AND "
-        "s.id_contribuinte = i.id_contribuinte AND s.id_proc_adm_jud = i.id_proc_adm_jud AND "
-        "s.id_info_susp = i.id_info_susp INNER JOIN tb_ind_suspensao isp ON isp.codigo = "
-        "s.cod_ind_suspensao WHERE i.id_contacloud = :ID_CONTACLOUD AND i.id_contribuinte = "
-        ":ID_CONTRIBUINTE AND i.id_estabelecimento = :ID_ESTABELECIMENTO AND "
-        "i.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO");
-}
-
-void TEspetaculoDesportivoProc::EfetuarPreValidacao(TDataSet& DataSet,
-                                                    TTipoOperacao /*pTipoOperacao*/) const {
-    ZerarNulos(DataSet, {"VLR_CP_SUSP"});
-}
-
-qint64 TEspetaculoDesportivoProc::PegarProximoSequencial() const {
-    return ProximoValor(QStringLiteral("SEQ_ESPETACULO_DESPORTIVO_PROC"));
-}
+    : TVinculoProcesso(ConexaoServidor, QStringLiteral("TB_ESPETACULO_DESPORTIVO_PROC"),
+                       CamposProcesso,
+                       QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
+                                      "ID_ESPETACULO_DESPORTIVO"),
+                       QStringLiteral("SEQ_ESPETACULO_DESPORTIVO_PROC")) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_VinculoProcesso.h"
 
 // Sports shows (R-3010) and the process links of a show.
 class TEspetaculoDesportivo : public TClasseNegocio {
@@ -16,12 +17,7 @@ public:
     static QString SQLComboCategoriaEvento();
 };
 
-class TEspetaculoDesportivoProc : public TClasseNegocio {
+class TEspetaculoDesportivoProc : public TVinculoProcesso {
 public:
     explicit TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor);
-
-    std::span<const TColuna> Colunas() const override;
-    QString SQLListarDados() const override;
-    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
-    qint64 PegarProximoSequencial() const override;
 };

@@ -124,39 +124,7 @@ void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
     ZerarNulos(DataSet, {"VLR_AJUSTE"});
 }
 
-TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
-    FNomeTabela = QStringLiteral("TB_RECEITA_BRUTA_PROC");
-    FMasterFields =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_RECEITA_BRUTA");
-}
-
-std::span<const TColuna> TReceitaBrutaProc::Colunas() const {
-    return CamposProc;
-}
-
-QString TReceitaBrutaProc::SQLListarDados() const {
-    return QStringLiteral("  select P.id_contacloud, ") +
-           QStringLiteral("       P.id_contribuinte, ") +
-           QStringLiteral("       P.ID_ESTABELECIMENTO, ") +
-           QStringLiteral("       P.ID_RECEITA_BRUTA, ") +
-           QStringLiteral("       P.id_proc_adm_jud, ") +
-           QStringLiteral("       P.id_info_susp, ") + QStringLiteral("       s.descricao, ") +
-           QStringLiteral("       P.vlr_retencao ") +
-           QStringLiteral("  from TB_RECEITA_BRUTA_PROC P ") +
-           QStringLiteral(" INNER JOIN tb_info_susp i ") +
-           QStringLiteral("    on (i.id_contacloud = p.id_contacloud and ") +
-           QStringLiteral("       i.id_contribuinte = p.id_contribuinte and ") +
-           QStringLiteral("       i.id_proc_adm_jud = p.id_proc_adm_jud and ") +
-           QStringLiteral("       i.id_info_susp = p.id_info_susp) ") +
-           QStringLiteral(" inner join tb_ind_suspensao s ") +
-           QStringLiteral(" on (s.codigo = i.cod_ind_suspensao) ") +
-           QStringLiteral(" WHERE P.id_contacloud = :ID_CONTACLOUD ") +
-           QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE ") +
-           QStringLiteral("   AND P.id_estabelecimento = :ID_ESTABELECIMENTO ") +
-           QStringLiteral("   AND P.id_receita_bruta = :ID_RECEITA_BRUTA ");
-}
-
-void TReceitaBrutaProc::EfetuarPreValidacao(TDataSet& DataSet,
-                                            TTipoOperacao /*pTipoOperacao*/) const {
-    ZerarNulos(DataSet, {"VLR_RETENCAO"});
-}
+TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor)
+    : TVinculoProcesso(
+          ConexaoServidor, QStringLiteral("TB_RECEITA_BRUTA_PROC"), CamposProc,
+          QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_RECEITA_BRUTA")) {}

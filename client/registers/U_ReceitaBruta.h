@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_VinculoProcesso.h"
 
 // Gross revenue for the contribution on it (R-2060): the entry, its adjustments and its process
 // links.
@@ -25,11 +26,7 @@ public:
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };
 
-class TReceitaBrutaProc : public TClasseNegocio {
+class TReceitaBrutaProc : public TVinculoProcesso {
 public:
     explicit TReceitaBrutaProc(TDM_Dados& ConexaoServidor);
-
-    std::span<const TColuna> Colunas() const override;
-    QString SQLListarDados() const override;
-    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

@@ -108,38 +108,7 @@ void TRecursoDET::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOp
     ZerarNulos(DataSet, {"VLR_BRUTO", "VLR_RETAPURADO", "VLR_NAORETIDO"});
 }
 
-TRecursoProc::TRecursoProc(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
-    FNomeTabela = QStringLiteral("TB_RECURSO_PROC");
-    FMasterFields =
-        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO;DTA_LANCAMENTO");
-}
-
-std::span<const TColuna> TRecursoProc::Colunas() const {
-    return CamposProc;
-}
-
-QString TRecursoProc::SQLListarDados() const {
-    return QStringLiteral("  select P.id_contacloud,") +
-           QStringLiteral("       P.id_contribuinte,") +
-           QStringLiteral("       P.id_participante,") + QStringLiteral("       P.id_recurso,") +
-           QStringLiteral("       P.dta_lancamento,") +
-           QStringLiteral("       P.id_proc_adm_jud,") + QStringLiteral("       P.id_info_susp,") +
-           QStringLiteral("       s.descricao,") + QStringLiteral("       P.vlr_retencao") +
-           QStringLiteral("  from tb_recurso_proc P") +
-           QStringLiteral(" INNER JOIN tb_info_susp i") +
-           QStringLiteral("    on (i.id_contacloud = p.id_contacloud and") +
-           QStringLiteral("       i.id_contribuinte = p.id_contribuinte and") +
-           QStringLiteral("       i.id_proc_adm_jud = p.id_proc_adm_jud and") +
-           QStringLiteral("       i.id_info_susp = p.id_info_susp)") +
-           QStringLiteral(" inner join tb_ind_suspensao s") +
-           QStringLiteral(" on (s.codigo = i.cod_ind_suspensao)") +
-           QStringLiteral(" WHERE P.id_contacloud = :ID_CONTACLOUD") +
-           QStringLiteral("   AND P.id_contribuinte = :ID_CONTRIBUINTE") +
-           QStringLiteral("   AND P.id_participante = :ID_PARTICIPANTE") +
-           QStringLiteral("   AND P.id_recurso = :ID_RECURSO") +
-           QStringLiteral("   AND P.dta_lancamento = :DTA_LANCAMENTO");
-}
-
-void TRecursoProc::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
-    ZerarNulos(DataSet, {"VLR_RETENCAO"});
-}
+TRecursoProc::TRecursoProc(TDM_Dados& ConexaoServidor)
+    : TVinculoProcesso(ConexaoServidor, QStringLiteral("TB_RECURSO_PROC"), CamposProc,
+                       QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_PARTICIPANTE;ID_RECURSO;"
+                                      "DTA_LANCAMENTO")) {}

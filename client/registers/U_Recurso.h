@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_VinculoProcesso.h"
 
 // Resources of sports associations, received (R-2030) or passed on (R-2040): the contract, its
 // entries by launch date and each entry's process links.
@@ -23,11 +24,7 @@ public:
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };
 
-class TRecursoProc : public TClasseNegocio {
+class TRecursoProc : public TVinculoProcesso {
 public:
     explicit TRecursoProc(TDM_Dados& ConexaoServidor);
-
-    std::span<const TColuna> Colunas() const override;
-    QString SQLListarDados() const override;
-    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

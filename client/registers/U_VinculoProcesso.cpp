@@ -1,0 +1,83 @@
+#include "U_VinculoProcesso.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Where the listing takes each column of the joins from.
+struct TColunaJuncao {
+    const char* Nome;
+    const char* Expressao;
+    bool DoProcesso;
+};
+constexpr TColunaJuncao ColunasJuncao[] = {
+    {"DESCRICAO", "isp.descricao", false},
+    {"DES_IND_SUSP", "isp.descricao AS des_ind_susp", false},
+    {"DESC_PROC_ADM_JUD", "p.desc_proc_adm_jud", true},
+};
+
+const TColunaJuncao& Juncao(const char* Nome) {
+    for (const TColunaJuncao& j : ColunasJuncao) {
+        if (QLatin1String(j.Nome) == QLatin1String(Nome)) {
+            return j;
+        }
+    }
+    throw std::logic_error(std::string("Coluna de vínculo sem origem: ") + Nome);
+}
+
+} // namespace
+
+TVinculoProcesso::TVinculoProcesso(TDM_Dados& ConexaoServidor, const QString& Tabela,
+                                   std::span<const TColuna> Colunas, const QString& MasterFields,
+                                   const QString& Sequencia)
+    : TClasseNegocio(ConexaoServidor), FColunas(Colunas), FSequencia(Sequencia) {
+    FNomeTabela = Tabela;
+    FMasterFields = MasterFields;
+}
+
+QString TVinculoProcesso::SQLListarDados() const {
+    QStringList colunas;
+    bool processo = false;
+    for (const TColuna& c : FColunas) {
+        if (c.DaTabela()) {
+            colunas << QStringLiteral("v.") + QString::fromLatin1(c.Nome).toLower();
+        } else {
+            const TColunaJuncao& j = Juncao(c.Nome);
+            colunas << QString::fromLatin1(j.Expressao);
+            processo = processo || j.DoProcesso;
+        }
+    }
+    QString sql = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + FNomeTabela.toLower() + QStringLiteral(" v");
+    if (processo) {
+        sql += QStringLiteral(" INNER JOIN tb_proc_adm_jud p ON p.id_contacloud = "
+                              "v.id_contacloud AND p.id_contribuinte = v.id_contribuinte AND "
+                              "p.id_proc_adm_jud = v.id_proc_adm_jud");
+    }
+    sql += QStringLiteral(" INNER JOIN tb_info_susp s ON s.id_contacloud = v.id_contacloud AND "
+                          "s.id_contribuinte = v.id_contribuinte AND s.id_proc_adm_jud = "
+                          "v.id_proc_adm_jud AND s.id_info_susp = v.id_info_susp INNER JOIN "
+                          "tb_ind_suspensao isp ON isp.codigo = s.cod_ind_suspensao");
+    QStringList condicoes;
+    for (const QString& m : FMasterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        condicoes << QStringLiteral("v.") + m.toLower() + QStringLiteral(" = :") + m;
+    }
+    if (!condicoes.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    }
+    return sql;
+}
+
+void TVinculoProcesso::EfetuarPreValidacao(TDataSet& DataSet,
+                                           TTipoOperacao /*pTipoOperacao*/) const {
+    for (const TColuna& c : FColunas) {
+        if (c.DaTabela() && c.Tipo.Base == TTipoColuna::Decimal) {
+            ZerarNulos(DataSet, {c.Nome});
+        }
+    }
+}
+
+qint64 TVinculoProcesso::PegarProximoSequencial() const {
+    return FSequencia.isEmpty() ? TClasseNegocio::PegarProximoSequencial()
+                                : ProximoValor(FSequencia);
+}

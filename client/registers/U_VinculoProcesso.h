@@ -1,0 +1,27 @@
+#pragma once
+
+#include "U_ClasseNegocio.h"
+
+#include <span>
+
+// The links of a register row to suspensions of processes: the rows of the entity's table under
+// one master row, listed with the suspension's indicator (DESCRICAO or DES_IND_SUSP) and, when
+// the table names it, the process's description (DESC_PROC_ADM_JUD). Amounts left empty are
+// stored as zero.
+class TVinculoProcesso : public TClasseNegocio {
+public:
+    std::span<const TColuna> Colunas() const override { return FColunas; }
+    QString SQLListarDados() const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
+    qint64 PegarProximoSequencial() const override;
+
+protected:
+    // A link with a number of its own draws it from Sequencia.
+    TVinculoProcesso(TDM_Dados& ConexaoServidor, const QString& Tabela,
+                     std::span<const TColuna> Colunas, const QString& MasterFields,
+                     const QString& Sequencia = QString());
+
+private:
+    std::span<const TColuna> FColunas;
+    QString FSequencia;
+};
