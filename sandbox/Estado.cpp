@@ -123,9 +123,13 @@ TEstado TEstado::DeJson(const nlohmann::json& j) {
     for (const auto& [raiz, c] : j.at("contribuintes").items()) {
         TContribuinte contribuinte;
         for (const auto& v : c.at("vigentes")) {
-            contribuinte.Vigentes.push_back(
-                {v.at("id").get<std::string>(), v.at("recibo").get<std::string>(),
-                 v.at("tipo").get<std::string>(), v.at("xml").get<std::string>()});
+            TVigente vigente;
+            vigente.Id = v.at("id").get<std::string>();
+            vigente.Recibo = v.at("recibo").get<std::string>();
+            vigente.Tipo = v.at("tipo").get<std::string>();
+            vigente.Xml = v.at("xml").get<std::string>();
+            vigente.Ident = Identificar(vigente.Tipo, vigente.Xml);
+            contribuinte.Vigentes.push_back(std::move(vigente));
         }
         contribuinte.Ids = c.at("ids").get<std::set<std::string>>();
         contribuinte.Recibos = c.at("recibos").get<std::map<std::string, std::string>>();

@@ -4,6 +4,7 @@
 // receipts issued and the current accepted version of each event. Kept in memory, and in
 // a JSON file when a folder is given (written whole, to a temporary file renamed over the
 // old one, so a crash never leaves half a state).
+#include "Regras.h"
 #include "Verificacao.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,7 @@ struct TVigente {
     std::string Recibo;
     std::string Tipo;
     std::string Xml;
+    TIdentificacao Ident; // read from Xml; not kept in the file
 };
 
 struct TContribuinte {

@@ -97,8 +97,12 @@ std::string TSandbox::NovoRecibo(const TEventoRecebido& e) {
     const unsigned long n = std::stoul(aleatorio, nullptr, 16) % 900000UL + 100000UL;
     const std::string ambiente = e.TpAmb.size() == 1 ? "0" + e.TpAmb : "00";
     const std::string tipo = e.Tipo.size() == 6 ? e.Tipo.substr(2) : "0000";
-    return std::to_string(++FEstado.Sequencia) + "-" + ambiente + "-" + tipo + "-" +
-           AnoMes(e.PerApur) + "-" + std::to_string(n);
+    // A show's rectification asks for six digits there: its day, as YYMMDD.
+    const bool diario = e.Tipo == "R-3010" && e.DtApuracao.size() == 10;
+    const std::string data =
+        diario ? AnoMes(e.DtApuracao) + e.DtApuracao.substr(8, 2) : AnoMes(e.PerApur);
+    return std::to_string(++FEstado.Sequencia) + "-" + ambiente + "-" + tipo + "-" + data + "-" +
+           std::to_string(n);
 }
 
 TLote TSandbox::Receber(const TPedidoLote& pedido, std::chrono::milliseconds agora) {
@@ -174,12 +178,21 @@ void TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
                                              2});
                 }
             }
+            TIdentificacao ident;
+            if (e.Valido()) {
+                ident = Identificar(e.Tipo, e.Xml);
+                const bool retifica = e.IndRetif == "2";
+                for (TOcorrencia& o :
+                     ConferirRegras(e, ident, c.Vigentes, retifica ? &*original : nullptr)) {
+                    e.Ocorrencias.push_back(std::move(o));
+                }
+            }
             if (e.Valido()) {
                 r.Recibo = NovoRecibo(e);
                 c.Ids.insert(e.Id);
                 c.Recibos[r.Recibo] = e.Tipo;
                 if (e.IndRetif == "2") {
-                    *original = TVigente{e.Id, r.Recibo, e.Tipo, e.Xml};
+                    *original = TVigente{e.Id, r.Recibo, e.Tipo, e.Xml, std::move(ident)};
                 } else if (e.Tipo == "R-9000") {
                     c.Vigentes.erase(original);
                 } else {
@@ -189,7 +202,7 @@ void TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
                         r.R5001 = TotaisR5001(fechamento, vigentes);
                         r.R5011 = TotaisR5011(fechamento, vigentes);
                     }
-                    c.Vigentes.push_back({e.Id, r.Recibo, e.Tipo, e.Xml});
+                    c.Vigentes.push_back({e.Id, r.Recibo, e.Tipo, e.Xml, std::move(ident)});
                 }
             }
         }

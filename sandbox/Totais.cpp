@@ -2,6 +2,8 @@
 // closing's own R-5001, computed from the period's accepted events.
 #include "Totais.h"
 
+#include "Valores.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -33,63 +35,6 @@ struct LiberarXmlChar {
     void operator()(xmlChar* texto) const { xmlFree(texto); }
 };
 using XmlCharPtr = std::unique_ptr<xmlChar, LiberarXmlChar>;
-
-// ---- Amounts --------------------------------------------------------------------------------
-
-// Amounts travel as "######0,00"; they are summed as whole cents so that no total drifts.
-using Centavos = std::int64_t;
-
-class ErroValor : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::optional<Centavos> LerCentavos(std::string_view texto) {
-    constexpr std::size_t maxDigitosInteiros = 14; // the layout's N 14,2
-    std::size_t i = 0;
-    Centavos inteiros = 0;
-    while (i < texto.size() && texto[i] >= '0' && texto[i] <= '9') {
-        if (i == maxDigitosInteiros) {
-            return std::nullopt;
-        }
-        inteiros = inteiros * 10 + (texto[i] - '0');
-        ++i;
-    }
-    if (i == 0) {
-        return std::nullopt;
-    }
-    Centavos centavos = 0;
-    if (i < texto.size()) {
-        if (texto[i] != ',' && texto[i] != '.') {
-            return std::nullopt;
-        }
-        const std::string_view decimais = texto.substr(i + 1);
-        if (decimais.empty() || decimais.size() > 2) {
-            return std::nullopt;
-        }
-        for (const char c : decimais) {
-            if (c < '0' || c > '9') {
-                return std::nullopt;
-            }
-        }
-        centavos = (decimais[0] - '0') * 10 + (decimais.size() == 2 ? decimais[1] - '0' : 0);
-    }
-    return inteiros * 100 + centavos;
-}
-
-std::string FormatarCentavos(Centavos valor) {
-    std::string centavos = std::to_string(valor % 100);
-    if (centavos.size() < 2) {
-        centavos.insert(0, 1, '0');
-    }
-    return std::to_string(valor / 100) + "," + centavos;
-}
-
-void Somar(Centavos& total, Centavos parcela) {
-    if (__builtin_add_overflow(total, parcela, &total)) {
-        throw ErroValor("total fora do limite");
-    }
-}
 
 // ---- Event XML ------------------------------------------------------------------------------
 
@@ -358,7 +303,9 @@ void SomarR2020(TConsolidado& c, const TEvento& e) {
 }
 
 void SomarR2040(TConsolidado& c, const TEvento& e) {
-    for (const xmlNode* rep : Filhos(Filho(e.Raiz, "ideEstab"), "recursosRep")) {
+    // The establishment sits inside ideContri in this event (and in R-2030 and R-3010).
+    const xmlNode* estab = Filho(Filho(e.Raiz, "ideContri"), "ideEstab");
+    for (const xmlNode* rep : Filhos(estab, "recursosRep")) {
         c.RRecRepAD[CRRecRepAD].Somar(e.Valor(rep, "vlrTotalRet"), e.Valor(rep, "vlrTotalNRet"));
     }
 }

@@ -377,8 +377,9 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
     if (e.PerApur.empty()) {
         e.PerApur = xml::Valor(evento, "infoExclusao/perApur");
     }
+    e.DtApuracao = xml::Valor(evento, "ideEvento/dtApuracao");
     if (e.PerApur.empty()) {
-        e.PerApur = xml::Valor(evento, "ideEvento/dtApuracao").substr(0, 7);
+        e.PerApur = e.DtApuracao.substr(0, 7);
     }
     e.TpInsc = xml::Valor(evento, "ideContri/tpInsc");
     e.NrInsc = xml::Valor(evento, "ideContri/nrInsc");

@@ -28,6 +28,13 @@ inline constexpr const char* Assinatura = "MS0031";
 inline constexpr const char* IdDuplicado = "MS0032";
 inline constexpr const char* ReciboInexistente = "MS0033";
 inline constexpr const char* EventoDesconhecido = "MS0034";
+inline constexpr const char* ChaveDuplicada = "MS0035";
+inline constexpr const char* ChaveAlterada = "MS0036";
+inline constexpr const char* TotalDivergente = "MS0037";
+inline constexpr const char* ProcessoDesconhecido = "MS0038";
+inline constexpr const char* PeriodoFechado = "MS0039";
+inline constexpr const char* PeriodoAberto = "MS0040";
+inline constexpr const char* BoletimDuplicado = "MS0041";
 inline constexpr const char* LoteForcado = "9999";
 } // namespace codigo
 
@@ -43,6 +50,7 @@ struct TEventoRecebido {
     std::string IndRetif;
     std::string NrRecibo;
     std::string PerApur;
+    std::string DtApuracao;       // R-3010
     std::string TpEventoExcluido; // R-9000
     std::string NrRecEvt;         // R-9000
     std::string InscricaoSignatario;

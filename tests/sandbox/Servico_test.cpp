@@ -11,6 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 using teste::Assinador;
+using teste::EsperarRecusa;
 using teste::Sandbox;
 
 std::string Mensagem401(const httplib::Result& r) {
@@ -198,17 +199,6 @@ TEST(Servico, a_signed_event_is_received_then_processed_with_a_receipt_after_the
     }
 }
 
-// One code and a piece of the description per refused event.
-void EsperarRecusa(const json& evento, const std::string& codigo, const std::string& trecho) {
-    EXPECT_EQ(evento["status"]["codigo"], 1) << evento.dump();
-    EXPECT_EQ(evento["recibo"], "");
-    ASSERT_FALSE(evento["ocorrencias"].empty()) << evento.dump();
-    EXPECT_EQ(evento["ocorrencias"][0]["codigo"], codigo) << evento.dump();
-    EXPECT_NE(evento["ocorrencias"][0]["descricao"].get<std::string>().find(trecho),
-              std::string::npos)
-        << evento.dump();
-}
-
 TEST(Servico, each_event_of_a_batch_is_judged_on_its_own_and_refusals_say_why) {
     Sandbox s;
     Assinador assinador;
@@ -270,7 +260,7 @@ TEST(Servico, a_signature_made_by_another_key_than_the_certificate_in_keyinfo_is
 TEST(Servico, rectification_and_exclusion_must_name_a_current_receipt_of_the_contributor) {
     Sandbox s;
     Assinador assinador;
-    const std::string tx2 = teste::Ler(teste::Fixture("R-2010.tx2"));
+    const std::string tx2 = Assinador::LerFixture("R-2010.tx2");
     const auto retificacao = [&](const std::string& recibo) {
         return assinador.Assinar(
             teste::Trocar(tx2, "indRetif_4=1", "indRetif_4=2\nnrRecibo_5=" + recibo));
@@ -343,11 +333,12 @@ TEST(Servico, an_envio_lote_eventos_document_and_a_bare_reinf_event_are_batches_
     const std::string lote =
         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/"
         "v1_04_00\"><loteEventos>" +
-        a + b + "</loteEventos></Reinf>";
+        assinador.Processos() + a + b + "</loteEventos></Reinf>";
     const json d = s.Processado(s.Enviar(lote));
-    ASSERT_EQ(d["eventos"].size(), 2u) << d["eventos"].dump();
-    EXPECT_EQ(d["eventos"][0]["status"]["codigo"], 0) << d["eventos"].dump();
-    EXPECT_EQ(d["eventos"][1]["status"]["codigo"], 0) << d["eventos"].dump();
+    ASSERT_EQ(d["eventos"].size(), 4u) << d["eventos"].dump();
+    for (const json& e : d["eventos"]) {
+        EXPECT_EQ(e["status"]["codigo"], 0) << e.dump();
+    }
 
     // "evento" elements side by side after an XML declaration, as a file would hold them.
     const json lado = s.Processado(s.Enviar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
@@ -364,8 +355,8 @@ TEST(Servico, an_envio_lote_eventos_document_and_a_bare_reinf_event_are_batches_
 TEST(Servico, an_accepted_closing_carries_its_r5001_and_r5011_objects) {
     Sandbox s;
     Assinador assinador;
-    const std::string tx2 = teste::Trocar(teste::Ler(teste::Fixture("R-2010.tx2")),
-                                          "perApur_6=2019-01", "perApur_6=2019-02");
+    const std::string tx2 = teste::Trocar(Assinador::LerFixture("R-2010.tx2"), "perApur_6=2019-01",
+                                          "perApur_6=2019-02");
     ASSERT_EQ(s.Processado(s.Enviar(assinador.Assinar(tx2)))["eventos"][0]["status"]["codigo"], 0);
     const json d = s.Processado(s.Enviar(assinador.AssinarFixture("R-2099.tx2")));
     ASSERT_EQ(d["eventos"].size(), 1u);

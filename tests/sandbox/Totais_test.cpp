@@ -50,8 +50,9 @@ std::string IdeEvento(const std::string& perApur, const std::string& nrRecibo = 
            "<tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>";
 }
 
-std::string IdeContri(const std::string& nrInsc) {
-    return "<ideContri><tpInsc>1</tpInsc><nrInsc>" + nrInsc + "</nrInsc></ideContri>";
+// `dentro`: what R-2030, R-2040 and R-3010 keep inside ideContri (their establishment).
+std::string IdeContri(const std::string& nrInsc, const std::string& dentro = "") {
+    return "<ideContri><tpInsc>1</tpInsc><nrInsc>" + nrInsc + "</nrInsc>" + dentro + "</ideContri>";
 }
 
 struct TRetencao {
@@ -100,11 +101,13 @@ TEventoAceito R2020(const std::string& nrInscTomador, const TRetencao& v) {
 
 TEventoAceito R2030() {
     return Evento("evtRecursoRecebidoAssociacao", "evtAssocDespRec",
-                  IdeEvento(kPeriodo) + IdeContri(kRaiz) +
-                      "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>11222333000181"
-                      "</nrInscEstab><recursosRec><cnpjOrigRecurso>44555666000177"
-                      "</cnpjOrigRecurso><vlrTotalRec>1000,00</vlrTotalRec><vlrTotalRet>50,00"
-                      "</vlrTotalRet></recursosRec></ideEstab>");
+                  IdeEvento(kPeriodo) +
+                      IdeContri(kRaiz,
+                                "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>"
+                                "11222333000181</nrInscEstab><recursosRec><cnpjOrigRecurso>"
+                                "44555666000177</cnpjOrigRecurso><vlrTotalRec>1000,00"
+                                "</vlrTotalRec><vlrTotalRet>50,00</vlrTotalRet></recursosRec>"
+                                "</ideEstab>"));
 }
 
 // One recursosRep per (vlrTotalRet, vlrTotalNRet).
@@ -116,10 +119,10 @@ TEventoAceito R2040(const std::vector<std::pair<std::string, std::string>>& repa
                  Tag("vlrTotalRet", ret) + Tag("vlrTotalNRet", nret) + "</recursosRep>";
     }
     return Evento("evtRecursoRepassadoAssociacao", "evtAssocDespRep",
-                  IdeEvento(kPeriodo) + IdeContri(kRaiz) +
-                      "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>11222333000181"
-                      "</nrInscEstab>" +
-                      corpo + "</ideEstab>");
+                  IdeEvento(kPeriodo) +
+                      IdeContri(kRaiz, "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>"
+                                       "11222333000181</nrInscEstab>" +
+                                           corpo + "</ideEstab>"));
 }
 
 TEventoAceito R2050(const std::string& cp, const std::string& rat, const std::string& senar,

@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -146,7 +147,19 @@ public:
 
     std::string AssinarFixture(const std::string& nome,
                                const std::function<void(std::string&)>& antes = nullptr) {
-        return Assinar(Ler(Fixture(nome)), antes);
+        return Assinar(LerFixture(nome), antes);
+    }
+
+    // The R-1070 of both processes the fixtures link: a judicial one with codes 1 (indSusp
+    // 01) and 2 (92), an administrative one with a single suspension and no code.
+    std::string Processos() {
+        return AssinarFixture("R-1070-judicial.tx2") + AssinarFixture("R-1070-administrativo.tx2");
+    }
+
+    // The sandbox's own fixtures (events whose totals add up) before the component's.
+    static std::string LerFixture(const std::string& nome) {
+        const std::string propria = Fonte("tests/sandbox/fixtures/" + nome);
+        return Ler(std::filesystem::exists(propria) ? propria : Fixture(nome));
     }
 
     static std::string NovoId() {
@@ -179,6 +192,18 @@ inline std::string Trocar(std::string texto, const std::string& de, const std::s
 inline std::string IdDe(const std::string& evento) {
     const size_t ini = evento.find("id=\"") + 4;
     return evento.substr(ini, evento.find('"', ini) - ini);
+}
+
+// One code and a piece of the description per refused event: its first occurrence.
+inline void EsperarRecusa(const nlohmann::json& evento, const std::string& codigo,
+                          const std::string& trecho) {
+    EXPECT_EQ(evento["status"]["codigo"], 1) << evento.dump();
+    EXPECT_EQ(evento["recibo"], "");
+    ASSERT_FALSE(evento["ocorrencias"].empty()) << evento.dump();
+    EXPECT_EQ(evento["ocorrencias"][0]["codigo"], codigo) << evento.dump();
+    EXPECT_NE(evento["ocorrencias"][0]["descricao"].get<std::string>().find(trecho),
+              std::string::npos)
+        << evento.dump();
 }
 
 // The receipt form the event XSDs demand of nrRecibo.
