@@ -476,7 +476,22 @@ QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
         QStringLiteral("SELECT cab.id_participante, cab.id_recurso, cab.num_insc_recurso, "
                        "       SUM(NVL(det.vlr_bruto, 0.00)) AS vlr_tot_bruto, "
                        "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret, "
-                       "       SUM(NVL(det.vlr_naoretido, 0.00)) AS vlr_tot_nret ") +
+                       // What was not withheld is what the block's processes suspended.
+                       "       (SELECT SUM(NVL(p.vlr_retencao, 0.00)) "
+                       "          FROM tb_recurso_proc p "
+                       "         INNER JOIN tb_recurso_det d "
+                       "            ON d.id_contacloud = p.id_contacloud "
+                       "           AND d.id_contribuinte = p.id_contribuinte "
+                       "           AND d.id_participante = p.id_participante "
+                       "           AND d.id_recurso = p.id_recurso "
+                       "           AND d.dta_lancamento = p.dta_lancamento "
+                       "         WHERE p.id_contacloud = cab.id_contacloud "
+                       "           AND p.id_contribuinte = cab.id_contribuinte "
+                       "           AND p.id_participante = cab.id_participante "
+                       "           AND p.id_recurso = cab.id_recurso "
+                       "           AND d.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       "           AND TO_CHAR(d.dta_lancamento,'YYYY-MM') = :MES) "
+                       "           AS vlr_tot_nret ") +
             DoMes + Filtro +
             QStringLiteral(" GROUP BY cab.id_participante, cab.id_recurso, cab.num_insc_recurso "
                            " ORDER BY cab.id_recurso, cab.id_participante "),
