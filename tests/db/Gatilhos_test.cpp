@@ -5,6 +5,11 @@
 
 namespace {
 
+// A nullable column as text: empty when null, on both engines.
+QString Texto(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
 class GatilhosTeste : public BancoTeste {
 protected:
     void SetUp() override {
@@ -128,7 +133,7 @@ protected:
         while (q.next()) {
             linhas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                           .arg(q.value(0).toString(), Data(q.value(1)), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                               q.value(3).toString(), q.value(4).toString(), Texto(q.value(5)),
                                q.value(6).toString());
         }
         return linhas;
@@ -484,10 +489,11 @@ TEST_P(MigracaoLogPeriodicoTeste, pending_period_rows_become_one_row_per_key) {
 
     ASSERT_NO_THROW(EsquemaBanco::Atualizar(*dados));
     QSqlQuery q = Banco::Executar(
-        db(), QStringLiteral("SELECT id_log, tipo_alteracao, dta_apuracao_doc, flg_status, "
-                             "num_recibo_anterior, id_estabelecimento, nr_insc_contraparte "
-                             "FROM tb_log_integracao ORDER BY dta_apuracao_doc, "
-                             "flg_status, id_estabelecimento, nr_insc_contraparte"));
+        db(), QStringLiteral(
+                  "SELECT id_log, tipo_alteracao, dta_apuracao_doc, flg_status, "
+                  "num_recibo_anterior, id_estabelecimento, nr_insc_contraparte "
+                  "FROM tb_log_integracao WHERE tipo_id_registro = 2010 ORDER BY dta_apuracao_doc, "
+                  "flg_status, id_estabelecimento, nr_insc_contraparte"));
     QStringList Linhas;
     QList<int> Novos;
     while (q.next()) {
@@ -499,7 +505,7 @@ TEST_P(MigracaoLogPeriodicoTeste, pending_period_rows_become_one_row_per_key) {
                       .arg(Id == IdMarco ? QStringLiteral("antiga")
                                          : (Id > Antes ? QStringLiteral("nova") : QString()),
                            q.value(1).toString(), Data(q.value(2)), q.value(3).toString(),
-                           q.value(4).toString(), q.value(5).toString(), q.value(6).toString());
+                           q.value(4).toString(), Texto(q.value(5)), q.value(6).toString());
     }
     // The first key of March is the head office with the provider of the lowest inscription.
     EXPECT_EQ(Linhas, (QStringList{

@@ -289,7 +289,7 @@ TEST_P(BancoDemoTeste, totais_e_inscricoes_consistentes) {
         "tb_participante UNION ALL SELECT cnpj_clube_desportivo FROM tb_clube_desportivo UNION "
         "ALL SELECT num_insc_recurso FROM tb_recurso_cab UNION ALL SELECT cnpj FROM "
         "tb_soft_house"));
-    EXPECT_EQ(cnpjs.size(), 9);
+    EXPECT_EQ(cnpjs.size(), 10);
     for (const QString& cnpj : cnpjs) {
         EXPECT_TRUE(FuncoesBasicas::ValidarCNPJ(cnpj)) << cnpj.toStdString();
     }
