@@ -1,5 +1,6 @@
 #include "U_ReinfIntegracaoPeriodico.h"
 
+#include "U_Decimal.h"
 #include "U_ReinfIntegracaoBase.h"
 
 #include <algorithm>
@@ -475,23 +476,7 @@ QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
     const auto Recursos = AbrirConsulta(
         QStringLiteral("SELECT cab.id_participante, cab.id_recurso, cab.num_insc_recurso, "
                        "       SUM(NVL(det.vlr_bruto, 0.00)) AS vlr_tot_bruto, "
-                       "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret, "
-                       // What was not withheld is what the block's processes suspended.
-                       "       (SELECT SUM(NVL(p.vlr_retencao, 0.00)) "
-                       "          FROM tb_recurso_proc p "
-                       "         INNER JOIN tb_recurso_det d "
-                       "            ON d.id_contacloud = p.id_contacloud "
-                       "           AND d.id_contribuinte = p.id_contribuinte "
-                       "           AND d.id_participante = p.id_participante "
-                       "           AND d.id_recurso = p.id_recurso "
-                       "           AND d.dta_lancamento = p.dta_lancamento "
-                       "         WHERE p.id_contacloud = cab.id_contacloud "
-                       "           AND p.id_contribuinte = cab.id_contribuinte "
-                       "           AND p.id_participante = cab.id_participante "
-                       "           AND p.id_recurso = cab.id_recurso "
-                       "           AND d.id_estabelecimento = :ID_ESTABELECIMENTO "
-                       "           AND TO_CHAR(d.dta_lancamento,'YYYY-MM') = :MES) "
-                       "           AS vlr_tot_nret ") +
+                       "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret ") +
             DoMes + Filtro +
             QStringLiteral(" GROUP BY cab.id_participante, cab.id_recurso, cab.num_insc_recurso "
                            " ORDER BY cab.id_recurso, cab.id_participante "),
@@ -502,13 +487,36 @@ QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
         };
         Parametros.insert(QStringLiteral("ID_PARTICIPANTE"), DoBloco("ID_PARTICIPANTE"));
         Parametros.insert(QStringLiteral("ID_RECURSO"), DoBloco("ID_RECURSO"));
+        const auto Processos = AbrirConsulta(
+            QStringLiteral("SELECT proc.tipo_processo, proc.num_processo, p.id_info_susp, "
+                           "       SUM(NVL(p.vlr_retencao, 0.00)) AS vlr_retencao ") +
+                DoMes +
+                QStringLiteral(" INNER JOIN tb_recurso_proc p "
+                               "    ON p.id_contacloud = det.id_contacloud "
+                               "   AND p.id_contribuinte = det.id_contribuinte "
+                               "   AND p.id_participante = det.id_participante "
+                               "   AND p.id_recurso = det.id_recurso "
+                               "   AND p.dta_lancamento = det.dta_lancamento "
+                               " INNER JOIN tb_proc_adm_jud proc "
+                               "    ON proc.id_contacloud = p.id_contacloud "
+                               "   AND proc.id_contribuinte = p.id_contribuinte "
+                               "   AND proc.id_proc_adm_jud = p.id_proc_adm_jud ") +
+                Filtro + DoRecurso +
+                QStringLiteral(" GROUP BY proc.tipo_processo, proc.num_processo, p.id_info_susp"
+                               " ORDER BY p.id_info_susp, proc.num_processo, proc.tipo_processo"),
+            Parametros);
+        // What was not withheld is what the block's processes suspended.
+        TDecimal NaoRetido;
+        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
+            NaoRetido = NaoRetido + TDecimal::De(Processos->Value(QStringLiteral("VLR_RETENCAO")));
+        }
         TX2.Comando(QStringLiteral("INCLUIR") + Bloco);
         TX2.Campo(Recebidos ? QStringLiteral("cnpjOrigRecurso_17")
                             : QStringLiteral("cnpjAssocDesp_17"),
                   DoBloco("NUM_INSC_RECURSO"));
         TX2.Campo(QStringLiteral("vlrTotalRec_18"), FormatarValorTX2(DoBloco("VLR_TOT_BRUTO")));
         TX2.Campo(QStringLiteral("vlrTotalRet_19"), FormatarValorTX2(DoBloco("VLR_TOT_RET")));
-        TX2.Campo(QStringLiteral("vlrTotalNRet_20"), FormatarValorTX2(DoBloco("VLR_TOT_NRET")));
+        TX2.Campo(QStringLiteral("vlrTotalNRet_20"), FormatarValorTX2(NaoRetido.Texto()));
 
         const auto Detalhes = AbrirConsulta(
             QStringLiteral("SELECT det.cod_tprepasse, det.vlr_bruto, det.vlr_retapurado, "
@@ -528,24 +536,6 @@ QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
             TX2.Comando(QStringLiteral("SALVARINFORECURSO_25"));
         }
 
-        const auto Processos = AbrirConsulta(
-            QStringLiteral("SELECT proc.tipo_processo, proc.num_processo, p.id_info_susp, "
-                           "       SUM(NVL(p.vlr_retencao, 0.00)) AS vlr_retencao ") +
-                DoMes +
-                QStringLiteral(" INNER JOIN tb_recurso_proc p "
-                               "    ON p.id_contacloud = det.id_contacloud "
-                               "   AND p.id_contribuinte = det.id_contribuinte "
-                               "   AND p.id_participante = det.id_participante "
-                               "   AND p.id_recurso = det.id_recurso "
-                               "   AND p.dta_lancamento = det.dta_lancamento "
-                               " INNER JOIN tb_proc_adm_jud proc "
-                               "    ON proc.id_contacloud = p.id_contacloud "
-                               "   AND proc.id_contribuinte = p.id_contribuinte "
-                               "   AND proc.id_proc_adm_jud = p.id_proc_adm_jud ") +
-                Filtro + DoRecurso +
-                QStringLiteral(" GROUP BY proc.tipo_processo, proc.num_processo, p.id_info_susp"
-                               " ORDER BY p.id_info_susp, proc.num_processo, proc.tipo_processo"),
-            Parametros);
         for (Processos->First(); !Processos->Eof(); Processos->Next()) {
             TX2.Comando(QStringLiteral("INCLUIRINFOPROC_31"));
             TX2.Campo(QStringLiteral("tpProc_21"),

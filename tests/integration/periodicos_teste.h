@@ -68,8 +68,9 @@ protected:
                            "id_contribuinte = 10 AND tipo_id_registro = ? AND "
                            "dta_apuracao_doc = ? AND flg_status = 'PENDENTE' "
                            "AND (? = 0 OR id_estabelecimento = ?) "
-                           "AND (? = '' OR nr_insc_contraparte = ?) ORDER BY id_log"),
-            {Tipo, Periodo, Estabelecimento, Estabelecimento, Contraparte, Contraparte});
+                           "AND (? = '-' OR nr_insc_contraparte = ?) ORDER BY id_log"),
+            {Tipo, Periodo, Estabelecimento, Estabelecimento,
+             Contraparte.isEmpty() ? QStringLiteral("-") : Contraparte, Contraparte});
         if (!q.next()) {
             ADD_FAILURE() << "nenhuma linha pendente do tipo " << Tipo;
             return 0;
