@@ -186,7 +186,7 @@ int VersaoAtual(TDM_Dados& Dados) {
         .toInt();
 }
 
-TResultadoAtualizacao Atualizar(TDM_Dados& Dados) {
+TResultadoAtualizacao Atualizar(TDM_Dados& Dados, int AteVersao) {
     if (Dados.Transacao().Ativa()) {
         throw EBanco("O esquema não pode ser atualizado dentro de uma transação aberta.");
     }
@@ -204,7 +204,7 @@ TResultadoAtualizacao Atualizar(TDM_Dados& Dados) {
     });
     for (const QJsonObject& versao : ordenadas) {
         const int numero = versao.value(QStringLiteral("versao")).toInt();
-        if (numero <= r.VersaoAtual) {
+        if (numero <= r.VersaoAtual || numero > AteVersao) {
             continue;
         }
         const QString descricao = versao.value(QStringLiteral("descricao")).toString();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 class TDM_Dados;
 
 // What an upgrade did.
@@ -22,6 +24,7 @@ int VersaoMaisRecente();
 int VersaoAtual(TDM_Dados& Dados);
 // Applies every missing version, each in its own transaction; a failing version leaves the
 // database at the previous one and throws EBanco. Refuses to run inside an open transaction.
-TResultadoAtualizacao Atualizar(TDM_Dados& Dados);
+// AteVersao stops after that version (an upgrade test starts from an older schema).
+TResultadoAtualizacao Atualizar(TDM_Dados& Dados, int AteVersao = std::numeric_limits<int>::max());
 
 } // namespace EsquemaBanco

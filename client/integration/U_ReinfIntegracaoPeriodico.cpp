@@ -1,5 +1,6 @@
 #include "U_ReinfIntegracaoPeriodico.h"
 
+#include "U_Decimal.h"
 #include "U_ReinfIntegracaoBase.h"
 
 #include <algorithm>
@@ -43,7 +44,19 @@ QString Flag(bool Prestados) {
     return Prestados ? QStringLiteral("'P'") : QStringLiteral("'T'");
 }
 
-// The period's documents of the flag, with the contributor and the establishment.
+// The event's key, from the log row: the establishment and the counterpart (participant P) of
+// the document D.
+const QString FiltroChave = QStringLiteral("    AND D.ID_ESTABELECIMENTO = :ID_ESTABELECIMENTO "
+                                           "    AND P.TIPO_INSCRICAO = :TP_INSC_CONTRAPARTE "
+                                           "    AND P.NUM_INSCRICAO = :NR_INSC_CONTRAPARTE ");
+
+const QString JuncaoContraparte = QStringLiteral("  INNER JOIN TB_PARTICIPANTE P "
+                                                 "     ON P.ID_CONTACLOUD = D.ID_CONTACLOUD "
+                                                 "    AND P.ID_CONTRIBUINTE = D.ID_CONTRIBUINTE "
+                                                 "    AND P.ID_PARTICIPANTE = D.ID_PARTICIPANTE ");
+
+// The event's documents: the period's documents of the flag and key, with the contributor and
+// the establishment.
 QString DocumentosDoPeriodo(bool Prestados) {
     return QStringLiteral("   FROM TB_DOCTO_FISCAL_CAB D "
                           "  INNER JOIN TB_CONTRIBUINTE C "
@@ -52,10 +65,12 @@ QString DocumentosDoPeriodo(bool Prestados) {
                           "  INNER JOIN TB_CONTRIBUINTE E "
                           "     ON E.ID_CONTACLOUD = D.ID_CONTACLOUD "
                           "    AND E.ID_CONTRIBUINTE = D.ID_ESTABELECIMENTO ") +
+           JuncaoContraparte +
            QStringLiteral("  WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
                           "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
                           "    AND D.FLG_TOMADO_PRESTADO = ") +
-           Flag(Prestados) + QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ");
+           Flag(Prestados) +
+           QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") + FiltroChave;
 }
 
 } // namespace
@@ -75,7 +90,9 @@ QString SQLDadosRegistro(bool Prestados) {
                           "       AUX.") +
            Contraparte + QStringLiteral(", ") + TipoParticipante +
            QStringLiteral("       AUX.IND_OBRA, "
-                          "       SUM(AUX.VLR_ITEM)          AS VLR_TOTALBRUTO, "
+                          "       (SELECT SUM(D.VLR_BRUTO) ") +
+           DocumentosDoPeriodo(Prestados) +
+           QStringLiteral(") AS VLR_TOTALBRUTO, "
                           "       SUM(AUX.VLR_ITEM)          AS VLR_TOTALBASERET, "
                           "       SUM(AUX.VLR_TOTALRETPRINC) AS VLR_TOTALRETPRINC, "
                           "       SUM(AUX.VLR_ADICIONAL)     AS VLR_ADICIONAL, "
@@ -125,7 +142,9 @@ QString SQLDadosRegistro(bool Prestados) {
                           "           AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
                           "           AND D.FLG_TOMADO_PRESTADO = ") +
            Flag(Prestados) +
-           QStringLiteral("           AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO) AUX "
+           QStringLiteral("           AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") +
+           FiltroChave +
+           QStringLiteral(") AUX "
                           " GROUP BY AUX.TIPO_INSCRICAO, AUX.NUM_INSCRICAO, AUX.TIPO_INSCEST, "
                           "          AUX.NUM_INSCEST, AUX.PERIODO_APURACAO, AUX.IND_OBRG_ESCRIT, "
                           "          AUX.") +
@@ -137,12 +156,17 @@ QString SQLDadosRegistro(bool Prestados) {
 
 namespace {
 
-// Document blocks, then main- and additional-retention process blocks of the period.
+// Document blocks, then main- and additional-retention process blocks of the event's
+// documents.
 void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestados,
-                    int IdContaCloud, int IdContribuinte, const QString& Periodo) {
-    const QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-                                 {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-                                 {QStringLiteral("PERIODO"), Periodo}};
+                    int IdContaCloud, int IdContribuinte, const TDataSet& Controle) {
+    QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
+                           {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
+                           {QStringLiteral("PERIODO"), FormatarPeriodoTX2(Controle.Value(
+                                                           QStringLiteral("DTA_APURACAO_DOC")))}};
+    for (const char* Chave : {"ID_ESTABELECIMENTO", "TP_INSC_CONTRAPARTE", "NR_INSC_CONTRAPARTE"}) {
+        Parametros.insert(QLatin1String(Chave), Controle.Value(QLatin1String(Chave)));
+    }
 
     const auto Documentos = AbrirConsulta(
         QStringLiteral("SELECT D.ID_DOCTO_FISCAL_CAB, "
@@ -228,13 +252,14 @@ void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestad
                        "  INNER JOIN TB_PROC_ADM_JUD PROC "
                        "     ON PROC.ID_CONTACLOUD = DP.ID_CONTACLOUD "
                        "    AND PROC.ID_CONTRIBUINTE = DP.ID_CONTRIBUINTE "
-                       "    AND PROC.ID_PROC_ADM_JUD = DP.ID_PROC_ADM_JUD "
-                       "  WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
-                       "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
-                       "    AND D.FLG_TOMADO_PRESTADO = ") +
+                       "    AND PROC.ID_PROC_ADM_JUD = DP.ID_PROC_ADM_JUD ") +
+            JuncaoContraparte +
+            QStringLiteral("  WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
+                           "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
+                           "    AND D.FLG_TOMADO_PRESTADO = ") +
             Flag(Prestados) +
-            QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO "
-                           "  GROUP BY PROC.TIPO_PROCESSO, PROC.NUM_PROCESSO, DP.ID_INFO_SUSP "
+            QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") + FiltroChave +
+            QStringLiteral("  GROUP BY PROC.TIPO_PROCESSO, PROC.NUM_PROCESSO, DP.ID_INFO_SUSP "
                            "  ORDER BY DP.ID_INFO_SUSP, PROC.NUM_PROCESSO, PROC.TIPO_PROCESSO "),
         Parametros);
     for (Processos->First(); !Processos->Eof(); Processos->Next()) {
@@ -295,7 +320,7 @@ QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDa
         TX2.Campo(QStringLiteral("indCPRB_27"), QStringLiteral("0"));
     }
     EscreverBlocos(TX2, AbrirConsulta, Prestados, Gerador.IdContaCloud(), Gerador.IdContribuinte(),
-                   FormatarPeriodoTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC"))));
+                   Controle);
     TX2.Fim(Prestados ? QStringLiteral("SALVARR2020") : QStringLiteral("SALVARR2010"));
     return TX2.Texto();
 }
@@ -326,6 +351,7 @@ QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QSt
                "           and e.id_contribuinte = r.id_estabelecimento "
                "         where r.id_contacloud = :ID_CONTACLOUD "
                "           and r.id_contribuinte = :ID_CONTRIBUINTE "
+               "           and r.id_estabelecimento = :ID_ESTABELECIMENTO "
                "           and to_char(") +
            Data +
            QStringLiteral(",'yyyy-mm') = :PERIODO) aux "
@@ -348,9 +374,12 @@ TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDa
     return TX2;
 }
 
-QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados) {
+QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados,
+                            const TDataSet& Controle) {
     return {{QStringLiteral("ID_CONTACLOUD"), Gerador.IdContaCloud()},
             {QStringLiteral("ID_CONTRIBUINTE"), Gerador.IdContribuinte()},
+            {QStringLiteral("ID_ESTABELECIMENTO"),
+             Controle.Value(QStringLiteral("ID_ESTABELECIMENTO"))},
             {QStringLiteral("MES"), Dados.Value(QStringLiteral("PERIODO_APUR"))}};
 }
 
@@ -376,11 +405,12 @@ QString SQLDadosRegistro(int TipoRecurso) {
                "       con.tipo_inscricao, con.num_inscricao, "
                "       est.tipo_inscricao AS tipo_inscest, est.num_inscricao AS num_inscest, "
                "       cab.num_insc_recurso, cab.vlr_tot_bruto, cab.vlr_tot_ret, cab.vlr_tot_nret, "
-               "       cab.id_recurso "
+               "       cab.id_recurso, det.id_estabelecimento "
                "  FROM tb_recurso_cab cab "
                " INNER JOIN tb_recurso_det det "
                "    ON det.id_contacloud = cab.id_contacloud "
                "   AND det.id_contribuinte = cab.id_contribuinte "
+               "   AND det.id_participante = cab.id_participante "
                "   AND det.id_recurso = cab.id_recurso "
                " INNER JOIN tb_contribuinte con "
                "    ON con.id_contacloud = det.id_contacloud "
@@ -392,7 +422,9 @@ QString SQLDadosRegistro(int TipoRecurso) {
                "   AND cab.id_contribuinte = :ID_CONTRIBUINTE "
                "   AND cab.flg_tprecurso = ") +
            QString::number(TipoRecurso) +
-           QStringLiteral(" AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = ") + MesDoLog +
+           QStringLiteral(" AND det.id_estabelecimento = :ID_ESTABELECIMENTO "
+                          " AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = ") +
+           MesDoLog +
            // Ordered so that "the first row" is the same on both engines.
            QStringLiteral(" ORDER BY cab.id_recurso, det.dta_lancamento ");
 }
@@ -419,80 +451,103 @@ QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
     TX2.Campo(QStringLiteral("nrInsc_12"), RaizInscricao(Valor("NUM_INSCRICAO")));
     TX2.Campo(QStringLiteral("tpInscEstab_14"), Valor("TIPO_INSCEST"));
     TX2.Campo(QStringLiteral("nrInscEstab_15"), Valor("NUM_INSCEST"));
-    TX2.Comando(QStringLiteral("INCLUIR") + Bloco);
-    TX2.Campo(Recebidos ? QStringLiteral("cnpjOrigRecurso_17") : QStringLiteral("cnpjAssocDesp_17"),
-              Valor("NUM_INSC_RECURSO"));
-    TX2.Campo(QStringLiteral("vlrTotalRec_18"), FormatarValorTX2(Valor("VLR_TOT_BRUTO")));
-    TX2.Campo(QStringLiteral("vlrTotalRet_19"), FormatarValorTX2(Valor("VLR_TOT_RET")));
-    TX2.Campo(QStringLiteral("vlrTotalNRet_20"), FormatarValorTX2(Valor("VLR_TOT_NRET")));
-    if (Recebidos) {
-        TX2.Comando(QStringLiteral("SALVAR") + Bloco);
-    }
 
-    const auto Processos = AbrirConsulta(
-        QStringLiteral("SELECT proc.tipo_processo, proc.num_processo, p.id_info_susp, "
-                       "       SUM(NVL(p.vlr_retencao, 0.00)) AS vlr_retencao "
-                       "  FROM tb_recurso_cab cab "
-                       " INNER JOIN tb_recurso_det det "
-                       "    ON det.id_contacloud = cab.id_contacloud "
-                       "   AND det.id_contribuinte = cab.id_contribuinte "
-                       "   AND det.id_participante = cab.id_participante "
-                       "   AND det.id_recurso = cab.id_recurso "
-                       " INNER JOIN tb_recurso_proc p "
-                       "    ON p.id_contacloud = det.id_contacloud "
-                       "   AND p.id_contribuinte = det.id_contribuinte "
-                       "   AND p.id_participante = det.id_participante "
-                       "   AND p.id_recurso = det.id_recurso "
-                       "   AND p.dta_lancamento = det.dta_lancamento "
-                       " INNER JOIN tb_proc_adm_jud proc "
-                       "    ON proc.id_contacloud = p.id_contacloud "
-                       "   AND proc.id_contribuinte = p.id_contribuinte "
-                       "   AND proc.id_proc_adm_jud = p.id_proc_adm_jud "
-                       " WHERE cab.id_contacloud = :ID_CONTACLOUD "
-                       "   AND cab.id_contribuinte = :ID_CONTRIBUINTE "
-                       "   AND cab.flg_tprecurso = ") +
-            QString::number(TipoRecurso) +
-            QStringLiteral("   AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = :MES "
-                           " GROUP BY proc.tipo_processo,"
-                           " proc.num_processo,"
-                           " p.id_info_susp"
-                           " ORDER BY p.id_info_susp, proc.num_processo, proc.tipo_processo"),
-        {{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-         {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-         {QStringLiteral("MES"), Valor("PERIODO_APURACAO")}});
-    for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRINFOPROC_31"));
-        TX2.Campo(QStringLiteral("tpProc_21"), Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-        TX2.Campo(QStringLiteral("nrProc_22"), Processos->Value(QStringLiteral("NUM_PROCESSO")));
-        TX2.Campo(QStringLiteral("codSusp_23"), Processos->Value(QStringLiteral("ID_INFO_SUSP")));
-        TX2.Campo(QStringLiteral("vlrNRet_29"),
-                  FormatarValorTX2(Processos->Value(QStringLiteral("VLR_RETENCAO"))));
-        TX2.Comando(QStringLiteral("SALVARINFOPROC_31"));
-    }
+    // Every resource of the month at the event's establishment is a block of its own, with the
+    // totals, detail lines and processes of that month.
+    QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
+                           {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
+                           {QStringLiteral("ID_ESTABELECIMENTO"), Valor("ID_ESTABELECIMENTO")},
+                           {QStringLiteral("MES"), Valor("PERIODO_APURACAO")}};
+    const QString Tipo = QString::number(TipoRecurso);
+    const QString DoMes = QStringLiteral("  FROM tb_recurso_cab cab "
+                                         " INNER JOIN tb_recurso_det det "
+                                         "    ON det.id_contacloud = cab.id_contacloud "
+                                         "   AND det.id_contribuinte = cab.id_contribuinte "
+                                         "   AND det.id_participante = cab.id_participante "
+                                         "   AND det.id_recurso = cab.id_recurso ");
+    const QString Filtro = QStringLiteral(" WHERE cab.id_contacloud = :ID_CONTACLOUD "
+                                          "   AND cab.id_contribuinte = :ID_CONTRIBUINTE "
+                                          "   AND cab.flg_tprecurso = ") +
+                           Tipo +
+                           QStringLiteral("   AND det.id_estabelecimento = :ID_ESTABELECIMENTO "
+                                          "   AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = :MES ");
+    const QString DoRecurso = QStringLiteral("   AND cab.id_participante = :ID_PARTICIPANTE "
+                                             "   AND cab.id_recurso = :ID_RECURSO ");
+    const auto Recursos = AbrirConsulta(
+        QStringLiteral("SELECT cab.id_participante, cab.id_recurso, cab.num_insc_recurso, "
+                       "       SUM(NVL(det.vlr_bruto, 0.00)) AS vlr_tot_bruto, "
+                       "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret ") +
+            DoMes + Filtro +
+            QStringLiteral(" GROUP BY cab.id_participante, cab.id_recurso, cab.num_insc_recurso "
+                           " ORDER BY cab.id_recurso, cab.id_participante "),
+        Parametros);
+    for (Recursos->First(); !Recursos->Eof(); Recursos->Next()) {
+        const auto DoBloco = [&](const char* Coluna) {
+            return Recursos->Value(QLatin1String(Coluna));
+        };
+        Parametros.insert(QStringLiteral("ID_PARTICIPANTE"), DoBloco("ID_PARTICIPANTE"));
+        Parametros.insert(QStringLiteral("ID_RECURSO"), DoBloco("ID_RECURSO"));
+        const auto Processos = AbrirConsulta(
+            QStringLiteral("SELECT proc.tipo_processo, proc.num_processo, p.id_info_susp, "
+                           "       SUM(NVL(p.vlr_retencao, 0.00)) AS vlr_retencao ") +
+                DoMes +
+                QStringLiteral(" INNER JOIN tb_recurso_proc p "
+                               "    ON p.id_contacloud = det.id_contacloud "
+                               "   AND p.id_contribuinte = det.id_contribuinte "
+                               "   AND p.id_participante = det.id_participante "
+                               "   AND p.id_recurso = det.id_recurso "
+                               "   AND p.dta_lancamento = det.dta_lancamento "
+                               " INNER JOIN tb_proc_adm_jud proc "
+                               "    ON proc.id_contacloud = p.id_contacloud "
+                               "   AND proc.id_contribuinte = p.id_contribuinte "
+                               "   AND proc.id_proc_adm_jud = p.id_proc_adm_jud ") +
+                Filtro + DoRecurso +
+                QStringLiteral(" GROUP BY proc.tipo_processo, proc.num_processo, p.id_info_susp"
+                               " ORDER BY p.id_info_susp, proc.num_processo, proc.tipo_processo"),
+            Parametros);
+        // What was not withheld is what the block's processes suspended.
+        TDecimal NaoRetido;
+        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
+            NaoRetido = NaoRetido + TDecimal::De(Processos->Value(QStringLiteral("VLR_RETENCAO")));
+        }
+        TX2.Comando(QStringLiteral("INCLUIR") + Bloco);
+        TX2.Campo(Recebidos ? QStringLiteral("cnpjOrigRecurso_17")
+                            : QStringLiteral("cnpjAssocDesp_17"),
+                  DoBloco("NUM_INSC_RECURSO"));
+        TX2.Campo(QStringLiteral("vlrTotalRec_18"), FormatarValorTX2(DoBloco("VLR_TOT_BRUTO")));
+        TX2.Campo(QStringLiteral("vlrTotalRet_19"), FormatarValorTX2(DoBloco("VLR_TOT_RET")));
+        TX2.Campo(QStringLiteral("vlrTotalNRet_20"), FormatarValorTX2(NaoRetido.Texto()));
 
-    const auto Detalhes =
-        AbrirConsulta(QStringLiteral("SELECT d.cod_tprepasse, d.vlr_bruto, d.vlr_retapurado, "
-                                     "       d.des_recurso "
-                                     "  FROM tb_recurso_det d "
-                                     " WHERE d.id_contacloud = :ID_CONTACLOUD "
-                                     "   AND d.id_contribuinte = :ID_CONTRIBUINTE "
-                                     "   AND d.id_recurso = :ID_RECURSO "
-                                     " ORDER BY d.dta_lancamento "),
-                      {{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-                       {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-                       {QStringLiteral("ID_RECURSO"), Valor("ID_RECURSO")}});
-    for (Detalhes->First(); !Detalhes->Eof(); Detalhes->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRINFORECURSO_25"));
-        TX2.Campo(QStringLiteral("tpRepasse_26"), Detalhes->Value(QStringLiteral("COD_TPREPASSE")));
-        TX2.Campo(QStringLiteral("vlrBruto_27"),
-                  FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_BRUTO"))));
-        TX2.Campo(QStringLiteral("vlrRetApur_28"),
-                  FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_RETAPURADO"))));
-        TX2.Campo(QStringLiteral("descRecurso_30"), Detalhes->Value(QStringLiteral("DES_RECURSO")));
-        TX2.Comando(QStringLiteral("SALVARINFORECURSO_25"));
-    }
+        const auto Detalhes = AbrirConsulta(
+            QStringLiteral("SELECT det.cod_tprepasse, det.vlr_bruto, det.vlr_retapurado, "
+                           "       det.des_recurso ") +
+                DoMes + Filtro + DoRecurso + QStringLiteral(" ORDER BY det.dta_lancamento "),
+            Parametros);
+        for (Detalhes->First(); !Detalhes->Eof(); Detalhes->Next()) {
+            TX2.Comando(QStringLiteral("INCLUIRINFORECURSO_25"));
+            TX2.Campo(QStringLiteral("tpRepasse_26"),
+                      Detalhes->Value(QStringLiteral("COD_TPREPASSE")));
+            TX2.Campo(QStringLiteral("vlrBruto_27"),
+                      FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_BRUTO"))));
+            TX2.Campo(QStringLiteral("vlrRetApur_28"),
+                      FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_RETAPURADO"))));
+            TX2.Campo(QStringLiteral("descRecurso_30"),
+                      Detalhes->Value(QStringLiteral("DES_RECURSO")));
+            TX2.Comando(QStringLiteral("SALVARINFORECURSO_25"));
+        }
 
-    if (!Recebidos) {
+        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
+            TX2.Comando(QStringLiteral("INCLUIRINFOPROC_31"));
+            TX2.Campo(QStringLiteral("tpProc_21"),
+                      Processos->Value(QStringLiteral("TIPO_PROCESSO")));
+            TX2.Campo(QStringLiteral("nrProc_22"),
+                      Processos->Value(QStringLiteral("NUM_PROCESSO")));
+            TX2.Campo(QStringLiteral("codSusp_23"),
+                      Processos->Value(QStringLiteral("ID_INFO_SUSP")));
+            TX2.Campo(QStringLiteral("vlrNRet_29"),
+                      FormatarValorTX2(Processos->Value(QStringLiteral("VLR_RETENCAO"))));
+            TX2.Comando(QStringLiteral("SALVARINFOPROC_31"));
+        }
         TX2.Comando(QStringLiteral("SALVAR") + Bloco);
     }
     TX2.Fim(QStringLiteral("SALVAR") + Evento);

@@ -41,7 +41,7 @@ QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDa
                  const TAbrirConsulta& AbrirConsulta, bool Prestados);
 } // namespace Servicos
 
-// R-2050 and R-2060: the month's rows of one table, alias r, summed per establishment.
+// R-2050 and R-2060: the month's rows of one table, alias r, of the event's establishment.
 namespace Estabelecimentos {
 // Somas: the outer select's sums of Colunas, the columns of r read; Data: r's date column.
 QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QString& Tabela,
@@ -50,8 +50,10 @@ QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QSt
 // Totais, each a tag and the amount column of the data row.
 TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
                  std::initializer_list<std::pair<const char*, const char*>> Totais);
-// :ID_CONTACLOUD, :ID_CONTRIBUINTE and :MES for the queries of the month's details.
-QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados);
+// :ID_CONTACLOUD, :ID_CONTRIBUINTE, :ID_ESTABELECIMENTO (the event's key, from the control row)
+// and :MES for the queries of the month's details.
+QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados,
+                            const TDataSet& Controle);
 } // namespace Estabelecimentos
 
 // R-2030 and R-2040 differ only in the resource type and the block names.

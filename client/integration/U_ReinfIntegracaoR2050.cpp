@@ -37,7 +37,8 @@ QString TReinfIntegracaoR2050::GerarTX2() {
          {"vlrRatSuspTotal_38", "VLR_CONTRIB_PREV_GILRAT_SUSP"},
          {"vlrSenarSuspTotal_39", "VLR_CONTRIB_SENAR_SUSP"}});
 
-    const QVariantMap Parametros = ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados);
+    QVariantMap Parametros =
+        ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados, DatasetControle());
     const auto Tipos =
         AbrirConsulta(QStringLiteral(" select c.ind_comercializacao, "
                                      "        sum(nvl(c.vlr_rec_bruta,0.00)) as vlr_rec_bruta "
@@ -49,6 +50,7 @@ QString TReinfIntegracaoR2050::GerarTX2() {
                                      "    and r.id_comer_prod_rural = c.id_comer_prod_rural "
                                      "  where r.id_contacloud = :ID_CONTACLOUD "
                                      "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                                     "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
                                      "    and to_char(r.data,'yyyy-mm') = :MES "
                                      " group by c.ind_comercializacao "
                                      " order by c.ind_comercializacao "),
@@ -58,47 +60,57 @@ QString TReinfIntegracaoR2050::GerarTX2() {
         TX2.Campo(QStringLiteral("indCom_22"), Tipos->Value(QStringLiteral("IND_COMERCIALIZACAO")));
         TX2.Campo(QStringLiteral("vlrRecBruta_23"),
                   FormatarValorTX2(Tipos->Value(QStringLiteral("VLR_REC_BRUTA"))));
-        TX2.Comando(QStringLiteral("SALVARTIPOCOM_21"));
-    }
 
-    const auto Processos = AbrirConsulta(
-        QStringLiteral(" select paj.tipo_processo,       "
-                       "        paj.num_processo, s.cod_ind_suspensao, "
-                       "        p.vlr_cp_susp, p.vlr_rat_susp, p.vlr_senar_susp "
-                       "   from tb_info_comer_processo p "
-                       "  inner join tb_comer_prod_rural r "
-                       "     on r.id_contacloud = p.id_contacloud "
-                       "    and r.id_contribuinte = p.id_contribuinte "
-                       "    and r.id_estabelecimento = p.id_estabelecimento "
-                       "    and r.id_comer_prod_rural = p.id_comer_prod_rural "
-                       "  inner join tb_proc_adm_jud paj "
-                       "     on paj.id_contacloud = p.id_contacloud "
-                       "    and paj.id_contribuinte = p.id_contribuinte "
-                       "    and paj.id_proc_adm_jud = p.id_proc_adm_jud "
-                       "  inner join tb_info_susp s "
-                       "     on s.id_contacloud = p.id_contacloud "
-                       "    and s.id_contribuinte = p.id_contribuinte "
-                       "    and s.id_proc_adm_jud = p.id_proc_adm_jud "
-                       "    and s.id_info_susp = p.id_info_susp "
-                       "  where r.id_contacloud = :ID_CONTACLOUD "
-                       "    and r.id_contribuinte = :ID_CONTRIBUINTE "
-                       "    and to_char(r.data,'yyyy-mm') = :MES "
-                       " order by paj.tipo_processo, paj.num_processo, r.id_comer_prod_rural, "
-                       "          p.id_info_comercializacao, p.id_info_comer_processo "),
-        Parametros);
-    for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-        const auto ValorProcesso = [&](const char* Coluna) {
-            return FormatarValorTX2(Processos->Value(QLatin1String(Coluna)));
-        };
-        TX2.Comando(QStringLiteral("INCLUIRINFOPROC_30"));
-        TX2.Campo(QStringLiteral("tpProc_31"), Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-        TX2.Campo(QStringLiteral("nrProc_32"), Processos->Value(QStringLiteral("NUM_PROCESSO")));
-        TX2.Campo(QStringLiteral("codSusp_33"),
-                  Processos->Value(QStringLiteral("COD_IND_SUSPENSAO")));
-        TX2.Campo(QStringLiteral("vlrCPSusp_34"), ValorProcesso("VLR_CP_SUSP"));
-        TX2.Campo(QStringLiteral("vlrRatSusp_35"), ValorProcesso("VLR_RAT_SUSP"));
-        TX2.Campo(QStringLiteral("vlrSenarSusp_36"), ValorProcesso("VLR_SENAR_SUSP"));
-        TX2.Comando(QStringLiteral("SALVARINFOPROC_30"));
+        // The processes of the sales of this type, one block per process and suspension (the
+        // code the process's R-1070 declared).
+        Parametros.insert(QStringLiteral("IND_COMERCIALIZACAO"),
+                          Tipos->Value(QStringLiteral("IND_COMERCIALIZACAO")));
+        const auto Processos = AbrirConsulta(
+            QStringLiteral(" select paj.tipo_processo, paj.num_processo, p.id_info_susp, "
+                           "        sum(nvl(p.vlr_cp_susp,0.00)) as vlr_cp_susp, "
+                           "        sum(nvl(p.vlr_rat_susp,0.00)) as vlr_rat_susp, "
+                           "        sum(nvl(p.vlr_senar_susp,0.00)) as vlr_senar_susp "
+                           "   from tb_info_comer_processo p "
+                           "  inner join tb_info_comercializacao c "
+                           "     on c.id_contacloud = p.id_contacloud "
+                           "    and c.id_contribuinte = p.id_contribuinte "
+                           "    and c.id_estabelecimento = p.id_estabelecimento "
+                           "    and c.id_comer_prod_rural = p.id_comer_prod_rural "
+                           "    and c.id_info_comercializacao = p.id_info_comercializacao "
+                           "  inner join tb_comer_prod_rural r "
+                           "     on r.id_contacloud = p.id_contacloud "
+                           "    and r.id_contribuinte = p.id_contribuinte "
+                           "    and r.id_estabelecimento = p.id_estabelecimento "
+                           "    and r.id_comer_prod_rural = p.id_comer_prod_rural "
+                           "  inner join tb_proc_adm_jud paj "
+                           "     on paj.id_contacloud = p.id_contacloud "
+                           "    and paj.id_contribuinte = p.id_contribuinte "
+                           "    and paj.id_proc_adm_jud = p.id_proc_adm_jud "
+                           "  where r.id_contacloud = :ID_CONTACLOUD "
+                           "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                           "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
+                           "    and to_char(r.data,'yyyy-mm') = :MES "
+                           "    and c.ind_comercializacao = :IND_COMERCIALIZACAO "
+                           " group by paj.tipo_processo, paj.num_processo, p.id_info_susp "
+                           " order by paj.tipo_processo, paj.num_processo, p.id_info_susp "),
+            Parametros);
+        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
+            const auto ValorProcesso = [&](const char* Coluna) {
+                return FormatarValorTX2(Processos->Value(QLatin1String(Coluna)));
+            };
+            TX2.Comando(QStringLiteral("INCLUIRINFOPROC_30"));
+            TX2.Campo(QStringLiteral("tpProc_31"),
+                      Processos->Value(QStringLiteral("TIPO_PROCESSO")));
+            TX2.Campo(QStringLiteral("nrProc_32"),
+                      Processos->Value(QStringLiteral("NUM_PROCESSO")));
+            TX2.Campo(QStringLiteral("codSusp_33"),
+                      Processos->Value(QStringLiteral("ID_INFO_SUSP")));
+            TX2.Campo(QStringLiteral("vlrCPSusp_34"), ValorProcesso("VLR_CP_SUSP"));
+            TX2.Campo(QStringLiteral("vlrRatSusp_35"), ValorProcesso("VLR_RAT_SUSP"));
+            TX2.Campo(QStringLiteral("vlrSenarSusp_36"), ValorProcesso("VLR_SENAR_SUSP"));
+            TX2.Comando(QStringLiteral("SALVARINFOPROC_30"));
+        }
+        TX2.Comando(QStringLiteral("SALVARTIPOCOM_21"));
     }
     TX2.Fim(QStringLiteral("SALVARR2050"));
     return TX2.Texto();

@@ -25,7 +25,8 @@ QString TReinfIntegracaoR2060::GerarTX2() {
          {"vlrCPApurTotal_18", "VLR_RECEITA_APURADA"},
          {"vlrCPRBSuspTotal_42", "VLR_RECEITA_SUSP"}});
 
-    const QVariantMap Parametros = ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados);
+    QVariantMap Parametros =
+        ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados, DatasetControle());
     const auto Atividades = AbrirConsulta(
         QStringLiteral(" select r.cod_ativ_economica, "
                        "        sum(nvl(r.vlr_receita_bruta_ativ,0.00)) as "
@@ -40,52 +41,12 @@ QString TReinfIntegracaoR2060::GerarTX2() {
                        "   from tb_receita_bruta r "
                        "  where r.id_contacloud = :ID_CONTACLOUD "
                        "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                       "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
                        "    and to_char(r.dta_lancamento,'yyyy-mm') = :MES "
                        " group by r.cod_ativ_economica"
                        " order by case when r.cod_ativ_economica is null then 1 else 0 end, "
                        "r.cod_ativ_economica"),
         Parametros);
-    // The month's adjustments and processes belong to no activity: every activity repeats them.
-    // Nulls sort last on both engines, as the original database sorted them.
-    const auto Ajustes = AbrirConsulta(
-        QStringLiteral(
-            " select aj.cod_tpajuste, aj.cod_ajuste, aj.vlr_ajuste, aj.des_ajuste, "
-            "        aj.dta_ajuste "
-            "   from tb_receita_bruta_ajustes aj "
-            "  inner join tb_receita_bruta r "
-            "     on r.id_contacloud = aj.id_contacloud "
-            "    and r.id_contribuinte = aj.id_contribuinte "
-            "    and r.id_receita_bruta = aj.id_receita_bruta "
-            "  where r.id_contacloud = :ID_CONTACLOUD "
-            "    and r.id_contribuinte = :ID_CONTRIBUINTE "
-            "    and to_char(r.dta_lancamento,'yyyy-mm') = :MES "
-            " order by case when aj.dta_ajuste is null then 1 else 0 end, aj.dta_ajuste, "
-            "          r.id_receita_bruta, aj.cod_tpajuste, "
-            "          aj.cod_ajuste "),
-        Parametros);
-    const auto Processos = AbrirConsulta(
-        QStringLiteral("select paj.tipo_processo,       "
-                       "       paj.num_processo, p.vlr_retencao, s.cod_ind_suspensao "
-                       "  from tb_receita_bruta_proc p  "
-                       " inner join tb_receita_bruta r "
-                       "    on r.id_contacloud = p.id_contacloud "
-                       "   and r.id_contribuinte = p.id_contribuinte "
-                       "   and r.id_receita_bruta = p.id_receita_bruta "
-                       " inner join tb_proc_adm_jud paj "
-                       "    on paj.id_contacloud = p.id_contacloud "
-                       "   and paj.id_contribuinte = p.id_contribuinte "
-                       "   and paj.id_proc_adm_jud = p.id_proc_adm_jud "
-                       " inner join tb_info_susp s "
-                       "    on s.id_contacloud = p.id_contacloud "
-                       "   and s.id_contribuinte = p.id_contribuinte "
-                       "   and s.id_proc_adm_jud = p.id_proc_adm_jud "
-                       "   and s.id_info_susp = p.id_info_susp "
-                       " where r.id_contacloud = :ID_CONTACLOUD "
-                       "   and r.id_contribuinte = :ID_CONTRIBUINTE "
-                       "   and to_char(r.dta_lancamento,'yyyy-mm') = :MES "
-                       " order by paj.num_processo, r.id_receita_bruta, p.id_info_susp "),
-        Parametros);
-
     for (Atividades->First(); !Atividades->Eof(); Atividades->Next()) {
         const auto ValorAtividade = [&](const char* Coluna) {
             return FormatarValorTX2(Atividades->Value(QLatin1String(Coluna)));
@@ -98,6 +59,48 @@ QString TReinfIntegracaoR2060::GerarTX2() {
         TX2.Campo(QStringLiteral("vlrAdicRecBruta_27"), ValorAtividade("VLR_RECEITA_ADIC"));
         TX2.Campo(QStringLiteral("vlrBcCPRB_28"), ValorAtividade("VLR_BCRECEITA_BRUTA"));
         TX2.Campo(QStringLiteral("vlrCPRBapur_29"), ValorAtividade("VLR_RECEITA_APURADA"));
+        // The adjustments and processes of this activity's revenue rows, each once. Nulls sort
+        // last on both engines, as the original database sorted them.
+        Parametros.insert(QStringLiteral("COD_ATIV"),
+                          Atividades->Value(QStringLiteral("COD_ATIV_ECONOMICA")).toString());
+        const auto Ajustes = AbrirConsulta(
+            QStringLiteral(
+                " select aj.cod_tpajuste, aj.cod_ajuste, aj.vlr_ajuste, aj.des_ajuste, "
+                "        aj.dta_ajuste "
+                "   from tb_receita_bruta_ajustes aj "
+                "  inner join tb_receita_bruta r "
+                "     on r.id_contacloud = aj.id_contacloud "
+                "    and r.id_contribuinte = aj.id_contribuinte "
+                "    and r.id_receita_bruta = aj.id_receita_bruta "
+                "  where r.id_contacloud = :ID_CONTACLOUD "
+                "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
+                "    and coalesce(r.cod_ativ_economica, '') = :COD_ATIV "
+                "    and to_char(r.dta_lancamento,'yyyy-mm') = :MES "
+                " order by case when aj.dta_ajuste is null then 1 else 0 end, aj.dta_ajuste, "
+                "          r.id_receita_bruta, aj.cod_tpajuste, "
+                "          aj.cod_ajuste "),
+            Parametros);
+        const auto Processos = AbrirConsulta(
+            QStringLiteral("select paj.tipo_processo, paj.num_processo, p.id_info_susp, "
+                           "       sum(nvl(p.vlr_retencao,0.00)) as vlr_retencao "
+                           "  from tb_receita_bruta_proc p  "
+                           " inner join tb_receita_bruta r "
+                           "    on r.id_contacloud = p.id_contacloud "
+                           "   and r.id_contribuinte = p.id_contribuinte "
+                           "   and r.id_receita_bruta = p.id_receita_bruta "
+                           " inner join tb_proc_adm_jud paj "
+                           "    on paj.id_contacloud = p.id_contacloud "
+                           "   and paj.id_contribuinte = p.id_contribuinte "
+                           "   and paj.id_proc_adm_jud = p.id_proc_adm_jud "
+                           " where r.id_contacloud = :ID_CONTACLOUD "
+                           "   and r.id_contribuinte = :ID_CONTRIBUINTE "
+                           "   and r.id_estabelecimento = :ID_ESTABELECIMENTO "
+                           "   and coalesce(r.cod_ativ_economica, '') = :COD_ATIV "
+                           "   and to_char(r.dta_lancamento,'yyyy-mm') = :MES "
+                           " group by paj.tipo_processo, paj.num_processo, p.id_info_susp "
+                           " order by paj.num_processo, paj.tipo_processo, p.id_info_susp "),
+            Parametros);
         for (Ajustes->First(); !Ajustes->Eof(); Ajustes->Next()) {
             TX2.Comando(QStringLiteral("INCLUIRTIPOAJUSTE_36"));
             TX2.Campo(QStringLiteral("tpAjuste_37"),
@@ -120,7 +123,7 @@ QString TReinfIntegracaoR2060::GerarTX2() {
             TX2.Campo(QStringLiteral("nrProc_21"),
                       Processos->Value(QStringLiteral("NUM_PROCESSO")));
             TX2.Campo(QStringLiteral("codSusp_22"),
-                      Processos->Value(QStringLiteral("COD_IND_SUSPENSAO")));
+                      Processos->Value(QStringLiteral("ID_INFO_SUSP")));
             TX2.Comando(QStringLiteral("SALVARINFOPROC_43"));
         }
         TX2.Comando(QStringLiteral("SALVARTIPOCOD_23"));

@@ -8,17 +8,20 @@ QString TReinfIntegracaoR3010::CodigoEvento() const {
 }
 
 QString TReinfIntegracaoR3010::SQLDadosRegistro(qint64, qint64) const {
-    // The row stands for a day: read back from the row itself, so that no date has to be
-    // bound across engines. Ordered so that "the first row" is the same on both engines.
+    // The authority keys the event by establishment and day: the shows of that day at the row's
+    // establishment, added up. The day is read back from the row itself, so that no date has to
+    // be bound across engines.
     return QStringLiteral(
-        " select d.id_espetaculo_desportivo,         "
-        "        d.id_estabelecimento, c.tipo_inscricao, c.num_inscricao, "
+        " select c.tipo_inscricao, c.num_inscricao, "
         "        e.tipo_inscricao as tipo_inscestab, "
         "        e.num_inscricao  as num_inscestab,  "
-        "        d.dta_espetaculo, d.vlr_receita_total, d.vlr_cp, "
-        "        (nvl(d.vlr_dest_mandante,0.00)+nvl(d.vlr_dest_visitante,0.00)) as "
+        "        d.dta_espetaculo, "
+        "        sum(nvl(d.vlr_receita_total,0.00)) as vlr_receita_total, "
+        "        sum(nvl(d.vlr_cp,0.00)) as vlr_cp, "
+        "        sum(nvl(d.vlr_dest_mandante,0.00)+nvl(d.vlr_dest_visitante,0.00)) as "
         "vlr_receitaclubes, "
-        "        d.vlr_ret_parc, d.vlr_cp_susp_total "
+        "        sum(nvl(d.vlr_ret_parc,0.00)) as vlr_ret_parc, "
+        "        sum(nvl(d.vlr_cp_susp_total,0.00)) as vlr_cp_susp_total "
         "   from tb_espetaculo_desportivo d "
         "  inner join tb_contribuinte c "
         "     on c.id_contacloud = d.id_contacloud and c.id_contribuinte = d.id_contribuinte "
@@ -26,13 +29,15 @@ QString TReinfIntegracaoR3010::SQLDadosRegistro(qint64, qint64) const {
         "     on e.id_contacloud = d.id_contacloud and e.id_contribuinte = d.id_estabelecimento "
         "      where d.id_contacloud = :ID_CONTACLOUD "
         "        and d.id_contribuinte = :ID_CONTRIBUINTE "
+        "        and d.id_estabelecimento = :ID_ESTABELECIMENTO "
         "        and to_char(d.dta_espetaculo,'yyyy-mm-dd') = "
         "            (select to_char(l.dta_apuracao_doc,'yyyy-mm-dd') "
         "               from tb_log_integracao l "
         "              where l.id_contacloud = :ID_CONTACLOUD "
         "                and l.id_contribuinte = :ID_CONTRIBUINTE "
         "                and l.id_log = :ID_LOG) "
-        "  order by d.id_estabelecimento, d.id_espetaculo_desportivo ");
+        "  group by c.tipo_inscricao, c.num_inscricao, e.tipo_inscricao, e.num_inscricao, "
+        "           d.dta_espetaculo ");
 }
 
 QString TReinfIntegracaoR3010::GerarTX2() {
@@ -49,15 +54,16 @@ QString TReinfIntegracaoR3010::GerarTX2() {
     TX2.Campo(QStringLiteral("vlrRetParc_50"), Montante("VLR_RET_PARC"));
     TX2.Campo(QStringLiteral("vlrCPSuspTotal_52"), Montante("VLR_CP_SUSP_TOTAL"));
 
-    const QVariantMap Espetaculo{
-        {QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
-        {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
-        {QStringLiteral("ID_ESPETACULO_DESPORTIVO"), Valor("ID_ESPETACULO_DESPORTIVO")},
-        {QStringLiteral("ID_ESTABELECIMENTO"), Valor("ID_ESTABELECIMENTO")}};
+    QVariantMap Espetaculo{{QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
+                           {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
+                           {QStringLiteral("ID_ESTABELECIMENTO"),
+                            DatasetControle().Value(QStringLiteral("ID_ESTABELECIMENTO"))},
+                           {QStringLiteral("DIA"), FormatarDataTX2(Valor("DTA_ESPETACULO"))}};
 
     const auto Boletins = AbrirConsulta(
         QStringLiteral(
-            "select e.num_boletim, e.id_tipo_competicao_desportiva, "
+            "select e.id_espetaculo_desportivo, e.num_boletim, "
+            "       e.id_tipo_competicao_desportiva, "
             "       e.id_categ_evento_desportivo, e.mod_espetaculo_desportivo, "
             "       comp.des_tipo_competicao_desportiva, "
             "       clubMand.cnpj_clube_desportivo as cnpj_mandante, "
@@ -92,9 +98,11 @@ QString TReinfIntegracaoR3010::GerarTX2() {
             "   and auxI.id_espetaculo_desportivo = e.id_espetaculo_desportivo "
             " where e.id_contacloud = :ID_CONTACLOUD "
             "   and e.id_contribuinte = :ID_CONTRIBUINTE "
-            "   and e.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
-            "   and e.id_estabelecimento = :ID_ESTABELECIMENTO "),
+            "   and e.id_estabelecimento = :ID_ESTABELECIMENTO "
+            "   and to_char(e.dta_espetaculo,'yyyy-mm-dd') = :DIA "
+            " order by e.id_espetaculo_desportivo "),
         Espetaculo);
+    // One bulletin per show of the day, each with its own tickets and other revenues.
     for (Boletins->First(); !Boletins->Eof(); Boletins->Next()) {
         const auto ValorBoletim = [&](const char* Coluna) {
             return Boletins->Value(QLatin1String(Coluna));
@@ -114,77 +122,81 @@ QString TReinfIntegracaoR3010::GerarTX2() {
         TX2.Campo(QStringLiteral("uf_27"), ValorBoletim("XUF_PRACA"));
         TX2.Campo(QStringLiteral("qtdePagantes_28"), ValorBoletim("QTD_PAGANTE"));
         TX2.Campo(QStringLiteral("qtdeNaoPagantes_29"), ValorBoletim("QTD_NAO_PAGANTE"));
+        Espetaculo.insert(QStringLiteral("ID_ESPETACULO_DESPORTIVO"),
+                          ValorBoletim("ID_ESPETACULO_DESPORTIVO"));
+        const auto Ingressos = AbrirConsulta(
+            QStringLiteral("select i.id_tipo_ingresso_desportivo, "
+                           "       i.des_ingresso_desportivo, i.qtd_ingresso, i.qtd_vendida, "
+                           "       i.qtd_devolvida, i.vlr_ingresso_individual, "
+                           "       (nvl(i.qtd_vendida,0.00)*nvl(i.vlr_ingresso_individual,0.00)) "
+                           "           as vlr_total "
+                           "  from tb_ingresso_desportivo i "
+                           " where i.id_contacloud = :ID_CONTACLOUD "
+                           "   and i.id_contribuinte = :ID_CONTRIBUINTE "
+                           "   and i.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+                           "   and i.id_estabelecimento = :ID_ESTABELECIMENTO "
+                           " order by i.id_ingresso_desportivo "),
+            Espetaculo);
+        for (Ingressos->First(); !Ingressos->Eof(); Ingressos->Next()) {
+            const auto ValorIngresso = [&](const char* Coluna) {
+                return Ingressos->Value(QLatin1String(Coluna));
+            };
+            TX2.Comando(QStringLiteral("INCLUIRRECEITAINGRESSOS_30"));
+            TX2.Campo(QStringLiteral("tpIngresso_31"),
+                      ValorIngresso("ID_TIPO_INGRESSO_DESPORTIVO"));
+            TX2.Campo(QStringLiteral("descIngr_32"), ValorIngresso("DES_INGRESSO_DESPORTIVO"));
+            TX2.Campo(QStringLiteral("qtdeIngrVenda_33"), ValorIngresso("QTD_INGRESSO"));
+            TX2.Campo(QStringLiteral("qtdeIngrVendidos_34"), ValorIngresso("QTD_VENDIDA"));
+            TX2.Campo(QStringLiteral("qtdeIngrDev_35"), ValorIngresso("QTD_DEVOLVIDA"));
+            TX2.Campo(QStringLiteral("precoIndiv_36"),
+                      FormatarValorTX2(ValorIngresso("VLR_INGRESSO_INDIVIDUAL")));
+            TX2.Campo(QStringLiteral("vlrTotal_37"), FormatarValorTX2(ValorIngresso("VLR_TOTAL")));
+            TX2.Comando(QStringLiteral("SALVARRECEITAINGRESSOS_30"));
+        }
+
+        const auto OutrasReceitas = AbrirConsulta(
+            QStringLiteral(" select re.id_tipo_outras_receitas, "
+                           "        re.des_outras_rectas_desp, re.vlr_outras_rectas_desp "
+                           "   from tb_outras_rectas_desp re    "
+                           "  where re.id_contacloud = :ID_CONTACLOUD "
+                           "    and re.id_contribuinte = :ID_CONTRIBUINTE "
+                           "    and re.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
+                           "    and re.id_estabelecimento = :ID_ESTABELECIMENTO "
+                           "  order by re.id_outras_rectas_desp "),
+            Espetaculo);
+        for (OutrasReceitas->First(); !OutrasReceitas->Eof(); OutrasReceitas->Next()) {
+            TX2.Comando(QStringLiteral("INCLUIROUTRASRECEITAS_38"));
+            TX2.Campo(QStringLiteral("tpReceita_39"),
+                      OutrasReceitas->Value(QStringLiteral("ID_TIPO_OUTRAS_RECEITAS")));
+            TX2.Campo(
+                QStringLiteral("vlrReceita_40"),
+                FormatarValorTX2(OutrasReceitas->Value(QStringLiteral("VLR_OUTRAS_RECTAS_DESP"))));
+            TX2.Campo(QStringLiteral("descReceita_41"),
+                      OutrasReceitas->Value(QStringLiteral("DES_OUTRAS_RECTAS_DESP")));
+            TX2.Comando(QStringLiteral("SALVAROUTRASRECEITAS_38"));
+        }
         TX2.Comando(QStringLiteral("SALVARBOLETIM_16"));
     }
 
-    const auto Ingressos = AbrirConsulta(
-        QStringLiteral("select i.id_tipo_ingresso_desportivo, "
-                       "       i.des_ingresso_desportivo, i.qtd_ingresso, i.qtd_vendida, "
-                       "       i.qtd_devolvida, i.vlr_ingresso_individual, "
-                       "       (nvl(i.qtd_vendida,0.00)*nvl(i.vlr_ingresso_individual,0.00)) "
-                       "           as vlr_total "
-                       "  from tb_ingresso_desportivo i "
-                       " where i.id_contacloud = :ID_CONTACLOUD "
-                       "   and i.id_contribuinte = :ID_CONTRIBUINTE "
-                       "   and i.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
-                       "   and i.id_estabelecimento = :ID_ESTABELECIMENTO "
-                       " order by i.id_ingresso_desportivo "),
-        Espetaculo);
-    for (Ingressos->First(); !Ingressos->Eof(); Ingressos->Next()) {
-        const auto ValorIngresso = [&](const char* Coluna) {
-            return Ingressos->Value(QLatin1String(Coluna));
-        };
-        TX2.Comando(QStringLiteral("INCLUIRRECEITAINGRESSOS_30"));
-        TX2.Campo(QStringLiteral("tpIngresso_31"), ValorIngresso("ID_TIPO_INGRESSO_DESPORTIVO"));
-        TX2.Campo(QStringLiteral("descIngr_32"), ValorIngresso("DES_INGRESSO_DESPORTIVO"));
-        TX2.Campo(QStringLiteral("qtdeIngrVenda_33"), ValorIngresso("QTD_INGRESSO"));
-        TX2.Campo(QStringLiteral("qtdeIngrVendidos_34"), ValorIngresso("QTD_VENDIDA"));
-        TX2.Campo(QStringLiteral("qtdeIngrDev_35"), ValorIngresso("QTD_DEVOLVIDA"));
-        TX2.Campo(QStringLiteral("precoIndiv_36"),
-                  FormatarValorTX2(ValorIngresso("VLR_INGRESSO_INDIVIDUAL")));
-        TX2.Campo(QStringLiteral("vlrTotal_37"), FormatarValorTX2(ValorIngresso("VLR_TOTAL")));
-        TX2.Comando(QStringLiteral("SALVARRECEITAINGRESSOS_30"));
-    }
-
-    const auto OutrasReceitas = AbrirConsulta(
-        QStringLiteral(" select re.id_tipo_outras_receitas, "
-                       "        re.des_outras_rectas_desp, re.vlr_outras_rectas_desp "
-                       "   from tb_outras_rectas_desp re    "
-                       "  where re.id_contacloud = :ID_CONTACLOUD "
-                       "    and re.id_contribuinte = :ID_CONTRIBUINTE "
-                       "    and re.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
-                       "    and re.id_estabelecimento = :ID_ESTABELECIMENTO "
-                       "  order by re.id_outras_rectas_desp "),
-        Espetaculo);
-    for (OutrasReceitas->First(); !OutrasReceitas->Eof(); OutrasReceitas->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIROUTRASRECEITAS_38"));
-        TX2.Campo(QStringLiteral("tpReceita_39"),
-                  OutrasReceitas->Value(QStringLiteral("ID_TIPO_OUTRAS_RECEITAS")));
-        TX2.Campo(QStringLiteral("vlrReceita_40"), FormatarValorTX2(OutrasReceitas->Value(
-                                                       QStringLiteral("VLR_OUTRAS_RECTAS_DESP"))));
-        TX2.Campo(QStringLiteral("descReceita_41"),
-                  OutrasReceitas->Value(QStringLiteral("DES_OUTRAS_RECTAS_DESP")));
-        TX2.Comando(QStringLiteral("SALVAROUTRASRECEITAS_38"));
-    }
-
     const auto Processos = AbrirConsulta(
-        QStringLiteral("select p.vlr_cp_susp, "
-                       "       paj.tipo_processo, paj.num_processo, susp.cod_ind_suspensao "
+        QStringLiteral("select sum(nvl(p.vlr_cp_susp,0.00)) as vlr_cp_susp, "
+                       "       paj.tipo_processo, paj.num_processo, p.id_info_susp "
                        "  from tb_espetaculo_desportivo_proc p "
+                       " inner join tb_espetaculo_desportivo e "
+                       "    on e.id_contacloud = p.id_contacloud "
+                       "   and e.id_contribuinte = p.id_contribuinte "
+                       "   and e.id_estabelecimento = p.id_estabelecimento "
+                       "   and e.id_espetaculo_desportivo = p.id_espetaculo_desportivo "
                        " inner join tb_proc_adm_jud paj "
                        "    on paj.id_contacloud = p.id_contacloud "
                        "   and paj.id_contribuinte = p.id_contribuinte "
                        "   and paj.id_proc_adm_jud = p.id_proc_adm_jud "
-                       " inner join tb_info_susp susp "
-                       "    on susp.id_contacloud = p.id_contacloud "
-                       "   and susp.id_contribuinte = p.id_contribuinte "
-                       "   and susp.id_proc_adm_jud = p.id_proc_adm_jud "
-                       "   and susp.id_info_susp = p.id_info_susp "
                        " where p.id_contacloud = :ID_CONTACLOUD "
                        "   and p.id_contribuinte = :ID_CONTRIBUINTE "
-                       "   and p.id_espetaculo_desportivo = :ID_ESPETACULO_DESPORTIVO "
                        "   and p.id_estabelecimento = :ID_ESTABELECIMENTO "
-                       " order by p.id_espetaculo_desportivo_proc "),
+                       "   and to_char(e.dta_espetaculo,'yyyy-mm-dd') = :DIA "
+                       " group by paj.tipo_processo, paj.num_processo, p.id_info_susp "
+                       " order by paj.tipo_processo, paj.num_processo, p.id_info_susp "),
         Espetaculo);
     for (Processos->First(); !Processos->Eof(); Processos->Next()) {
         TX2.Comando(QStringLiteral("INCLUIRINFOPROC_53"));
@@ -192,8 +204,7 @@ QString TReinfIntegracaoR3010::GerarTX2() {
                   FormatarValorTX2(Processos->Value(QStringLiteral("VLR_CP_SUSP"))));
         TX2.Campo(QStringLiteral("tpProc_46"), Processos->Value(QStringLiteral("TIPO_PROCESSO")));
         TX2.Campo(QStringLiteral("nrProc_47"), Processos->Value(QStringLiteral("NUM_PROCESSO")));
-        TX2.Campo(QStringLiteral("codSusp_48"),
-                  Processos->Value(QStringLiteral("COD_IND_SUSPENSAO")));
+        TX2.Campo(QStringLiteral("codSusp_48"), Processos->Value(QStringLiteral("ID_INFO_SUSP")));
         TX2.Comando(QStringLiteral("SALVARINFOPROC_53"));
     }
     TX2.Fim(QStringLiteral("SALVARR3010"));

@@ -429,6 +429,8 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
     };
     const qint64 prestador =
         participante(QStringLiteral("16180339000157"), QStringLiteral("LIMPEZA MODELO LTDA"));
+    const qint64 vigilante =
+        participante(QStringLiteral("27182818000129"), QStringLiteral("VIGILÂNCIA AMOSTRA LTDA"));
     const qint64 tomador =
         participante(QStringLiteral("14142135000104"), QStringLiteral("CONSTRUTORA EXEMPLO S.A."));
     const qint64 associacao = participante(QStringLiteral("17320508000170"),
@@ -457,9 +459,10 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
         servico(QStringLiteral("PREPARAÇÃO DE DADOS"), QStringLiteral("100000006"),
                 QStringLiteral("00000025"), QStringLiteral("3.5000"));
 
-    // R-2010 / R-2020: one document each way; the header and item totals are the sums the
-    // document window keeps. Taken services are retained at 11 % (the provider is not on the
-    // gross-revenue contribution); provided ones at 3.5 %, since the contributor is.
+    // R-2010 / R-2020: documents taken from two providers and one provided; the header and item
+    // totals are the sums the document window keeps. Taken services are retained at 11 % (the
+    // provider is not on the gross-revenue contribution); provided ones at 3.5 %, since the
+    // contributor is.
     const QString zero = QStringLiteral("0.00");
     const auto documento = [&](qint64 Participante, const QString& Numero, const QString& Serie,
                                const QDate& Emissao, const QString& Bruto, const QString& Obs,
@@ -523,6 +526,13 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
     item(tomado, {vigilancia, QStringLiteral("5000.00"), QStringLiteral("550.00"), zero,
                   QStringLiteral("1000.00"), QStringLiteral("40.00")});
     vinculo(tomado, itemLimpeza, liminar, QStringLiteral("300.00"));
+    // A second provider of the month: an event of its own, whose retention the closing adds to
+    // the first one's.
+    const qint64 tomado2 = documento(
+        vigilante, QStringLiteral("77"), QStringLiteral("1"), dia(12), QStringLiteral("8000.00"),
+        QStringLiteral("VIGILÂNCIA PATRIMONIAL DO MÊS"), QStringLiteral("T"));
+    item(tomado2,
+         {vigilancia, QStringLiteral("8000.00"), QStringLiteral("880.00"), zero, zero, zero});
 
     const qint64 prestado = documento(
         tomador, QStringLiteral("2001"), QStringLiteral("1"), dia(15), QStringLiteral("20000.00"),

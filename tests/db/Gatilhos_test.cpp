@@ -5,6 +5,11 @@
 
 namespace {
 
+// A nullable column as text: empty when null, on both engines.
+QString Texto(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
 class GatilhosTeste : public BancoTeste {
 protected:
     void SetUp() override {
@@ -115,6 +120,25 @@ TEST_P(GatilhosTeste, child_rows_alter_their_parent_once_while_it_is_pending) {
 
 class GatilhosPeriodicosTeste : public GatilhosTeste {
 protected:
+    // "alteracao|periodo|status|recibo anterior|estabelecimento|tipo|inscricao da contraparte".
+    QStringList LogChave(int tipo) const {
+        QSqlQuery q = Banco::Executar(
+            db(),
+            QStringLiteral("SELECT tipo_alteracao, dta_apuracao_doc, flg_status, "
+                           "num_recibo_anterior, id_estabelecimento, tp_insc_contraparte, "
+                           "nr_insc_contraparte FROM tb_log_integracao WHERE id_contacloud = 1 "
+                           "AND id_contribuinte = 10 AND tipo_id_registro = ? ORDER BY id_log"),
+            {tipo});
+        QStringList linhas;
+        while (q.next()) {
+            linhas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                          .arg(q.value(0).toString(), Data(q.value(1)), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString(), Texto(q.value(5)),
+                               q.value(6).toString());
+        }
+        return linhas;
+    }
+
     void SetUp() override {
         GatilhosTeste::SetUp();
         if (HasFatalFailure()) {
@@ -321,7 +345,195 @@ TEST_P(GatilhosPeriodicosTeste, each_family_and_its_child_rows_mark_their_period
     }
 }
 
+// Services are keyed by establishment and counterpart: one pending row per key, each with its
+// own rectification; a document moved to another provider, or a provider's new inscription,
+// marks the event it left and the one it joined.
+TEST_P(GatilhosPeriodicosTeste, services_have_one_pending_row_per_establishment_and_counterpart) {
+    CriarContribuinte(1, 12);
+    Exec(QStringLiteral("INSERT INTO tb_participante (id_contacloud, id_contribuinte, "
+                        "id_participante, tipo_inscricao, num_inscricao, nome_participante) "
+                        "VALUES (1, 10, 2, 1, '60701190000104', 'OUTRO')"));
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    const auto Documento = [&](int Id, int Estabelecimento, int Participante, int Dia) {
+        Exec(QStringLiteral("INSERT INTO tb_docto_fiscal_cab (id_contacloud, id_contribuinte, "
+                            "id_docto_fiscal_cab, id_estabelecimento, id_participante, "
+                            "dta_emissao, vlr_bruto, flg_tomado_prestado) "
+                            "VALUES (1, 10, ?, ?, ?, ?, '1.00', 'T')"),
+             {Id, Estabelecimento, Participante, QDate(2019, 3, Dia)});
+    };
+    Documento(1, 10, 1, 5);
+    Documento(2, 10, 1, 6);                         // same key: nothing new
+    Documento(3, 10, 2, 7);                         // another provider
+    Documento(4, 12, 1, 8);                         // another establishment
+    CriarItem(1, 10, 3, 1, QStringLiteral("1.00")); // a child row of a pending key
+    const QStringList Pendentes{QStringLiteral("I|2019-03-01|PENDENTE||10|1|11222333000181"),
+                                QStringLiteral("I|2019-03-01|PENDENTE||10|1|60701190000104"),
+                                QStringLiteral("I|2019-03-01|PENDENTE||12|1|11222333000181")};
+    EXPECT_EQ(LogChave(2010), Pendentes);
+
+    // Processing gives each key its receipt; a later change rectifies only its own key.
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
+                        "num_recibo = 'R' || to_char(id_estabelecimento) || "
+                        "substr(nr_insc_contraparte, 1, 2)"));
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET vlr_bruto = '2.00' "
+                        "WHERE id_docto_fiscal_cab = 3"));
+    EXPECT_EQ(LogChave(2010).mid(3),
+              QStringList{QStringLiteral("A|2019-03-01|PENDENTE|R1060|10|1|60701190000104")});
+
+    // The document moves from provider 2 to provider 1 at the branch: both keys change.
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET id_participante = 1, "
+                        "id_estabelecimento = 12 WHERE id_docto_fiscal_cab = 3"));
+    EXPECT_EQ(LogChave(2010).mid(3),
+              (QStringList{QStringLiteral("A|2019-03-01|PENDENTE|R1060|10|1|60701190000104"),
+                           QStringLiteral("A|2019-03-01|PENDENTE|R1211|12|1|11222333000181")}));
+
+    // A row on its way: the waiting row of its key takes the newer receipt once processed,
+    // the other keys keep theirs.
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ENVIADO' "
+                        "WHERE flg_status = 'PENDENTE' AND id_estabelecimento = 12"));
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_cab SET vlr_bruto = '3.00' "
+                        "WHERE id_docto_fiscal_cab = 4"));
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
+                        "num_recibo = 'R12B' WHERE flg_status = 'ENVIADO'"));
+    EXPECT_EQ(LogChave(2010).last(),
+              QStringLiteral("A|2019-03-01|PENDENTE|R12B|12|1|11222333000181"));
+    EXPECT_EQ(LogChave(2010).at(3),
+              QStringLiteral("A|2019-03-01|PENDENTE|R1060|10|1|60701190000104"));
+
+    // Provider 1 gets a new inscription: its events under the old number and the new one.
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'DESCARTADO'"));
+    Exec(QStringLiteral("UPDATE tb_participante SET num_inscricao = '33000167000101' "
+                        "WHERE id_participante = 1"));
+    EXPECT_EQ(Contar(QStringLiteral(
+                  "SELECT count(*) FROM tb_log_integracao WHERE flg_status = 'PENDENTE' "
+                  "AND nr_insc_contraparte = '11222333000181'")),
+              2);
+    EXPECT_EQ(Contar(QStringLiteral(
+                  "SELECT count(*) FROM tb_log_integracao WHERE flg_status = 'PENDENTE' "
+                  "AND nr_insc_contraparte = '33000167000101' AND tipo_alteracao = 'I'")),
+              2);
+    // Renaming it changes no event.
+    const qint64 Antes = Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao"));
+    Exec(QStringLiteral("UPDATE tb_participante SET nome_participante = 'NOVO NOME'"));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao")), Antes);
+}
+
+// The other periodic events are keyed by establishment (R-3010 by establishment and day); a
+// change with no establishment feeds no event.
+TEST_P(GatilhosPeriodicosTeste, other_periodic_events_have_one_pending_row_per_establishment) {
+    CriarContribuinte(1, 12);
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    for (const auto& [Id, Estabelecimento] : {std::pair{1, 10}, {2, 12}, {3, 10}}) {
+        Exec(QStringLiteral("INSERT INTO tb_receita_bruta (id_contacloud, id_contribuinte, "
+                            "id_receita_bruta, id_estabelecimento, dta_lancamento, "
+                            "cod_ativ_economica) VALUES (1, 10, ?, ?, ?, '00000030')"),
+             {Id, Estabelecimento, QDate(2019, 8, Id)});
+    }
+    Exec(QStringLiteral("INSERT INTO tb_receita_bruta (id_contacloud, id_contribuinte, "
+                        "id_receita_bruta, dta_lancamento) VALUES (1, 10, 4, ?)"),
+         {QDate(2019, 8, 9)});
+    EXPECT_EQ(LogChave(2060), (QStringList{QStringLiteral("I|2019-08-01|PENDENTE||10||"),
+                                           QStringLiteral("I|2019-08-01|PENDENTE||12||")}));
+    Processar(2060, QStringLiteral("X"));
+    // Moving an entry to the other establishment marks both.
+    Exec(QStringLiteral("UPDATE tb_receita_bruta SET id_estabelecimento = 12 "
+                        "WHERE id_receita_bruta = 3"));
+    EXPECT_EQ(LogChave(2060).mid(2), (QStringList{QStringLiteral("A|2019-08-01|PENDENTE|X|10||"),
+                                                  QStringLiteral("A|2019-08-01|PENDENTE|X|12||")}));
+}
+
+// A database of the previous schema whose log rows stand for whole periods: the upgrade leaves
+// one pending row per key with register data (the first key keeps the row, its history and its
+// receipt, as the event of the period took that key's header), and processed rows as history.
+class MigracaoLogPeriodicoTeste : public BancoTeste {};
+
+TEST_P(MigracaoLogPeriodicoTeste, pending_period_rows_become_one_row_per_key) {
+    ASSERT_NO_THROW(EsquemaBanco::Atualizar(*dados, 2));
+    ASSERT_EQ(EsquemaBanco::VersaoAtual(*dados), 2);
+    CriarConta(1, QStringLiteral("a@x.com"), QStringLiteral("11144477735"));
+    TDadosLogin login;
+    login.IDContaCloud = QStringLiteral("1");
+    login.IDUsuario = QStringLiteral("7");
+    dados->SetDadosLogin(login);
+    CriarContribuinte(1, 10);
+    CriarContribuinte(1, 12);
+    CriarParticipante(1, 10, 1);
+    Exec(QStringLiteral("INSERT INTO tb_participante (id_contacloud, id_contribuinte, "
+                        "id_participante, tipo_inscricao, num_inscricao, nome_participante) "
+                        "VALUES (1, 10, 2, 1, '00360305000104', 'OUTRO')"));
+    const auto Documento = [&](int Id, int Estabelecimento, int Participante, const QDate& Dia) {
+        Exec(QStringLiteral("INSERT INTO tb_docto_fiscal_cab (id_contacloud, id_contribuinte, "
+                            "id_docto_fiscal_cab, id_estabelecimento, id_participante, "
+                            "dta_emissao, vlr_bruto, flg_tomado_prestado) "
+                            "VALUES (1, 10, ?, ?, ?, ?, '1.00', 'T')"),
+             {Id, Estabelecimento, Participante, Dia});
+    };
+    // March was processed as a whole period, then changed again: its pending row rectifies.
+    Documento(1, 10, 1, QDate(2019, 3, 5));
+    Processar(2010, QStringLiteral("1.0001"));
+    Documento(2, 12, 1, QDate(2019, 3, 6));
+    Documento(3, 10, 2, QDate(2019, 3, 7));
+    // April: one key only. May: a pending row whose documents are all gone.
+    Documento(4, 12, 2, QDate(2019, 4, 1));
+    Documento(5, 10, 1, QDate(2019, 5, 1));
+    Exec(QStringLiteral("DELETE FROM tb_docto_fiscal_cab WHERE id_docto_fiscal_cab = 5"));
+    const int Antes = Contar(QStringLiteral("SELECT max(id_log) FROM tb_log_integracao"));
+    const int IdMarco =
+        Contar(QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE flg_status = 'PENDENTE' "
+                              "AND dta_apuracao_doc = ?"),
+               {QDate(2019, 3, 1)});
+    Exec(QStringLiteral("INSERT INTO tb_log_integracao_eventos (id_contacloud, id_contribuinte, "
+                        "id_log, id_log_integracao_eventos, flg_status) "
+                        "VALUES (1, 10, ?, 1, 'REENVIADO')"),
+         {IdMarco});
+
+    ASSERT_NO_THROW(EsquemaBanco::Atualizar(*dados));
+    QSqlQuery q = Banco::Executar(
+        db(), QStringLiteral(
+                  "SELECT id_log, tipo_alteracao, dta_apuracao_doc, flg_status, "
+                  "num_recibo_anterior, id_estabelecimento, nr_insc_contraparte "
+                  "FROM tb_log_integracao WHERE tipo_id_registro = 2010 ORDER BY dta_apuracao_doc, "
+                  "flg_status, id_estabelecimento, nr_insc_contraparte"));
+    QStringList Linhas;
+    QList<int> Novos;
+    while (q.next()) {
+        const int Id = q.value(0).toInt();
+        if (Id > Antes) {
+            Novos << Id;
+        }
+        Linhas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                      .arg(Id == IdMarco ? QStringLiteral("antiga")
+                                         : (Id > Antes ? QStringLiteral("nova") : QString()),
+                           q.value(1).toString(), Data(q.value(2)), q.value(3).toString(),
+                           q.value(4).toString(), Texto(q.value(5)), q.value(6).toString());
+    }
+    // The first key of March is the head office with the provider of the lowest inscription.
+    EXPECT_EQ(Linhas, (QStringList{
+                          QStringLiteral("antiga|A|2019-03-01|PENDENTE|1.0001|10|00360305000104"),
+                          QStringLiteral("nova|I|2019-03-01|PENDENTE||10|11222333000181"),
+                          QStringLiteral("nova|I|2019-03-01|PENDENTE||12|11222333000181"),
+                          QStringLiteral("|I|2019-03-01|PROCESSADO|||"),
+                          QStringLiteral("|I|2019-04-01|PENDENTE||12|00360305000104"),
+                          QStringLiteral("|I|2019-05-01|PENDENTE|||"),
+                      }));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos "
+                                    "WHERE id_log = ?"),
+                     {IdMarco}),
+              1);
+    // The sequence moved past the new rows, and the triggers of the new schema take over.
+    const qint64 Proximo = dados->ProximoValor(QStringLiteral("SEQ_LOG_INTEGRACAO"));
+    for (const int Id : Novos) {
+        EXPECT_LT(Id, Proximo);
+    }
+    Documento(6, 12, 2, QDate(2019, 3, 9));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                    "flg_status = 'PENDENTE' AND dta_apuracao_doc = ?"),
+                     {QDate(2019, 3, 1)}),
+              4);
+}
+
 INSTANCIAR_MOTORES(GatilhosTeste);
 INSTANCIAR_MOTORES(GatilhosPeriodicosTeste);
+INSTANCIAR_MOTORES(MigracaoLogPeriodicoTeste);
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_P(BancoDemoTeste, uma_linha_pendente_de_cada_evento_do_usuario_e_nada_na_se
     const TResultadoDemo r = Criar();
     ASSERT_TRUE(r.Criada);
     const QStringList esperado{
-        QStringLiteral("1000|1"), QStringLiteral("1070|1"), QStringLiteral("2010|1"),
+        QStringLiteral("1000|1"), QStringLiteral("1070|1"), QStringLiteral("2010|2"),
         QStringLiteral("2020|1"), QStringLiteral("2030|1"), QStringLiteral("2040|1"),
         QStringLiteral("2050|1"), QStringLiteral("2060|1"), QStringLiteral("3010|1")};
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo_id_registro, COUNT(*) FROM tb_log_integracao "
@@ -289,7 +289,7 @@ TEST_P(BancoDemoTeste, totais_e_inscricoes_consistentes) {
         "tb_participante UNION ALL SELECT cnpj_clube_desportivo FROM tb_clube_desportivo UNION "
         "ALL SELECT num_insc_recurso FROM tb_recurso_cab UNION ALL SELECT cnpj FROM "
         "tb_soft_house"));
-    EXPECT_EQ(cnpjs.size(), 9);
+    EXPECT_EQ(cnpjs.size(), 10);
     for (const QString& cnpj : cnpjs) {
         EXPECT_TRUE(FuncoesBasicas::ValidarCNPJ(cnpj)) << cnpj.toStdString();
     }

@@ -135,20 +135,24 @@ TEST_P(DemoTeste, cada_linha_pendente_gera_um_evento_valido_no_esquema) {
                        "id_contacloud = ? AND id_contribuinte = ? AND flg_status = 'PENDENTE' "
                        "ORDER BY id_log"),
         {demo.IdContaCloud, demo.IdContribuinte});
-    std::map<int, qint64> linhas;
+    std::multimap<int, qint64> linhas;
     while (q.next()) {
-        linhas[q.value(1).toInt()] = q.value(0).toLongLong();
+        linhas.emplace(q.value(1).toInt(), q.value(0).toLongLong());
     }
-    ASSERT_EQ(linhas.size(), eventos.size());
+    // Two providers of the month: two R-2010 events; one of every other event.
     for (const auto& [evento, fabricaXsd] : eventos) {
+        EXPECT_EQ(linhas.count(evento), evento == 2010 ? 2U : 1U) << evento;
+    }
+    ASSERT_EQ(linhas.size(), eventos.size() + 1);
+    for (const auto& [evento, idLog] : linhas) {
         SCOPED_TRACE("R-" + std::to_string(evento));
-        ASSERT_EQ(linhas.count(evento), 1U);
+        const auto& fabricaXsd = eventos.at(evento);
         const auto gerador = fabricaXsd.first(*dados);
         gerador->SetIdContaCloud(static_cast<int>(demo.IdContaCloud));
         gerador->SetIdContribuinte(static_cast<int>(demo.IdContribuinte));
         gerador->SetIdUsuario(static_cast<int>(demo.IdUsuario));
         QString tx2;
-        ASSERT_NO_THROW(tx2 = gerador->TX2DoLog(linhas[evento]));
+        ASSERT_NO_THROW(tx2 = gerador->TX2DoLog(idLog));
         ASSERT_FALSE(tx2.isEmpty()) << "sem dados de registro";
         EXPECT_EQ(Validar(tx2, demo.NomeCertificado, fabricaXsd.second + "-v1_04_00.xsd"), "")
             << tx2.toStdString();

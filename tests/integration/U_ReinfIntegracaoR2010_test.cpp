@@ -202,9 +202,10 @@ protected:
     }
 };
 
-// Every item of every document of the month adds into the totals; the retention is net of the
-// subcontracted one, item by item, nulls as zero; items come by service type, documents by
-// emission, suspensions of one process and code add up.
+// Every item of every document of the event adds into the totals, except the gross total, which
+// is the documents' own gross values; the retention is net of the subcontracted one, item by
+// item, nulls as zero; items come by service type, documents by emission, suspensions of one
+// process and code add up.
 TEST_P(ServicosTeste, r2010_periodo_completo) {
     ASSERT_NO_THROW(Periodo(QStringLiteral("T")));
     const qint64 IdLog = LogPendente(2010, QDate(2019, 1, 1));
@@ -216,7 +217,7 @@ TEST_P(ServicosTeste, r2010_periodo_completo) {
                 QStringLiteral("indRetif_4=1"), QStringLiteral("perApur_6=2019-01"),
                 QStringLiteral("tpInscEstab_15=1"), QStringLiteral("nrInscEstab_16=11222333000181"),
                 QStringLiteral("indObra_17=0"), QStringLiteral("cnpjPrestador_19=33000167000101"),
-                QStringLiteral("vlrTotalBruto_20=6626,96"),
+                QStringLiteral("vlrTotalBruto_20=6526,96"),
                 QStringLiteral("vlrTotalBaseRet_21=6626,96"),
                 QStringLiteral("vlrTotalRetPrinc_22=690,46"),
                 QStringLiteral("vlrTotalRetAdic_23=140,54"),
@@ -248,7 +249,7 @@ TEST_P(ServicosTeste, r2020_periodo_completo_com_tomador) {
                         QStringLiteral("indObra_20=0"),
                         QStringLiteral("tpInscTomador_18=1"),
                         QStringLiteral("nrInscTomador_19=33000167000101"),
-                        QStringLiteral("vlrTotalBruto_21=6626,96"),
+                        QStringLiteral("vlrTotalBruto_21=6526,96"),
                         QStringLiteral("vlrTotalBaseRet_22=6626,96"),
                         QStringLiteral("vlrTotalRetPrinc_23=690,46"),
                         QStringLiteral("vlrTotalRetAdic_24=140,54"),
@@ -286,24 +287,106 @@ TEST_P(ServicosTeste, retificacao_pelo_recibo_anterior) {
     }
 }
 
-// Two providers are two register rows: the header and totals are those of the first (by
-// establishment and counterpart), while the document blocks cover the whole period.
-TEST_P(ServicosTeste, dois_prestadores_cabecalho_do_primeiro_documentos_de_todos) {
+// The authority keys these events by establishment and counterpart: each key of the month is an
+// event of its own, with its own header, totals, documents and processes, and every one of them
+// validates. Nothing of one provider leaks into another's event.
+TEST_P(ServicosTeste, um_evento_por_estabelecimento_e_contraparte) {
     ASSERT_NO_THROW({
-        Documento(100, QDate(2019, 1, 5), QStringLiteral("T"), 2, QStringLiteral("1"),
-                  QStringLiteral("1"), QStringLiteral("10.00"), QString());
-        Item(100, 1, 2, {QStringLiteral("10.00"), QString(), QString(), QString(), QString()});
-        Documento(101, QDate(2019, 1, 6), QStringLiteral("T"), 1, QStringLiteral("1"),
-                  QStringLiteral("2"), QStringLiteral("20.00"), QString());
-        Item(101, 2, 2, {QStringLiteral("20.00"), QString(), QString(), QString(), QString()});
+        // Provider 1 at the head office: two documents, one with a suspension.
+        Documento(100, QDate(2019, 1, 5), QStringLiteral("T"), 1, QStringLiteral("1"),
+                  QStringLiteral("1"), QStringLiteral("1000.00"), QString());
+        Item(100, 1, 2,
+             {QStringLiteral("900.00"), QStringLiteral("99.00"), QString(), QString(), QString()});
+        Documento(101, QDate(2019, 1, 9), QStringLiteral("T"), 1, QStringLiteral("1"),
+                  QStringLiteral("2"), QStringLiteral("500.00"), QString());
+        Item(101, 2, 2,
+             {QStringLiteral("500.00"), QStringLiteral("55.00"), QString(), QString(), QString()});
+        Suspensao(101, 2, 1, 1, QStringLiteral("20.00"), QVariant());
+        // Provider 2 at the head office.
+        Documento(102, QDate(2019, 1, 6), QStringLiteral("T"), 2, QStringLiteral("1"),
+                  QStringLiteral("3"), QStringLiteral("300.00"), QString());
+        Item(102, 3, 2,
+             {QStringLiteral("300.00"), QStringLiteral("33.00"), QString(), QString(), QString()});
+        // Provider 1 at the branch.
+        Documento(103, QDate(2019, 1, 7), QStringLiteral("T"), 1, QStringLiteral("1"),
+                  QStringLiteral("4"), QStringLiteral("70.00"), QString(), 12);
+        Item(103, 4, 2,
+             {QStringLiteral("70.00"), QStringLiteral("7.70"), QString(), QString(), QString()});
     });
-    const QString Texto = TX2DoLog<TReinfIntegracaoR2010>(LogPendente(2010, QDate(2019, 1, 1)));
-    EXPECT_TRUE(Texto.contains(
-        QStringLiteral("cnpjPrestador_19=33000167000101\n\rvlrTotalBruto_20=20,00\n\r")))
-        << Texto.toStdString();
-    EXPECT_EQ(Texto.count(QStringLiteral("INCLUIRNFS_28")), 2) << Texto.toStdString();
-    EXPECT_TRUE(Texto.contains(QStringLiteral("numDocto_30=1\n\r")));
-    EXPECT_TRUE(Texto.contains(QStringLiteral("numDocto_30=2\n\r")));
+    const QString P1 = QStringLiteral("33000167000101");
+    const QString P2 = QStringLiteral("60701190000104");
+    struct Caso {
+        int Estabelecimento;
+        QString Prestador;
+        QString Cabecalho;
+        QStringList Documentos;
+        bool Processo;
+    };
+    const Caso Casos[] = {
+        {10,
+         P1,
+         QStringLiteral("nrInscEstab_16=11222333000181\n\rindObra_17=0\n\rcnpjPrestador_19=") + P1 +
+             QStringLiteral("\n\rvlrTotalBruto_20=1500,00\n\rvlrTotalBaseRet_21=1400,00\n\r"
+                            "vlrTotalRetPrinc_22=154,00\n\r"),
+         {QStringLiteral("numDocto_30=1\n\r"), QStringLiteral("numDocto_30=2\n\r")},
+         true},
+        {10,
+         P2,
+         QStringLiteral("nrInscEstab_16=11222333000181\n\rindObra_17=0\n\rcnpjPrestador_19=") + P2 +
+             QStringLiteral("\n\rvlrTotalBruto_20=300,00\n\rvlrTotalBaseRet_21=300,00\n\r"
+                            "vlrTotalRetPrinc_22=33,00\n\r"),
+         {QStringLiteral("numDocto_30=3\n\r")},
+         false},
+        {12,
+         P1,
+         QStringLiteral("nrInscEstab_16=11222333000262\n\rindObra_17=1\n\rcnpjPrestador_19=") + P1 +
+             QStringLiteral("\n\rvlrTotalBruto_20=70,00\n\rvlrTotalBaseRet_21=70,00\n\r"
+                            "vlrTotalRetPrinc_22=7,70\n\r"),
+         {QStringLiteral("numDocto_30=4\n\r")},
+         false},
+    };
+    for (const Caso& c : Casos) {
+        SCOPED_TRACE(c.Estabelecimento);
+        SCOPED_TRACE(c.Prestador.toStdString());
+        QString Texto;
+        ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2010>(
+                            LogPendente(2010, QDate(2019, 1, 1), c.Estabelecimento, c.Prestador)));
+        EXPECT_TRUE(Texto.contains(c.Cabecalho)) << Texto.toStdString();
+        EXPECT_EQ(Texto.count(QStringLiteral("INCLUIRNFS_28")), c.Documentos.size())
+            << Texto.toStdString();
+        for (const QString& Documento : c.Documentos) {
+            EXPECT_TRUE(Texto.contains(Documento)) << Texto.toStdString();
+        }
+        EXPECT_EQ(Texto.contains(QStringLiteral("valorPrinc_53=20,00\n\r")), c.Processo)
+            << Texto.toStdString();
+        EXPECT_EQ(Texto.count(QStringLiteral("INCLUIRINFOPROCRETPR_49")), c.Processo ? 1 : 0);
+        EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtTomadorServicos-v1_04_00.xsd")), "");
+    }
+}
+
+// R-2020: each taker of the month is an event of its own.
+TEST_P(ServicosTeste, r2020_um_evento_por_tomador) {
+    ASSERT_NO_THROW({
+        Documento(100, QDate(2019, 1, 5), QStringLiteral("P"), 1, QStringLiteral("1"),
+                  QStringLiteral("1"), QStringLiteral("100.00"), QString());
+        Item(100, 1, 2,
+             {QStringLiteral("100.00"), QStringLiteral("11.00"), QString(), QString(), QString()});
+        Documento(101, QDate(2019, 1, 6), QStringLiteral("P"), 2, QStringLiteral("1"),
+                  QStringLiteral("2"), QStringLiteral("200.00"), QString());
+        Item(101, 2, 2,
+             {QStringLiteral("200.00"), QStringLiteral("22.00"), QString(), QString(), QString()});
+    });
+    for (const auto& [Tomador, Total] :
+         {std::pair{QStringLiteral("33000167000101"), QStringLiteral("100,00")},
+          std::pair{QStringLiteral("60701190000104"), QStringLiteral("200,00")}}) {
+        const QString Texto =
+            TX2DoLog<TReinfIntegracaoR2020>(LogPendente(2020, QDate(2019, 1, 1), 10, Tomador));
+        EXPECT_TRUE(Texto.contains(QStringLiteral("tpInscTomador_18=1\n\rnrInscTomador_19=") +
+                                   Tomador + QStringLiteral("\n\rvlrTotalBruto_21=") + Total))
+            << Texto.toStdString();
+        EXPECT_EQ(Texto.count(QStringLiteral("INCLUIRNFS_28")), 1) << Texto.toStdString();
+        EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtPrestadorServicos-v1_04_00.xsd")), "");
+    }
 }
 
 // A product whose service type is not in the table writes an empty type, after the known

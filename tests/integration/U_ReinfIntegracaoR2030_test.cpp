@@ -68,25 +68,14 @@ protected:
                                QStringLiteral("tpInscEstab_14=1"),
                                QStringLiteral("nrInscEstab_15=11222333000181")};
     }
-    static QStringList Totais(const QString& CampoCnpj) {
-        return {CampoCnpj + QStringLiteral("=28470498000175"),
-                QStringLiteral("vlrTotalRec_18=95000,50"), QStringLiteral("vlrTotalRet_19=3249,99"),
-                QStringLiteral("vlrTotalNRet_20=1500,03")};
-    }
-    // The month's suspensions of both resources, then every line of the first resource.
-    static QStringList ProcessosEDetalhes() {
-        return {QStringLiteral("INCLUIRINFOPROC_31"),
-                QStringLiteral("tpProc_21=2"),
-                QStringLiteral("nrProc_22=00012345620194036100"),
-                QStringLiteral("codSusp_23=1"),
-                QStringLiteral("vlrNRet_29=1200,00"),
-                QStringLiteral("SALVARINFOPROC_31"),
-                QStringLiteral("INCLUIRINFOPROC_31"),
-                QStringLiteral("tpProc_21=1"),
-                QStringLiteral("nrProc_22=10880723456201911"),
-                QStringLiteral("codSusp_23=2"),
-                QStringLiteral("vlrNRet_29=0,00"),
-                QStringLiteral("SALVARINFOPROC_31"),
+    // Every resource of the month is a block of its own: its totals, then its lines and its
+    // suspensions of that month only.
+    static QStringList Blocos(const QString& Bloco, const QString& CampoCnpj) {
+        return {QStringLiteral("INCLUIR") + Bloco,
+                CampoCnpj + QStringLiteral("=28470498000175"),
+                QStringLiteral("vlrTotalRec_18=95000,50"),
+                QStringLiteral("vlrTotalRet_19=4750,02"),
+                QStringLiteral("vlrTotalNRet_20=1000,00"),
                 QStringLiteral("INCLUIRINFORECURSO_25"),
                 QStringLiteral("tpRepasse_26=1"),
                 QStringLiteral("vlrBruto_27=80000,00"),
@@ -99,23 +88,48 @@ protected:
                 QStringLiteral("vlrRetApur_28=750,02"),
                 QStringLiteral("descRecurso_30=Cota \"A\" & <B> D'Ar"),
                 QStringLiteral("SALVARINFORECURSO_25"),
+                QStringLiteral("INCLUIRINFOPROC_31"),
+                QStringLiteral("tpProc_21=2"),
+                QStringLiteral("nrProc_22=00012345620194036100"),
+                QStringLiteral("codSusp_23=1"),
+                QStringLiteral("vlrNRet_29=1000,00"),
+                QStringLiteral("SALVARINFOPROC_31"),
+                QStringLiteral("INCLUIRINFOPROC_31"),
+                QStringLiteral("tpProc_21=1"),
+                QStringLiteral("nrProc_22=10880723456201911"),
+                QStringLiteral("codSusp_23=2"),
+                QStringLiteral("vlrNRet_29=0,00"),
+                QStringLiteral("SALVARINFOPROC_31"),
+                QStringLiteral("SALVAR") + Bloco,
+                QStringLiteral("INCLUIR") + Bloco,
+                CampoCnpj + QStringLiteral("=61140124000167"),
+                QStringLiteral("vlrTotalRec_18=500,00"),
+                QStringLiteral("vlrTotalRet_19=25,00"),
+                QStringLiteral("vlrTotalNRet_20=200,00"),
                 QStringLiteral("INCLUIRINFORECURSO_25"),
-                QStringLiteral("tpRepasse_26=2"),
-                QStringLiteral("vlrBruto_27=10,00"),
-                QStringLiteral("vlrRetApur_28=0,00"),
-                QStringLiteral("descRecurso_30=Março"),
-                QStringLiteral("SALVARINFORECURSO_25")};
+                QStringLiteral("tpRepasse_26=1"),
+                QStringLiteral("vlrBruto_27=500,00"),
+                QStringLiteral("vlrRetApur_28=25,00"),
+                QStringLiteral("descRecurso_30=Outro"),
+                QStringLiteral("SALVARINFORECURSO_25"),
+                QStringLiteral("INCLUIRINFOPROC_31"),
+                QStringLiteral("tpProc_21=2"),
+                QStringLiteral("nrProc_22=00012345620194036100"),
+                QStringLiteral("codSusp_23=1"),
+                QStringLiteral("vlrNRet_29=200,00"),
+                QStringLiteral("SALVARINFOPROC_31"),
+                QStringLiteral("SALVAR") + Bloco};
     }
 };
 
-// R-2030 closes the resource block before the processes and lines; R-2040 nests them in it.
-TEST_P(RecursosTeste, r2030_bloco_fechado_antes_dos_processos) {
+// Both resources of the month, each with its own totals (those of the month's lines, not of the
+// resource's whole life), lines and suspensions; a line of March stays out.
+TEST_P(RecursosTeste, r2030_todos_os_recursos_do_mes) {
     ASSERT_NO_THROW(Periodo(1));
-    const QString Esperado = TX2(Cabecalho(QStringLiteral("R2030"), QString()) +
-                                 QStringList{QStringLiteral("INCLUIRRECURSOSREC_16")} +
-                                 Totais(QStringLiteral("cnpjOrigRecurso_17")) +
-                                 QStringList{QStringLiteral("SALVARRECURSOSREC_16")} +
-                                 ProcessosEDetalhes() + QStringList{QStringLiteral("SALVARR2030")});
+    const QString Esperado =
+        TX2(Cabecalho(QStringLiteral("R2030"), QString()) +
+            Blocos(QStringLiteral("RECURSOSREC_16"), QStringLiteral("cnpjOrigRecurso_17")) +
+            QStringList{QStringLiteral("SALVARR2030")});
     QString Texto;
     ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2030>(LogPendente(2030, QDate(2019, 2, 1))));
     EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());
@@ -123,15 +137,14 @@ TEST_P(RecursosTeste, r2030_bloco_fechado_antes_dos_processos) {
               "");
 }
 
-TEST_P(RecursosTeste, r2040_retificacao_com_processos_dentro_do_bloco) {
+TEST_P(RecursosTeste, r2040_retificacao_todos_os_recursos_do_mes) {
     ASSERT_NO_THROW(Periodo(2));
     const qint64 IdLog = LogPendente(2040, QDate(2019, 2, 1));
     ReciboAnterior(IdLog, QStringLiteral("1234-01-2019-0001-98765"));
     const QString Esperado =
         TX2(Cabecalho(QStringLiteral("R2040"), QStringLiteral("1234-01-2019-0001-98765")) +
-            QStringList{QStringLiteral("INCLUIRRECURSOSREP_16")} +
-            Totais(QStringLiteral("cnpjAssocDesp_17")) + ProcessosEDetalhes() +
-            QStringList{QStringLiteral("SALVARRECURSOSREP_16"), QStringLiteral("SALVARR2040")});
+            Blocos(QStringLiteral("RECURSOSREP_16"), QStringLiteral("cnpjAssocDesp_17")) +
+            QStringList{QStringLiteral("SALVARR2040")});
     QString Texto;
     ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2040>(IdLog));
     EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());

@@ -39,7 +39,8 @@ protected:
 };
 
 // The month's sales of the establishment add up (nulls as zero); sale types add up by
-// indicator; process rows come one per sale and process, by process type.
+// indicator; each sale type carries the processes of its own sales, with the suspension code the
+// process declared in its table event.
 TEST_P(ProducaoRuralTeste, vendas_do_mes_tipos_e_processos) {
     ASSERT_NO_THROW({
         Venda(1, QDate(2019, 3, 5),
@@ -74,27 +75,27 @@ TEST_P(ProducaoRuralTeste, vendas_do_mes_tipos_e_processos) {
                                   QStringLiteral("INCLUIRTIPOCOM_21"),
                                   QStringLiteral("indCom_22=1"),
                                   QStringLiteral("vlrRecBruta_23=260000,00"),
-                                  QStringLiteral("SALVARTIPOCOM_21"),
-                                  QStringLiteral("INCLUIRTIPOCOM_21"),
-                                  QStringLiteral("indCom_22=9"),
-                                  QStringLiteral("vlrRecBruta_23=38000,75"),
-                                  QStringLiteral("SALVARTIPOCOM_21"),
-                                  QStringLiteral("INCLUIRINFOPROC_30"),
-                                  QStringLiteral("tpProc_31=1"),
-                                  QStringLiteral("nrProc_32=10880723456201911"),
-                                  QStringLiteral("codSusp_33=90"),
-                                  QStringLiteral("vlrCPSusp_34=300,00"),
-                                  QStringLiteral("vlrRatSusp_35=0,00"),
-                                  QStringLiteral("vlrSenarSusp_36=100,00"),
-                                  QStringLiteral("SALVARINFOPROC_30"),
                                   QStringLiteral("INCLUIRINFOPROC_30"),
                                   QStringLiteral("tpProc_31=2"),
                                   QStringLiteral("nrProc_32=00012345620194036100"),
-                                  QStringLiteral("codSusp_33=01"),
+                                  QStringLiteral("codSusp_33=1"),
                                   QStringLiteral("vlrCPSusp_34=1500,00"),
                                   QStringLiteral("vlrRatSusp_35=50,00"),
                                   QStringLiteral("vlrSenarSusp_36=500,00"),
                                   QStringLiteral("SALVARINFOPROC_30"),
+                                  QStringLiteral("SALVARTIPOCOM_21"),
+                                  QStringLiteral("INCLUIRTIPOCOM_21"),
+                                  QStringLiteral("indCom_22=9"),
+                                  QStringLiteral("vlrRecBruta_23=38000,75"),
+                                  QStringLiteral("INCLUIRINFOPROC_30"),
+                                  QStringLiteral("tpProc_31=1"),
+                                  QStringLiteral("nrProc_32=10880723456201911"),
+                                  QStringLiteral("codSusp_33=2"),
+                                  QStringLiteral("vlrCPSusp_34=300,00"),
+                                  QStringLiteral("vlrRatSusp_35=0,00"),
+                                  QStringLiteral("vlrSenarSusp_36=100,00"),
+                                  QStringLiteral("SALVARINFOPROC_30"),
+                                  QStringLiteral("SALVARTIPOCOM_21"),
                                   QStringLiteral("SALVARR2050")});
     QString Texto;
     ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2050>(LogPendente(2050, QDate(2019, 3, 1))));

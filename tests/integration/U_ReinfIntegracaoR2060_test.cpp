@@ -37,9 +37,10 @@ protected:
     }
 };
 
-// The header carries the totals of the establishment with the lowest inscription; activities
-// add up every establishment; the month's adjustments and processes repeat in every activity.
-TEST_P(ReceitaBrutaTeste, atividades_repetem_ajustes_e_processos) {
+// One event per establishment: its header, its activities, and under each activity the
+// adjustments and processes of that activity's revenue only (nothing repeated, so no suspended
+// amount counts twice); the suspension code is the one the process declared.
+TEST_P(ReceitaBrutaTeste, um_evento_por_estabelecimento_ajustes_e_processos_da_atividade) {
     ASSERT_NO_THROW({
         Receita(1, 10, QDate(2019, 4, 5), QStringLiteral("00000025"),
                 {"120000.00", "2000.00", "500.00", "118500.00", "1000.00", "120000.00", "5332.50"});
@@ -55,65 +56,82 @@ TEST_P(ReceitaBrutaTeste, atividades_repetem_ajustes_e_processos) {
         Suspensao(2, 12, 2, 2, "100.00");
         Suspensao(1, 10, 1, 1, "900.00");
     });
-    const QStringList Dentro{QStringLiteral("INCLUIRTIPOAJUSTE_36"),
-                             QStringLiteral("tpAjuste_37=1"),
-                             QStringLiteral("codAjuste_38=11"),
-                             QStringLiteral("vlrAjuste_39=250,10"),
-                             QStringLiteral("descAjuste_40=Estorno & <ajuste>'s"),
-                             QStringLiteral("dtAjuste_41=2019-03"),
-                             QStringLiteral("SALVARTIPOAJUSTE_36"),
-                             QStringLiteral("INCLUIRTIPOAJUSTE_36"),
-                             QStringLiteral("tpAjuste_37=0"),
-                             QStringLiteral("codAjuste_38=6"),
-                             QStringLiteral("vlrAjuste_39=1500,00"),
-                             QStringLiteral("descAjuste_40=Vendas \"canceladas\""),
-                             QStringLiteral("dtAjuste_41=2019-04"),
-                             QStringLiteral("SALVARTIPOAJUSTE_36"),
-                             QStringLiteral("INCLUIRINFOPROC_43"),
-                             QStringLiteral("vlrCPRBSusp_19=900,00"),
-                             QStringLiteral("tpProc_20=2"),
-                             QStringLiteral("nrProc_21=00012345620194036100"),
-                             QStringLiteral("codSusp_22=01"),
-                             QStringLiteral("SALVARINFOPROC_43"),
-                             QStringLiteral("INCLUIRINFOPROC_43"),
-                             QStringLiteral("vlrCPRBSusp_19=100,00"),
-                             QStringLiteral("tpProc_20=1"),
-                             QStringLiteral("nrProc_21=10880723456201911"),
-                             QStringLiteral("codSusp_22=90"),
-                             QStringLiteral("SALVARINFOPROC_43")};
-    const QString Esperado = TX2(
-        QStringList{QStringLiteral("INCLUIRR2060"),
-                    QStringLiteral("tpAmb_7=2"),
-                    QStringLiteral("procEmi_8=1"),
-                    QStringLiteral("verProc_9=1.4.00"),
-                    QStringLiteral("tpInsc_11=1"),
-                    QStringLiteral("nrInsc_12=11222333"),
-                    QStringLiteral("indRetif_4=1"),
-                    QStringLiteral("perApur_6=2019-04"),
-                    QStringLiteral("tpInscEstab_15=1"),
-                    QStringLiteral("nrInscEstab_16=11222333000181"),
-                    QStringLiteral("vlrRecBrutaTotal_17=120100,00"),
-                    QStringLiteral("vlrCPApurTotal_18=5335,50"),
-                    QStringLiteral("vlrCPRBSuspTotal_42=1000,00"),
-                    QStringLiteral("INCLUIRTIPOCOD_23"),
-                    QStringLiteral("codAtivEcon_24=00000025"),
-                    QStringLiteral("vlrRecBrutaAtiv_25=120000,00"),
-                    QStringLiteral("vlrExcRecBruta_26=2000,00"),
-                    QStringLiteral("vlrAdicRecBruta_27=500,00"),
-                    QStringLiteral("vlrBcCPRB_28=118500,00"),
-                    QStringLiteral("vlrCPRBapur_29=5332,50")} +
-        Dentro +
-        QStringList{
-            QStringLiteral("SALVARTIPOCOD_23"), QStringLiteral("INCLUIRTIPOCOD_23"),
-            QStringLiteral("codAtivEcon_24=00000030"),
-            QStringLiteral("vlrRecBrutaAtiv_25=80100,40"), QStringLiteral("vlrExcRecBruta_26=0,00"),
-            QStringLiteral("vlrAdicRecBruta_27=0,00"), QStringLiteral("vlrBcCPRB_28=80100,40"),
-            QStringLiteral("vlrCPRBapur_29=2403,01")} +
-        Dentro + QStringList{QStringLiteral("SALVARTIPOCOD_23"), QStringLiteral("SALVARR2060")});
-    QString Texto;
-    ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2060>(LogPendente(2060, QDate(2019, 4, 1))));
-    EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());
-    EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtInfoCPRB-v1_04_00.xsd")), "");
+    const QStringList Abertura{
+        QStringLiteral("INCLUIRR2060"),    QStringLiteral("tpAmb_7=2"),
+        QStringLiteral("procEmi_8=1"),     QStringLiteral("verProc_9=1.4.00"),
+        QStringLiteral("tpInsc_11=1"),     QStringLiteral("nrInsc_12=11222333"),
+        QStringLiteral("indRetif_4=1"),    QStringLiteral("perApur_6=2019-04"),
+        QStringLiteral("tpInscEstab_15=1")};
+    const QString Matriz =
+        TX2(Abertura + QStringList{QStringLiteral("nrInscEstab_16=11222333000181"),
+                                   QStringLiteral("vlrRecBrutaTotal_17=120100,00"),
+                                   QStringLiteral("vlrCPApurTotal_18=5335,50"),
+                                   QStringLiteral("vlrCPRBSuspTotal_42=1000,00"),
+                                   QStringLiteral("INCLUIRTIPOCOD_23"),
+                                   QStringLiteral("codAtivEcon_24=00000025"),
+                                   QStringLiteral("vlrRecBrutaAtiv_25=120000,00"),
+                                   QStringLiteral("vlrExcRecBruta_26=2000,00"),
+                                   QStringLiteral("vlrAdicRecBruta_27=500,00"),
+                                   QStringLiteral("vlrBcCPRB_28=118500,00"),
+                                   QStringLiteral("vlrCPRBapur_29=5332,50"),
+                                   QStringLiteral("INCLUIRTIPOAJUSTE_36"),
+                                   QStringLiteral("tpAjuste_37=0"),
+                                   QStringLiteral("codAjuste_38=6"),
+                                   QStringLiteral("vlrAjuste_39=1500,00"),
+                                   QStringLiteral("descAjuste_40=Vendas \"canceladas\""),
+                                   QStringLiteral("dtAjuste_41=2019-04"),
+                                   QStringLiteral("SALVARTIPOAJUSTE_36"),
+                                   QStringLiteral("INCLUIRINFOPROC_43"),
+                                   QStringLiteral("vlrCPRBSusp_19=900,00"),
+                                   QStringLiteral("tpProc_20=2"),
+                                   QStringLiteral("nrProc_21=00012345620194036100"),
+                                   QStringLiteral("codSusp_22=1"),
+                                   QStringLiteral("SALVARINFOPROC_43"),
+                                   QStringLiteral("SALVARTIPOCOD_23"),
+                                   QStringLiteral("INCLUIRTIPOCOD_23"),
+                                   QStringLiteral("codAtivEcon_24=00000030"),
+                                   QStringLiteral("vlrRecBrutaAtiv_25=100,00"),
+                                   QStringLiteral("vlrExcRecBruta_26=0,00"),
+                                   QStringLiteral("vlrAdicRecBruta_27=0,00"),
+                                   QStringLiteral("vlrBcCPRB_28=100,00"),
+                                   QStringLiteral("vlrCPRBapur_29=3,00"),
+                                   QStringLiteral("SALVARTIPOCOD_23"),
+                                   QStringLiteral("SALVARR2060")});
+    const QString Filial =
+        TX2(Abertura + QStringList{QStringLiteral("nrInscEstab_16=11222333000262"),
+                                   QStringLiteral("vlrRecBrutaTotal_17=80000,40"),
+                                   QStringLiteral("vlrCPApurTotal_18=2400,01"),
+                                   QStringLiteral("vlrCPRBSuspTotal_42=0,00"),
+                                   QStringLiteral("INCLUIRTIPOCOD_23"),
+                                   QStringLiteral("codAtivEcon_24=00000030"),
+                                   QStringLiteral("vlrRecBrutaAtiv_25=80000,40"),
+                                   QStringLiteral("vlrExcRecBruta_26=0,00"),
+                                   QStringLiteral("vlrAdicRecBruta_27=0,00"),
+                                   QStringLiteral("vlrBcCPRB_28=80000,40"),
+                                   QStringLiteral("vlrCPRBapur_29=2400,01"),
+                                   QStringLiteral("INCLUIRTIPOAJUSTE_36"),
+                                   QStringLiteral("tpAjuste_37=1"),
+                                   QStringLiteral("codAjuste_38=11"),
+                                   QStringLiteral("vlrAjuste_39=250,10"),
+                                   QStringLiteral("descAjuste_40=Estorno & <ajuste>'s"),
+                                   QStringLiteral("dtAjuste_41=2019-03"),
+                                   QStringLiteral("SALVARTIPOAJUSTE_36"),
+                                   QStringLiteral("INCLUIRINFOPROC_43"),
+                                   QStringLiteral("vlrCPRBSusp_19=100,00"),
+                                   QStringLiteral("tpProc_20=1"),
+                                   QStringLiteral("nrProc_21=10880723456201911"),
+                                   QStringLiteral("codSusp_22=2"),
+                                   QStringLiteral("SALVARINFOPROC_43"),
+                                   QStringLiteral("SALVARTIPOCOD_23"),
+                                   QStringLiteral("SALVARR2060")});
+    for (const auto& [Estabelecimento, Esperado] : {std::pair{10, Matriz}, {12, Filial}}) {
+        SCOPED_TRACE(Estabelecimento);
+        QString Texto;
+        ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR2060>(
+                            LogPendente(2060, QDate(2019, 4, 1), Estabelecimento)));
+        EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());
+        EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtInfoCPRB-v1_04_00.xsd")), "");
+    }
 }
 
 INSTANCIAR_MOTORES(ReceitaBrutaTeste);

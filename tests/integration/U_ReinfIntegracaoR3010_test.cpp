@@ -48,10 +48,11 @@ protected:
     }
 };
 
-// The first show of the day: its bulletin with the ticket totals, its tickets (sold times
-// price, nulls as zero, returns not deducted), other revenues and processes; a second show of
-// the same day stays out.
-TEST_P(EspetaculoTeste, primeiro_espetaculo_do_dia_completo_e_retificado) {
+// The day's shows at one establishment are one event: the header adds them up, each show is a
+// bulletin with its ticket totals, its tickets (sold times price, nulls as zero, returns not
+// deducted) and other revenues; the processes of the day add up per process and suspension,
+// with the code the process declared.
+TEST_P(EspetaculoTeste, espetaculos_do_dia_um_boletim_cada_e_retificado) {
     ASSERT_NO_THROW({
         Espetaculo(2, QDate(2019, 3, 10), "1.00", "1.00", "1.00");
         Espetaculo(1, QDate(2019, 3, 10), "150000.00", "50000.00", "889500.00");
@@ -87,11 +88,11 @@ TEST_P(EspetaculoTeste, primeiro_espetaculo_do_dia_completo_e_retificado) {
              QStringLiteral("dtApuracao_6=2019-03-10"),
              QStringLiteral("tpInscEstab_14=1"),
              QStringLiteral("nrInscEstab_15=11222333000181"),
-             QStringLiteral("vlrReceitaTotal_43=889500,00"),
-             QStringLiteral("vlrCP_44=44475,00"),
-             QStringLiteral("vlrReceitaClubes_49=200000,00"),
-             QStringLiteral("vlrRetParc_50=1000,00"),
-             QStringLiteral("vlrCPSuspTotal_52=2500,00"),
+             QStringLiteral("vlrReceitaTotal_43=889501,00"),
+             QStringLiteral("vlrCP_44=88950,00"),
+             QStringLiteral("vlrReceitaClubes_49=200002,00"),
+             QStringLiteral("vlrRetParc_50=2000,00"),
+             QStringLiteral("vlrCPSuspTotal_52=5000,00"),
              QStringLiteral("INCLUIRBOLETIM_16"),
              QStringLiteral("nrBoletim_17=0001"),
              QStringLiteral("tpCompeticao_18=1"),
@@ -106,7 +107,6 @@ TEST_P(EspetaculoTeste, primeiro_espetaculo_do_dia_completo_e_retificado) {
              QStringLiteral("uf_27=SP"),
              QStringLiteral("qtdePagantes_28=18750"),
              QStringLiteral("qtdeNaoPagantes_29=1500"),
-             QStringLiteral("SALVARBOLETIM_16"),
              QStringLiteral("INCLUIRRECEITAINGRESSOS_30"),
              QStringLiteral("tpIngresso_31=1"),
              QStringLiteral("descIngr_32=Arquibancada \"Norte\""),
@@ -144,17 +144,47 @@ TEST_P(EspetaculoTeste, primeiro_espetaculo_do_dia_completo_e_retificado) {
              QStringLiteral("vlrReceita_40=12000,00"),
              QStringLiteral("descReceita_41=Placas & <faixas>"),
              QStringLiteral("SALVAROUTRASRECEITAS_38"),
-             QStringLiteral("INCLUIRINFOPROC_53"),
-             QStringLiteral("vlrCPSusp_45=2000,00"),
-             QStringLiteral("tpProc_46=2"),
-             QStringLiteral("nrProc_47=00012345620194036100"),
-             QStringLiteral("codSusp_48=01"),
-             QStringLiteral("SALVARINFOPROC_53"),
+             QStringLiteral("SALVARBOLETIM_16"),
+             QStringLiteral("INCLUIRBOLETIM_16"),
+             QStringLiteral("nrBoletim_17=0001"),
+             QStringLiteral("tpCompeticao_18=1"),
+             QStringLiteral("categEvento_19=3"),
+             QStringLiteral("modDesportiva_20=Futebol"),
+             QStringLiteral("nomeCompeticao_21=Oficial"),
+             QStringLiteral("cnpjMandante_22=61563474000136"),
+             QStringLiteral("cnpjVisitante_23=43163953000183"),
+             QStringLiteral("nomeVisitante_24=Esporte Clube \"Visitante\" & Cia"),
+             QStringLiteral("pracaDesportiva_25=Estádio Municipal D'Ouro"),
+             QStringLiteral("codMunic_26=3550308"),
+             QStringLiteral("uf_27=SP"),
+             QStringLiteral("qtdePagantes_28=1"),
+             QStringLiteral("qtdeNaoPagantes_29=1"),
+             QStringLiteral("INCLUIRRECEITAINGRESSOS_30"),
+             QStringLiteral("tpIngresso_31=1"),
+             QStringLiteral("descIngr_32=Outro jogo"),
+             QStringLiteral("qtdeIngrVenda_33=1"),
+             QStringLiteral("qtdeIngrVendidos_34=1"),
+             QStringLiteral("qtdeIngrDev_35=0"),
+             QStringLiteral("precoIndiv_36=1,00"),
+             QStringLiteral("vlrTotal_37=1,00"),
+             QStringLiteral("SALVARRECEITAINGRESSOS_30"),
+             QStringLiteral("INCLUIROUTRASRECEITAS_38"),
+             QStringLiteral("tpReceita_39=1"),
+             QStringLiteral("vlrReceita_40=1,00"),
+             QStringLiteral("descReceita_41=Outro jogo"),
+             QStringLiteral("SALVAROUTRASRECEITAS_38"),
+             QStringLiteral("SALVARBOLETIM_16"),
              QStringLiteral("INCLUIRINFOPROC_53"),
              QStringLiteral("vlrCPSusp_45=500,00"),
              QStringLiteral("tpProc_46=1"),
              QStringLiteral("nrProc_47=10880723456201911"),
-             QStringLiteral("codSusp_48=90"),
+             QStringLiteral("codSusp_48=2"),
+             QStringLiteral("SALVARINFOPROC_53"),
+             QStringLiteral("INCLUIRINFOPROC_53"),
+             QStringLiteral("vlrCPSusp_45=2000,00"),
+             QStringLiteral("tpProc_46=2"),
+             QStringLiteral("nrProc_47=00012345620194036100"),
+             QStringLiteral("codSusp_48=1"),
              QStringLiteral("SALVARINFOPROC_53"),
              QStringLiteral("SALVARR3010")});
     QString Texto;

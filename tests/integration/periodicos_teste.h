@@ -58,14 +58,19 @@ protected:
              {Processo, Suspensao, Indicador, QDate(2018, 1, 10)});
     }
 
-    // The one pending log row of an event type and period (or day), as the triggers left it.
-    qint64 LogPendente(int Tipo, const QDate& Periodo) const {
+    // The one pending log row of an event type and period (or day), as the triggers left it;
+    // with Estabelecimento (and Contraparte, the counterpart's inscription), the one of that key.
+    qint64 LogPendente(int Tipo, const QDate& Periodo, int Estabelecimento = 0,
+                       const QString& Contraparte = QString()) const {
         QSqlQuery q = Banco::Executar(
             db(),
             QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE id_contacloud = 1 AND "
                            "id_contribuinte = 10 AND tipo_id_registro = ? AND "
-                           "dta_apuracao_doc = ? AND flg_status = 'PENDENTE' ORDER BY id_log"),
-            {Tipo, Periodo});
+                           "dta_apuracao_doc = ? AND flg_status = 'PENDENTE' "
+                           "AND (? = 0 OR id_estabelecimento = ?) "
+                           "AND (? = '-' OR nr_insc_contraparte = ?) ORDER BY id_log"),
+            {Tipo, Periodo, Estabelecimento, Estabelecimento,
+             Contraparte.isEmpty() ? QStringLiteral("-") : Contraparte, Contraparte});
         if (!q.next()) {
             ADD_FAILURE() << "nenhuma linha pendente do tipo " << Tipo;
             return 0;
