@@ -96,7 +96,8 @@ TEST_P(GatilhosTeste, deletions_keep_what_the_exclusion_names) {
     while (q.next()) {
         QStringList l;
         for (int i = 0; i < 9; ++i) {
-            l << (i >= 7 ? Data(q.value(i)) : q.value(i).toString());
+            const QVariant v = q.value(i);
+            l << (v.isNull() ? QString() : i >= 7 ? Data(v) : v.toString());
         }
         linhas << l.join(QLatin1Char('|'));
     }
