@@ -37,9 +37,9 @@ QDate LerData(const QVariant& Valor) {
     return Data;
 }
 
-QDate DataOuZero(const QVariant& Valor) {
+QString Formatar(const QVariant& Valor, const QString& Formato) {
     const QDate Data = LerData(Valor);
-    return Data.isValid() ? Data : QDate(1899, 12, 30);
+    return Data.isValid() ? Data.toString(Formato) : QString();
 }
 
 } // namespace
@@ -81,14 +81,19 @@ QString FormatarValorTX2(const QVariant& Valor) {
 }
 
 QString FormatarDataTX2(const QVariant& Data) {
-    return DataOuZero(Data).toString(QStringLiteral("yyyy-MM-dd"));
+    return Formatar(Data, QStringLiteral("yyyy-MM-dd"));
 }
 
 QString FormatarPeriodoTX2(const QVariant& Data) {
-    return DataOuZero(Data).toString(QStringLiteral("yyyy-MM"));
+    return Formatar(Data, QStringLiteral("yyyy-MM"));
 }
 
 QString FormatarPeriodoOuVazioTX2(const QVariant& Data) {
-    const QDate Lida = LerData(Data);
-    return Lida.isValid() ? Lida.toString(QStringLiteral("yyyy-MM")) : QString();
+    return FormatarPeriodoTX2(Data);
+}
+
+QString InscricaoTX2(const QVariant& NumInscricao) {
+    const QString Numero = NumInscricao.isNull() ? QString() : NumInscricao.toString().trimmed();
+    // A CPF has no root: the authority knows a person by the whole number.
+    return Numero.size() == 11 ? Numero : Numero.left(8);
 }

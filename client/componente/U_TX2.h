@@ -25,9 +25,13 @@ private:
 // Amounts with the pattern "######0.00": no thousands separator, two decimals, a comma as the
 // decimal separator, rounded half away from zero from the exact decimal value. Null is "0,00".
 QString FormatarValorTX2(const QVariant& Valor);
-// Dates "YYYY-MM-DD" and periods "YYYY-MM". A null date comes out as the zero date of the
-// original date type, 30 December 1899, as the generators always did.
+// Dates "YYYY-MM-DD" and periods "YYYY-MM". A null date is an empty value, never a made-up
+// date: the component leaves an empty optional field out, and refuses an empty required one
+// (the registers refuse to save a row without one).
 QString FormatarDataTX2(const QVariant& Data);
 QString FormatarPeriodoTX2(const QVariant& Data);
-// End-of-validity fields: a null date is an empty value.
+// End-of-validity fields; the same as FormatarPeriodoTX2.
 QString FormatarPeriodoOuVazioTX2(const QVariant& Data);
+// nrInsc of the contributor: the CNPJ's root (its first 8 digits), or the whole CPF (11).
+// Also the employer document the component takes.
+QString InscricaoTX2(const QVariant& NumInscricao);

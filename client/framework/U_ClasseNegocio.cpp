@@ -105,6 +105,13 @@ QString TextoCampo(const TDataSet& DataSet, const QString& Campo) {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
+void ExigirData(const TDataSet& DataSet, const QString& Campo, const QString& Rotulo,
+                TTipoOperacao Operacao) {
+    if (Operacao != toExclusao && !DataCampo(DataSet, Campo).isValid()) {
+        throw EValidacao(QStringLiteral("\"%1\" é obrigatória.").arg(Rotulo));
+    }
+}
+
 QDate DataCampo(const TDataSet& DataSet, const QString& Campo) {
     const QVariant v = DataSet.Value(Campo);
     if (v.isNull()) {

@@ -84,6 +84,11 @@ QVariantMap ParametrosLogin();
 QString TextoCampo(const TDataSet& DataSet, const QString& Campo);
 // A date field (QDate on PostgreSQL, ISO text on SQLite); invalid for null.
 QDate DataCampo(const TDataSet& DataSet, const QString& Campo);
+// Refuses a row without the date Campo ("\"Rotulo\" é obrigatória."): the event would carry no
+// date where its schema requires one. A deletion passes, so a row stored without the date can
+// still be removed.
+void ExigirData(const TDataSet& DataSet, const QString& Campo, const QString& Rotulo,
+                TTipoOperacao Operacao);
 // Sets a field during validation (only while the row is being inserted or edited).
 void DefinirCampo(TDataSet& DataSet, const QString& Campo, const QVariant& Valor);
 // The amounts that the registers store as 0 rather than null.

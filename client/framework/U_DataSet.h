@@ -147,6 +147,8 @@ public:
     // placeholders of the same names. Null Mestre unlinks.
     void SetMaster(TDataSet* Mestre, const QString& MasterFields);
     TDataSet* Master() const { return FMestre; }
+    // The datasets linked to this one as their master, in the order they were linked.
+    const std::vector<TDataSet*>& Detalhes() const { return FDetalhes; }
     const QString& MasterFields() const { return FMasterFields; }
 
 signals:

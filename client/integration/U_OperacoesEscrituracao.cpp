@@ -103,6 +103,11 @@ QMap<QString, bool> TOperacoesEscrituracao::EventosDoPeriodo(const QDate& Period
 
 qint64 TOperacoesEscrituracao::Inserir(int TipoIdRegistro, const QDate& Periodo,
                                        const QVariantMap& Extras) const {
+    // Every one of these events requires its period: without one it could never be accepted.
+    if (!Periodo.isValid()) {
+        throw std::invalid_argument(
+            QStringLiteral("\"Período de Apuração\" é obrigatório.").toStdString());
+    }
     const TDadosLogin& Login = FConexao.DadosLogin();
     const qint64 Conta = Login.IDContaCloud.toLongLong();
     const qint64 Contribuinte = Login.IDContribuinteLogado.toLongLong();

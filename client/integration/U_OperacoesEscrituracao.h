@@ -21,7 +21,8 @@ public:
 
     // The R-2099 row, with the ticks of the month; returns its id_log.
     qint64 FecharEscrituracao(const QDate& Periodo) const;
-    // The R-2098 row; a null date is inserted as such. Returns its id_log.
+    // The R-2098 row. Returns its id_log. Every operation here refuses a null period
+    // (std::invalid_argument), which its event requires.
     qint64 ReabrirEscrituracao(const QDate& Periodo) const;
     // The R-9000 row. TipoEvento is an item of the exclusion list ("R-2010 - Serviços
     // Tomados") or its first word ("R-2010"); the type code is cut from it. Returns its id_log.

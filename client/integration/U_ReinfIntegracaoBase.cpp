@@ -758,7 +758,7 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     }
     Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
                                     ConfiguracaoIntegracao::TokenSoftwareHouse());
-    Cliente.SetCpfCnpjEmpregador(Campo("CNPJ_CERTIFICADO").left(8));
+    Cliente.SetCpfCnpjEmpregador(InscricaoTX2(Campo("CNPJ_CERTIFICADO")));
     Cliente.SetPincode(Campo("TIPO_CERTIFICADO") == QLatin1String("A1")
                            ? QString()
                            : Segredo::Decifrar(Campo("PIN_CERTIFICADO")));

@@ -19,7 +19,7 @@ void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior) {
 }
 
 QString RaizInscricao(const QVariant& NumInscricao) {
-    return NumInscricao.toString().trimmed().left(8);
+    return InscricaoTX2(NumInscricao);
 }
 
 TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle) {

@@ -25,7 +25,7 @@ using TAbrirConsulta =
 // none), else indRetif_4 "1" alone.
 void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior);
 
-// The CNPJ root: the first 8 characters of the trimmed inscription.
+// nrInsc of the contributor (InscricaoTX2): the CNPJ root, or the whole CPF.
 QString RaizInscricao(const QVariant& NumInscricao);
 
 // The opening of R-2010, R-2020, R-2050, R-2060 and R-3010: the event of Gerador, how it was

@@ -7,12 +7,20 @@ QString TReinfIntegracaoR1000::CodigoEvento() const {
     return QStringLiteral("1000");
 }
 
+// Read through the log row: an exclusion outlives its contributor, so it takes the inscription
+// and validity from the row (kept there when the contributor was deleted).
 QString TReinfIntegracaoR1000::SQLDadosRegistro(qint64 /*IdRegistro*/,
                                                 qint64 /*TipoIdRegistro*/) const {
-    return QStringLiteral("select c.* "
-                          "from tb_contribuinte c "
-                          "where c.id_contacloud = :ID_CONTACLOUD "
-                          "and c.id_contribuinte = :ID_REGISTRO");
+    return QStringLiteral(
+        "select c.*, l.exc_tipo_inscricao, l.exc_num_inscricao, "
+        "       l.exc_ini_valid, l.exc_fim_valid "
+        "  from tb_log_integracao l "
+        "  left join tb_contribuinte c on c.id_contacloud = l.id_contacloud "
+        "       and c.id_contribuinte = l.id_registro "
+        " where l.id_contacloud = :ID_CONTACLOUD "
+        "   and l.id_log = :ID_LOG "
+        "   and (c.id_contribuinte is not null "
+        "        or (l.tipo_alteracao = 'E' and l.exc_num_inscricao is not null))");
 }
 
 QString TReinfIntegracaoR1000::GerarTX2() {
@@ -25,17 +33,24 @@ QString TReinfIntegracaoR1000::GerarTX2() {
     const QString Comando = Alteracao == QLatin1String("E")   ? QStringLiteral("EXCLUIRR1000")
                             : Alteracao == QLatin1String("A") ? QStringLiteral("ALTERARR1000")
                                                               : QStringLiteral("INCLUIRR1000");
+    // The contributor as the authority knows it: kept on the row when it was deleted.
+    const bool Guardado = Comando == QLatin1String("EXCLUIRR1000") &&
+                          !c.Value(QStringLiteral("EXC_NUM_INSCRICAO")).isNull();
+    const auto Identificacao = [&](const char* Registro, const char* Log) {
+        return c.Value(QString::fromLatin1(Guardado ? Log : Registro));
+    };
     TTX2 t;
     t.Comando(Comando);
     t.Campo(QStringLiteral("tpAmb_4"), FtpAmbiente);
     t.Campo(QStringLiteral("procEmi_5"), FprocEmissao);
     t.Campo(QStringLiteral("verProc_6"), FverProc);
-    t.Campo(QStringLiteral("tpInsc_8"), Texto("TIPO_INSCRICAO"));
-    t.Campo(QStringLiteral("nrInsc_9"), Texto("NUM_INSCRICAO").trimmed().left(8));
+    t.Campo(QStringLiteral("tpInsc_8"), Identificacao("TIPO_INSCRICAO", "EXC_TIPO_INSCRICAO"));
+    t.Campo(QStringLiteral("nrInsc_9"),
+            InscricaoTX2(Identificacao("NUM_INSCRICAO", "EXC_NUM_INSCRICAO")));
     t.Campo(QStringLiteral("iniValid_13"),
-            FormatarPeriodoTX2(c.Value(QStringLiteral("DTA_INICIO_OBRIGACAO"))));
+            FormatarPeriodoTX2(Identificacao("DTA_INICIO_OBRIGACAO", "EXC_INI_VALID")));
     t.Campo(QStringLiteral("fimValid_14"),
-            FormatarPeriodoOuVazioTX2(c.Value(QStringLiteral("DTA_FINAL_OBRIGACAO"))));
+            FormatarPeriodoOuVazioTX2(Identificacao("DTA_FINAL_OBRIGACAO", "EXC_FIM_VALID")));
     if (Comando != QLatin1String("EXCLUIRR1000")) {
         const bool EFR = Texto("CLASSIF_TRIB") == QLatin1String("85");
         t.Campo(QStringLiteral("classTrib_16"), Texto("CLASSIF_TRIB"));

@@ -29,7 +29,7 @@ QString TReinfIntegracaoR2099::GerarTX2() {
     TX2.Campo(QStringLiteral("verProc_7"), FverProc);
     TX2.Campo(QStringLiteral("tpInsc_9"), Dados.Value(QStringLiteral("TIPO_INSCRICAO")));
     TX2.Campo(QStringLiteral("nrInsc_10"),
-              Dados.Value(QStringLiteral("NUM_INSCRICAO")).toString().left(8));
+              InscricaoTX2(Dados.Value(QStringLiteral("NUM_INSCRICAO"))));
     TX2.Campo(QStringLiteral("nmResp_12"), Login.NomeUsuario);
     TX2.Campo(QStringLiteral("cpfResp_13"), Login.CPFUsuario);
     TX2.Campo(QStringLiteral("telefone_14"), Login.FoneUsuario);

@@ -7,14 +7,17 @@ QString TReinfIntegracaoR9000::CodigoEvento() const {
     return QStringLiteral("9000");
 }
 
-// The exclusion's data are read back from its own log row.
+// The exclusion's data are read back from its own log row. An R-3010 is the event of a day:
+// its period is the date itself.
 QString TReinfIntegracaoR9000::SQLDadosRegistro(qint64, qint64) const {
     return QStringLiteral(
         "select c.tipo_inscricao, "
         "       c.num_inscricao,  "
         "       'R-'||to_char(l.tipo_id_registro_exclusao) as tipo_registro, "
         "       l.num_recibo_anterior,  "
-        "       to_char(l.dta_apuracao_doc, 'yyyy-mm') as periodo_apuracao "
+        "       case when l.tipo_id_registro_exclusao = 3010 "
+        "            then to_char(l.dta_apuracao_doc, 'yyyy-mm-dd') "
+        "            else to_char(l.dta_apuracao_doc, 'yyyy-mm') end as periodo_apuracao "
         "  from tb_log_integracao l "
         " inner join tb_contribuinte c "
         "    on c.id_contacloud = l.id_contacloud and c.id_contribuinte = l.id_contribuinte "

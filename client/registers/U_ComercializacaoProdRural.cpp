@@ -80,7 +80,9 @@ QString TComercializacaoProdRural::SQLListarDados() const {
 }
 
 void TComercializacaoProdRural::EfetuarPreValidacao(TDataSet& DataSet,
-                                                    TTipoOperacao /*pTipoOperacao*/) const {
+                                                    TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DATA"), QStringLiteral("Data da Comercialização"),
+               pTipoOperacao);
     ZerarNulos(DataSet, {"VLR_REC_BRUTA_TOTAL", "VLR_CONTRIB_PREV_APUR", "VLR_CONTRIB_PREV_GILRAT",
                          "VLR_CONTRIB_SENAR", "VLR_CONTRIB_PREV_SUSP",
                          "VLR_CONTRIB_PREV_GILRAT_SUSP", "VLR_CONTRIB_SENAR_SUSP"});

@@ -279,7 +279,7 @@ QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CN
     Cliente.SetAmbiente(Fiskor_TLB::akPreProducaoReais);
     Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
                                     ConfiguracaoIntegracao::TokenSoftwareHouse());
-    Cliente.SetCpfCnpjEmpregador(CNPJ_Certificado.left(8));
+    Cliente.SetCpfCnpjEmpregador(InscricaoTX2(CNPJ_Certificado));
     Cliente.SetPincode(Segredo::Decifrar(pin_certificado));
     Cliente.SetSenhaCertificado(Segredo::Decifrar(SenhaCertificado));
     // Signed, so that the key, its password and PIN are what is put to the test: an unsigned

@@ -77,7 +77,9 @@ QString TDoctoFiscal::SQLListarDados() const {
         "cab.id_contacloud = :IDCONTACLOUD AND cab.id_contribuinte = :IDCONTRIBUINTELOGADO");
 }
 
-void TDoctoFiscal::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+void TDoctoFiscal::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DTA_EMISSAO"), QStringLiteral("Data de Emissão"),
+               pTipoOperacao);
     const QDate emissao = DataCampo(DataSet, QStringLiteral("DTA_EMISSAO"));
     if (emissao.isValid() &&
         QDateTime(emissao, QTime(0, 0)) > QDateTime::currentDateTime().addDays(60)) {

@@ -84,7 +84,9 @@ QString TEspetaculoDesportivo::SQLListarDados() const {
 }
 
 void TEspetaculoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
-                                                TTipoOperacao /*pTipoOperacao*/) const {
+                                                TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DTA_ESPETACULO"), QStringLiteral("Data do Espetáculo"),
+               pTipoOperacao);
     const QDate data = DataCampo(DataSet, QStringLiteral("DTA_ESPETACULO"));
     if (data.isValid() && QDateTime(data, QTime(0, 0)) > QDateTime::currentDateTime().addDays(60)) {
         throw EValidacao(QStringLiteral("Data do Espetáculo inválida\r\rÉ permitido data até 60 "

@@ -34,6 +34,11 @@ QString TInfoSuspensao::SQLListarDados() const {
         "s.id_contribuinte = :ID_CONTRIBUINTE  AND s.id_proc_adm_jud = :ID_PROC_ADM_JUD ");
 }
 
+void TInfoSuspensao::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DTA_DECISAO"), QStringLiteral("Data decisão"),
+               pTipoOperacao);
+}
+
 qint64 TInfoSuspensao::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_INFO_SUSP"));
 }

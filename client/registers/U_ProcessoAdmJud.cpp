@@ -1,5 +1,8 @@
 #include "U_ProcessoAdmJud.h"
 
+#include "U_Banco.h"
+#include "U_DMDados.h"
+
 namespace {
 
 using C = TColuna;
@@ -41,8 +44,31 @@ QString TProcessoAdmJud::SQLListarDados() const {
         "WHERE c.id_contacloud = :IDCONTACLOUD AND c.id_contribuinte = :IDCONTRIBUINTELOGADO");
 }
 
-void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet,
-                                          TTipoOperacao /*pTipoOperacao*/) const {
+namespace {
+
+// The suspensions the process will have once saved: those of the form's suspension list when
+// it is linked to the row (pending changes included), else those stored.
+qint64 QuantidadeSuspensoes(TDM_Dados& Dados, const TDataSet& Processo) {
+    for (const TDataSet* Detalhe : Processo.Detalhes()) {
+        if (Detalhe->UpdatingTable().compare(QLatin1String("TB_INFO_SUSP"), Qt::CaseInsensitive) ==
+                0 &&
+            Detalhe->Active()) {
+            return Detalhe->RecordCount();
+        }
+    }
+    return Banco::Valor(Dados.OS_DBSERVER(),
+                        QStringLiteral("select count(*) from tb_info_susp s "
+                                       " where s.id_contacloud = ? and s.id_contribuinte = ? "
+                                       "   and s.id_proc_adm_jud = ?"),
+                        {Processo.Value(QStringLiteral("ID_CONTACLOUD")),
+                         Processo.Value(QStringLiteral("ID_CONTRIBUINTE")),
+                         Processo.Value(QStringLiteral("ID_PROC_ADM_JUD"))})
+        .toLongLong();
+}
+
+} // namespace
+
+void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
     const QDate inicio = DataCampo(DataSet, QStringLiteral("PER_INICIAL"));
     if (!inicio.isValid()) {
         throw EValidacao(QStringLiteral("\"Início da Validade\" é obrigatório."));
@@ -73,6 +99,11 @@ void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet,
                 throw EValidacao(QString::fromUtf8(mensagem));
             }
         }
+    }
+    // R-1070 requires at least one suspension; a deletion takes them along.
+    if (pTipoOperacao != toExclusao && QuantidadeSuspensoes(Conexao(), DataSet) == 0) {
+        throw EValidacao(QStringLiteral("Informe ao menos uma Informação de Suspensão do "
+                                        "processo (aba \"Informações de Suspensão\")."));
     }
 }
 

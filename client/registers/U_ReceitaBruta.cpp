@@ -73,7 +73,9 @@ QString TReceitaBruta::SQLListarDados() const {
         ":IDCONTRIBUINTELOGADO");
 }
 
-void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DTA_LANCAMENTO"), QStringLiteral("Data de Lançamento"),
+               pTipoOperacao);
     const QDate lancamento = DataCampo(DataSet, QStringLiteral("DTA_LANCAMENTO"));
     if (lancamento.isValid() &&
         QDateTime(lancamento, QTime(0, 0)) > QDateTime::currentDateTime().addDays(60)) {
@@ -120,7 +122,9 @@ QString TReceitaBrutaAjustes::SQLListarDados() const {
 }
 
 void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
-                                               TTipoOperacao /*pTipoOperacao*/) const {
+                                               TTipoOperacao pTipoOperacao) const {
+    ExigirData(DataSet, QStringLiteral("DTA_AJUSTE"), QStringLiteral("Data do Ajuste"),
+               pTipoOperacao);
     ZerarNulos(DataSet, {"VLR_AJUSTE"});
 }
 

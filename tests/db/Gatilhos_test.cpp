@@ -77,6 +77,46 @@ TEST_P(GatilhosTeste, process_changes_give_one_r1070_row_each) {
                                             QStringLiteral("E|100|PENDENTE|1|7")}));
 }
 
+// The exclusion outlives its register row: the delete keeps on the log row what the event
+// names (inscription or process, and validity); other rows carry none of it.
+TEST_P(GatilhosTeste, deletions_keep_what_the_exclusion_names) {
+    CriarContribuinte(1, 10, 1);
+    CriarContribuinte(1, 11, 1);
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET tipo_inscricao = 2, "
+                        "num_inscricao = '11144477735', dta_final_obrigacao = ? "
+                        "WHERE id_contribuinte = 11"),
+         {QDate(2020, 6, 1)});
+    CriarProcesso(1, 10, 100, 1);
+    Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET per_final = ? WHERE id_proc_adm_jud = 100"),
+         {QDate(2019, 12, 1)});
+    Exec(QStringLiteral("DELETE FROM tb_info_susp"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 100"));
+    Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 11"));
+    QSqlQuery q = Banco::Executar(
+        db(), QStringLiteral("SELECT tipo_id_registro, id_registro, tipo_alteracao, "
+                             "exc_tipo_inscricao, exc_num_inscricao, exc_tipo_processo, "
+                             "exc_num_processo, exc_ini_valid, exc_fim_valid "
+                             "FROM tb_log_integracao ORDER BY id_log"));
+    QStringList linhas;
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < 9; ++i) {
+            const QVariant v = q.value(i);
+            l << (v.isNull() ? QString() : i >= 7 ? Data(v) : v.toString());
+        }
+        linhas << l.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(linhas, (QStringList{
+                          QStringLiteral("1000|10|I||||||"),
+                          QStringLiteral("1000|11|I||||||"),
+                          QStringLiteral("1000|11|A||||||"),
+                          QStringLiteral("1070|100|I||||||"),
+                          QStringLiteral("1070|100|A||||||"),
+                          QStringLiteral("1070|100|E|||1|12345678901234567|2019-01-01|2019-12-01"),
+                          QStringLiteral("1000|11|E|2|11144477735|||2019-01-01|2020-06-01"),
+                      }));
+}
+
 TEST_P(GatilhosTeste, child_rows_alter_their_parent_once_while_it_is_pending) {
     CriarContribuinte(1, 10);
     Exec(QStringLiteral("INSERT INTO tb_contrib_softhouse VALUES (1, 10, 1)"));

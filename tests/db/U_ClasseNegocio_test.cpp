@@ -1,6 +1,10 @@
 #include "U_ClasseNegocio.h"
+#include "U_ComercializacaoProdRural.h"
+#include "U_DoctoFiscal.h"
+#include "U_EspetaculoDesportivo.h"
+#include "U_ReceitaBruta.h"
 
-#include "banco_teste.h"
+#include "registros_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +66,39 @@ TEST_P(ClasseNegocioTeste, listagem_padrao_e_descricao_dos_campos) {
 }
 
 INSTANCIAR_MOTORES(ClasseNegocioTeste);
+
+using DatasExigidasTeste = RegistroTeste;
+
+// The dates the events require (issue, show, revenue, adjustment, sale): a row without one is
+// refused with the field's name instead of reaching an event as a made-up date; a deletion
+// passes, so a row stored without it can still be removed.
+TEST_P(DatasExigidasTeste, registro_sem_a_data_do_evento_e_recusado) {
+    const TDoctoFiscal documento(*dados);
+    const TEspetaculoDesportivo espetaculo(*dados);
+    const TReceitaBruta receita(*dados);
+    const TReceitaBrutaAjustes ajuste(*dados);
+    const TComercializacaoProdRural comercializacao(*dados);
+    const struct {
+        const TClasseNegocio& entidade;
+        const char* campo;
+        const char* mensagem;
+    } casos[] = {
+        {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória."},
+        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória."},
+        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória."},
+        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória."},
+        {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        EXPECT_EQ(Validar(caso.entidade, {}), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, {}, toExclusao), QString());
+        EXPECT_EQ(Validar(caso.entidade, {{QString::fromLatin1(caso.campo), QDate::currentDate()}}),
+                  QString());
+    }
+}
+
+INSTANCIAR_MOTORES(DatasExigidasTeste);
 
 class GravarLogTeste : public ::testing::Test {
 protected:

@@ -14,11 +14,12 @@ TEST_P(DoctoFiscalTeste, data_de_emissao_ate_60_dias_e_bruto_nulo_vira_zero) {
     const QString invalida = QStringLiteral(
         "Data de Emissão inválida\r\rÉ permitido data até 60 dias a partir da data corrente.");
     const QDate hoje = QDate::currentDate();
-    for (const auto& [emissao, mensagem] :
-         std::vector<std::pair<QVariant, QString>>{{hoje.addDays(61), invalida},
-                                                   {hoje.addDays(59), QString()},
-                                                   {hoje.addYears(-3), QString()},
-                                                   {QVariant(), QString()}}) {
+    for (const auto& [emissao, mensagem] : std::vector<std::pair<QVariant, QString>>{
+             {hoje.addDays(61), invalida},
+             {hoje.addDays(59), QString()},
+             {hoje.addYears(-3), QString()},
+             {QVariant(), QStringLiteral("\"Data de Emissão\" é "
+                                         "obrigatória.")}}) {
         EXPECT_EQ(Validar(d, {{QStringLiteral("DTA_EMISSAO"), emissao}}), mensagem)
             << emissao.toString().toStdString();
     }

@@ -15,7 +15,7 @@ TEST_P(EspetaculoTeste, data_ate_60_dias_e_valores_vazios_zerados) {
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(Validar(e, {{QStringLiteral("DTA_ESPETACULO"), hoje.addDays(61)}}), invalida);
     EXPECT_EQ(Validar(e, {{QStringLiteral("DTA_ESPETACULO"), hoje.addDays(59)}}), QString());
-    auto linha = Linha(e, {});
+    auto linha = Linha(e, {{QStringLiteral("DTA_ESPETACULO"), hoje}});
     e.EfetuarPreValidacao(*linha, toInclusao);
     for (const char* campo : {"VLR_DEST_MANDANTE", "VLR_RECEITA_TOTAL", "VLR_CP_SUSP_TOTAL"}) {
         EXPECT_EQ(linha->Value(QString::fromLatin1(campo)).toString(), QStringLiteral("0"))

@@ -8,6 +8,7 @@ namespace {
 using ProcessoTeste = RegistroTeste;
 
 TEST_P(ProcessoTeste, validacao_do_processo) {
+    CriarProcesso(1, 10, 5, 50); // its suspension lets the cases below reach their own checks
     const TProcessoAdmJud p(*dados);
     const QVariantMap adm = {{QStringLiteral("ID_CONTACLOUD"), 1},
                              {QStringLiteral("ID_CONTRIBUINTE"), 10},
@@ -61,6 +62,66 @@ TEST_P(ProcessoTeste, validacao_do_processo) {
         EXPECT_EQ(Validar(p, Com(c.base, c.mudancas)), c.mensagem)
             << QStringList(c.mudancas.keys()).join(QLatin1Char(',')).toStdString();
     }
+}
+
+// R-1070 requires at least one suspension: the form's list when linked to the row (pending
+// changes included), else the stored ones. A deletion takes them along and passes.
+TEST_P(ProcessoTeste, processo_sem_suspensao_e_recusado) {
+    CriarProcesso(1, 10, 5, 50);
+    const TProcessoAdmJud p(*dados);
+    const TInfoSuspensao s(*dados);
+    const QString semSuspensao = QStringLiteral(
+        "Informe ao menos uma Informação de Suspensão do processo (aba \"Informações de "
+        "Suspensão\").");
+    const auto processo = [](int id) {
+        return QVariantMap{{QStringLiteral("ID_CONTACLOUD"), 1},
+                           {QStringLiteral("ID_CONTRIBUINTE"), 10},
+                           {QStringLiteral("ID_PROC_ADM_JUD"), id},
+                           {QStringLiteral("TIPO_PROCESSO"), 1},
+                           {QStringLiteral("NUM_PROCESSO"), QString(17, QLatin1Char('1'))},
+                           {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)}};
+    };
+    EXPECT_EQ(Validar(p, processo(5)), QString());
+    EXPECT_EQ(Validar(p, processo(6)), semSuspensao);
+    EXPECT_EQ(Validar(p, processo(6), toExclusao), QString());
+
+    // The form's list decides: its last suspension deleted, the stored one does not count.
+    auto mestre = Linha(p, processo(5));
+    TDataSet filhos(*dados);
+    filhos.SetSQL(s.SQLListarDados());
+    filhos.SetUpdatingTable(s.NomeTabela());
+    filhos.SetColunas(s.Colunas());
+    filhos.SetKeyFields(s.KeyFieldsNames());
+    filhos.SetMaster(mestre.get(), s.MasterFields());
+    filhos.Open();
+    ASSERT_EQ(filhos.RecordCount(), 1);
+    const auto validarMestre = [&] {
+        try {
+            p.EfetuarPreValidacao(*mestre, toAlteracao);
+        } catch (const EValidacao& e) {
+            return e.Mensagem();
+        }
+        return QString();
+    };
+    EXPECT_EQ(validarMestre(), QString());
+    filhos.Delete();
+    EXPECT_EQ(validarMestre(), semSuspensao);
+    filhos.SetMaster(nullptr, QString());
+}
+
+// dtDecisao is required by R-1070: a suspension without it is refused, not sent as a made-up
+// date; a deletion passes.
+TEST_P(ProcessoTeste, suspensao_sem_data_de_decisao_e_recusada) {
+    const TInfoSuspensao s(*dados);
+    const QVariantMap suspensao = {{QStringLiteral("ID_CONTACLOUD"), 1},
+                                   {QStringLiteral("ID_CONTRIBUINTE"), 10},
+                                   {QStringLiteral("ID_PROC_ADM_JUD"), 5},
+                                   {QStringLiteral("ID_INFO_SUSP"), 1},
+                                   {QStringLiteral("COD_IND_SUSPENSAO"), QStringLiteral("01")}};
+    EXPECT_EQ(Validar(s, suspensao), QStringLiteral("\"Data decisão\" é obrigatória."));
+    EXPECT_EQ(Validar(s, suspensao, toExclusao), QString());
+    EXPECT_EQ(Validar(s, Com(suspensao, {{QStringLiteral("DTA_DECISAO"), QDate(2019, 1, 10)}})),
+              QString());
 }
 
 TEST_P(ProcessoTeste, listagem_so_do_contribuinte_logado_e_combos) {

@@ -21,25 +21,32 @@ TEST_P(ReceitaBrutaTeste, validacao_da_receita) {
         QString mensagem;
     };
     const std::vector<Caso> casos = {
-        {{}, QString()},
+        {{{"DTA_LANCAMENTO", hoje}}, QString()},
+        {{}, QStringLiteral("\"Data de Lançamento\" é obrigatória.")},
         {{{"DTA_LANCAMENTO", hoje.addDays(61)}}, data},
         {{{"DTA_LANCAMENTO", hoje.addDays(59)}}, QString()},
         // The date is checked before the amounts.
         {{{"DTA_LANCAMENTO", hoje.addDays(61)}, {"VLR_RECEITA_SUSP", s("1")}}, data},
-        {{{"VLR_RECEITA_SUSP", s("100.00")}, {"VLR_BCRECEITA_BRUTA", s("100")}}, QString()},
-        {{{"VLR_RECEITA_SUSP", s("100.01")}, {"VLR_BCRECEITA_BRUTA", s("100")}}, suspensa},
-        {{{"VLR_RECEITA_SUSP", s("0.01")}}, suspensa},
+        {{{"DTA_LANCAMENTO", hoje},
+          {"VLR_RECEITA_SUSP", s("100.00")},
+          {"VLR_BCRECEITA_BRUTA", s("100")}},
+         QString()},
+        {{{"DTA_LANCAMENTO", hoje},
+          {"VLR_RECEITA_SUSP", s("100.01")},
+          {"VLR_BCRECEITA_BRUTA", s("100")}},
+         suspensa},
+        {{{"DTA_LANCAMENTO", hoje}, {"VLR_RECEITA_SUSP", s("0.01")}}, suspensa},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(Validar(r, c.valores), c.mensagem)
             << QStringList(c.valores.keys()).join(QLatin1Char(',')).toStdString();
     }
-    auto linha = Linha(r, {});
+    auto linha = Linha(r, {{QStringLiteral("DTA_LANCAMENTO"), hoje}});
     r.EfetuarPreValidacao(*linha, toInclusao);
     EXPECT_EQ(linha->Value(QStringLiteral("VLR_RECEITA_BRUTA_ATIV")).toString(),
               QStringLiteral("0"));
     const TReceitaBrutaAjustes a(*dados);
-    auto ajuste = Linha(a, {});
+    auto ajuste = Linha(a, {{QStringLiteral("DTA_AJUSTE"), hoje}});
     a.EfetuarPreValidacao(*ajuste, toInclusao);
     EXPECT_EQ(ajuste->Value(QStringLiteral("VLR_AJUSTE")).toString(), QStringLiteral("0"));
 }

@@ -572,7 +572,13 @@ private slots:
         QCOMPARE(q.value(3).toString(), QStringLiteral("PENDENTE"));
         QVERIFY(J.IdsListados().contains(Id));
 
-        // Reopening: the date starts empty; confirmed empty, the row has no date.
+        // Reopening: the date starts empty; confirmed empty, it is refused with the reason and
+        // nothing is written, since the event requires its period.
+        const QString Contar2098 =
+            QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE tipo_id_registro = 2098");
+        const int Antes2098 = Banco.Valor(Contar2098).toInt();
+        QStringList Recusas;
+        bool Aberto = false;
         GuiTeste::AoAbrirModal(QStringLiteral("reabertura"), [&](QWidget* Modal) {
             const TFecharAoSair Fechar(Modal);
             QCOMPARE(GuiTeste::TituloJanela(Modal),
@@ -581,17 +587,18 @@ private slots:
                      QStringLiteral("Módulo de Rebertura de Evento Periodico"));
             QCOMPARE(Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao"))->text(),
                      QStringLiteral("/"));
+            const TCaixasInesperadas Caixas;
             GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+            Recusas = Caixas.Textos();
+            Aberto = Modal->isVisible();
         });
         J.Clicar(QStringLiteral("ReabrirEscrituracao"));
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
-        const qint64 Id2098 = IdLogDoTipo(Banco, 2098);
-        QVERIFY(Id2098 > 0);
-        QVERIFY(Banco
-                    .Valor(QStringLiteral("SELECT dta_apuracao_doc FROM tb_log_integracao "
-                                          "WHERE id_log = ?"),
-                           {Id2098})
-                    .isNull());
+        QCOMPARE(Recusas.size(), 1);
+        QVERIFY2(Recusas[0].contains(QStringLiteral("\"Período de Apuração\" é obrigatório.")),
+                 qPrintable(Recusas[0]));
+        QVERIFY(Aberto);
+        QCOMPARE(Banco.Valor(Contar2098).toInt(), Antes2098);
     }
 
     // The previous receipt of the selected row: shown read-only, replaced by the typed one;

@@ -5,6 +5,9 @@
 
 #include "periodicos_teste.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // The closing, reopening and exclusion rows as the dialogs insert them, and the events their
@@ -81,8 +84,8 @@ TEST_P(EscrituracaoTeste, fechamento_marca_eventos_do_mes) {
     EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtFechamento-v1_04_00.xsd")), "");
 }
 
-// A reopening keeps the date it was given, also none: the event then carries the zero date's
-// month, as the generators always wrote it.
+// A reopening carries its period; none is refused before any row is written, since the event
+// requires one.
 TEST_P(EscrituracaoTeste, reabertura_com_e_sem_periodo) {
     const TOperacoesEscrituracao Operacoes(*dados);
     const qint64 ComData = Operacoes.ReabrirEscrituracao(QDate(2019, 2, 1));
@@ -96,10 +99,50 @@ TEST_P(EscrituracaoTeste, reabertura_com_e_sem_periodo) {
     EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());
     EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtReabreEvPer-v1_04_00.xsd")), "");
 
-    const qint64 SemData = Operacoes.ReabrirEscrituracao(QDate());
-    EXPECT_EQ(Coluna(SemData, QStringLiteral("dta_apuracao_doc")), QString());
-    EXPECT_TRUE(TX2DoLog<TReinfIntegracaoR2098>(SemData).startsWith(
-        QStringLiteral("INCLUIRR2098\n\rperApur_4=1899-12\n\r")));
+    const int Antes = Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao"));
+    const QString Obrigatorio = QStringLiteral("\"Período de Apuração\" é obrigatório.");
+    for (const auto& Operacao : std::vector<std::function<void()>>{
+             [&] { Operacoes.ReabrirEscrituracao(QDate()); },
+             [&] { Operacoes.FecharEscrituracao(QDate()); },
+             [&] {
+                 Operacoes.ExcluirRegistroEscrituracao(QStringLiteral("R-2010"),
+                                                       QStringLiteral("1"), QDate());
+             }}) {
+        try {
+            Operacao();
+            ADD_FAILURE() << "sem período foi aceito";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), Obrigatorio);
+        }
+    }
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao")), Antes);
+}
+
+// A show is the event of a day: its exclusion names the date, the form its schema asks for.
+TEST_P(EscrituracaoTeste, exclusao_de_espetaculo_pela_data) {
+    const TOperacoesEscrituracao Operacoes(*dados);
+    qint64 IdLog = 0;
+    ASSERT_NO_THROW(IdLog = Operacoes.ExcluirRegistroEscrituracao(
+                        QStringLiteral("R-3010 - Receita de Espetáculo Desportivo"),
+                        QStringLiteral("1234-01-2019-0001-98765"), QDate(2019, 3, 15)));
+    const QString Esperado = TX2(
+        {QStringLiteral("INCLUIRR9000"), QStringLiteral("tpAmb_4=2"), QStringLiteral("procEmi_5=1"),
+         QStringLiteral("verProc_6=1.4.00"), QStringLiteral("tpInsc_8=1"),
+         QStringLiteral("nrInsc_9=11222333"), QStringLiteral("tpEvento_11=R-3010"),
+         QStringLiteral("nrRecEvt_12=1234-01-2019-0001-98765"),
+         QStringLiteral("perApur_13=2019-03-15"), QStringLiteral("SALVARR9000")});
+    QString Texto;
+    ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR9000>(IdLog));
+    EXPECT_EQ(Texto.toStdString(), Esperado.toStdString());
+    EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtExclusao-v1_04_00.xsd")), "");
+
+    // A contributor registered by CPF is named by the whole CPF.
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET tipo_inscricao = 2, "
+                        "num_inscricao = '11144477735' WHERE id_contribuinte = 10"));
+    ASSERT_NO_THROW(Texto = TX2DoLog<TReinfIntegracaoR9000>(IdLog));
+    EXPECT_TRUE(Texto.contains(QStringLiteral("\n\rtpInsc_8=2\n\rnrInsc_9=11144477735\n\r")))
+        << Texto.toStdString();
+    EXPECT_EQ(ValidarNoEsquema(Texto, QStringLiteral("evtExclusao-v1_04_00.xsd")), "");
 }
 
 // The type code is cut from the list item; the exclusion's data come back from its own row.

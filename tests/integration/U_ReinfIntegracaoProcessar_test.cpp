@@ -197,6 +197,44 @@ TEST_P(Processar, DoCadastroAoReciboComHistorico) {
               QString());
 }
 
+// A process accepted, then deleted: its exclusion goes out from what its log row kept, and the
+// authority accepts it.
+TEST_P(Processar, ProcessoApagadoTemExclusaoAceita) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, per_final, "
+                        "ind_aut_acao_jud) VALUES (1, 10, 7, 1, '10880723456201911', ?, ?, 1)"),
+         {QDate(2018, 3, 1), QDate(2019, 12, 1)});
+    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
+                        "VALUES (1, 10, 7, 1, '01', ?)"),
+         {QDate(2018, 3, 10)});
+    Passar<TReinfIntegracaoR1070>();
+    Passar<TReinfIntegracaoR1070>();
+    ASSERT_EQ(LinhaLog(IdsLog(1070).value(0)).Status, QStringLiteral("PROCESSADO"));
+
+    Exec(QStringLiteral("DELETE FROM tb_info_susp WHERE id_proc_adm_jud = 7"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 7"));
+    const qint64 Exclusao =
+        Valor(QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE tipo_id_registro = 1070 "
+                             "AND tipo_alteracao = 'E'"))
+            .toLongLong();
+    ASSERT_GT(Exclusao, 0);
+    Passar<TReinfIntegracaoR1070>();
+    EXPECT_EQ(LinhaLog(Exclusao).Status, QStringLiteral("ENVIADO"));
+    Passar<TReinfIntegracaoR1070>();
+    const Linha l = LinhaLog(Exclusao);
+    QStringList Textos;
+    Historico(Exclusao, &Textos);
+    EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"))
+        << Textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(l.Recibo.isEmpty());
+}
+
 TEST_P(Processar, EventoRecusadoViraErroComOcorrencias) {
     const xmlteste::TSandbox Sandbox;
     Configurar(Sandbox);

@@ -240,6 +240,86 @@ TEST_P(Tabelas, TextosViramXmlValidoNoEsquemaOficial) {
     Validar({1070, 6, "A", "evtTabProcesso-v1_04_00.xsd"});
 }
 
+// Deleted register rows: the exclusion names the entry from its own log row, where the delete
+// kept it; a row of a contributor registered by CPF names the whole CPF. Every text is what
+// the authority's schema accepts.
+TEST_P(Tabelas, ExclusaoDeRegistroApagadoVemDaLinhaDoLog) {
+    ASSERT_NO_THROW({
+        CriarContribuinte(1, 11);
+        Exec(QStringLiteral("UPDATE tb_contribuinte SET tipo_inscricao = 2, "
+                            "num_inscricao = '11144477735', classif_trib = '21', "
+                            "dta_final_obrigacao = ? WHERE id_contribuinte = 11"),
+             {QDate(2020, 6, 1)});
+        LimparLog();
+        Exec(QStringLiteral("DELETE FROM tb_info_susp WHERE id_proc_adm_jud = 5"));
+        Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud IN (5, 6)"));
+        Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 11"));
+    });
+    const auto IdLog = [&](int Tipo, int Registro, const char* Alteracao) {
+        return Valor(QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE "
+                                    "tipo_id_registro = ? AND id_registro = ? AND "
+                                    "tipo_alteracao = ?"),
+                     {Tipo, Registro, QString::fromLatin1(Alteracao)})
+            .toLongLong();
+    };
+    const auto Exclusao1070 = [](const char* Tipo, const char* Numero, const char* Inicio,
+                                 const char* Fim) {
+        return TX2({QStringLiteral("EXCLUIRR1070"), QStringLiteral("tpAmb_4=2"),
+                    QStringLiteral("procEmi_5=1"), QStringLiteral("verProc_6=1.4.00"),
+                    QStringLiteral("tpProc_16=") + QLatin1String(Tipo),
+                    QStringLiteral("nrProc_17=") + QLatin1String(Numero),
+                    QStringLiteral("iniValid_13=") + QLatin1String(Inicio),
+                    QStringLiteral("tpInsc_8=1"), QStringLiteral("nrInsc_9=11222333"),
+                    QStringLiteral("fimValid_14=") + QLatin1String(Fim),
+                    QStringLiteral("SALVARR1070")});
+    };
+    const QString Processo5 = TX2DoLog<TReinfIntegracaoR1070>(IdLog(1070, 5, "E"));
+    EXPECT_EQ(Processo5, Exclusao1070("2", "00012345620194036100", "2018-01", ""));
+    const QString Processo6 = TX2DoLog<TReinfIntegracaoR1070>(IdLog(1070, 6, "E"));
+    EXPECT_EQ(Processo6, Exclusao1070("1", "10880723456201911", "2018-03", "2019-12"));
+    // The alteration the suspensions' deletion made has nothing left to send.
+    EXPECT_EQ(TX2DoLog<TReinfIntegracaoR1070>(IdLog(1070, 5, "A")), QString());
+
+    const QString Contribuinte11 = TX2DoLog<TReinfIntegracaoR1000>(IdLog(1000, 11, "E"), 11);
+    EXPECT_EQ(Contribuinte11,
+              TX2({QStringLiteral("EXCLUIRR1000"), QStringLiteral("tpAmb_4=2"),
+                   QStringLiteral("procEmi_5=1"), QStringLiteral("verProc_6=1.4.00"),
+                   QStringLiteral("tpInsc_8=2"), QStringLiteral("nrInsc_9=11144477735"),
+                   QStringLiteral("iniValid_13=2019-01"), QStringLiteral("fimValid_14=2020-06"),
+                   QStringLiteral("SALVARR1000")}));
+
+    // Contributor 10 registered by CPF: its own events name the whole CPF too.
+    Exec(QStringLiteral("UPDATE tb_contribuinte SET tipo_inscricao = 2, "
+                        "num_inscricao = '11144477735', classif_trib = '21' "
+                        "WHERE id_contribuinte = 10"));
+    const QString PorCpf1000 =
+        TX2DoLog<TReinfIntegracaoR1000>(InserirLog(1000, 10, QStringLiteral("A")));
+    EXPECT_TRUE(PorCpf1000.contains(QStringLiteral("\n\rtpInsc_8=2\n\rnrInsc_9=11144477735\n\r")))
+        << PorCpf1000.toStdString();
+
+    const xmlteste::TSandbox Sandbox;
+    ASSERT_FALSE(Sandbox.Url().isEmpty());
+    std::unique_ptr<TzelFiskor> Fiskor;
+    ASSERT_NO_THROW(Fiskor = xmlteste::Componente(Sandbox.Url()));
+    const std::pair<QString, const char*> Textos[] = {
+        {Processo5, "evtTabProcesso-v1_04_00.xsd"},
+        {Processo6, "evtTabProcesso-v1_04_00.xsd"},
+        {Contribuinte11, "evtInfoContribuinte-v1_04_00.xsd"},
+        {PorCpf1000, "evtInfoContribuinte-v1_04_00.xsd"},
+    };
+    for (const auto& [Texto, Xsd] : Textos) {
+        QString Xml;
+        try {
+            Xml = Fiskor->AssinarEvento(Fiskor->GerarXMLporTx2(Texto));
+        } catch (const EFiskor& e) {
+            ADD_FAILURE() << e.what() << "\n" << Texto.toStdString();
+            continue;
+        }
+        EXPECT_EQ(xmlteste::ValidarXSD(xmlteste::Reinf(Xml), QString::fromLatin1(Xsd)), QString())
+            << Xml.toStdString();
+    }
+}
+
 INSTANCIAR_MOTORES(Tabelas);
 
 } // namespace

@@ -52,10 +52,31 @@ TEST(TX2, datas_e_periodos_dos_dois_motores) {
         EXPECT_EQ(FormatarPeriodoTX2(valor), QStringLiteral("2019-03"));
         EXPECT_EQ(FormatarPeriodoOuVazioTX2(valor), QStringLiteral("2019-03"));
     }
-    // Only the end of validity tests for null; elsewhere a null is the old zero date.
-    EXPECT_EQ(FormatarDataTX2(QVariant()), QStringLiteral("1899-12-30"));
-    EXPECT_EQ(FormatarPeriodoTX2(QVariant()), QStringLiteral("1899-12"));
-    EXPECT_EQ(FormatarPeriodoOuVazioTX2(QVariant()), QString());
-    EXPECT_EQ(FormatarPeriodoOuVazioTX2(QStringLiteral("")), QString());
+    // A missing date is an empty value, never the old zero date 1899-12-30.
+    for (const QVariant& nula : {QVariant(), QVariant(QMetaType(QMetaType::QDate)),
+                                 QVariant(QString()), QVariant(QStringLiteral("  "))}) {
+        EXPECT_EQ(FormatarDataTX2(nula), QString());
+        EXPECT_EQ(FormatarPeriodoTX2(nula), QString());
+        EXPECT_EQ(FormatarPeriodoOuVazioTX2(nula), QString());
+    }
     EXPECT_THROW(FormatarDataTX2(QStringLiteral("05/03/2019")), std::invalid_argument);
+}
+
+// The schemas take a CNPJ's root (8 digits) or a whole CPF (11), never a CPF's first 8.
+TEST(TX2, inscricao_raiz_do_cnpj_ou_cpf_inteiro) {
+    const struct {
+        QVariant numero;
+        const char* texto;
+    } casos[] = {
+        {QStringLiteral("11222333000181"), "11222333"},
+        {QStringLiteral(" 11222333000181 "), "11222333"},
+        {QStringLiteral("11144477735"), "11144477735"},
+        {QStringLiteral("11144477735  "), "11144477735"},
+        {QStringLiteral("11222333"), "11222333"},
+        {QVariant(), ""},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(InscricaoTX2(caso.numero), QString::fromLatin1(caso.texto))
+            << caso.numero.toString().toStdString();
+    }
 }

@@ -27,8 +27,24 @@ TF_ExcluirEvento::TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai)
     FNumRecibo->setObjectName(QStringLiteral("E_NumEventoAnterior"));
     Formulario->addRow(QStringLiteral("&Num. Evento Anterior:"), FNumRecibo);
     FPeriodo = NovoPeriodo(*Formulario);
+    // A show's event is the event of its day: its exclusion names the date.
+    FDia = new TEditData(QStringLiteral("dd/MM/yyyy"), this);
+    FDia->setObjectName(QStringLiteral("E_DataEspetaculo"));
+    Formulario->addRow(QStringLiteral("Data do &Espetáculo:"), FDia);
+    FFormulario = Formulario;
+    connect(FTipoEvento, &QComboBox::currentTextChanged, this, [this] { MostrarPeriodo(); });
+    MostrarPeriodo();
 
     Montar({Formulario});
+}
+
+bool TF_ExcluirEvento::Espetaculo() const {
+    return FTipoEvento->currentText().trimmed().mid(2, 4) == QLatin1String("3010");
+}
+
+void TF_ExcluirEvento::MostrarPeriodo() {
+    FFormulario->setRowVisible(FPeriodo, !Espetaculo());
+    FFormulario->setRowVisible(FDia, Espetaculo());
 }
 
 bool TF_ExcluirEvento::eventFilter(QObject* Objeto, QEvent* Evento) {
@@ -42,7 +58,7 @@ bool TF_ExcluirEvento::eventFilter(QObject* Objeto, QEvent* Evento) {
 }
 
 QDate TF_ExcluirEvento::Periodo() const {
-    return FPeriodo->Data();
+    return Espetaculo() ? FDia->Data() : FPeriodo->Data();
 }
 
 void TF_ExcluirEvento::Registrar() {

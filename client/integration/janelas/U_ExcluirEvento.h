@@ -5,6 +5,7 @@
 #include <QDate>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 
 // Exclusion of an event already sent: inserts the R-9000 log row naming the event type and its
@@ -15,7 +16,8 @@ class TF_ExcluirEvento : public TF_OperacaoEvento {
 public:
     explicit TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai = nullptr);
 
-    // The typed month (first day); invalid when empty or incomplete.
+    // The typed month (first day), or for R-3010 the typed day of the show; invalid when empty
+    // or incomplete.
     QDate Periodo() const;
 
 protected:
@@ -23,7 +25,12 @@ protected:
     void Registrar() override;
 
 private:
+    bool Espetaculo() const;
+    void MostrarPeriodo();
+
     QComboBox* FTipoEvento = nullptr;
     QLineEdit* FNumRecibo = nullptr;
     TEditData* FPeriodo = nullptr;
+    TEditData* FDia = nullptr;
+    QFormLayout* FFormulario = nullptr;
 };
