@@ -54,13 +54,13 @@ cli() { VARELO_SENHA_CONTA=demo VARELO_SENHA_USUARIO=demo "$bin/varelo-cli" "${c
 listar() { cli log listar --filtro "PENDENTE;ERRO;DESCARTADO;PROCESSADO" --json; }
 
 # Killed at a named moment: the process must die by the signal, not end on its own.
-mortes=0
+# The moments follow the rows through their life: a row killed after its answer is queried by
+# a later run, which is then killed before recording the query.
 for momento in assinado marcado respondido assinado respondido marcado consultado; do
   rc=0
-  VARELO_TESTE_INTERROMPER=$momento cli sincronizar --pausa 0 >/dev/null 2>&1 || rc=$?
-  if [ "$rc" = 137 ]; then mortes=$((mortes + 1)); fi
+  VARELO_TESTE_INTERROMPER=$momento cli sincronizar --pausa 0 >/dev/null 2>erro.txt || rc=$?
+  [ "$rc" = 137 ] || falhar "não interrompido em '$momento' (saída $rc): $(tail -c 300 erro.txt)"
 done
-[ "$mortes" -ge 5 ] || falhar "o processo não foi interrompido nos momentos escolhidos ($mortes)"
 
 # Killed from outside at moments spread over the pass, requests on the wire among them.
 for atraso in 0.05 0.15 0.3 0.45 0.6 0.8 1.0 1.3; do
