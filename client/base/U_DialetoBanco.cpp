@@ -122,6 +122,10 @@ public:
         FuncoesSQLite::ExecutarComNomes(Handle(Conexao), Sql, Valores);
     }
 
+    QString AgoraUtc() const override {
+        return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%SZ', 'now')");
+    }
+
     bool TemProcedimentos() const override { return false; }
     bool CursoresServidor() const override { return false; }
     bool LeituraSobDemanda() const override { return true; }
@@ -219,6 +223,12 @@ public:
         if (!q.exec()) {
             throw EBanco(TextoErro(q.lastError()).toStdString());
         }
+    }
+
+    // clock_timestamp: now() would be the moment the transaction began.
+    QString AgoraUtc() const override {
+        return QStringLiteral(
+            "to_char(clock_timestamp() at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')");
     }
 
     bool TemProcedimentos() const override { return true; }

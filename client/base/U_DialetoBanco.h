@@ -55,6 +55,9 @@ public:
     // One statement whose parameters are named (":nome"), bound from Valores by name.
     virtual void ExecutarComNomes(const QSqlDatabase& Conexao, const QString& Sql,
                                   const QVariantMap& Valores) const = 0;
+    // An expression for the server's present moment in UTC as ISO text
+    // ("2019-01-31T12:00:00Z"): what several workstations compare must come from one clock.
+    virtual QString AgoraUtc() const = 0;
     // Stored procedures (prc_desvincula_processo) run on the server; otherwise the client runs
     // their statements itself.
     virtual bool TemProcedimentos() const = 0;

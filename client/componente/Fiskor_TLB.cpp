@@ -104,6 +104,9 @@ void Verificar(zelStatus Status, IzelBase* Objeto) {
     if (Mensagem.isEmpty()) {
         Mensagem = QStringLiteral("O componente Fiskor devolveu o código de erro %1.").arg(Status);
     }
+    if (Status == zelSemConexao) {
+        throw EFiskorSemConexao(Mensagem.toStdString());
+    }
     throw EFiskor(Mensagem.toStdString());
 }
 

@@ -18,6 +18,12 @@ public:
     QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
+// The request certainly never reached the service (zelSemConexao): nothing was sent.
+class EFiskorSemConexao : public EFiskor {
+public:
+    using EFiskor::EFiskor;
+};
+
 class TzelFiskor {
 public:
     // Loads the library (see CaminhosBiblioteca) and creates one control. Throws EFiskor when the

@@ -38,6 +38,16 @@ QString EnderecoServico() {
                         QStringLiteral("http://127.0.0.1:8765"));
 }
 
+int EnvioAbandonadoS() {
+    bool Numero = false;
+    const int Segundos =
+        Configuracao("VARELO_ENVIO_ABANDONADO_S", QStringLiteral("Integracao/EnvioAbandonadoS"),
+                     QStringLiteral("300"))
+            .trimmed()
+            .toInt(&Numero);
+    return Numero && Segundos >= 0 ? Segundos : 300;
+}
+
 QString PastaComponente() {
     const QString Configurada = Configuracao(
         "VARELO_PASTA_COMPONENTE", QStringLiteral("Integracao/PastaComponente"), QString());

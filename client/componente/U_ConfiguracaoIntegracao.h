@@ -14,6 +14,10 @@ QString CnpjSoftwareHouse();
 QString TokenSoftwareHouse();
 // Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address.
 QString EnderecoServico();
+// Integracao/EnvioAbandonadoS, VARELO_ENVIO_ABANDONADO_S (default 300): the age, on the
+// database server's clock, after which a send's mark on its log row counts as left by a
+// process that did not finish. Longer than a send may take.
+int EnvioAbandonadoS();
 // The folder that holds "Token/EFD-Reinf/": Integracao/PastaComponente or
 // VARELO_PASTA_COMPONENTE, else the executable's folder when it has one, else the installed
 // data folder; ends with "/".

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,14 @@ void TTX2::Comando(const QString& Comando) {
 void TTX2::Campo(const QString& Nome, const QString& Valor) {
     FTexto += Nome;
     FTexto += QLatin1Char('=');
-    FTexto += Valor;
+    // A line break would end the field and make the rest a line of its own. The event's
+    // texts are single-line, so each break (CR, LF or the pair) is written as one blank.
+    if (Valor.contains(QLatin1Char('\n')) || Valor.contains(QLatin1Char('\r'))) {
+        static const QRegularExpression Quebra(QStringLiteral("\r\n|\n\r|[\r\n]"));
+        FTexto += QString(Valor).replace(Quebra, QStringLiteral(" "));
+    } else {
+        FTexto += Valor;
+    }
     FTexto += FimDeLinha;
 }
 

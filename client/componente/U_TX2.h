@@ -10,7 +10,7 @@ public:
     // A command line: event start ("INCLUIRR1000"), block start or end ("INCLUIRSOFTHOUSE_27").
     void Comando(const QString& Comando);
     // A field line "nome_N=valor"; Nome carries its suffix ("tpAmb_4"). The value goes as
-    // given: no trimming, no escaping.
+    // given (no trimming, no escaping), except that a line break becomes one blank.
     void Campo(const QString& Nome, const QString& Valor);
     void Campo(const QString& Nome, const QVariant& Valor);
     // The event-end command; the text is complete after it.

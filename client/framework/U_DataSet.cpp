@@ -741,8 +741,10 @@ void TDataSet::ApplyUpdates() {
         }
     }
     // The session's transaction stays open for the window's Confirmar; the savepoint makes
-    // this apply all or nothing.
-    if (!FTransacao.Ativa()) {
+    // this apply all or nothing. A failed apply leaves the session as it found it: a
+    // transaction opened here is rolled back too, so no later work nests in it unseen.
+    const bool Abriu = !FTransacao.Ativa();
+    if (Abriu) {
         FTransacao.Iniciar();
     }
     struct TLiberaEscritas {
@@ -753,19 +755,29 @@ void TDataSet::ApplyUpdates() {
             }
         }
     } libera{arvore};
-    TEscopoTransacao escopo(FTransacao);
-    // A detail row goes before its master when deleting and after it when writing, so the
-    // foreign keys hold at every statement.
-    for (auto it = arvore.rbegin(); it != arvore.rend(); ++it) {
-        (*it)->AplicarExclusoes();
+    try {
+        TEscopoTransacao escopo(FTransacao);
+        // A detail row goes before its master when deleting and after it when writing, so the
+        // foreign keys hold at every statement.
+        for (auto it = arvore.rbegin(); it != arvore.rend(); ++it) {
+            (*it)->AplicarExclusoes();
+        }
+        for (TDataSet* d : arvore) {
+            d->AplicarAlteracoes();
+        }
+        for (TDataSet* d : arvore) {
+            d->AplicarInclusoes();
+        }
+        escopo.Confirmar();
+    } catch (...) {
+        if (Abriu) {
+            try {
+                FTransacao.Desfazer();
+            } catch (const EBanco&) { // the apply's own error is the one to report
+            }
+        }
+        throw;
     }
-    for (TDataSet* d : arvore) {
-        d->AplicarAlteracoes();
-    }
-    for (TDataSet* d : arvore) {
-        d->AplicarInclusoes();
-    }
-    escopo.Confirmar();
     for (TDataSet* d : arvore) {
         d->ConfirmarCache();
     }

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <csignal>
+
 using namespace Fiskor_TLB;
 
 namespace {
@@ -191,150 +193,277 @@ QString TReinfIntegracaoBase::TX2DoLog(qint64 IdLog) {
 
 // Processing ---------------------------------------------------------------------------------
 
-bool TReinfIntegracaoBase::ReivindicarLinha() {
-    // Inside the row's transaction: the row still has the status and batch this pass read, and
-    // from here on it is locked (the row on PostgreSQL, the file on SQLite) until the outcome is
-    // committed. A second client waits, then finds the new status and leaves the row alone.
-    const TDataSet& c = *FDatasetControle;
-    const QSqlQuery q = Banco::Executar(
-        FConexaoServidor.OS_DBSERVER(),
-        QStringLiteral("update tb_log_integracao set flg_status = flg_status "
-                       " where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
-                       "   and flg_status = ? and coalesce(id_lote_envio, '') = coalesce(?, '') "
-                       "   and coalesce(flg_status_log, '') = coalesce(?, '') "
-                       "   and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO' "),
-        {c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
-         c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
-         c.Value(QStringLiteral("ID_LOG")).toLongLong(),
-         TextoDe(c.Value(QStringLiteral("FLG_STATUS"))),
-         TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
-         TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG")))});
-    return q.numRowsAffected() == 1;
-}
-
 namespace {
 
 const QString Enviando = QStringLiteral("ENVIANDO");
+// Texts a row waits under (flg_status_log); like the send's mark, they give way to the
+// outcome of the row's send.
+const QString AguardandoPeriodo =
+    QStringLiteral("AGUARDANDO: há eventos do período pendentes, enviados ou com erro");
+const QString AguardandoReabertura =
+    QStringLiteral("AGUARDANDO: período fechado; aguarda a reabertura (R-2098) processada");
+
+bool TextoDeEspera(const QString& StatusLog) {
+    return StatusLog == Enviando || StatusLog.startsWith(QLatin1String("AGUARDANDO:"));
+}
 
 // The Id of the (first) event of a signed text: <evento id="...">.
 QString IdDoEvento(const QString& Assinado) {
     static const QRegularExpression Id(QStringLiteral("<evento\\s+id=\"([^\"]+)\""));
     return Id.match(Assinado).captured(1);
 }
-// Longer than any send can take (60 s to connect, 60 s of silence while reading): a mark this
-// old was left by a process that did not finish.
-constexpr qint64 SegundosEnvioEmCurso = 300;
+
+// The tests' proof that every moment of a send recovers: the process kills itself at the
+// moment VARELO_TESTE_INTERROMPER names. Unset in any real run.
+void Interromper(const char* Momento) {
+    static const QByteArray Escolhido = qgetenv("VARELO_TESTE_INTERROMPER");
+    if (!Escolhido.isEmpty() && Escolhido == Momento) {
+        ::raise(SIGKILL);
+    }
+}
+
+// The periodic events a closing totals; a reopening of the period goes before it as well.
+const QList<qint64> EventosDoPeriodo = {2010, 2020, 2030, 2040, 2050, 2060, 2098};
 
 } // namespace
 
-void TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento) {
-    const TDataSet& c = *FDatasetControle;
-    Banco::Executar(FConexaoServidor.OS_DBSERVER(),
-                    QStringLiteral("update tb_log_integracao set flg_status_log = ?, "
-                                   "id_evento = ?, mensagem_envio = ? "
-                                   " where id_contacloud = ? and id_log = ? "),
-                    {Enviando, IdEvento, QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
-                     c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
-                     c.Value(QStringLiteral("ID_LOG")).toLongLong()});
+void TReinfIntegracaoBase::ExigirSemTransacao() const {
+    // Inside another window's open transaction, each row's commit would only release a
+    // savepoint, and undoing that window would undo sends already made.
+    if (FConexaoServidor.Transacao().Ativa()) {
+        throw EIntegracao("Há alterações não confirmadas em outra janela. Confirme ou cancele "
+                          "essas alterações antes de sincronizar.");
+    }
 }
 
-void TReinfIntegracaoBase::DesfazerMarcaEnvio() {
-    // The send failed before an answer: the row is as the pass found it.
+bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
+                                               const TEstadoLinha& Esperado) {
+    // A transaction of its own (or a level of the caller's): the row's write lock is held
+    // for this statement only.
     const TDataSet& c = *FDatasetControle;
-    const QString Anterior = TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG")));
+    // A null QString binds as NULL, which equals nothing: the comparisons take empty texts.
+    const auto Texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    Banco::Executar(FConexaoServidor.OS_DBSERVER(),
-                    QStringLiteral("update tb_log_integracao set flg_status_log = ?, "
-                                   "id_evento = ?, mensagem_envio = ? "
-                                   " where id_contacloud = ? and id_log = ? "),
-                    {Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("FLG_STATUS_LOG")),
-                     Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("ID_EVENTO")),
-                     Anterior == Enviando ? QVariant() : c.Value(QStringLiteral("MENSAGEM_ENVIO")),
-                     c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
-                     c.Value(QStringLiteral("ID_LOG")).toLongLong()});
+    const QSqlQuery q = Banco::Executar(
+        FConexaoServidor.OS_DBSERVER(),
+        QStringLiteral("update tb_log_integracao set ") + Set +
+            QStringLiteral(" where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
+                           "   and flg_status = ? and coalesce(id_lote_envio, '') = ? "
+                           "   and coalesce(flg_status_log, '') = ? "
+                           "   and coalesce(mensagem_envio, '') = ? "),
+        Valores + QVariantList{c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+                               c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
+                               c.Value(QStringLiteral("ID_LOG")).toLongLong(),
+                               Texto(Esperado.Status), Texto(Esperado.Lote),
+                               Texto(Esperado.StatusLog), Texto(Esperado.Mensagem)});
+    const bool Alterada = q.numRowsAffected() == 1;
     Transacao.Confirmar();
+    return Alterada;
 }
 
-bool TReinfIntegracaoBase::EnvioEmCurso() const {
+TReinfIntegracaoBase::TEstadoLinha TReinfIntegracaoBase::EstadoLido() const {
+    const TDataSet& c = *FDatasetControle;
+    return {TextoDe(c.Value(QStringLiteral("FLG_STATUS"))),
+            TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
+            TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG"))),
+            TextoDe(c.Value(QStringLiteral("MENSAGEM_ENVIO")))};
+}
+
+QString TReinfIntegracaoBase::AgoraServidor() const {
+    return Banco::Valor(FConexaoServidor.OS_DBSERVER(),
+                        QStringLiteral("select ") + FConexaoServidor.Dialeto().AgoraUtc())
+        .toString();
+}
+
+bool TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento, TEstadoLinha& Esperado) {
+    // Claim and mark in one conditional statement, committed before the batch leaves: a
+    // second client finds the row changed and leaves it alone, and a process killed during
+    // the exchange leaves a row that says what went out and since when (server's clock).
+    const QString Agora = AgoraServidor();
+    if (!AlterarSeInalterada(
+            QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ?"),
+            {Enviando, IdEvento, Agora}, Esperado)) {
+        return false;
+    }
+    Esperado.StatusLog = Enviando;
+    Esperado.Mensagem = Agora;
+    return true;
+}
+
+void TReinfIntegracaoBase::DesfazerMarcaEnvio(const TEstadoLinha& Marca) {
+    // The request never reached the service: the row is as the pass found it.
+    const TDataSet& c = *FDatasetControle;
+    const bool Retomada = TextoDeEspera(TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG"))));
+    AlterarSeInalterada(QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ?"),
+                        {Retomada ? QVariant() : c.Value(QStringLiteral("FLG_STATUS_LOG")),
+                         Retomada ? QVariant() : c.Value(QStringLiteral("ID_EVENTO")),
+                         Retomada ? QVariant() : c.Value(QStringLiteral("MENSAGEM_ENVIO"))},
+                        Marca);
+}
+
+bool TReinfIntegracaoBase::MarcaAbandonada() const {
     const QDateTime Desde = QDateTime::fromString(
         TextoDe(FDatasetControle->Value(QStringLiteral("MENSAGEM_ENVIO"))), Qt::ISODate);
-    return Desde.isValid() && Desde.secsTo(QDateTime::currentDateTimeUtc()) < SegundosEnvioEmCurso;
+    const QDateTime Agora = QDateTime::fromString(AgoraServidor(), Qt::ISODate);
+    return !Desde.isValid() || !Agora.isValid() ||
+           Desde.secsTo(Agora) >= ConfiguracaoIntegracao::EnvioAbandonadoS();
 }
 
-bool TReinfIntegracaoBase::RetomarEnvio() {
+bool TReinfIntegracaoBase::RetomarEnvio(TEstadoLinha& Esperado) {
+    // Only one client takes over an abandoned mark: its moment is renewed conditionally.
+    const QString Agora = AgoraServidor();
+    if (!AlterarSeInalterada(QStringLiteral("mensagem_envio = ?"), {Agora}, Esperado)) {
+        return true; // another client took it over: nothing for this pass
+    }
+    Esperado.Mensagem = Agora;
     const QString IdEvento = TextoDe(FDatasetControle->Value(QStringLiteral("ID_EVENTO")));
     if (IdEvento.isEmpty()) {
         return false;
     }
     FRetornoConsultaLote = ReinfClient().ConsultarIdEvento(IdEvento);
     if (Fiskor::Contar(FRetornoConsultaLote.get(), &IzelReinfRetConsultarLote::Count) == 0) {
-        return false;
+        return false; // the service never got it: sent anew
     }
-    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("CO"));
+    RegistrarConsulta(Esperado);
     return true;
 }
 
-void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado) {
+void TReinfIntegracaoBase::RegistrarConsulta(const TEstadoLinha& Esperado) {
+    // The answer is recorded only on the row as it was when the question went out; a row
+    // another client recorded meanwhile keeps that client's outcome.
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    if (!AlterarSeInalterada(QStringLiteral("flg_status = flg_status"), {}, Esperado)) {
+        return;
+    }
+    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                            QStringLiteral("CO"));
+    Transacao.Confirmar();
+}
+
+void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado, const TEstadoLinha& Marca) {
     try {
         FRetornoEnvio = ReinfClient().EnviarLoteEventos(Assinado);
-    } catch (...) {
-        DesfazerMarcaEnvio();
+    } catch (const EFiskorSemConexao&) {
+        DesfazerMarcaEnvio(Marca);
         throw;
     }
+    // Any other failure may have reached the service: the mark and its Id stay, and once the
+    // mark is abandoned a pass asks the service for that Id before sending anything again.
+    Interromper("respondido");
     AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
                             QStringLiteral("EN"));
 }
 
+bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
+    const TDataSet& c = *FDatasetControle;
+    const qint64 Tipo = c.Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong();
+    // SQLite hands dates back as text.
+    const QVariant Apuracao = c.Value(QStringLiteral("DTA_APURACAO_DOC"));
+    const QDate Data = Apuracao.typeId() == QMetaType::QDate
+                           ? Apuracao.toDate()
+                           : QDate::fromString(TextoDe(Apuracao).left(10), Qt::ISODate);
+    if (!Data.isValid()) {
+        return false;
+    }
+    const QDate Inicio(Data.year(), Data.month(), 1);
+    const QVariantList Periodo = {c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+                                  c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), Inicio,
+                                  Inicio.addMonths(1)};
+    QString Motivo;
+    if (Tipo == 2099) {
+        // The closing's totals take what the authority holds when it arrives: it goes out
+        // once every event of its period is settled.
+        QStringList Tipos;
+        for (const qint64 t : EventosDoPeriodo) {
+            Tipos << QString::number(t);
+        }
+        const QVariant Outros =
+            Banco::Valor(FConexaoServidor.OS_DBSERVER(),
+                         QStringLiteral("select count(*) from tb_log_integracao "
+                                        " where id_contacloud = ? and id_contribuinte = ? "
+                                        "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                                        "   and tipo_id_registro in (") +
+                             Tipos.join(QLatin1Char(',')) +
+                             QStringLiteral(") and coalesce(flg_status, 'PENDENTE') in "
+                                            "('PENDENTE', 'ENVIADO', 'EMPROCESSAMENTO', 'ERRO')"),
+                         Periodo);
+        if (Outros.toLongLong() > 0) {
+            Motivo = AguardandoPeriodo;
+        }
+    } else if (EventosDoPeriodo.contains(Tipo) && Tipo != 2098) {
+        // A closed period takes new events only after its reopening is processed.
+        const QVariant Ultimo =
+            Banco::Valor(FConexaoServidor.OS_DBSERVER(),
+                         QStringLiteral("select tipo_id_registro from tb_log_integracao "
+                                        " where id_contacloud = ? and id_contribuinte = ? "
+                                        "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                                        "   and tipo_id_registro in (2098, 2099) "
+                                        "   and flg_status = 'PROCESSADO' "
+                                        " order by id_log desc limit 1"),
+                         Periodo);
+        if (Ultimo.isValid() && Ultimo.toLongLong() == 2099) {
+            Motivo = AguardandoReabertura;
+        }
+    }
+    if (Motivo.isEmpty()) {
+        return false;
+    }
+    if (Esperado.StatusLog != Motivo) {
+        AlterarSeInalterada(QStringLiteral("flg_status_log = ?"), {Motivo}, Esperado);
+    }
+    return true;
+}
+
 void TReinfIntegracaoBase::Processar() {
+    ExigirSemTransacao();
     AbrirControle();
     if (FDatasetControle->IsEmpty()) {
         return;
     }
     FDatasetControle->First();
     QCoreApplication::processEvents();
+    // No transaction is open while the service is asked anything: each change of a row is a
+    // short transaction of its own, so an interrupted pass keeps every row it finished and
+    // no other client waits on a lock across a network exchange.
     for (int Linha = 0; Linha < FDatasetControle->RecordCount(); ++Linha) {
         FDatasetControle->MoveTo(Linha);
         QCoreApplication::processEvents();
         FDataSetBlocoReinf->Close();
         const QString Status = TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS")));
-        if (Status == QLatin1String("PROCESSADO")) {
+        if (Status == QLatin1String("PROCESSADO") || Status == QLatin1String("ERRO") ||
+            Status == QLatin1String("DESCARTADO")) {
             continue;
         }
-        // One transaction per row: an interrupted pass keeps every row it finished.
-        TEscopoTransacao Transacao(FConexaoServidor.Transacao());
         AbrirDadosRegistro();
         if (FDataSetBlocoReinf->IsEmpty()) {
             continue; // register data gone: the row stays as it is
         }
         FDataSetBlocoReinf->First();
-        ConfigurarComponente(TextoDe(FDatasetControle->Value(QStringLiteral("AMBIENTE_REINF"))));
+        TEstadoLinha Esperado = EstadoLido();
         const bool Consulta =
             Status == QLatin1String("ENVIADO") || Status == QLatin1String("EMPROCESSAMENTO");
-        if (Status == QLatin1String("ERRO") || Status == QLatin1String("DESCARTADO")) {
+        const bool Marcada = Esperado.StatusLog == Enviando;
+        if (!Consulta && !Marcada && Aguardar(Esperado)) {
             continue;
         }
-        const bool Interrompido =
-            TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))) == Enviando;
-        if (Interrompido && EnvioEmCurso()) {
-            continue; // another client is sending it right now
+        if (!Consulta && Marcada && !MarcaAbandonada()) {
+            continue; // a send in flight, here or on another client
         }
-        if (!ReivindicarLinha()) {
-            continue; // another client took it since the control set was read
-        }
+        ConfigurarComponente(TextoDe(FDatasetControle->Value(QStringLiteral("AMBIENTE_REINF"))));
         if (Consulta) {
-            Consultar();
-            Transacao.Confirmar();
+            Consultar(Esperado);
             continue;
         }
-        if (Interrompido && RetomarEnvio()) {
-            Transacao.Confirmar();
+        if (Marcada && RetomarEnvio(Esperado)) {
             continue;
         }
         const QString Assinado = GerarXMLAssinado(GerarTX2());
-        MarcarEnvio(IdDoEvento(Assinado));
-        Transacao.Confirmar();
-        EnviarAssinado(Assinado);
+        Interromper("assinado");
+        if (!MarcarEnvio(IdDoEvento(Assinado), Esperado)) {
+            continue; // another client took the row since the control set was read
+        }
+        Interromper("marcado");
+        EnviarAssinado(Assinado, Esperado);
     }
 }
 
@@ -351,15 +480,25 @@ void TReinfIntegracaoBase::EnviarEvento() {
                             QStringLiteral("EN"));
 }
 
-void TReinfIntegracaoBase::Consultar() {
+void TReinfIntegracaoBase::PerguntarLote() {
     const QString Lote = TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO")));
     const QString IdEvento = TextoDe(FDatasetControle->Value(QStringLiteral("ID_EVENTO")));
     // A send recovered after an interruption knows its event, not its batch.
     FRetornoConsultaLote = Lote.isEmpty() && !IdEvento.isEmpty()
                                ? ReinfClient().ConsultarIdEvento(IdEvento)
                                : ReinfClient().ConsultarLoteEventos(Lote);
+}
+
+void TReinfIntegracaoBase::Consultar() {
+    PerguntarLote();
     AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
                             QStringLiteral("CO"));
+}
+
+void TReinfIntegracaoBase::Consultar(const TEstadoLinha& Esperado) {
+    PerguntarLote();
+    Interromper("consultado");
+    RegistrarConsulta(Esperado);
 }
 
 qint64 TReinfIntegracaoBase::ProximoIdLogEvento() const {
@@ -403,15 +542,17 @@ void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Sta
         }
         const QString IdLote = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::IdLote);
         const QString Mensagem = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::Mensagem);
-        // The send's mark gives way to the status log the row had before it.
+        // The send's mark (or a waiting text) gives way to the status log the row had before.
         const QVariant StatusLogAnterior =
             FDatasetControle->Active() && !FDatasetControle->IsEmpty() &&
-                    TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))) != Enviando
+                    !TextoDeEspera(
+                        TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))))
                 ? FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))
                 : QVariant();
         Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ENVIADO', "
                              "id_lote_envio = ?, mensagem_envio = ?, data_envio = ?, "
-                             "flg_status_log = case when flg_status_log = 'ENVIANDO' then ? "
+                             "flg_status_log = case when flg_status_log = 'ENVIANDO' "
+                             "or flg_status_log like 'AGUARDANDO:%' then ? "
                              "else flg_status_log end "
                              " where id_contacloud = ? and id_log = ? ");
         Valores = {IdLote, Mensagem, QDate::currentDate(), StatusLogAnterior, ContaLogin(), ID};

@@ -73,6 +73,8 @@ public:
 
 protected:
     TDM_Dados& Conexao() const { return FConexaoServidor; }
+    // A pass runs in transactions of its own: refused while the session has one open.
+    void ExigirSemTransacao() const;
     TDataSet& DatasetControle() { return *FDatasetControle; }
     TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
     // A read-only query on the connection for a generator's auxiliary data, opened with every
@@ -121,16 +123,34 @@ private:
     void AbrirDadosRegistro();
     QVariantMap ParametrosRegistro(const QString& Sql) const;
     QString AmbienteEfetivo(const QString& Ambiente) const;
-    bool ReivindicarLinha();
-    // A send is marked on its row (flg_status_log "ENVIANDO", the event's Id, the moment) and
-    // the mark committed before the batch leaves, so a process killed during the exchange
-    // leaves a row that says so. The next pass asks the service for that Id: found, its outcome
-    // is recorded and nothing is sent again; not found, the row is sent anew.
-    void MarcarEnvio(const QString& IdEvento);
-    void DesfazerMarcaEnvio();
-    bool EnvioEmCurso() const;
-    bool RetomarEnvio();
-    void EnviarAssinado(const QString& Assinado);
+    // A row as the control set read it; every change the pass makes is conditional on it.
+    struct TEstadoLinha {
+        QString Status;
+        QString Lote;
+        QString StatusLog;
+        QString Mensagem;
+    };
+    TEstadoLinha EstadoLido() const;
+    // "update ... set Set where <the row> and <still as Esperado>", committed at once.
+    bool AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
+                             const TEstadoLinha& Esperado);
+    QString AgoraServidor() const;
+    // A send is marked on its row (flg_status_log "ENVIANDO", the event's Id, the server's
+    // moment) and the mark committed before the batch leaves. A mark older than
+    // EnvioAbandonadoS was left by a send that did not finish: a pass asks the service for
+    // its Id; found, the outcome is recorded and nothing is sent again; not found, the row
+    // is sent anew.
+    bool MarcarEnvio(const QString& IdEvento, TEstadoLinha& Esperado);
+    void DesfazerMarcaEnvio(const TEstadoLinha& Marca);
+    bool MarcaAbandonada() const;
+    bool RetomarEnvio(TEstadoLinha& Esperado);
+    void EnviarAssinado(const QString& Assinado, const TEstadoLinha& Marca);
+    void PerguntarLote();
+    void Consultar(const TEstadoLinha& Esperado);
+    void RegistrarConsulta(const TEstadoLinha& Esperado);
+    // A closing waits for the other events of its period; an event of a closed period waits
+    // for the reopening. True when the row waits (its status log then says why).
+    bool Aguardar(const TEstadoLinha& Esperado);
     void AlterarLogUsuario(qint64 IdLog, bool Descartar);
     qint64 ContaLogin() const;
 

@@ -54,6 +54,7 @@ TReinfIntegracaoPrincipal::Geradores() {
 }
 
 void TReinfIntegracaoPrincipal::Processar() {
+    ExigirSemTransacao();
     QCoreApplication::processEvents();
     const TDadosLogin& Login = Conexao().DadosLogin();
     const int Conta = Login.IDContaCloud.toInt();

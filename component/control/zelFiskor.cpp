@@ -116,6 +116,8 @@ bool MesmoTextoSemCaixa(const std::string& a, const std::string& b) {
 template <class F> void Prefixar(const char* prefixo, F&& f) {
     try {
         std::forward<F>(f)();
+    } catch (const EzelSemConexao& e) {
+        throw EzelSemConexao(prefixo + std::string(e.what()));
     } catch (const std::exception& e) {
         throw std::runtime_error(prefixo + std::string(e.what()));
     }

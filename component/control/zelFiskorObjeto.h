@@ -4,6 +4,7 @@
 // error information and the guard that keeps exceptions inside the library.
 
 #include "fiskor.h"
+#include "zelHttp.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +44,9 @@ template <class F> zelStatus Guardar(F&& f) noexcept {
     } catch (const EzelNaoDisponivel& e) {
         DefinirUltimoErro(e.what());
         return zelNaoDisponivel;
+    } catch (const EzelSemConexao& e) {
+        DefinirUltimoErro(e.what());
+        return zelSemConexao;
     } catch (const std::exception& e) {
         DefinirUltimoErro(e.what());
         return zelFalha;

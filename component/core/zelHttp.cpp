@@ -44,6 +44,24 @@ bool FalhaDeConexao(CURL* c, CURLcode codigo) {
     }
 }
 
+// Nothing left the machine towards the server: the name did not resolve, or no connection
+// (to it or to the proxy) was ever made.
+bool NaoAlcancado(CURL* c, CURLcode codigo) {
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t conectado = 0;
+        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+        return conectado == 0;
+    }
+    default:
+        return false;
+    }
+}
+
 CURLcode InstalarClienteTls(CURL*, void* contexto, void* cliente) {
     return static_cast<const TzelClienteTls*>(cliente)->Instalar(static_cast<ssl_ctx_st*>(contexto))
                ? CURLE_OK
@@ -93,6 +111,9 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
         // A read time-out: the transfer fails when nothing arrives for that long.
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, (r.TempoLimiteLeituraMs + 999) / 1000);
+        if (r.TempoLimiteTotalMs > 0) {
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, r.TempoLimiteTotalMs);
+        }
     } else {
         curl_easy_setopt(c, CURLOPT_TIMEOUT, r.TempoLimiteSegundos);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.TempoLimiteSegundos);
@@ -135,7 +156,7 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
     if (codigo != CURLE_OK) {
         const std::string detalhe = erro[0] != '\0' ? erro : curl_easy_strerror(codigo);
         throw EzelFalhaHttp("Falha na comunicação com " + r.Url + ": " + detalhe,
-                            FalhaDeConexao(c, codigo));
+                            FalhaDeConexao(c, codigo), NaoAlcancado(c, codigo));
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.Status);
     return resposta;

@@ -30,6 +30,8 @@ struct TzelRequisicaoHttp {
     // To connect, and the longest silence while reading.
     long TempoLimiteConexaoMs = 0;
     long TempoLimiteLeituraMs = 0;
+    // With the two above: the whole exchange, so a peer that trickles cannot hold it forever.
+    long TempoLimiteTotalMs = 0;
     std::string CertificadoPkcs12; // bytes of the client certificate; empty: none
     std::string SenhaCertificado;
     // Instead of CertificadoPkcs12; must outlive the request.
@@ -47,11 +49,21 @@ struct TzelRespostaHttp {
 
 // A request that could not be made. FalhaDeConexao: the server (or the proxy) could not be
 // reached or dropped the connection, as opposed to TLS, time-out while reading and the like.
+// NaoAlcancado: no connection was ever made, so not a byte of the request left.
 class EzelFalhaHttp : public std::runtime_error {
 public:
-    EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao)
-        : std::runtime_error(mensagem), FalhaDeConexao(falhaDeConexao) {}
+    EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao, bool naoAlcancado = false)
+        : std::runtime_error(mensagem), FalhaDeConexao(falhaDeConexao), NaoAlcancado(naoAlcancado) {
+    }
     bool FalhaDeConexao;
+    bool NaoAlcancado;
+};
+
+// A request to the service that certainly never reached it; the caller may try it again
+// without fear of a duplicate.
+class EzelSemConexao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Throws EzelFalhaHttp with a Portuguese message (never a secret) when the request cannot

@@ -293,6 +293,17 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
             tabela->Append();
         }
     } else if (linha.Operacao == OpPost) {
+        if (tabela->XPath().find('/') == std::string::npos) {
+            // The event's end: a block whose save line is missing is saved now, deepest
+            // first, as its save line would have; left in edit, its values would be lost or
+            // taken for another record.
+            const auto& tabelas = FXsdDataSet->DataSetList();
+            for (auto t = tabelas.rbegin(); t != tabelas.rend(); ++t) {
+                if (t->get() != tabela && (*t)->EmEdicao()) {
+                    (*t)->Post();
+                }
+            }
+        }
         if (tabela->EmEdicao()) {
             tabela->Post();
         }

@@ -115,6 +115,14 @@ std::string RequisitarServico(const TzelConexaoServico& conexao, const std::stri
     r.Url = aUrl;
     r.TempoLimiteConexaoMs = aTempoLimiteMs;
     r.TempoLimiteLeituraMs = aTempoLimiteMs;
+    r.TempoLimiteTotalMs = kTempoLimiteTotalServicoMs;
+    if (const char* total = std::getenv("FISKOR_TEMPO_LIMITE_TOTAL_S"); total != nullptr) {
+        char* fim = nullptr;
+        const long segundos = std::strtol(total, &fim, 10);
+        if (fim != total && *fim == '\0' && segundos > 0) {
+            r.TempoLimiteTotalMs = segundos * 1000;
+        }
+    }
     r.Cabecalhos = {"token_sh: " + conexao.Token_SH, "cnpj_sh: " + conexao.CpfCnpj_SH};
     if (aMetodo == "POST") {
         r.Corpo = aBody;
@@ -138,12 +146,16 @@ std::string RequisitarServico(const TzelConexaoServico& conexao, const std::stri
         if (!e.FalhaDeConexao) {
             throw;
         }
+        std::string mensagem = comProxy ? "Verifique as configurações de proxy."
+                                        : "Falha ao se comunicar com servidor";
         // A loopback peer needs no network: its failure says nothing about the machine's.
         if (!Loopback(comProxy ? conexao.ProxyServidor : Host(aUrl)) && SemRede()) {
-            throw std::runtime_error("Verifique a conexão com a internet/proxy.");
+            mensagem = "Verifique a conexão com a internet/proxy.";
         }
-        throw std::runtime_error(comProxy ? "Verifique as configurações de proxy."
-                                          : "Falha ao se comunicar com servidor");
+        if (e.NaoAlcancado) {
+            throw EzelSemConexao(mensagem);
+        }
+        throw std::runtime_error(mensagem);
     }
     if (resposta.Status == 401) {
         throw std::runtime_error(MensagemNaoAutorizado(resposta.Corpo));

@@ -17,13 +17,17 @@ struct TzelConexaoServico {
 };
 
 inline constexpr long kTempoLimiteServicoMs = 60000;
+// The whole of one request, whatever the pace of the answer (FISKOR_TEMPO_LIMITE_TOTAL_S
+// overrides it).
+inline constexpr long kTempoLimiteTotalServicoMs = 120000;
 inline constexpr const char* kTipoFormulario = "application/x-www-form-urlencoded";
 inline constexpr const char* kCaminhoVersoes = "/reinf/v1/versao";
 
 // One request, one attempt: a fresh client, the software house's headers, the proxy when
 // set, TLS verified against FISKOR_CA_BUNDLE or the system's authorities. Returns the
 // answer's text, an HTTP error's included (its body carries the service's "error"), except
-// 401, which fails with the service's message. Fails before any network access when the
+// 401, which fails with the service's message. A request that never reached the service
+// fails with EzelSemConexao. Fails before any network access when the
 // software house is missing, unless aUrl is the versions list.
 std::string RequisitarServico(const TzelConexaoServico& conexao, const std::string& aBody,
                               const std::string& aMetodo, const std::string& aUrl,

@@ -28,6 +28,10 @@ constexpr zelStatus zelIndiceInvalido = 2;
 constexpr zelStatus zelPonteiroNulo = 3;
 // The operation exists in the interface but this build cannot perform it.
 constexpr zelStatus zelNaoDisponivel = 4;
+// The request never reached the server (its address was not resolved, the connection was
+// refused or not made in time): nothing was sent. Any other failure of a request may have
+// reached it.
+constexpr zelStatus zelSemConexao = 5;
 
 enum TipoCertificadoKind : std::int32_t {
     ckMemory = 0,

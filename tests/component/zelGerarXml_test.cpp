@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,57 @@ TEST(GerarXMLporTX2, an_event_starts_from_empty_tables_and_sees_a_changed_mappin
     fs::last_write_time(mapeamento, antes + std::chrono::seconds(2));
     EXPECT_NE(reinf.GerarXMLporTX2(semSoftHouse).find(" teste=\"1\""), std::string::npos);
     fs::remove_all(pasta);
+}
+
+// A block left open at the event's end is saved as if its SALVAR line were there: its values
+// neither vanish nor overwrite the block saved before it.
+TEST(GerarXMLporTX2, a_block_left_open_is_saved_before_the_event_is_written) {
+    const auto semIds = [](std::string xml) {
+        for (const std::string& id : IdsDosEventos(xml)) {
+            zel::texto::SubstituirTodos(xml, id, "ID");
+        }
+        return xml;
+    };
+    // The fixture's lines up to (not including) the n-th from its end, then the event's end.
+    const std::string fixture = teste::Ler(teste::Fixture("R-2010.tx2"));
+    std::vector<std::string_view> linhas;
+    for (const std::string_view l : zel::texto::Linhas(fixture)) {
+        if (!zel::texto::Aparado(l).empty()) {
+            linhas.push_back(l);
+        }
+    }
+    const auto Ate = [&](size_t ultima, std::initializer_list<size_t> sem) {
+        std::string tx2;
+        for (size_t i = 0; i <= ultima; ++i) {
+            if (std::find(sem.begin(), sem.end(), i) == sem.end()) {
+                tx2 += zel::texto::Aparado(linhas[i]) + "\n\r";
+            }
+        }
+        return tx2 + "SALVARR2010";
+    };
+    const auto Indice = [&](const std::string& comando, int ocorrencia) {
+        size_t achadas = 0;
+        for (size_t i = linhas.size(); i-- > 0;) {
+            if (zel::texto::Aparado(linhas[i]) == comando && ++achadas == size_t(ocorrencia)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << comando;
+        return size_t(0);
+    };
+    zel::TzelReinf reinf = Configurado();
+    // The last grandchild of the event left open.
+    const size_t ultimoAd = Indice("SALVARINFOPROCRETAD_54", 1);
+    EXPECT_EQ(semIds(reinf.GerarXMLporTX2(Ate(ultimoAd - 1, {}))),
+              semIds(reinf.GerarXMLporTX2(Ate(ultimoAd, {}))));
+    // A note and its last child both left open: the note before it keeps its own values.
+    const size_t nota = Indice("SALVARNFS_28", 1);
+    const size_t servico = Indice("SALVARINFOTPSERV_34", 1);
+    ASSERT_EQ(servico + 1, nota);
+    const std::string aberto = semIds(reinf.GerarXMLporTX2(Ate(nota, {servico, nota})));
+    EXPECT_EQ(aberto, semIds(reinf.GerarXMLporTX2(Ate(nota, {}))));
+    EXPECT_NE(aberto.find("<numDocto>1001</numDocto>"), std::string::npos) << aberto;
+    EXPECT_NE(aberto.find("<numDocto>1002</numDocto>"), std::string::npos) << aberto;
 }
 
 TEST(GerarXMLporTX2, reports_tx2_errors_with_their_messages) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,21 +217,44 @@ TEST_F(Transmissao, FalhasDeConexaoEDeProxy) {
     const teste::PortaFechada fechada;
     ASSERT_EQ(f->SetEnderecoServico(("http://" + fechada.Endereco()).c_str()), zelOk);
     zelPtr<IzelReinfRetEnviarLoteEventos> r;
-    EXPECT_EQ(f->EnviarLoteEventos("<evento/>", r.Receber()), zelFalha);
+    // Refused: the request never left, and the caller is told so apart from other failures.
+    EXPECT_EQ(f->EnviarLoteEventos("<evento/>", r.Receber()), zelSemConexao);
     EXPECT_EQ(teste::Erro(f.get()),
               "Erro ao enviar lote de eventos: Falha ao se comunicar com servidor");
     IzelTexto* lista = nullptr;
-    EXPECT_EQ(f->ListarVersaoManual(";", &lista), zelFalha);
+    EXPECT_EQ(f->ListarVersaoManual(";", &lista), zelSemConexao);
     EXPECT_EQ(teste::Erro(f.get()), "Falha ao se comunicar com servidor") << "no prefix";
 
     // A proxy that refuses: the proxy is blamed, even though the service is up.
     ASSERT_EQ(f->SetEnderecoServico(Servico.Url().c_str()), zelOk);
     ASSERT_EQ(f->SetProxyServidor(fechada.Endereco().c_str()), zelOk);
     zelPtr<IzelReinfRetConsultarLote> c;
-    EXPECT_EQ(f->ConsultarEventoPorRecibo("1-2", c.Receber()), zelFalha);
+    EXPECT_EQ(f->ConsultarEventoPorRecibo("1-2", c.Receber()), zelSemConexao);
     EXPECT_EQ(teste::Erro(f.get()), "Erro ao consultar lote com o número do recibo: Verifique as "
                                     "configurações de proxy.");
     EXPECT_TRUE(Servico.Recebidos().empty());
+}
+
+// A request that reached the service and got no whole answer may have been taken: a plain
+// failure, never "no connection". A slow answer is cut by the total limit even though it is
+// not silent long enough for the read limit.
+TEST_F(Transmissao, SemRespostaNaoEhSemConexaoETempoTotalLimitado) {
+    setenv("FISKOR_TEMPO_LIMITE_TOTAL_S", "1", 1);
+    Servico.Responder([](const teste::PedidoRecebido& p) -> teste::RespostaServico {
+        if (p.metodo == "POST") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        return {200, R"({"data":{"idLote":"L-1","mensagem":"ok"}})"};
+    });
+    const auto f = Controle();
+    const auto inicio = std::chrono::steady_clock::now();
+    zelPtr<IzelReinfRetEnviarLoteEventos> r;
+    EXPECT_EQ(f->EnviarLoteEventos("<evento/>", r.Receber()), zelFalha) << teste::Erro(f.get());
+    const auto decorrido = std::chrono::steady_clock::now() - inicio;
+    unsetenv("FISKOR_TEMPO_LIMITE_TOTAL_S");
+    EXPECT_LT(decorrido, std::chrono::milliseconds(2400));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(Servico.Recebidos().back().metodo, "POST");
 }
 
 TEST_F(Transmissao, OProxyRecebeOPedidoComUsuarioESenha) {

@@ -418,6 +418,8 @@ TEST_P(DataSetTeste, falha_num_detalhe_deixa_o_banco_como_estava_e_o_cache_intac
 
     EXPECT_THROW(cab->ApplyUpdates(), EBanco);
     EXPECT_EQ(Estado(), antes);
+    // The transaction the apply opened is gone with it: nothing later nests in it.
+    EXPECT_FALSE(dados->Transacao().Ativa());
 
     // The session goes on working, and the corrected row applies with everything else.
     EXPECT_TRUE(cab->UpdatesPending());

@@ -379,13 +379,25 @@ private slots:
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-erro-banco"));
         QCOMPARE(F->E_RazaoSocial->text(), QStringLiteral("DESTA JANELA"));
         QVERIFY(!F->E_RazaoSocial->isReadOnly());
+        // The failed Confirmar left no transaction behind: what a pass commits meanwhile is
+        // committed, and this form's Cancelar cannot undo it.
+        TDM_Dados& Dados = Banco->Dados();
+        QVERIFY(!Dados.Transacao().Ativa());
+        {
+            TEscopoTransacao Passe(Dados.Transacao());
+            ::Banco::Executar(Dados.OS_DBSERVER(),
+                              QStringLiteral("UPDATE tb_soft_house SET razao_social = 'DO PASSE' "
+                                             "WHERE id_contacloud = ? AND id_soft_house = ?"),
+                              {Conta(), id});
+            Passe.Confirmar();
+        }
         Clicar(F, F->A_Cancelar);
         QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Listagem);
         const QString sql = QStringLiteral("SELECT group_concat(razao_social) FROM "
                                            "tb_soft_house WHERE id_contacloud = ? AND "
                                            "id_soft_house = ?");
-        QCOMPARE(Gravado(sql, {Conta(), id}).toString(), QStringLiteral("OUTRA JANELA"));
-        QCOMPARE(Banco->Valor(sql, {Conta(), id}).toString(), QStringLiteral("OUTRA JANELA"));
+        QCOMPARE(Gravado(sql, {Conta(), id}).toString(), QStringLiteral("DO PASSE"));
+        QCOMPARE(Banco->Valor(sql, {Conta(), id}).toString(), QStringLiteral("DO PASSE"));
     }
 
     // Exclusion shows the row with every field read-only; Confirmar deletes it.

@@ -1,12 +1,14 @@
 // Passes of the processing engine end to end: register change, trigger, the component signing
 // with a real certificate and talking HTTP to reinf-sandbox on loopback, and every outcome in
 // the log and its history.
+#include "U_ReinfIntegracaoPrincipal.h"
 #include "U_ReinfIntegracaoR1000.h"
 #include "U_ReinfIntegracaoR1070.h"
 #include "U_ReinfIntegracaoR2099.h"
 #include "U_Segredo.h"
 
 #include "integracao_teste.h"
+#include "proxy_teste.h"
 #include "xml_teste.h"
 
 #include <QDateTime>
@@ -27,6 +29,7 @@ protected:
     }
     void TearDown() override {
         qunsetenv("VARELO_SERVICO");
+        qunsetenv("VARELO_ENVIO_ABANDONADO_S");
         IntegracaoTeste::TearDown();
     }
 
@@ -426,32 +429,202 @@ TEST_P(Processar, EnvioInterrompidoNaoRepeteNemPerdeOEvento) {
     EXPECT_TRUE(Historico(EmCurso).isEmpty());
 }
 
-// A send that fails before any answer leaves the row as the pass found it.
-TEST_P(Processar, EnvioQueFalhaDesfazAMarca) {
+// Only a send that certainly never reached the service gives the row back as it was. Any other
+// failure keeps the mark and its Id: no pass sends the row again until the mark is abandoned,
+// and then the service is asked for that Id first, so a send whose answer was lost is recorded
+// from the service, not sent twice.
+TEST_P(Processar, FalhaDeEnvioSoDesfazAMarcaQuandoNadaSaiu) {
+    const xmlteste::TSandbox Sandbox;
     // A service that knows another software house: the versions answer, the send is refused.
-    const xmlteste::TSandbox Sandbox({QStringLiteral("--cnpj-sh"), QStringLiteral("99888777000166"),
+    const xmlteste::TSandbox OutraSH({QStringLiteral("--cnpj-sh"), QStringLiteral("99888777000166"),
                                       QStringLiteral("--token-sh"), QStringLiteral("outro")});
     Configurar(Sandbox);
     if (HasFatalFailure()) {
         return;
     }
+    const struct {
+        const char* nome;
+        TRelayTeste::TModo modo;
+        bool outraSH;
+        bool marcaFica;
+        bool recebido; // the sandbox took the event
+    } casos[] = {
+        {"conexão recusada", TRelayTeste::TModo::RecusarDepoisDaPrimeira, false, false, false},
+        {"resposta perdida", TRelayTeste::TModo::PerderRespostaEnvio, false, true, true},
+        {"recusa do serviço", TRelayTeste::TModo::Repassar, true, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        qunsetenv("VARELO_ENVIO_ABANDONADO_S");
+        LimparLog();
+        const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+        {
+            TRelayTeste Relay(c.outraSH ? OutraSH.Url() : Sandbox.Url(), c.modo);
+            ASSERT_FALSE(Relay.Url().isEmpty());
+            qputenv("VARELO_SERVICO", Relay.Url().toUtf8());
+            TReinfIntegracaoR1000 g(*dados);
+            Preparar(g);
+            EXPECT_ANY_THROW(g.Processar());
+            EXPECT_FALSE(dados->Transacao().Ativa());
+        }
+        const Linha l = LinhaLog(IdLog);
+        EXPECT_EQ(l.Status, QStringLiteral("PENDENTE"));
+        EXPECT_TRUE(Historico(IdLog).isEmpty());
+        if (!c.marcaFica) {
+            EXPECT_TRUE(l.StatusLog.isEmpty()) << l.StatusLog.toStdString();
+            EXPECT_TRUE(l.IdEvento.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(l.StatusLog, QStringLiteral("ENVIANDO"));
+        ASSERT_FALSE(l.IdEvento.isEmpty());
+        // A fresh mark: the row is left alone, nothing goes out.
+        qputenv("VARELO_SERVICO", Sandbox.Url().toUtf8());
+        Passar<TReinfIntegracaoR1000>();
+        EXPECT_EQ(LinhaLog(IdLog).StatusLog, QStringLiteral("ENVIANDO"));
+        EXPECT_TRUE(Historico(IdLog).isEmpty());
+        // Abandoned: the service is asked for the Id before anything is sent.
+        qputenv("VARELO_ENVIO_ABANDONADO_S", "0");
+        Passar<TReinfIntegracaoR1000>();
+        const Linha Depois = LinhaLog(IdLog);
+        const QStringList h = Historico(IdLog);
+        if (c.recebido) {
+            EXPECT_EQ(Depois.Status, QStringLiteral("PROCESSADO"));
+            EXPECT_EQ(Depois.IdEvento, l.IdEvento);
+            EXPECT_FALSE(Depois.Recibo.isEmpty());
+            ASSERT_EQ(h.size(), 1) << h.join(QLatin1Char(';')).toStdString();
+            EXPECT_TRUE(h[0].startsWith(QStringLiteral("AUTORIZADO|") + l.IdEvento));
+        } else {
+            EXPECT_EQ(Depois.Status, QStringLiteral("ENVIADO"));
+            EXPECT_NE(Depois.IdEvento, l.IdEvento);
+            EXPECT_TRUE(Depois.StatusLog.isEmpty()) << Depois.StatusLog.toStdString();
+            ASSERT_EQ(h.size(), 1);
+            EXPECT_TRUE(h[0].startsWith(QStringLiteral("ENVIADO||")));
+        }
+    }
+}
+
+// A mark's age is measured on the database server's clock, against the configured limit.
+TEST_P(Processar, MarcaAbandonadaPelaIdadeConfigurada) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QDateTime Agora = QDateTime::fromString(
+        Valor(QStringLiteral("SELECT ") + dados->Dialeto().AgoraUtc()).toString(), Qt::ISODate);
+    ASSERT_TRUE(Agora.isValid());
     const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status_log = 'ENVIANDO', "
+                        "id_evento = 'ID1112223330001812019010112000000997', mensagem_envio = ? "
+                        "WHERE id_log = ?"),
+         {Agora.addSecs(-30).toString(Qt::ISODate), IdLog});
+    Passar<TReinfIntegracaoR1000>(); // 300 s by default: still in flight
+    EXPECT_EQ(LinhaLog(IdLog).StatusLog, QStringLiteral("ENVIANDO"));
+    EXPECT_TRUE(Historico(IdLog).isEmpty());
+    qputenv("VARELO_ENVIO_ABANDONADO_S", "20");
+    Passar<TReinfIntegracaoR1000>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status, QStringLiteral("ENVIADO"));
+    EXPECT_NE(l.IdEvento, QStringLiteral("ID1112223330001812019010112000000997"));
+    EXPECT_EQ(Historico(IdLog).size(), 1);
+}
+
+// A pass never runs inside a transaction another window left open: its commits would only
+// release savepoints, and undoing that window would undo the sends.
+TEST_P(Processar, PasseRecusadoComTransacaoAberta) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    dados->Transacao().Iniciar();
+    TReinfIntegracaoPrincipal Principal(*dados);
+    Principal.SetIdUsuario(1);
     TReinfIntegracaoR1000 g(*dados);
     Preparar(g);
-    try {
-        g.Processar();
-        ADD_FAILURE() << "the refused send did not fail";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-            QStringLiteral("Erro ao enviar lote de eventos: ")))
-            << e.what();
+    for (TReinfIntegracaoBase* Passe :
+         {static_cast<TReinfIntegracaoBase*>(&Principal), static_cast<TReinfIntegracaoBase*>(&g)}) {
+        try {
+            Passe->Processar();
+            ADD_FAILURE() << "a pass ran inside an open transaction";
+        } catch (const EIntegracao& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("não confirmadas")))
+                << e.what();
+        }
     }
-    const Linha l = LinhaLog(IdLog);
-    EXPECT_EQ(l.Status, QStringLiteral("PENDENTE"));
-    EXPECT_TRUE(l.StatusLog.isEmpty()) << l.StatusLog.toStdString();
-    EXPECT_TRUE(l.IdEvento.isEmpty());
+    EXPECT_EQ(dados->Transacao().Nivel(), 1);
+    dados->Transacao().Desfazer();
+    EXPECT_EQ(LinhaLog(IdLog).Status, QStringLiteral("PENDENTE"));
     EXPECT_TRUE(Historico(IdLog).isEmpty());
-    EXPECT_FALSE(dados->Transacao().Ativa());
+    // Once the transaction is closed the pass runs, and its commits are real.
+    ASSERT_NO_THROW(Principal.Processar());
+    EXPECT_EQ(LinhaLog(IdLog).Status, QStringLiteral("ENVIADO"));
+}
+
+// A closing goes out only when no other event of its period and contributor is pending, sent
+// or in error; until then its row waits and says why.
+TEST_P(Processar, FechamentoAguardaOsEventosDoPeriodo) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    TDadosLogin Login = dados->DadosLogin();
+    Login.CPFUsuario = QStringLiteral("11144477735");
+    Login.FoneUsuario = QStringLiteral("1133334444");
+    Login.EmailUsuario = QStringLiteral("u@x.com");
+    dados->SetDadosLogin(Login);
+    const QDate Marco(2019, 3, 1);
+    const struct {
+        int tipo;
+        QDate data;
+        const char* status;
+        bool aguarda;
+    } casos[] = {
+        {2010, QDate(2019, 3, 15), "PENDENTE", true},
+        {2060, Marco, "ENVIADO", true},
+        {2020, Marco, "EMPROCESSAMENTO", true},
+        {2030, Marco, "ERRO", true},
+        {2098, Marco, "PENDENTE", true},
+        {2010, Marco, "PROCESSADO", false},
+        {2050, Marco, "DESCARTADO", false},
+        {2010, QDate(2019, 4, 1), "PENDENTE", false},
+        {2010, QDate(2019, 2, 28), "PENDENTE", false},
+        {3010, Marco, "PENDENTE", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(c.tipo)
+                         .arg(c.data.toString(Qt::ISODate), QLatin1String(c.status))
+                         .toStdString());
+        LimparLog();
+        const qint64 Outro =
+            InserirLog(c.tipo, 0, QStringLiteral("I"), c.data, QString::fromLatin1(c.status));
+        const qint64 Fechamento = InserirLog(2099, 0, QStringLiteral("I"), Marco);
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_r2010 = 'N', flg_r2020 = 'N', "
+                            "flg_r2030 = 'N', flg_r2040 = 'N', flg_r2050 = 'N', flg_r2060 = 'N' "
+                            "WHERE id_log = ?"),
+             {Fechamento});
+        Passar<TReinfIntegracaoR2099>();
+        const Linha l = LinhaLog(Fechamento);
+        if (!c.aguarda) {
+            EXPECT_EQ(l.Status, QStringLiteral("ENVIADO"));
+            continue;
+        }
+        EXPECT_EQ(l.Status, QStringLiteral("PENDENTE"));
+        EXPECT_TRUE(l.StatusLog.startsWith(QStringLiteral("AGUARDANDO: há eventos do período")))
+            << l.StatusLog.toStdString();
+        EXPECT_TRUE(Historico(Fechamento).isEmpty());
+        // The period's event settled: the closing goes, and the waiting text is gone.
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO' "
+                            "WHERE id_log = ?"),
+             {Outro});
+        Passar<TReinfIntegracaoR2099>();
+        const Linha Depois = LinhaLog(Fechamento);
+        EXPECT_EQ(Depois.Status, QStringLiteral("ENVIADO"));
+        EXPECT_TRUE(Depois.StatusLog.isEmpty()) << Depois.StatusLog.toStdString();
+    }
 }
 
 // A closing's query carries the authority's totals into two more history rows of its row.

@@ -80,3 +80,31 @@ TEST(TX2, inscricao_raiz_do_cnpj_ou_cpf_inteiro) {
             << caso.numero.toString().toStdString();
     }
 }
+
+// A register text with line breaks stays one field line: each break is one blank.
+TEST(TX2, quebra_de_linha_num_texto_vira_um_espaco) {
+    const struct {
+        const char* valor;
+        const char* escrito;
+    } casos[] = {
+        {"rua A\r\nsala 2", "rua A sala 2"},
+        {"rua A\nsala 2", "rua A sala 2"},
+        {"rua A\rsala 2", "rua A sala 2"},
+        {"rua A\n\rsala 2", "rua A sala 2"},
+        {"a\n\nb", "a  b"},
+        {"fim\r\n", "fim "},
+        {"SALVARR1000\nx", "SALVARR1000 x"},
+    };
+    for (const auto& c : casos) {
+        TTX2 tx2;
+        tx2.Comando(QStringLiteral("INCLUIRR1000"));
+        tx2.Campo(QStringLiteral("nmRazao_29"), QString::fromLatin1(c.valor));
+        tx2.Campo(QStringLiteral("obs_33"), QVariant(QString::fromLatin1(c.valor)));
+        tx2.Fim(QStringLiteral("SALVARR1000"));
+        const QString campo = QString::fromLatin1(c.escrito);
+        EXPECT_EQ(tx2.Texto(), QStringLiteral("INCLUIRR1000\n\rnmRazao_29=") + campo +
+                                   QStringLiteral("\n\robs_33=") + campo +
+                                   QStringLiteral("\n\rSALVARR1000"))
+            << c.valor;
+    }
+}

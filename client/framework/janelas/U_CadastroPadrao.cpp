@@ -571,8 +571,10 @@ void TF_CadastroPadrao::AtualizarListagem(const QVariantList& Chave) {
 void TF_CadastroPadrao::A_GravarExecute() {
     FTipoAcao = taGravar;
     TDataSet& ds = *FODS_Manutencao;
-    TTransacao& transacao = FDados.Transacao();
     try {
+        // One unit: a failure anywhere leaves nothing of this form applied and no transaction
+        // open behind it.
+        TEscopoTransacao Escopo(FDados.Transacao());
         if (FTipoOperacao == toExclusao) {
             FObjetoNegocio->EfetuarPreValidacao(ds, FTipoOperacao);
             ProcessarFilhos();
@@ -586,9 +588,7 @@ void TF_CadastroPadrao::A_GravarExecute() {
             ds.ApplyUpdates();
             ProcessarFilhos();
         }
-        while (transacao.Ativa()) {
-            transacao.Confirmar();
-        }
+        Escopo.Confirmar();
     } catch (const std::exception& Erro) {
         if (FTipoOperacao == toExclusao) {
             // The deletion waits in the cache; bring the row (and its children) back so that
@@ -625,10 +625,8 @@ void TF_CadastroPadrao::A_CancelarExecute() {
         ds.Cancel();
         ds.CancelUpdates();
     }
-    TTransacao& transacao = FDados.Transacao();
-    while (transacao.Ativa()) {
-        transacao.Desfazer();
-    }
+    // Only the cache: Confirmar never leaves its transaction open, and what is open in the
+    // session belongs to someone else (a pass's committed rows must not be undone from here).
     FDS_Manutencao->AtualizarEstado();
     FTipoOperacao = toBrowser;
     FObjetoNegocio->SetTipoOperacao(toBrowser);
@@ -651,8 +649,7 @@ void TF_CadastroPadrao::A_AjudaExecute() {
 
 void TF_CadastroPadrao::closeEvent(QCloseEvent* Evento) {
     if (FObjetoNegocio && A_Cancelar->text() == CaptionCancelar) {
-        // What a failed Confirmar left applied in the session must not be committed later by
-        // another window.
+        // What was typed and not confirmed is dropped with the window.
         Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
     }
     QWidget::closeEvent(Evento);
