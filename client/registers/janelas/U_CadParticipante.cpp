@@ -23,6 +23,7 @@ TF_CadParticipante::TF_CadParticipante(QWidget* Awoner) : TF_CadastroPadrao(Awon
     LC_TIPO_INSCRICAO = new TComboLookup(GB_Participante);
     LC_TIPO_INSCRICAO->setObjectName(QStringLiteral("LC_TIPO_INSCRICAO"));
     LC_TIPO_INSCRICAO->setMinimumContentsLength(12);
+    LC_TIPO_INSCRICAO->setMaximumWidth(200);
     E_NumInscricao = new QLineEdit(GB_Participante);
     E_NumInscricao->setObjectName(QStringLiteral("E_NumInscricao"));
     E_NumInscricao->setMaxLength(14);

@@ -76,6 +76,10 @@ TF_CadProcessoAdmJud::TF_CadProcessoAdmJud(QWidget* Awoner) : TF_CadastroPadrao(
     LC_IND_AUT_ACAO_JUD = NovoCombo(GB_Judicial, "LC_IND_AUT_ACAO_JUD", 40);
     LC_UF = NovoCombo(GB_Judicial, "LC_UF", 4);
     LC_MUNICIPIO = NovoCombo(GB_Judicial, "LC_MUNICIPIO", 35);
+    LC_TIPO_PROCESSO->setMaximumWidth(260);
+    LC_IND_AUT_ACAO_JUD->setMaximumWidth(420);
+    LC_UF->setMaximumWidth(100);
+    LC_MUNICIPIO->setMaximumWidth(420);
     E_IdVara = NovoEdit(GB_Judicial, "E_IdVara", 10);
     E_IdVara->setMaximumWidth(120);
     fj->addRow(QStringLiteral("Autoria da Ação Judicial:"), LC_IND_AUT_ACAO_JUD);

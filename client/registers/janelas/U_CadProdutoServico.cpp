@@ -35,6 +35,7 @@ TF_CadProdutoServico::TF_CadProdutoServico(QWidget* Awoner) : TF_CadastroPadrao(
     LC_TIPO = new TComboLookup(GB_ProdutoServico);
     LC_TIPO->setObjectName(QStringLiteral("LC_TIPO"));
     LC_TIPO->setMinimumContentsLength(15);
+    LC_TIPO->setMaximumWidth(200);
     E_Descricao = new QLineEdit(GB_ProdutoServico);
     E_Descricao->setObjectName(QStringLiteral("E_Descricao"));
     E_Descricao->setMaxLength(200);
@@ -119,8 +120,8 @@ void TF_CadProdutoServico::MontarDetalhes() {
     const bool linha = ds.Active() && ds.RecNo() >= 0;
     LC_COD_TIPO_SERVICO->setEnabled(linha &&
                                     Texto(ds.Value(QStringLiteral("TIPO"))) == QLatin1String("S"));
-    E_DesAtividade->setText(
-        linha ? DescricaoAtividade(Texto(ds.Value(QStringLiteral("COD_ATIVIDADE")))) : QString());
+    MostrarAtividade(linha ? DescricaoAtividade(Texto(ds.Value(QStringLiteral("COD_ATIVIDADE"))))
+                           : QString());
 }
 
 void TF_CadProdutoServico::A_IncluirExecute() {
@@ -155,8 +156,15 @@ QString TF_CadProdutoServico::DescricaoAtividade(const QString& Codigo) const {
     return descricao.isNull() ? TextoAtividadeInvalida() : descricao.toString();
 }
 
+void TF_CadProdutoServico::MostrarAtividade(const QString& Descricao) {
+    E_DesAtividade->setText(Descricao);
+    // A long description is read from its start; the whole of it in the tip.
+    E_DesAtividade->setCursorPosition(0);
+    E_DesAtividade->setToolTip(Descricao);
+}
+
 void TF_CadProdutoServico::AtividadeSaiu() {
-    E_DesAtividade->setText(DescricaoAtividade(E_CodAtividade->text().trimmed()));
+    MostrarAtividade(DescricaoAtividade(E_CodAtividade->text().trimmed()));
 }
 
 void TF_CadProdutoServico::B_PesquisarClick() {
@@ -179,6 +187,6 @@ void TF_CadProdutoServico::B_PesquisarClick() {
     }
     DefinirCampo(ds, QStringLiteral("COD_ATIVIDADE"),
                  resultado.Value(QStringLiteral("COD_ATIVIDADE")));
-    E_DesAtividade->setText(Texto(resultado.Value(QStringLiteral("DESCRICAO"))));
+    MostrarAtividade(Texto(resultado.Value(QStringLiteral("DESCRICAO"))));
     DS_Manutencao().AtualizarControles();
 }

@@ -41,6 +41,7 @@ protected:
 private:
     void TipoFechado();
     void AtividadeSaiu();
+    void MostrarAtividade(const QString& Descricao);
     // The description of the activity code; empty for no code.
     QString DescricaoAtividade(const QString& Codigo) const;
 };

@@ -44,6 +44,8 @@ TF_CadVinculoProcesso::TF_CadVinculoProcesso(QWidget* Dono, TVariante Variante)
     FFormulario->addRow(QStringLiteral("Suspensão:"), LC_Suspensao);
     FLayout->addWidget(GB_Processo);
     FLayout->addStretch();
+    // The processes are read by number and description.
+    resize(900, 450);
 
     DS_Manutencao().Ligar(LC_Processo, IdProcesso);
     DS_Manutencao().Ligar(LC_Suspensao, IdSuspensao);
