@@ -420,6 +420,23 @@ private slots:
         }
     }
 
+    // A new period the validation refuses is reported as any refused row, without asking
+    // about links (a question here would block the test).
+    void periodoInvalidoNaoPergunta() {
+        const int Links = LinksDoDemo();
+        TJanela F;
+        AbrirDemo(F, F->A_Alterar);
+        Digitar(F->E_PerInicial, QStringLiteral("01022024"));
+        Digitar(F->E_PerFinal, QStringLiteral("31012024"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
+                              QStringLiteral("Período informado inválido.")}));
+        QCOMPARE(F->TipoOperacao(), toAlteracao);
+        QCOMPARE(LinksDoDemo(), Links);
+        QVERIFY(GravadoProcesso(QStringLiteral("per_final"), ProcessoDemo()).isEmpty());
+    }
+
     // Without an end date the period runs to today + 60 days: a link dated later goes, one
     // dated now stays.
     void semFimSessentaDias() {
