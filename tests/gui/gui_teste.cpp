@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTimer>
 
 #include <stdexcept>
@@ -179,6 +181,21 @@ void TBanco::Logar(const std::function<void(TDadosLogin&)>& Ajuste) {
 
 QVariant TBanco::Valor(const QString& Sql, const QVariantList& Valores) const {
     return Banco::Valor(FDados->OS_DBSERVER(), Sql, Valores);
+}
+
+QVariant TBanco::Gravado(const QString& Sql, const QVariantList& Valores) const {
+    const QString nome = QStringLiteral("gui_teste_outra_sessao");
+    QVariant resultado;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(ArquivoBanco());
+        if (!db.open()) {
+            throw std::runtime_error(db.lastError().text().toStdString());
+        }
+        resultado = Banco::Valor(db, Sql, Valores);
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return resultado;
 }
 
 void TBanco::Exec(const QString& Sql, const QVariantList& Valores) const {

@@ -65,6 +65,8 @@ public:
     void Logar(const std::function<void(TDadosLogin&)>& Ajuste = {});
 
     QVariant Valor(const QString& Sql, const QVariantList& Valores = {}) const;
+    // What another session reads: only what was committed (null when there is no row).
+    QVariant Gravado(const QString& Sql, const QVariantList& Valores = {}) const;
     void Exec(const QString& Sql, const QVariantList& Valores = {}) const;
 
 private:

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -30,6 +32,8 @@
 namespace {
 
 const char* const PropriedadeSomenteLeitura = "varelo_somenteLeitura";
+// Where a lookup entry keeps every column of its row.
+constexpr int PapelColunas = Qt::UserRole + 1;
 
 // A register mask taken apart: the Qt mask, which display positions are typed (the others
 // are literals), whether the literals are stored, and the blank character.
@@ -407,6 +411,31 @@ void TEditData::SetData(const QDate& Data) {
     }
 }
 
+// TEditDecimal ---------------------------------------------------------------------------------
+
+TEditDecimal::TEditDecimal(int Inteiros, int Casas, QWidget* Pai) : QLineEdit(Pai), FCasas(Casas) {
+    const QString padrao = Casas > 0
+                               ? QStringLiteral("\\d{0,%1}(,\\d{0,%2})?").arg(Inteiros).arg(Casas)
+                               : QStringLiteral("\\d{0,%1}").arg(Inteiros);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), this));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString TEditDecimal::ParaCampo(const QString& Texto) {
+    QString t = Texto.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.endsWith(QLatin1Char('.'))) {
+        t.chop(1);
+    }
+    return t;
+}
+
+QString TEditDecimal::ParaTela(const QString& Valor) {
+    QString t = Valor;
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
 // TComboLookup ---------------------------------------------------------------------------------
 
 TComboLookup::TComboLookup(QWidget* Pai) : QComboBox(Pai) {
@@ -435,6 +464,11 @@ void TComboLookup::Abrir(TDM_Dados& Dados, const TComandoSQL& Comando, const QSt
     clear();
     for (int i = 0; i < ds.RecordCount(); ++i) {
         addItem(TextoDoValor(ds.Value(i, lista)), ds.Value(i, chave));
+        QVariantMap colunas;
+        for (int c = 0; c < ds.FieldCount(); ++c) {
+            colunas.insert(ds.Field(c).Nome.toUpper(), ds.Value(i, c));
+        }
+        setItemData(i, colunas, PapelColunas);
     }
     FAberto = true;
     SetValor(anterior);
@@ -445,6 +479,11 @@ void TComboLookup::Fechar() {
     clear();
     FAberto = false;
     FValorAnterior = QVariant();
+}
+
+QVariant TComboLookup::Coluna(const QString& Nome) const {
+    const int i = currentIndex();
+    return i < 0 ? QVariant() : itemData(i, PapelColunas).toMap().value(Nome.toUpper());
 }
 
 QVariant TComboLookup::Valor() const {
@@ -526,9 +565,12 @@ void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
         if (e == nullptr || FAtualizando) {
             return;
         }
-        const QString texto = l->MascaraAplicada.isEmpty()
-                                  ? e->text()
-                                  : TextoSemMascara(l->MascaraAplicada, e->displayText());
+        QString texto = l->MascaraAplicada.isEmpty()
+                            ? e->text()
+                            : TextoSemMascara(l->MascaraAplicada, e->displayText());
+        if (qobject_cast<TEditDecimal*>(e) != nullptr) {
+            texto = TEditDecimal::ParaCampo(texto);
+        }
         Escrever(*l, texto.isEmpty() ? QVariant() : QVariant(texto));
     });
     AtualizarControle(*l);
@@ -689,10 +731,14 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
                 e->setInputMask(MascaraQt(mascara));
                 Ligacao.MascaraAplicada = mascara;
             }
-            const QString texto = TextoDoValor(valor);
-            const QString atual = Ligacao.MascaraAplicada.isEmpty()
-                                      ? e->text()
-                                      : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
+            const bool decimal = qobject_cast<TEditDecimal*>(e) != nullptr;
+            const QString texto =
+                decimal ? TEditDecimal::ParaTela(TextoDoValor(valor)) : TextoDoValor(valor);
+            const QString atual =
+                Ligacao.MascaraAplicada.isEmpty()
+                    ? (decimal ? TEditDecimal::ParaTela(TEditDecimal::ParaCampo(e->text()))
+                               : e->text())
+                    : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
             if (atual != texto || (texto.isEmpty() && !e->text().isEmpty())) {
                 e->setText(texto);
             }

@@ -44,6 +44,24 @@ private:
     QString FFormato;
 };
 
+// An amount typed with a decimal comma ("1234,56"), at most Inteiros digits before it and Casas
+// after it; the field receives it with a decimal point, exactly as typed.
+class TEditDecimal : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TEditDecimal(int Inteiros, int Casas, QWidget* Pai = nullptr);
+
+    int Casas() const { return FCasas; }
+    // "1234,5" -> "1234.5"; empty stays empty.
+    static QString ParaCampo(const QString& Texto);
+    // A stored amount as the user reads it: "1234.5" -> "1234,5".
+    static QString ParaTela(const QString& Valor);
+
+private:
+    int FCasas;
+};
+
 // A drop-down list over a lookup query: the key column is the value, the list column is shown.
 class TComboLookup : public QComboBox {
     Q_OBJECT
@@ -64,6 +82,8 @@ public:
     void SetValor(const QVariant& Valor);
     // Whether the user's last choice changed the value.
     bool Modificado() const { return FModificado; }
+    // Another column of the query, on the chosen entry (null when nothing is chosen).
+    QVariant Coluna(const QString& Nome) const;
 
 signals:
     // The user chose an entry (the list closed up with a choice).

@@ -3,7 +3,10 @@
 #include "U_AcessoConta.h"
 #include "U_Alertas.h"
 #include "U_CadContribuinte.h"
+#include "U_CadParticipante.h"
 #include "U_CadProcessar.h"
+#include "U_CadProcessoAdmJud.h"
+#include "U_CadProdutoServico.h"
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
@@ -212,12 +215,12 @@ void TF_Principal::CriarMenu() {
     // place in the menu rule.
     FCadastros = {
         {MI_Contribuinte, Fabrica<TF_CadContribuinte>()},
-        {MI_Participante, {}},
+        {MI_Participante, Fabrica<TF_CadParticipante>()},
         {MI_SoftHouse, Fabrica<TF_CadSoftHouse>()},
-        {MI_ProcAdmJud, {}},
+        {MI_ProcAdmJud, Fabrica<TF_CadProcessoAdmJud>()},
         {MI_ComercProdRural, {}},
         {MI_ReceitaBruta, {}},
-        {MI_ProdutoServico, {}},
+        {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
         {MI_DoctoFiscal, {}},
         {MI_RecursosRecebidos, {}},
         {MI_PracaDesportiva, {}},

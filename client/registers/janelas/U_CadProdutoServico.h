@@ -1,0 +1,47 @@
+#pragma once
+
+#include "U_CadastroPadrao.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class TComboLookup;
+class TEditDecimal;
+
+// The products and services the logged contributor invoices.
+class TF_CadProdutoServico : public TF_CadastroPadrao {
+    Q_OBJECT
+
+public:
+    QGroupBox* GB_ProdutoServico = nullptr;
+    QLineEdit* E_Codigo = nullptr;
+    TComboLookup* LC_TIPO = nullptr;
+    QLineEdit* E_Descricao = nullptr;
+    QLineEdit* E_CodAtividade = nullptr;
+    QLineEdit* E_DesAtividade = nullptr;
+    QPushButton* B_Pesquisar = nullptr;
+    TEditDecimal* E_PercAliq = nullptr;
+    TComboLookup* LC_COD_TIPO_SERVICO = nullptr;
+
+    static QString TextoAtividadeInvalida();
+
+public slots:
+    void A_IncluirExecute() override;
+    void B_PesquisarClick();
+
+protected:
+    explicit TF_CadProdutoServico(QWidget* Awoner);
+    void ConfigurarFormulario() override;
+    void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
+    void AbrirDataSetsAuxiliares() override;
+    void MontarDetalhes() override;
+
+    friend class TF_CadastroPadrao;
+
+private:
+    void TipoFechado();
+    void AtividadeSaiu();
+    void MostrarAtividade(const QString& Descricao);
+    // The description of the activity code; empty for no code.
+    QString DescricaoAtividade(const QString& Codigo) const;
+};

@@ -1,0 +1,235 @@
+// The participant register: inclusion, alteration and exclusion through the window, the
+// inscription's check, digits-only numbers and keyboard entry.
+#include "gui_teste.h"
+
+#include "U_Alertas.h"
+#include "U_CadParticipante.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+struct TJanela {
+    QPointer<TF_CadParticipante> F;
+    TJanela() {
+        F = TF_CadastroPadrao::Criar<TF_CadParticipante>(nullptr);
+        F->resize(1000, 700);
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F));
+    }
+    ~TJanela() { delete F.data(); }
+    TF_CadParticipante* operator->() const { return F.data(); }
+};
+
+void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
+    QToolButton* Botao = F->Botao(Acao);
+    QVERIFY(Botao != nullptr);
+    QVERIFY(Botao->isEnabled());
+    QTest::mouseClick(Botao, Qt::LeftButton);
+}
+
+void Escolher(TComboLookup* Combo, const QVariant& Valor) {
+    Combo->setFocus();
+    QTest::keyClick(Combo, Qt::Key_Home);
+    for (int i = 0; i < Combo->count() && Combo->Valor().toString() != Valor.toString(); ++i) {
+        QTest::keyClick(Combo, Qt::Key_Down);
+    }
+    QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
+}
+
+void Digitar(QLineEdit* Edit, const QString& Texto) {
+    Edit->setFocus();
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QTest::keyClicks(Edit, Texto);
+}
+
+// The listing's row holding Texto, its cells joined with "|".
+QString LinhaDaGrade(TF_CadastroPadrao* F, const QString& Texto, QModelIndex* Indice = nullptr) {
+    const QAbstractItemModel* m = F->GD_Cadastro->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList celulas;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (!F->GD_Cadastro->isColumnHidden(c)) {
+                celulas << m->index(r, c).data().toString();
+            }
+        }
+        if (celulas.contains(Texto)) {
+            if (Indice != nullptr) {
+                *Indice = m->index(r, 0);
+            }
+            return celulas.join(QLatin1Char('|'));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TesteCadParticipante : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiTeste::TBanco> FBanco;
+
+    QString Gravado(qint64 Id) const {
+        return FBanco
+            ->Gravado(QStringLiteral("SELECT tipo_inscricao || '|' || num_inscricao || '|' || "
+                                     "nome_participante || '|' || coalesce(ind_obra, '') FROM "
+                                     "tb_participante WHERE id_contacloud = ? AND "
+                                     "id_contribuinte = ? AND id_participante = ?"),
+                      {FBanco->Demo().IdContaCloud, FBanco->Demo().IdContribuinte, Id})
+            .toString();
+    }
+
+private slots:
+    void init() {
+        FBanco = std::make_unique<GuiTeste::TBanco>();
+        FBanco->Logar();
+    }
+    void cleanup() {
+        Alertas::FecharTodos();
+        FBanco.reset();
+    }
+
+    // Included, listed with its type's description, altered, altered and cancelled, excluded.
+    void incluirAlterarExcluir() {
+        TJanela F;
+        GuiTeste::Fotografar(F.F, QStringLiteral("listagem"));
+        Clicar(F.F, F->A_Incluir);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        QVERIFY(Id > 0);
+        QVERIFY(!F->E_Codigo->isEnabled());
+        Escolher(F->LC_TIPO_INSCRICAO, 1);
+        // Only digits reach the number, whatever is typed around them.
+        Digitar(F->E_NumInscricao, QStringLiteral("11.222.333/0001-81"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("11222333000181"));
+        Digitar(F->E_Descricao, QStringLiteral("servicos gerais ltda"));
+        Escolher(F->LC_IND_OBRA, 1);
+        GuiTeste::Fotografar(F.F, QStringLiteral("inclusao"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(Gravado(Id), QStringLiteral("1|11222333000181|SERVICOS GERAIS LTDA|1"));
+        QCOMPARE(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")),
+                 QStringLiteral("%1|CNPJ|11222333000181|SERVICOS GERAIS LTDA").arg(Id));
+
+        Alertas::FecharTodos();
+        QModelIndex Linha;
+        LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA"), &Linha);
+        QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                          F->GD_Cadastro->visualRect(Linha).center());
+        Clicar(F.F, F->A_Alterar);
+        QCOMPARE(F->E_Descricao->text(), QStringLiteral("SERVICOS GERAIS LTDA"));
+        Escolher(F->LC_TIPO_INSCRICAO, 2);
+        Digitar(F->E_NumInscricao, QStringLiteral("11144477735"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(Gravado(Id), QStringLiteral("2|11144477735|SERVICOS GERAIS LTDA|1"));
+        QCOMPARE(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")),
+                 QStringLiteral("%1|CPF|11144477735|SERVICOS GERAIS LTDA").arg(Id));
+
+        Clicar(F.F, F->A_Alterar);
+        Digitar(F->E_Descricao, QStringLiteral("mudado"));
+        Clicar(F.F, F->A_Cancelar);
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QCOMPARE(Gravado(Id), QStringLiteral("2|11144477735|SERVICOS GERAIS LTDA|1"));
+
+        Clicar(F.F, F->A_Excluir);
+        QVERIFY(F->E_Descricao->isReadOnly() && F->E_NumInscricao->isReadOnly());
+        GuiTeste::Fotografar(F.F, QStringLiteral("exclusao"));
+        Clicar(F.F, F->A_Gravar);
+        QVERIFY(Gravado(Id).isEmpty());
+        QVERIFY(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")).isEmpty());
+    }
+
+    // The number must be a valid CNPJ or CPF for its type; a refused row stays as typed.
+    void inscricao_data() {
+        QTest::addColumn<int>("Tipo");
+        QTest::addColumn<QString>("Numero");
+        QTest::addColumn<bool>("Aceito");
+        QTest::newRow("cnpj com 11 dígitos") << 1 << QStringLiteral("11144477735") << false;
+        QTest::newRow("cnpj dígito errado") << 1 << QStringLiteral("11222333000182") << false;
+        QTest::newRow("cnpj válido") << 1 << QStringLiteral("11222333000181") << true;
+        QTest::newRow("cpf válido") << 2 << QStringLiteral("11144477735") << true;
+        QTest::newRow("cpf com 14 dígitos") << 2 << QStringLiteral("11222333000181") << false;
+    }
+    void inscricao() {
+        QFETCH(int, Tipo);
+        QFETCH(QString, Numero);
+        QFETCH(bool, Aceito);
+        TJanela F;
+        Clicar(F.F, F->A_Incluir);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        Escolher(F->LC_TIPO_INSCRICAO, Tipo);
+        Digitar(F->E_NumInscricao, Numero);
+        Digitar(F->E_Descricao, QStringLiteral("TESTE"));
+        Clicar(F.F, F->A_Gravar);
+        if (Aceito) {
+            QCOMPARE(GuiTeste::TextosAlertas(),
+                     QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+            QVERIFY(!Gravado(Id).isEmpty());
+            return;
+        }
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
+                              QStringLiteral("Número de inscrição inválido")}));
+        if (Tipo == 1 && Numero.size() == 11) {
+            GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-invalida"));
+        }
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        QCOMPARE(F->E_NumInscricao->text(), Numero);
+        QVERIFY(Gravado(Id).isEmpty());
+    }
+
+    // The database refuses the row (its number was taken meanwhile): nothing of it written.
+    void erroDoBancoNadaGravado() {
+        TJanela F;
+        Clicar(F.F, F->A_Incluir);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        FBanco->Exec(QStringLiteral("INSERT INTO tb_participante (id_contacloud, "
+                                    "id_contribuinte, id_participante, tipo_inscricao, "
+                                    "num_inscricao, nome_participante) VALUES (?, ?, ?, 1, "
+                                    "'11222333000181', 'OUTRA JANELA')"),
+                     {FBanco->Demo().IdContaCloud, FBanco->Demo().IdContribuinte, Id});
+        Escolher(F->LC_TIPO_INSCRICAO, 2);
+        Digitar(F->E_NumInscricao, QStringLiteral("11144477735"));
+        Digitar(F->E_Descricao, QStringLiteral("DESTA JANELA"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas().size(), 2);
+        QCOMPARE(GuiTeste::TextosAlertas().constFirst(),
+                 QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        Clicar(F.F, F->A_Cancelar);
+        QCOMPARE(Gravado(Id), QStringLiteral("1|11222333000181|OUTRA JANELA|"));
+    }
+
+    // Keyboard only: F2, Enter from field to field in the window's order, Ctrl+S.
+    void somenteTeclado() {
+        TJanela F;
+        F->activateWindow();
+        F->GD_Cadastro->setFocus();
+        QTest::keyClick(F->GD_Cadastro, Qt::Key_F2);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        QCOMPARE(QApplication::focusWidget(), F->LC_TIPO_INSCRICAO);
+        QTest::keyClick(F->LC_TIPO_INSCRICAO, Qt::Key_Down);
+        QTest::keyClick(F->LC_TIPO_INSCRICAO, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), F->E_NumInscricao);
+        QTest::keyClicks(F->E_NumInscricao, QStringLiteral("11222333000181"));
+        QTest::keyClick(F->E_NumInscricao, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), F->E_Descricao);
+        QTest::keyClicks(F->E_Descricao, QStringLiteral("pelo teclado"));
+        QTest::keyClick(F->E_Descricao, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), F->LC_IND_OBRA);
+        QTest::keyClick(F->LC_IND_OBRA, Qt::Key_Down);
+        GuiTeste::Fotografar(F.F, QStringLiteral("teclado"));
+        QTest::keyClick(F->LC_IND_OBRA, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(Gravado(Id), QStringLiteral("1|11222333000181|PELO TECLADO|0"));
+    }
+};
+
+VARELO_GUI_MAIN(TesteCadParticipante)
+#include "tst_CadParticipante.moc"
