@@ -364,8 +364,8 @@ TEST_P(MesCompleto, TodosAceitosETotaisDoFechamentoConferem) {
         << Historia().toStdString();
 
     // Each provider's totals from the documents, worked out here: the base is the items'
-    // value, the retention net of the subcontracted one, the suspended amounts from the links
-    // of processes whose suspension is not a deposit-free one (indicator 90 included).
+    // value, the retention net of the subcontracted one, the suspended amounts those of the
+    // suspension links (none of them a deposit, indicator 92, which would not count).
     std::map<QString, TEsperado> Esperados;
     const std::map<int, QString> Cnpj = {{1, QStringLiteral("33000167000101")},
                                          {2, QStringLiteral("60701190000104")}};
