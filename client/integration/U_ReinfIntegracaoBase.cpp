@@ -44,6 +44,10 @@ QString TReinfIntegracaoBase::GerarTX2() {
     return QString();
 }
 
+QString TReinfIntegracaoBase::MotivoEspera() {
+    return QString();
+}
+
 TzelFiskor& TReinfIntegracaoBase::ReinfClient() {
     if (!FReinfClient) {
         FReinfClient = std::make_unique<TzelFiskor>();
@@ -355,6 +359,14 @@ void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado, const TEstado
 }
 
 bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
+    const QString Incompleto = MotivoEspera();
+    if (!Incompleto.isEmpty()) {
+        const QString Motivo = QStringLiteral("AGUARDANDO: ") + Incompleto;
+        if (Esperado.StatusLog != Motivo) {
+            AlterarSeInalterada(QStringLiteral("flg_status_log = ?"), {Motivo}, Esperado);
+        }
+        return true;
+    }
     const TDataSet& c = *FDatasetControle;
     const qint64 Tipo = c.Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong();
     // SQLite hands dates back as text.

@@ -42,6 +42,10 @@ public:
     virtual QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const;
     // The TX2 text of the current control row, its register data open in DataSetBlocoReinf.
     virtual QString GerarTX2();
+    // Why the current row's register data cannot make an event the authority would take yet
+    // (the user must complete it), or empty. The row then waits with that text and nothing is
+    // sent; the data is open in DataSetBlocoReinf.
+    virtual QString MotivoEspera();
 
     // Processing -----------------------------------------------------------------------------
     virtual void Processar();

@@ -40,6 +40,46 @@ QString TReinfIntegracaoR3010::SQLDadosRegistro(qint64, qint64) const {
         "           d.dta_espetaculo ");
 }
 
+QString TReinfIntegracaoR3010::MotivoEspera() {
+    // Every bulletin needs at least one ticket line; a show saved before its tickets would
+    // make an event the authority refuses.
+    const TDataSet& Controle = DatasetControle();
+    const auto SemIngressos = AbrirConsulta(
+        QStringLiteral("select d.num_boletim "
+                       "  from tb_espetaculo_desportivo d "
+                       " where d.id_contacloud = :ID_CONTACLOUD "
+                       "   and d.id_contribuinte = :ID_CONTRIBUINTE "
+                       "   and d.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       "   and to_char(d.dta_espetaculo,'yyyy-mm-dd') = "
+                       "       (select to_char(l.dta_apuracao_doc,'yyyy-mm-dd') "
+                       "          from tb_log_integracao l "
+                       "         where l.id_contacloud = :ID_CONTACLOUD "
+                       "           and l.id_contribuinte = :ID_CONTRIBUINTE "
+                       "           and l.id_log = :ID_LOG) "
+                       "   and not exists (select 1 from tb_ingresso_desportivo i "
+                       "                    where i.id_contacloud = d.id_contacloud "
+                       "                      and i.id_contribuinte = d.id_contribuinte "
+                       "                      and i.id_estabelecimento = d.id_estabelecimento "
+                       "                      and i.id_espetaculo_desportivo = "
+                       "                          d.id_espetaculo_desportivo) "
+                       " order by d.num_boletim "),
+        {{QStringLiteral("ID_CONTACLOUD"), FIdContaCloud},
+         {QStringLiteral("ID_CONTRIBUINTE"), FIdContribuinte},
+         {QStringLiteral("ID_ESTABELECIMENTO"),
+          Controle.Value(QStringLiteral("ID_ESTABELECIMENTO"))},
+         {QStringLiteral("ID_LOG"), Controle.Value(QStringLiteral("ID_LOG"))}});
+    if (SemIngressos->IsEmpty()) {
+        return QString();
+    }
+    QStringList Boletins;
+    for (SemIngressos->First(); !SemIngressos->Eof(); SemIngressos->Next()) {
+        Boletins << SemIngressos->Value(QStringLiteral("NUM_BOLETIM")).toString();
+    }
+    return QStringLiteral("espetáculo sem ingressos (boletim %1); informe a receita de "
+                          "ingressos no cadastro do espetáculo")
+        .arg(Boletins.join(QStringLiteral(", ")));
+}
+
 QString TReinfIntegracaoR3010::GerarTX2() {
     TDataSet& Dados = DataSetBlocoReinf();
     TTX2 TX2 = ReinfPeriodico::AbrirEvento(*this, Dados, DatasetControle());

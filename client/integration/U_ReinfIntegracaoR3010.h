@@ -9,4 +9,5 @@ public:
     QString CodigoEvento() const override;
     QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const override;
     QString GerarTX2() override;
+    QString MotivoEspera() override;
 };

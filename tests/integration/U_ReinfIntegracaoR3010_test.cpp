@@ -215,6 +215,33 @@ TEST_P(EspetaculoTeste, espetaculo_sem_ingressos_sem_boletim) {
         QStringLiteral("\n\rvlrReceitaClubes_49=0,30\n\r")));
 }
 
+// A pass leaves a day with a show that has no tickets waiting, naming the show, instead of
+// sending a bulletin the authority refuses; the day's other shows do not hide it.
+TEST_P(EspetaculoTeste, espetaculo_sem_ingressos_aguarda_na_passagem) {
+    ASSERT_NO_THROW({
+        Espetaculo(1, QDate(2019, 3, 10), "5.00", "5.00", "10.00");
+        Ingresso(1, 1, 1, QStringLiteral("Arquibancada"), 10, 1, 0, "10.00", QVariant());
+        Espetaculo(2, QDate(2019, 3, 10), "5.00", "5.00", "10.00");
+        Exec(QStringLiteral("UPDATE tb_espetaculo_desportivo SET num_boletim = '0002' "
+                            "WHERE id_espetaculo_desportivo = 2"));
+    });
+    const qint64 IdLog = LogPendente(3010, QDate(2019, 3, 10));
+    TReinfIntegracaoR3010 g(*dados);
+    Preparar(g);
+    ASSERT_NO_THROW(g.Processar());
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT flg_status FROM tb_log_integracao WHERE id_log = ?"), {IdLog})
+            .toString(),
+        QStringLiteral("PENDENTE"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT flg_status_log FROM tb_log_integracao "
+                                   "WHERE id_log = ?"),
+                    {IdLog})
+                  .toString(),
+              QStringLiteral("AGUARDANDO: espetáculo sem ingressos (boletim 0002); informe a "
+                             "receita de ingressos no cadastro do espetáculo"));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos")), 0);
+}
+
 INSTANCIAR_MOTORES(EspetaculoTeste);
 
 } // namespace
