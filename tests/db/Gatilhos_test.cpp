@@ -67,14 +67,50 @@ TEST_P(GatilhosTeste, process_changes_give_one_r1070_row_each) {
     CriarContribuinte(1, 10, 1);
     Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
     CriarProcesso(1, 10, 100, 1); // the process and one suspension, in that order
+    Processar(1070, QStringLiteral("1.1.1"));
     Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET desc_proc_adm_jud = 'SÓ A DESCRIÇÃO' WHERE "
                         "id_proc_adm_jud = 100"));
     Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET per_final = ? WHERE id_proc_adm_jud = 100"),
          {QDate(2019, 12, 1)});
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|100|PROCESSADO|1|7"),
+                                            QStringLiteral("A|100|PENDENTE|1|7")}));
+    // The alteration never left and its register row is gone: the exclusion says it all.
     Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 100"));
-    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|100|PENDENTE|1|7"),
-                                            QStringLiteral("A|100|PENDENTE|1|7"),
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|100|PROCESSADO|1|7"),
+                                            QStringLiteral("A|100|DESCARTADO|1|7"),
                                             QStringLiteral("E|100|PENDENTE|1|7")}));
+}
+
+// A deleted process leaves no row that can never go out, whichever way it is deleted: rows
+// that never left are discarded, and so is the exclusion when the authority never got any.
+TEST_P(GatilhosTeste, a_deleted_process_leaves_nothing_pending_that_cannot_go) {
+    CriarContribuinte(1, 10, 1);
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+
+    // Never sent, deleted with its suspension by the cascade.
+    CriarProcesso(1, 10, 100, 1);
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 100"));
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|100|DESCARTADO|1|7"),
+                                            QStringLiteral("E|100|DESCARTADO|1|7")}));
+
+    // Accepted, then its suspensions deleted before it, as the process window does.
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    CriarProcesso(1, 10, 101, 1);
+    Processar(1070, QStringLiteral("1.1.1"));
+    Exec(QStringLiteral("DELETE FROM tb_info_susp WHERE id_proc_adm_jud = 101"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 101"));
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|101|PROCESSADO|1|7"),
+                                            QStringLiteral("A|101|DESCARTADO|1|7"),
+                                            QStringLiteral("E|101|PENDENTE|1|7")}));
+
+    // On its way (marked as sending, or in a batch): the exclusion must follow it.
+    Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+    CriarProcesso(1, 10, 102, 1);
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status_log = 'ENVIANDO' "
+                        "WHERE id_registro = 102"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 102"));
+    EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|102|PENDENTE|1|7"),
+                                            QStringLiteral("E|102|PENDENTE|1|7")}));
 }
 
 // The exclusion outlives its register row: the delete keeps on the log row what the event
