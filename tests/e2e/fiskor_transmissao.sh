@@ -89,10 +89,19 @@ consultar "$lote" >outra.json
 jq -r '.Eventos[0].Ocorrencias[].Descricao' outra.json | grep -q '11222333' \
   || falhar "a ocorrência não cita a raiz: $(cat outra.json)"
 
-# A closing of the period of an R-2010 carries the totals computed from it.
-assinado "$fixtures/R-2010.tx2" >r2010.xml
+# A closing of the period of an R-2010 carries the totals computed from it. The sandbox judges
+# as the authority does, so the R-2010 is one whose totals add up, after the R-1070 of the
+# processes it links.
+for processo in judicial administrativo; do
+  assinado "$2/tests/sandbox/fixtures/R-1070-$processo.tx2" >r1070-$processo.xml
+  lote=$(enviar r1070-$processo.xml)
+  consultar "$lote" | jq -e '.Eventos[0].Status == "AUTORIZADO"' >/dev/null \
+    || falhar "R-1070 $processo: $(consultar "$lote")"
+done
+assinado "$2/tests/sandbox/fixtures/R-2010.tx2" >r2010.xml
 lote=$(enviar r2010.xml)
-consultar "$lote" | jq -e '.Eventos[0].Status == "AUTORIZADO"' >/dev/null || falhar "R-2010"
+consultar "$lote" | jq -e '.Eventos[0].Status == "AUTORIZADO"' >/dev/null \
+  || falhar "R-2010: $(consultar "$lote")"
 sed 's#perApur_4=2019-02#perApur_4=2019-01#' "$fixtures/R-2099.tx2" >r2099.tx2
 assinado r2099.tx2 >r2099.xml
 lote=$(enviar r2099.xml)

@@ -89,10 +89,14 @@ jq -e --argjson n "$pendentes" \
 jq -e 'all(.[]; has("chv_registro") and has("periodo_apuracao") and has("des_ambiente"))' lista.json \
   >/dev/null || falhar "colunas do JSON: $(jq -c '.[0] | keys' lista.json)"
 
-# History of a row: newest first, with its receipt.
-id2010=$(jq -r '.[] | select(.tipo_id_registro == 2010) | .id_log' lista.json)
-recibo2010=$(jq -r '.[] | select(.tipo_id_registro == 2010) | .num_recibo' lista.json)
-periodo=$(jq -r '.[] | select(.tipo_id_registro == 2010) | .periodo_apuracao' lista.json)
+# History of a row: newest first, with its receipt. The demo's month has one R-2010 per
+# provider; the first one is followed from here on.
+primeiro2010() { jq -r "[.[] | select(.tipo_id_registro == 2010)] | min_by(.id_log) | .$1" lista.json; }
+[ "$(jq '[.[] | select(.tipo_id_registro == 2010)] | length' lista.json)" = 2 ] \
+  || falhar "um R-2010 por prestador: $(jq -c '[.[] | select(.tipo_id_registro == 2010) | .id_log]' lista.json)"
+id2010=$(primeiro2010 id_log)
+recibo2010=$(primeiro2010 num_recibo)
+periodo=$(primeiro2010 periodo_apuracao)
 cli log historico "$id2010" --json >historico.json
 jq -e 'length >= 2' historico.json >/dev/null || falhar "histórico: $(cat historico.json)"
 [ "$(jq -r '.[0].flg_status' historico.json)" != "$(jq -r '.[-1].flg_status' historico.json)" ] \
@@ -128,6 +132,9 @@ sincronizar >passe2.txt
 [ "$(status "$id2099")" = PROCESSADO ] || falhar "fechamento: $(cat passe2.txt)"
 cli log historico "$id2099" >totais.txt
 grep -q 'RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS' totais.txt || falhar "R-5011/R-5001: $(cat totais.txt)"
+# Each provider of the month is in the closing's totals.
+[ "$(grep -o 'CNPJ do Prestador: [0-9]*' totais.txt | sort -u | wc -l)" = 2 ] \
+  || falhar "totais sem os dois prestadores: $(grep 'CNPJ do Prestador' totais.txt)"
 grep -q "Período Apuração: " totais.txt || falhar "totais sem período: $(cat totais.txt)"
 
 # Reopening: discarded, skipped by a pass, resent, then processed.
