@@ -430,7 +430,7 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
     const qint64 prestador =
         participante(QStringLiteral("16180339000157"), QStringLiteral("LIMPEZA MODELO LTDA"));
     const qint64 vigilante =
-        participante(QStringLiteral("27182818000129"), QStringLiteral("VIGILÂNCIA AMOSTRA LTDA"));
+        participante(QStringLiteral("69314718000159"), QStringLiteral("VIGILÂNCIA AMOSTRA LTDA"));
     const qint64 tomador =
         participante(QStringLiteral("14142135000104"), QStringLiteral("CONSTRUTORA EXEMPLO S.A."));
     const qint64 associacao = participante(QStringLiteral("17320508000170"),

@@ -262,6 +262,7 @@ private slots:
         GuiTeste::AoAbrirModal(QStringLiteral("suspensao-cancelada"), [](QWidget* J) {
             auto* D = qobject_cast<TF_CadInfoSuspensao*>(J);
             Escolher(D->LC_IndSuspensao, QStringLiteral("03"));
+            Digitar(D->E_DtaDecisao, QStringLiteral("10012024"));
             ClicarDialogo(D, D->A_Gravar);
         });
         QTest::mouseClick(F->FRM_InfoSuspensao->B_IncluirFilho, Qt::LeftButton);
@@ -546,13 +547,13 @@ private slots:
         QTest::keyClick(F->LC_IND_AUT_ACAO_JUD, Qt::Key_Return);
         QVERIFY(QApplication::focusWidget() != F->LC_UF &&
                 QApplication::focusWidget() != F->E_IdVara);
+        // A process needs a suspension: Confirmar reaches the save, which says so.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
-        QCOMPARE(GravadoProcesso(QStringLiteral("tipo_processo || '|' || desc_proc_adm_jud || "
-                                                "'|' || per_inicial"),
-                                 Id),
-                 QStringLiteral("1|Consulta administrativa|2024-03-01"));
+                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
+                              QStringLiteral("Informe ao menos uma Informação de Suspensão do "
+                                             "processo (aba \"Informações de Suspensão\").")}));
+        QCOMPARE(GravadoProcesso(QStringLiteral("count(*)"), Id), QStringLiteral("0"));
     }
 
     // The link keyed by process and suspension: the process's suspensions only, the

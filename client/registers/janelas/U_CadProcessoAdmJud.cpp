@@ -245,13 +245,29 @@ void TF_CadProcessoAdmJud::A_GravarExecute() {
                              QMessageBox::Warning)) {
         return;
     }
+    // The unlinking and the save are one unit: both are kept, or neither.
+    TTransacao& transacao = Dados().Transacao();
+    const bool abriu = !transacao.Ativa();
+    if (abriu) {
+        transacao.Iniciar();
+    }
     try {
         DesvincularProcesso();
     } catch (const std::exception& Erro) {
+        if (abriu && transacao.Ativa()) {
+            transacao.Desfazer();
+        }
         Dialogos::MostrarErro(this, QString::fromUtf8(Erro.what()));
         return;
     }
     TF_CadastroPadrao::A_GravarExecute();
+    if (abriu && transacao.Ativa()) {
+        if (TipoOperacao() == toBrowser) {
+            transacao.Confirmar();
+        } else {
+            transacao.Desfazer();
+        }
+    }
 }
 
 void TF_CadProcessoAdmJud::DesvincularProcesso() {
@@ -261,23 +277,11 @@ void TF_CadProcessoAdmJud::DesvincularProcesso() {
     if (!fim.isValid()) {
         fim = QDate::currentDate().addDays(60);
     }
-    TTransacao& transacao = Dados().Transacao();
-    const bool abriu = !transacao.Ativa();
-    if (abriu) {
-        transacao.Iniciar();
-    }
-    try {
-        TEscopoTransacao escopo(transacao);
-        // Only the links of this process: those of the contributor's other processes keep
-        // their own periods.
-        DesvinculaProcesso(Dados(), ds.Value(QStringLiteral("ID_CONTACLOUD")).toInt(),
-                           ds.Value(QStringLiteral("ID_CONTRIBUINTE")).toInt(), inicio, fim,
-                           ds.Value(QStringLiteral("ID_PROC_ADM_JUD")).toInt());
-        escopo.Confirmar();
-    } catch (...) {
-        if (abriu && transacao.Ativa()) {
-            transacao.Desfazer();
-        }
-        throw;
-    }
+    TEscopoTransacao escopo(Dados().Transacao());
+    // Only the links of this process: those of the contributor's other processes keep their
+    // own periods.
+    DesvinculaProcesso(Dados(), ds.Value(QStringLiteral("ID_CONTACLOUD")).toInt(),
+                       ds.Value(QStringLiteral("ID_CONTRIBUINTE")).toInt(), inicio, fim,
+                       ds.Value(QStringLiteral("ID_PROC_ADM_JUD")).toInt());
+    escopo.Confirmar();
 }
