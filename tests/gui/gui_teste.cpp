@@ -2,6 +2,8 @@
 
 #include "U_Alertas.h"
 #include "U_Banco.h"
+#include "U_CadastroPadrao.h"
+#include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
 #include "U_LoginServico.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTimer>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -234,6 +238,29 @@ TSandbox::~TSandbox() {
             FProcesso.waitForFinished(5000);
         }
     }
+}
+
+void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
+    QToolButton* Botao = F->Botao(Acao);
+    QVERIFY(Botao != nullptr);
+    QVERIFY(Botao->isEnabled());
+    QTest::mouseClick(Botao, Qt::LeftButton);
+}
+
+void Escolher(TComboLookup* Combo, const QVariant& Valor) {
+    Combo->setFocus();
+    QTest::keyClick(Combo, Qt::Key_Home);
+    for (int i = 0; i < Combo->count() && Combo->Valor().toString() != Valor.toString(); ++i) {
+        QTest::keyClick(Combo, Qt::Key_Down);
+    }
+    QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
+}
+
+void Digitar(QLineEdit* Edit, const QString& Texto) {
+    Edit->setFocus();
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QTest::keyClicks(Edit, Texto);
 }
 
 } // namespace GuiTeste

@@ -17,6 +17,11 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QLineEdit;
+class TComboLookup;
+class TF_CadastroPadrao;
+
 namespace GuiTeste {
 
 // Before the QApplication exists: settings, state and data in Pasta; the component and its
@@ -91,6 +96,12 @@ private:
     QProcess FProcesso;
     QString FUrl;
 };
+
+// Keyboard and mouse as a user: clicks the form's button of Acao (it must be enabled); chooses
+// with the arrows the entry whose key is Valor; retypes the text of Edit.
+void Clicar(TF_CadastroPadrao* F, QAction* Acao);
+void Escolher(TComboLookup* Combo, const QVariant& Valor);
+void Digitar(QLineEdit* Edit, const QString& Texto);
 
 } // namespace GuiTeste
 

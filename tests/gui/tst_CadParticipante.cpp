@@ -12,6 +12,10 @@
 
 namespace {
 
+using GuiTeste::Clicar;
+using GuiTeste::Digitar;
+using GuiTeste::Escolher;
+
 struct TJanela {
     QPointer<TF_CadParticipante> F;
     TJanela() {
@@ -23,29 +27,6 @@ struct TJanela {
     ~TJanela() { delete F.data(); }
     TF_CadParticipante* operator->() const { return F.data(); }
 };
-
-void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
-    QToolButton* Botao = F->Botao(Acao);
-    QVERIFY(Botao != nullptr);
-    QVERIFY(Botao->isEnabled());
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void Escolher(TComboLookup* Combo, const QVariant& Valor) {
-    Combo->setFocus();
-    QTest::keyClick(Combo, Qt::Key_Home);
-    for (int i = 0; i < Combo->count() && Combo->Valor().toString() != Valor.toString(); ++i) {
-        QTest::keyClick(Combo, Qt::Key_Down);
-    }
-    QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
-}
-
-void Digitar(QLineEdit* Edit, const QString& Texto) {
-    Edit->setFocus();
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Backspace);
-    QTest::keyClicks(Edit, Texto);
-}
 
 // The listing's row holding Texto, its cells joined with "|".
 QString LinhaDaGrade(TF_CadastroPadrao* F, const QString& Texto, QModelIndex* Indice = nullptr) {

@@ -19,6 +19,10 @@
 
 namespace {
 
+using GuiTeste::Clicar;
+using GuiTeste::Digitar;
+using GuiTeste::Escolher;
+
 struct TJanela {
     QPointer<TF_CadProcessoAdmJud> F;
     TJanela() {
@@ -31,34 +35,10 @@ struct TJanela {
     TF_CadProcessoAdmJud* operator->() const { return F.data(); }
 };
 
-void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
-    QToolButton* Botao = F->Botao(Acao);
-    QVERIFY(Botao != nullptr);
-    QVERIFY(Botao->isEnabled());
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
 void ClicarDialogo(QWidget* D, QAction* Acao) {
     auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
     QVERIFY(Botao != nullptr);
     QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-// Chooses with the keyboard the entry whose key is Valor.
-void Escolher(TComboLookup* Combo, const QVariant& Valor) {
-    Combo->setFocus();
-    QTest::keyClick(Combo, Qt::Key_Home);
-    for (int i = 0; i < Combo->count() && Combo->Valor().toString() != Valor.toString(); ++i) {
-        QTest::keyClick(Combo, Qt::Key_Down);
-    }
-    QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
-}
-
-void Digitar(QLineEdit* Edit, const QString& Texto) {
-    Edit->setFocus();
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Backspace);
-    QTest::keyClicks(Edit, Texto);
 }
 
 void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {

@@ -14,6 +14,10 @@
 
 namespace {
 
+using GuiTeste::Clicar;
+using GuiTeste::Digitar;
+using GuiTeste::Escolher;
+
 struct TJanela {
     QPointer<TF_CadProdutoServico> F;
     TJanela() {
@@ -25,29 +29,6 @@ struct TJanela {
     ~TJanela() { delete F.data(); }
     TF_CadProdutoServico* operator->() const { return F.data(); }
 };
-
-void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
-    QToolButton* Botao = F->Botao(Acao);
-    QVERIFY(Botao != nullptr);
-    QVERIFY(Botao->isEnabled());
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void Escolher(TComboLookup* Combo, const QVariant& Valor) {
-    Combo->setFocus();
-    QTest::keyClick(Combo, Qt::Key_Home);
-    for (int i = 0; i < Combo->count() && Combo->Valor().toString() != Valor.toString(); ++i) {
-        QTest::keyClick(Combo, Qt::Key_Down);
-    }
-    QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
-}
-
-void Digitar(QLineEdit* Edit, const QString& Texto) {
-    Edit->setFocus();
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Backspace);
-    QTest::keyClicks(Edit, Texto);
-}
 
 // Leaves the edit with Tab, as a user does.
 void Sair(QLineEdit* Edit) {
