@@ -173,6 +173,10 @@ QStringList TDataSet::ListaCampos(const QString& Lista) const {
 }
 
 void TDataSet::Open() {
+    Abrir(false);
+}
+
+void TDataSet::Abrir(bool MestreMoveu) {
     if (Active()) {
         return;
     }
@@ -224,12 +228,13 @@ void TDataSet::Open() {
     FCopiaEdicao.reset();
     FCursor = std::move(q);
     FEstado = TEstadoDataSet::dsBrowse;
+    FChaveMestre = ChaveDoMestre();
     LerRegistro();
     FAtual = FRegistros.empty() ? -1 : 0;
     FEof = FRegistros.empty();
     emit Reiniciado();
     emit RegistroMovido(FAtual);
-    ReabrirDetalhes();
+    ReabrirDetalhes(MestreMoveu);
 }
 
 void TDataSet::LerRegistro() {
@@ -294,6 +299,8 @@ void TDataSet::Close() {
     FRegistros.clear();
     FExcluidos.clear();
     FCopiaEdicao.reset();
+    FGuardados.clear();
+    FChaveMestre.clear();
     FAtual = -1;
     FEof = true;
     FEstado = TEstadoDataSet::dsInativo;
@@ -303,11 +310,11 @@ void TDataSet::Close() {
     }
 }
 
-void TDataSet::Reabrir() {
+void TDataSet::Reabrir(bool MestreMoveu) {
     FCursor.reset();
     FecharCursorServidor();
     FEstado = TEstadoDataSet::dsInativo;
-    Open();
+    Abrir(MestreMoveu);
 }
 
 void TDataSet::Refresh() {
@@ -373,7 +380,7 @@ void TDataSet::Mover(int Linha, bool RelerDetalhes) {
     if (FAtual != anterior) {
         emit RegistroMovido(FAtual);
         if (RelerDetalhes) {
-            ReabrirDetalhes();
+            ReabrirDetalhes(true);
         }
     }
 }
@@ -494,6 +501,12 @@ void TDataSet::Cancel() {
     if (FEstado == TEstadoDataSet::dsInsert) {
         FEstado = TEstadoDataSet::dsBrowse;
         const int linha = FAtual;
+        for (TDataSet* d : FDetalhes) {
+            if (d->FGuardarPorMestre && d->Active()) {
+                d->DescartarDoMestre(
+                    ChaveMestreDe(*d, FRegistros[static_cast<std::size_t>(linha)].Valores));
+            }
+        }
         emit InicioRemocaoLinhas(linha, linha);
         FRegistros.erase(FRegistros.begin() + linha);
         emit FimRemocaoLinhas();
@@ -520,6 +533,12 @@ void TDataSet::Delete() {
         throw EBanco("Não há registro para excluir.");
     }
     const int linha = FAtual;
+    for (TDataSet* d : FDetalhes) {
+        if (d->FGuardarPorMestre && d->Active()) {
+            d->DescartarDoMestre(
+                ChaveMestreDe(*d, FRegistros[static_cast<std::size_t>(linha)].Valores));
+        }
+    }
     TRegistro r = std::move(FRegistros[static_cast<std::size_t>(linha)]);
     emit InicioRemocaoLinhas(linha, linha);
     FRegistros.erase(FRegistros.begin() + linha);
@@ -532,9 +551,20 @@ void TDataSet::Delete() {
     // The details keep their cache: deleting a master goes with deleting its children
     // (ExcluirFilhos), and those deletions must reach the same apply.
     Mover(linha < RecordCount() ? linha : linha - 1, false);
+    // A detail kept per master row sets the deleted row's deletions aside and follows the row
+    // now current, so nothing done next lands under the deleted one.
+    for (TDataSet* d : FDetalhes) {
+        if (d->FGuardarPorMestre && d->Active()) {
+            d->SeguirMestre();
+        }
+    }
 }
 
 bool TDataSet::PendenteProprio() const {
+    return !FGuardados.empty() || PendenteLinhas();
+}
+
+bool TDataSet::PendenteLinhas() const {
     if (!FExcluidos.empty() || FEstado == TEstadoDataSet::dsInsert ||
         FEstado == TEstadoDataSet::dsEdit) {
         return true;
@@ -569,12 +599,116 @@ void TDataSet::SetMaster(TDataSet* Mestre, const QString& MasterFields) {
     }
 }
 
-void TDataSet::ReabrirDetalhes() {
+void TDataSet::ReabrirDetalhes(bool MestreMoveu) {
     for (TDataSet* d : FDetalhes) {
-        if (d->Active()) {
+        if (!d->Active()) {
+            continue;
+        }
+        if (MestreMoveu && d->FGuardarPorMestre) {
+            d->SeguirMestre();
+        } else {
+            // The master's rows were read anew: what was set aside for them is gone.
+            d->FGuardados.clear();
             d->Reabrir();
         }
     }
+}
+
+QVariantList TDataSet::ChaveDoMestre() const {
+    QVariantList chave;
+    if (FMestre == nullptr) {
+        return chave;
+    }
+    const bool temLinha = FMestre->Active() && FMestre->RecNo() >= 0;
+    for (const QString& campo : ListaCampos(FMasterFields)) {
+        chave << (temLinha ? FMestre->Value(campo) : QVariant());
+    }
+    return chave;
+}
+
+QVariantList TDataSet::ChaveMestreDe(const TDataSet& Detalhe, const QVariantList& Valores) const {
+    QVariantList chave;
+    for (const QString& campo : Detalhe.ListaCampos(Detalhe.FMasterFields)) {
+        const int c = IndiceCampo(campo);
+        chave << (c >= 0 ? Valores.at(c) : QVariant());
+    }
+    return chave;
+}
+
+void TDataSet::AcompanharMestre() {
+    if (Active() && FMestre != nullptr) {
+        SeguirMestre();
+    }
+}
+
+void TDataSet::SeguirMestre() {
+    const QVariantList chave = ChaveDoMestre();
+    if (MesmosValores(chave, FChaveMestre)) {
+        return;
+    }
+    if (!FGuardarPorMestre) {
+        Reabrir(true);
+        return;
+    }
+    if (FEstado != TEstadoDataSet::dsBrowse) {
+        Post();
+    }
+    if (PendenteLinhas()) {
+        // Set aside whole: rows not yet fetched would be lost with the cursor.
+        BuscarTodos();
+        FGuardados.push_back({FChaveMestre, std::move(FRegistros), std::move(FExcluidos)});
+        FRegistros.clear();
+        FExcluidos.clear();
+    }
+    const auto guardado =
+        std::find_if(FGuardados.begin(), FGuardados.end(),
+                     [&chave](const TGuardado& g) { return MesmosValores(g.ChaveMestre, chave); });
+    if (guardado == FGuardados.end()) {
+        Reabrir(true);
+        return;
+    }
+    FCursor.reset();
+    FecharCursorServidor();
+    FRegistros = std::move(guardado->Registros);
+    FExcluidos = std::move(guardado->Excluidos);
+    FGuardados.erase(guardado);
+    FCopiaEdicao.reset();
+    FChaveMestre = chave;
+    FAtual = FRegistros.empty() ? -1 : 0;
+    FEof = FRegistros.empty();
+    emit Reiniciado();
+    emit RegistroMovido(FAtual);
+    ReabrirDetalhes(true);
+}
+
+// The master row goes (deleted, or an inclusion dropped): its detail rows cannot be written
+// without it. Deletions stay, so they still go before the master's.
+void TDataSet::DescartarDoMestre(const QVariantList& ChaveMestre) {
+    const auto descartar = [](std::vector<TRegistro>& Registros) {
+        std::erase_if(Registros,
+                      [](const TRegistro& r) { return r.Situacao == TSituacao::Inserido; });
+        for (TRegistro& r : Registros) {
+            r.Valores = r.Originais;
+            r.Situacao = TSituacao::Inalterado;
+        }
+    };
+    if (MesmosValores(ChaveMestre, FChaveMestre)) {
+        if (FEstado != TEstadoDataSet::dsBrowse) {
+            FCopiaEdicao.reset();
+            FEstado = TEstadoDataSet::dsBrowse;
+        }
+        descartar(FRegistros);
+        FAtual = FRegistros.empty() ? -1 : 0;
+        FEof = FRegistros.empty();
+        emit Reiniciado();
+        emit RegistroMovido(FAtual);
+    }
+    for (TGuardado& g : FGuardados) {
+        if (MesmosValores(g.ChaveMestre, ChaveMestre)) {
+            descartar(g.Registros);
+        }
+    }
+    std::erase_if(FGuardados, [](const TGuardado& g) { return g.Excluidos.empty(); });
 }
 
 // Apply ------------------------------------------------------------------------------------
@@ -632,14 +766,14 @@ QString CondicaoChave(const QStringList& Chaves) {
 
 } // namespace
 
-void TDataSet::AplicarExclusoes() {
-    if (FExcluidos.empty()) {
+void TDataSet::AplicarExclusoes(const std::vector<TRegistro>& Excluidos) {
+    if (Excluidos.empty()) {
         return;
     }
     const QStringList chaves = ListaCampos(FKeyFields);
     const QString sql = QStringLiteral("DELETE FROM ") + FUpdatingTable.toLower() +
                         QStringLiteral(" WHERE ") + CondicaoChave(chaves);
-    for (const TRegistro& r : FExcluidos) {
+    for (const TRegistro& r : Excluidos) {
         QVariantList valores;
         for (const QString& k : chaves) {
             valores << r.Originais.at(IndiceCampo(k));
@@ -648,9 +782,9 @@ void TDataSet::AplicarExclusoes() {
     }
 }
 
-void TDataSet::AplicarAlteracoes() {
+void TDataSet::AplicarAlteracoes(const std::vector<TRegistro>& Registros) {
     const QStringList chaves = ListaCampos(FKeyFields);
-    for (const TRegistro& r : FRegistros) {
+    for (const TRegistro& r : Registros) {
         if (r.Situacao != TSituacao::Modificado) {
             continue;
         }
@@ -677,8 +811,8 @@ void TDataSet::AplicarAlteracoes() {
     }
 }
 
-void TDataSet::AplicarInclusoes() {
-    for (const TRegistro& r : FRegistros) {
+void TDataSet::AplicarInclusoes(const std::vector<TRegistro>& Registros) {
+    for (const TRegistro& r : Registros) {
         if (r.Situacao != TSituacao::Inserido) {
             continue;
         }
@@ -706,6 +840,8 @@ void TDataSet::AplicarInclusoes() {
 }
 
 void TDataSet::ConfirmarCache() {
+    // What was set aside is in the database now; a master row coming back reads it there.
+    FGuardados.clear();
     FExcluidos.clear();
     for (TRegistro& r : FRegistros) {
         r.Originais = r.Valores;
@@ -760,13 +896,23 @@ void TDataSet::ApplyUpdates() {
         // A detail row goes before its master when deleting and after it when writing, so the
         // foreign keys hold at every statement.
         for (auto it = arvore.rbegin(); it != arvore.rend(); ++it) {
-            (*it)->AplicarExclusoes();
+            TDataSet& d = **it;
+            for (const TGuardado& g : d.FGuardados) {
+                d.AplicarExclusoes(g.Excluidos);
+            }
+            d.AplicarExclusoes(d.FExcluidos);
         }
         for (TDataSet* d : arvore) {
-            d->AplicarAlteracoes();
+            for (const TGuardado& g : d->FGuardados) {
+                d->AplicarAlteracoes(g.Registros);
+            }
+            d->AplicarAlteracoes(d->FRegistros);
         }
         for (TDataSet* d : arvore) {
-            d->AplicarInclusoes();
+            for (const TGuardado& g : d->FGuardados) {
+                d->AplicarInclusoes(g.Registros);
+            }
+            d->AplicarInclusoes(d->FRegistros);
         }
         escopo.Confirmar();
     } catch (...) {
@@ -791,6 +937,7 @@ void TDataSet::CancelUpdates() {
     ColetarArvore(arvore);
     for (TDataSet* d : arvore) {
         d->FCopiaEdicao.reset();
+        d->FGuardados.clear();
         d->FEstado = TEstadoDataSet::dsBrowse;
         std::vector<TRegistro> registros;
         for (TRegistro& r : d->FRegistros) {
@@ -810,5 +957,62 @@ void TDataSet::CancelUpdates() {
         d->FAtual = d->FRegistros.empty() ? -1 : 0;
         d->FEof = d->FRegistros.empty();
         emit d->Reiniciado();
+    }
+}
+
+class TDataSet::TMarcoDetalhes {
+public:
+    struct TEstado {
+        TDataSet* DataSet = nullptr;
+        std::vector<TRegistro> Registros;
+        std::vector<TRegistro> Excluidos;
+        std::vector<TGuardado> Guardados;
+        QVariantList ChaveMestre;
+        int Atual = -1;
+    };
+    std::vector<TEstado> Estados;
+};
+
+std::shared_ptr<const TDataSet::TMarcoDetalhes> TDataSet::MarcarDetalhes() {
+    auto marco = std::make_shared<TMarcoDetalhes>();
+    std::vector<TDataSet*> arvore;
+    ColetarArvore(arvore);
+    for (TDataSet* d : arvore) {
+        if (d == this) {
+            continue;
+        }
+        if (d->FEstado != TEstadoDataSet::dsBrowse) {
+            d->Post();
+        }
+        // A cursor cannot be put back: the mark holds every row.
+        d->BuscarTodos();
+        marco->Estados.push_back(
+            {d, d->FRegistros, d->FExcluidos, d->FGuardados, d->FChaveMestre, d->FAtual});
+    }
+    return marco;
+}
+
+void TDataSet::RestaurarDetalhes(const TMarcoDetalhes& Marco) {
+    std::vector<TDataSet*> arvore;
+    ColetarArvore(arvore);
+    for (const TMarcoDetalhes::TEstado& e : Marco.Estados) {
+        // Only a dataset still below this one: the mark holds no ownership.
+        if (e.DataSet == this ||
+            std::find(arvore.cbegin(), arvore.cend(), e.DataSet) == arvore.cend()) {
+            continue;
+        }
+        TDataSet& d = *e.DataSet;
+        d.FCursor.reset();
+        d.FecharCursorServidor();
+        d.FCopiaEdicao.reset();
+        d.FEstado = TEstadoDataSet::dsBrowse;
+        d.FRegistros = e.Registros;
+        d.FExcluidos = e.Excluidos;
+        d.FGuardados = e.Guardados;
+        d.FChaveMestre = e.ChaveMestre;
+        d.FAtual = d.FRegistros.empty() ? -1 : std::clamp(e.Atual, 0, d.RecordCount() - 1);
+        d.FEof = d.FRegistros.empty();
+        emit d.Reiniciado();
+        emit d.RegistroMovido(d.FAtual);
     }
 }

@@ -151,6 +151,24 @@ public:
     const std::vector<TDataSet*>& Detalhes() const { return FDetalhes; }
     const QString& MasterFields() const { return FMasterFields; }
 
+    // A detail edited one master row at a time whose pending changes must all reach the same
+    // apply (a grandchild list in a child dialog): moving the master away puts the changes of
+    // the row left aside, moving back finds them again, and ApplyUpdates writes every row's.
+    // The set aside changes go when the master is re-read, closed, applied or cancelled, and a
+    // master row that is deleted or dropped takes its detail's inclusions and alterations
+    // with it.
+    void SetGuardarPorMestre(bool Valor) { FGuardarPorMestre = Valor; }
+    bool GuardarPorMestre() const { return FGuardarPorMestre; }
+    // Follows the master's current row when its values changed without a move (the keys of a
+    // row just appended, filled in afterwards).
+    void AcompanharMestre();
+
+    // What the details of this dataset hold, pending changes included, to be put back as they
+    // were (a child dialog's Cancelar undoes what was done to its grandchildren).
+    class TMarcoDetalhes;
+    std::shared_ptr<const TMarcoDetalhes> MarcarDetalhes();
+    void RestaurarDetalhes(const TMarcoDetalhes& Marco);
+
 signals:
     // The rows were replaced as a whole (open, close, refresh, cancel of the cache).
     void Reiniciado();
@@ -169,13 +187,26 @@ private:
         TSituacao Situacao = TSituacao::Inalterado;
     };
 
+    // The changes of one master row's detail rows, set aside while the master is elsewhere.
+    struct TGuardado {
+        QVariantList ChaveMestre;
+        std::vector<TRegistro> Registros;
+        std::vector<TRegistro> Excluidos;
+    };
+
     void ExigirAtivo() const;
     bool PendenteProprio() const;
+    bool PendenteLinhas() const;
+    QVariantList ChaveDoMestre() const;
+    void SeguirMestre();
+    void DescartarDoMestre(const QVariantList& ChaveMestre);
+    QVariantList ChaveMestreDe(const TDataSet& Detalhe, const QVariantList& Valores) const;
     void ExigirNavegacao();
     void Mover(int Linha, bool RelerDetalhes = true);
     void LerRegistro();
-    void ReabrirDetalhes();
-    void Reabrir();
+    void ReabrirDetalhes(bool MestreMoveu);
+    void Abrir(bool MestreMoveu);
+    void Reabrir(bool MestreMoveu = false);
     QVariantMap ValoresParametros() const;
     void DescreverCampos(std::vector<TCampo>& Campos);
     QStringList ListaCampos(const QString& Lista) const;
@@ -187,9 +218,9 @@ private:
     void FecharCursorServidor();
 
     void ColetarArvore(std::vector<TDataSet*>& Ordem);
-    void AplicarExclusoes();
-    void AplicarAlteracoes();
-    void AplicarInclusoes();
+    void AplicarExclusoes(const std::vector<TRegistro>& Excluidos);
+    void AplicarAlteracoes(const std::vector<TRegistro>& Registros);
+    void AplicarInclusoes(const std::vector<TRegistro>& Registros);
     void ConfirmarCache();
     QVariant ValorGravado(int Coluna, const QVariant& Valor) const;
     void ExecutarEscrita(const QString& Sql, const QVariantList& Valores, bool UmaLinha) const;
@@ -225,4 +256,7 @@ private:
     TDataSet* FMestre = nullptr;
     QString FMasterFields;
     std::vector<TDataSet*> FDetalhes;
+    bool FGuardarPorMestre = false;
+    QVariantList FChaveMestre; // the master values the rows in hand were read for
+    std::vector<TGuardado> FGuardados;
 };

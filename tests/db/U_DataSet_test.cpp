@@ -449,6 +449,144 @@ TEST_P(DataSetTeste, mover_o_mestre_descarta_o_pendente_do_detalhe) {
     EXPECT_FALSE(cab->UpdatesPending());
 }
 
+// A grandchild list edited one child row at a time (the links of each item of a document): what
+// was done under each item waits, set aside, for the document's one apply.
+class DataSetGuardadoTeste : public DataSetTeste {
+protected:
+    void SetUp() override {
+        DataSetTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        AbrirArvore();
+        procs->SetGuardarPorMestre(true);
+    }
+
+    void Vincular(int item, const char* retencao) const {
+        procs->Append();
+        for (const auto& [c, v] :
+             std::initializer_list<std::pair<const char*, QVariant>>{{"ID_CONTACLOUD", 1},
+                                                                     {"ID_CONTRIBUINTE", 10},
+                                                                     {"ID_DOCTO_FISCAL_CAB", 1},
+                                                                     {"ID_DOCTO_FISCAL_DET", item},
+                                                                     {"ID_PROC_ADM_JUD", 100},
+                                                                     {"ID_INFO_SUSP", 1},
+                                                                     {"VLR_RETENCAO", retencao}}) {
+            procs->SetValue(QString::fromLatin1(c), v);
+        }
+        procs->Post();
+    }
+
+    QString Vinculos() const {
+        QStringList linhas;
+        QSqlQuery q = Banco::Executar(db(), QStringLiteral("SELECT id_docto_fiscal_det, "
+                                                           "vlr_retencao FROM "
+                                                           "tb_docto_fiscal_proc ORDER BY 1"));
+        while (q.next()) {
+            linhas << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        }
+        return linhas.join(QLatin1Char(' '));
+    }
+};
+
+TEST_P(DataSetGuardadoTeste, pendentes_de_cada_item_voltam_com_ele_e_vao_juntos_na_aplicacao) {
+    procs->Delete(); // item 1's link
+    itens->Next();
+    Vincular(2, "4.00");
+    itens->First();
+    EXPECT_EQ(procs->RecordCount(), 0); // item 1's deletion came back with it
+    itens->Next();
+    ASSERT_EQ(procs->RecordCount(), 1);
+    EXPECT_EQ(procs->Value(QStringLiteral("VLR_RETENCAO")).toString(), QStringLiteral("4.00"));
+    procs->Edit();
+    procs->SetValue(QStringLiteral("VLR_RETENCAO"), QStringLiteral("5.00"));
+    procs->Post();
+    itens->First();
+    EXPECT_TRUE(cab->UpdatesPending());
+
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    dados->Transacao().Confirmar();
+    EXPECT_EQ(Vinculos(), QStringLiteral("2=5.00"));
+    EXPECT_FALSE(cab->UpdatesPending());
+    itens->Next(); // read back from the database, not from what was set aside
+    EXPECT_EQ(procs->RecordCount(), 1);
+}
+
+// A child row that goes takes its children's inclusions and alterations with it: they could
+// not be written without it. Its children's deletions stay, ahead of its own.
+TEST_P(DataSetGuardadoTeste, item_que_sai_leva_o_que_os_seus_vinculos_tinham_pendente) {
+    itens->Append();
+    for (const auto& [c, v] :
+         std::initializer_list<std::pair<const char*, QVariant>>{{"ID_CONTACLOUD", 1},
+                                                                 {"ID_CONTRIBUINTE", 10},
+                                                                 {"ID_DOCTO_FISCAL_CAB", 1},
+                                                                 {"ID_DOCTO_FISCAL_DET", 9},
+                                                                 {"ID_PRODUTO_SERVICO", 1}}) {
+        itens->SetValue(QString::fromLatin1(c), v);
+    }
+    procs->AcompanharMestre();
+    Vincular(9, "9.00");
+    itens->Cancel(); // the new item is dropped before it was ever posted
+    itens->First();
+    procs->Edit();
+    procs->SetValue(QStringLiteral("VLR_RETENCAO"), QStringLiteral("7.00"));
+    procs->Post();
+    procs->Delete(); // as the item dialog's exclusion does before deleting the item
+    itens->Delete();
+    EXPECT_EQ(procs->RecordCount(), 0);
+    itens->First();
+    Vincular(2, "2.00");
+    itens->Delete(); // item 2 goes with a link never written
+
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    dados->Transacao().Confirmar();
+    EXPECT_EQ(Vinculos(), QString());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_docto_fiscal_det WHERE "
+                                    "id_docto_fiscal_cab = 1")),
+              0);
+}
+
+TEST_P(DataSetGuardadoTeste, mestre_relido_ou_cache_cancelado_esquece_o_que_foi_guardado) {
+    itens->Next();
+    Vincular(2, "4.00");
+    itens->First();
+    cab->Next(); // the items are read anew for another document
+    cab->First();
+    itens->Next();
+    EXPECT_EQ(procs->RecordCount(), 0);
+    EXPECT_FALSE(cab->UpdatesPending());
+
+    Vincular(2, "4.00");
+    itens->First();
+    cab->CancelUpdates();
+    EXPECT_FALSE(cab->UpdatesPending());
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    EXPECT_EQ(Vinculos(), QStringLiteral("1=10.00"));
+}
+
+// A child dialog's Cancelar puts its grandchildren back as they were when it opened, what
+// other child rows had set aside included.
+TEST_P(DataSetGuardadoTeste, marca_dos_detalhes_devolve_linhas_e_guardados) {
+    itens->Next();
+    Vincular(2, "4.00");
+    itens->First();
+    const auto marco = itens->MarcarDetalhes();
+    procs->Delete();
+    Vincular(1, "3.00");
+    itens->Next();
+    procs->Delete();
+    itens->First();
+    itens->RestaurarDetalhes(*marco);
+
+    ASSERT_EQ(procs->RecordCount(), 1);
+    EXPECT_EQ(procs->Value(QStringLiteral("VLR_RETENCAO")).toString(), QStringLiteral("10.00"));
+    ASSERT_NO_THROW(cab->ApplyUpdates());
+    dados->Transacao().Confirmar();
+    EXPECT_EQ(Vinculos(), QStringLiteral("1=10.00 2=4.00"));
+}
+
+INSTANCIAR_MOTORES(DataSetGuardadoTeste);
+
 TEST_P(DataSetTeste, falha_desfaz_so_o_ponto_de_salvamento_da_aplicacao) {
     // Work done earlier in the session's transaction survives a failed apply.
     dados->Transacao().Iniciar();

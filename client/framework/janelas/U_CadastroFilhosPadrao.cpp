@@ -105,6 +105,11 @@ void TF_CadastroFilhoPadrao::FormShow() {
     FDS_Manutencao->SetDataSet(FDataSetManutencao);
     ConfigurarOperacaoFilho(FTipoOperacao);
     MontarDetalhes();
+    // What the grandchildren hold now is what Cancelar puts back.
+    if (FDataSetManutencao != nullptr && FDataSetManutencao->Active() &&
+        !FDataSetManutencao->Detalhes().empty()) {
+        FMarcoDetalhes = FDataSetManutencao->MarcarDetalhes();
+    }
     // The first edit of the page takes the keyboard.
     for (QWidget* w = TS_Dados->nextInFocusChain(); w != nullptr && w != TS_Dados;
          w = w->nextInFocusChain()) {
@@ -179,6 +184,9 @@ void TF_CadastroFilhoPadrao::A_GravarExecute() {
 
 void TF_CadastroFilhoPadrao::A_CancelarExecute() {
     if (FDataSetManutencao != nullptr && FDataSetManutencao->Active()) {
+        if (FMarcoDetalhes) {
+            FDataSetManutencao->RestaurarDetalhes(*FMarcoDetalhes);
+        }
         FDataSetManutencao->Cancel();
     }
     QDialog::reject();

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QTabWidget;
@@ -32,6 +34,17 @@ public:
     void SetDataSetManutencao(TDataSet* Valor) { FDataSetManutencao = Valor; }
 
     TLigacaoCampos& DS_Manutencao() { return *FDS_Manutencao; }
+
+    // The window this dialog was opened from, at any depth (a grandchild dialog reaches the
+    // register form that owns the datasets its frames share).
+    template <class T> T* FormularioDono() const {
+        for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto* f = dynamic_cast<T*>(w)) {
+                return f;
+            }
+        }
+        return nullptr;
+    }
 
     QLabel* TB_Titulo = nullptr;
     QAction* A_Gravar = nullptr;
@@ -66,4 +79,5 @@ private:
     TDataSet* FDataSetManutencao = nullptr;
     TLigacaoCampos* FDS_Manutencao = nullptr; // child QObject
     bool FMostrado = false;
+    std::shared_ptr<const TDataSet::TMarcoDetalhes> FMarcoDetalhes;
 };

@@ -32,7 +32,8 @@ QStringList Nomes(const QString& Lista) {
 } // namespace
 
 TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
-    : QWidget(Pai), FODS_DadosFilho(std::make_unique<TDataSet>(DadosDoProcesso())) {
+    : QWidget(Pai), FODS_Proprio(std::make_unique<TDataSet>(DadosDoProcesso())),
+      FODS_DadosFilho(FODS_Proprio.get()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -79,10 +80,26 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
     GD_Filhos->setWordWrap(false);
     GD_Filhos->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(GD_Filhos, 1);
+    connect(GD_Filhos, &QTableView::doubleClicked, this,
+            [this] { Dialogos::Protegido(this, [this] { B_AlterarFilhoClick(); }); });
+    Vincular(nullptr);
+}
 
+// The grid, its filter row and the row sync follow the dataset the frame lists.
+void TFRM_Filhos::Vincular(TDataSet* Anterior) {
+    QItemSelectionModel* selecaoAnterior = GD_Filhos->selectionModel();
+    if (Anterior != nullptr) {
+        Anterior->disconnect(this);
+        delete FLinhaFiltro;
+        delete FModelo;
+    }
     FModelo = new TModeloDataSet(*FODS_DadosFilho, this);
     FLinhaFiltro = new TLinhaFiltroGrade(GD_Filhos, FModelo, this);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->indexOf(GD_Filhos), FLinhaFiltro);
+    if (selecaoAnterior != nullptr && selecaoAnterior != GD_Filhos->selectionModel()) {
+        delete selecaoAnterior;
+    }
     connect(GD_Filhos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Atual) {
                 if (FSincronizando || !Atual.isValid()) {
@@ -114,10 +131,17 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
         }
         FSincronizando = false;
     };
-    connect(FODS_DadosFilho.get(), &TDataSet::RegistroMovido, this, selecionar);
+    connect(FODS_DadosFilho, &TDataSet::RegistroMovido, this, selecionar);
     connect(FModelo, &QAbstractItemModel::modelReset, this, selecionar);
-    connect(GD_Filhos, &QTableView::doubleClicked, this,
-            [this] { Dialogos::Protegido(this, [this] { B_AlterarFilhoClick(); }); });
+}
+
+void TFRM_Filhos::UsarDataSet(TDataSet& Externo) {
+    if (&Externo == FODS_DadosFilho) {
+        return;
+    }
+    TDataSet* anterior = FODS_DadosFilho;
+    FODS_DadosFilho = &Externo;
+    Vincular(anterior);
 }
 
 TFRM_Filhos::~TFRM_Filhos() {
@@ -154,7 +178,18 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
     }
 
     TDataSet& ds = *FODS_DadosFilho;
+    const bool externo = FODS_DadosFilho != FODS_Proprio.get();
+    if (externo && ds.Active() && ds.Master() == FMasterDataSet &&
+        ds.MasterFields() == FMasterFields) {
+        // Already listing this master's children, with what other master rows set aside:
+        // only follow the master's current row.
+        ds.AcompanharMestre();
+        filho.FormatarDataSet(ds);
+        AjustarColunas();
+        return;
+    }
     ds.Close();
+    ds.SetGuardarPorMestre(externo);
     ds.SetSQL(FSQLListarFilhos);
     ds.SetUpdatingTable(FUpdateTable);
     ds.SetColunas(filho.Colunas());
@@ -177,6 +212,11 @@ void TFRM_Filhos::MontarAmbienteDetalhe() {
     }
     ds.Open();
     filho.FormatarDataSet(ds);
+    AjustarColunas();
+}
+
+void TFRM_Filhos::AjustarColunas() {
+    TDataSet& ds = *FODS_DadosFilho;
     FModelo->AtualizarColunas();
     for (int c = 0; c < FModelo->columnCount(); ++c) {
         const TCampo& campo = ds.Field(FModelo->CampoDaColuna(c));

@@ -56,6 +56,10 @@ public:
     void ExcluirFilhos();
 
     TDataSet& ODS_DadosFilho() { return *FODS_DadosFilho; }
+    // Lists and edits a dataset that outlives the frame instead of its own: the grandchildren
+    // of a child dialog, which must survive the dialog and keep each child row's pending
+    // changes until the top-level form confirms. Set before MontarAmbienteDetalhe.
+    void UsarDataSet(TDataSet& Externo);
 
     QLabel* TB_Titulo = nullptr;
     QToolButton* B_IncluirFilho = nullptr;
@@ -72,6 +76,9 @@ protected:
     void AbrirFormularioFilho(TTipoOperacao pTipoOperacao);
 
 private:
+    void Vincular(TDataSet* Anterior);
+    void AjustarColunas();
+
     TDataSet* FMasterDataSet = nullptr;
     QString FMasterFields;
     QString FDetailFields;
@@ -81,7 +88,8 @@ private:
     std::function<std::unique_ptr<TClasseNegocio>(TDM_Dados&)> FClasseObjeto;
     std::function<std::unique_ptr<TF_CadastroFilhoPadrao>(QWidget*)> FClasseFormularioFilho;
     std::unique_ptr<TClasseNegocio> FObjetoNegocioFilho;
-    std::unique_ptr<TDataSet> FODS_DadosFilho;
+    std::unique_ptr<TDataSet> FODS_Proprio;
+    TDataSet* FODS_DadosFilho;                 // FODS_Proprio or the one of UsarDataSet
     TModeloDataSet* FModelo = nullptr;         // child QObject
     TLinhaFiltroGrade* FLinhaFiltro = nullptr; // child widget
     bool FSincronizando = false;
