@@ -305,5 +305,7 @@ void TFRM_Filhos::AbrirFormularioFilho(TTipoOperacao pTipoOperacao) {
     formulario->SetDataSetManutencao(&ds);
     formulario->SetObjetoNegocio(FObjetoNegocioFilho.get());
     formulario->SetTipoOperacao(pTipoOperacao);
-    formulario->exec();
+    if (formulario->exec() == QDialog::Accepted) {
+        emit FilhosAlterados();
+    }
 }

@@ -67,6 +67,11 @@ public:
     QToolButton* B_ExcluirFilho = nullptr;
     QTableView* GD_Filhos = nullptr;
 
+signals:
+    // A child dialog posted or deleted its row (Gravar): totals kept from the children are
+    // worked out again here.
+    void FilhosAlterados();
+
 public slots:
     void B_IncluirFilhoClick();
     void B_AlterarFilhoClick();
