@@ -111,6 +111,27 @@ TEST_P(GatilhosTeste, a_deleted_process_leaves_nothing_pending_that_cannot_go) {
     Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 102"));
     EXPECT_EQ(LogTabela(1070), (QStringList{QStringLiteral("I|102|PENDENTE|1|7"),
                                             QStringLiteral("E|102|PENDENTE|1|7")}));
+
+    // Sent and refused by the authority: nothing is there to exclude. Once accepted, a later
+    // refused rectification does not change that the exclusion is owed.
+    for (const bool Aceito : {false, true}) {
+        Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+        CriarProcesso(1, 10, 103, 1);
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = ?, id_lote_envio = "
+                            "'1.1.1' WHERE id_registro = 103"),
+             {Aceito ? QStringLiteral("PROCESSADO") : QStringLiteral("ERRO")});
+        Exec(QStringLiteral("UPDATE tb_proc_adm_jud SET per_final = ? WHERE id_proc_adm_jud = "
+                            "103"),
+             {QDate(2019, 12, 1)});
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ERRO', id_lote_envio = "
+                            "'1.1.2' WHERE id_registro = 103 AND tipo_alteracao = 'A'"));
+        Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 103"));
+        const QString Primeira =
+            Aceito ? QStringLiteral("I|103|PROCESSADO|1|7") : QStringLiteral("I|103|ERRO|1|7");
+        EXPECT_EQ(LogTabela(1070), (QStringList{Primeira, QStringLiteral("A|103|ERRO|1|7"),
+                                                Aceito ? QStringLiteral("E|103|PENDENTE|1|7")
+                                                       : QStringLiteral("E|103|DESCARTADO|1|7")}));
+    }
 }
 
 // The exclusion outlives its register row: the delete keeps on the log row what the event
