@@ -100,6 +100,12 @@ void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipo
             }
         }
     }
+    // The event requires the authorship of every process, administrative ones included.
+    if (pTipoOperacao != toExclusao && DataSet.Value(QStringLiteral("IND_AUT_ACAO_JUD")).isNull()) {
+        throw EValidacao(
+            QStringLiteral("\"Autoria da Ação Judicial\" é obrigatório: indique se o "
+                           "processo é do próprio contribuinte ou de outra entidade."));
+    }
     // R-1070 requires at least one suspension; a deletion takes them along.
     if (pTipoOperacao != toExclusao && QuantidadeSuspensoes(Conexao(), DataSet) == 0) {
         throw EValidacao(QStringLiteral("Informe ao menos uma Informação de Suspensão do "

@@ -15,7 +15,8 @@ TEST_P(ProcessoTeste, validacao_do_processo) {
                              {QStringLiteral("ID_PROC_ADM_JUD"), 5},
                              {QStringLiteral("TIPO_PROCESSO"), 1},
                              {QStringLiteral("NUM_PROCESSO"), QString(17, QLatin1Char('1'))},
-                             {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)}};
+                             {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)},
+                             {QStringLiteral("IND_AUT_ACAO_JUD"), 1}};
     const QVariantMap jud =
         Com(adm, {{QStringLiteral("TIPO_PROCESSO"), 2},
                   {QStringLiteral("NUM_PROCESSO"), QString(20, QLatin1Char('2'))},
@@ -26,6 +27,9 @@ TEST_P(ProcessoTeste, validacao_do_processo) {
                                            "selecionado deve possuir 17 ou 21 algarismos.");
     const QString jud20 = QStringLiteral(
         "Número de Processo: Para o tipo de processo selecionado deve possuir 20 algarismos.");
+    const QString semAutoria =
+        QStringLiteral("\"Autoria da Ação Judicial\" é obrigatório: indique se o processo é do "
+                       "próprio contribuinte ou de outra entidade.");
     struct Caso {
         QVariantMap base;
         QVariantMap mudancas;
@@ -57,6 +61,9 @@ TEST_P(ProcessoTeste, validacao_do_processo) {
              "\"Cód. de Identificação da Vara\" é obrigatório para Processos Judiciais.")},
         // An administrative process needs none of the court data.
         {adm, {{QStringLiteral("ID_VARA"), QVariant()}}, QString()},
+        // ... but its authorship, as a lawsuit does: the event refuses a process without it.
+        {adm, {{QStringLiteral("IND_AUT_ACAO_JUD"), QVariant()}}, semAutoria},
+        {jud, {{QStringLiteral("IND_AUT_ACAO_JUD"), QVariant()}}, semAutoria},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(Validar(p, Com(c.base, c.mudancas)), c.mensagem)
@@ -79,7 +86,8 @@ TEST_P(ProcessoTeste, processo_sem_suspensao_e_recusado) {
                            {QStringLiteral("ID_PROC_ADM_JUD"), id},
                            {QStringLiteral("TIPO_PROCESSO"), 1},
                            {QStringLiteral("NUM_PROCESSO"), QString(17, QLatin1Char('1'))},
-                           {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)}};
+                           {QStringLiteral("PER_INICIAL"), QDate(2019, 1, 1)},
+                           {QStringLiteral("IND_AUT_ACAO_JUD"), 1}};
     };
     EXPECT_EQ(Validar(p, processo(5)), QString());
     EXPECT_EQ(Validar(p, processo(6)), semSuspensao);

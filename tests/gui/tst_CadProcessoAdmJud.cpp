@@ -336,6 +336,7 @@ private slots:
         Digitar(F->E_NumProcesso, QStringLiteral("12345678901234567"));
         Digitar(F->E_Descricao, QStringLiteral("DESTA JANELA"));
         Digitar(F->E_PerInicial, QStringLiteral("01012024"));
+        Escolher(F->LC_IND_AUT_ACAO_JUD, 1);
         Clicar(F.F, F->A_Gravar);
         const QStringList Alertas = GuiTeste::TextosAlertas();
         QCOMPARE(Alertas.size(), 2);
@@ -523,6 +524,8 @@ private slots:
                 QTest::keyClicks(Ordem.at(i), Textos.at(i));
             }
         }
+        QTest::keyClick(F->LC_IND_AUT_ACAO_JUD, Qt::Key_Down);
+        QCOMPARE(F->LC_IND_AUT_ACAO_JUD->Valor().toInt(), 1);
         // Administrative: the judicial controls are skipped.
         QTest::keyClick(F->LC_IND_AUT_ACAO_JUD, Qt::Key_Return);
         QVERIFY(QApplication::focusWidget() != F->LC_UF &&
