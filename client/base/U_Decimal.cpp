@@ -2,11 +2,14 @@
 
 #include <QRegularExpression>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
 constexpr qint64 Escala = 1000000;
+// Room for the product of two amounts in millionths.
+__extension__ using TInt128 = __int128;
 
 } // namespace
 
@@ -55,4 +58,27 @@ QString TDecimal::Texto(int Casas) const {
              QString::number(arredondado % unidade).rightJustified(Casas, QLatin1Char('0'));
     }
     return (FMilionesimos < 0 && arredondado != 0 ? QStringLiteral("-") : QString()) + r;
+}
+
+TDecimal TDecimal::Porcentagem(const TDecimal& Taxa, int Casas) const {
+    if (Casas < 0 || Casas > 6) {
+        throw std::invalid_argument("Casas decimais fora do intervalo de 0 a 6.");
+    }
+    // millionths x millionths / 100 = 10^-14 units; the result keeps 10^-Casas.
+    TInt128 divisor = 100;
+    for (int i = 0; i < 6 + 6 - Casas; ++i) {
+        divisor *= 10;
+    }
+    const TInt128 produto = static_cast<TInt128>(FMilionesimos) * Taxa.FMilionesimos;
+    const TInt128 absoluto = produto < 0 ? -produto : produto;
+    TInt128 arredondado = (absoluto + divisor / 2) / divisor;
+    for (int i = Casas; i < 6; ++i) {
+        arredondado *= 10;
+    }
+    if (arredondado > std::numeric_limits<qint64>::max()) {
+        throw std::overflow_error("Valor acima do limite do cálculo.");
+    }
+    TDecimal d;
+    d.FMilionesimos = static_cast<qint64>(produto < 0 ? -arredondado : arredondado);
+    return d;
 }

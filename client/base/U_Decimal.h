@@ -18,6 +18,9 @@ public:
     auto operator<=>(const TDecimal& Outro) const = default;
     // With Casas decimal places, rounded half away from zero.
     QString Texto(int Casas = 2) const;
+    // This amount times Taxa percent, rounded half away from zero to Casas places (at most 6)
+    // straight from the exact product, so no intermediate rounding can tip a cent.
+    TDecimal Porcentagem(const TDecimal& Taxa, int Casas) const;
 
 private:
     qint64 FMilionesimos = 0;

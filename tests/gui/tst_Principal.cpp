@@ -263,13 +263,14 @@ private slots:
                                        P.FecharAplicao1};
         QCOMPARE(P.MI_Cadastro->actions(), Ordem);
         // Entries whose window is not in this program yet are hidden.
-        for (QAction* Oculta : {P.MI_ComercProdRural, P.MI_ReceitaBruta, P.MI_DoctoFiscal,
-                                P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction()}) {
+        for (QAction* Oculta :
+             {P.MI_ReceitaBruta, P.MI_DoctoFiscal, P.MI_Espetaculos->menuAction()}) {
             QVERIFY2(!Oculta->isVisible(), qPrintable(Oculta->text()));
         }
-        for (QAction* Visivel : {P.MI_Contribuinte, P.MI_Participante, P.MI_SoftHouse,
-                                 P.MI_ProcAdmJud, P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico,
-                                 P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
+        for (QAction* Visivel :
+             {P.MI_Contribuinte, P.MI_Participante, P.MI_SoftHouse, P.MI_ProcAdmJud,
+              P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico, P.MI_ComercProdRural,
+              P.MI_RecursosRecebidos, P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
             QVERIFY2(Visivel->isVisible(), qPrintable(Visivel->text()));
         }
         // F10 takes the keyboard to the menu.
@@ -460,6 +461,8 @@ private slots:
             {{P.MI_Cadastro->menuAction(), P.MI_ProcAdmJud}, "TF_CadProcessoAdmJud"},
             {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico},
              "TF_CadProdutoServico"},
+            {{P.MI_Cadastro->menuAction(), P.MI_RecursosRecebidos}, "TF_CadRecusoCAB"},
+            {{P.MI_Cadastro->menuAction(), P.MI_ComercProdRural}, "TF_CadComercializacaoProdRural"},
         };
         for (qsizetype i = 0; i < Entradas.size(); ++i) {
             QVERIFY(ClicarMenu(P.MM_Principal, Entradas.at(i).first));

@@ -2,11 +2,13 @@
 
 #include "U_AcessoConta.h"
 #include "U_Alertas.h"
+#include "U_CadComercializacaoProdRural.h"
 #include "U_CadContribuinte.h"
 #include "U_CadParticipante.h"
 #include "U_CadProcessar.h"
 #include "U_CadProcessoAdmJud.h"
 #include "U_CadProdutoServico.h"
+#include "U_CadRecusoCAB.h"
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
@@ -218,11 +220,11 @@ void TF_Principal::CriarMenu() {
         {MI_Participante, Fabrica<TF_CadParticipante>()},
         {MI_SoftHouse, Fabrica<TF_CadSoftHouse>()},
         {MI_ProcAdmJud, Fabrica<TF_CadProcessoAdmJud>()},
-        {MI_ComercProdRural, {}},
+        {MI_ComercProdRural, Fabrica<TF_CadComercializacaoProdRural>()},
         {MI_ReceitaBruta, {}},
         {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
         {MI_DoctoFiscal, {}},
-        {MI_RecursosRecebidos, {}},
+        {MI_RecursosRecebidos, Fabrica<TF_CadRecusoCAB>()},
         {MI_PracaDesportiva, {}},
         {MI_ClubeDesportivo, {}},
         {MI_EspetaculoDesportivo, {}},
