@@ -102,6 +102,10 @@ TConfiguracaoEmail TConfiguracaoEmail::Lida() {
     return c;
 }
 
+void TMensagemEmail::Enviar() const {
+    TClasseBasica::EnviarEmail(Configuracao, Assunto, Destinatarios, Corpo, Anexo);
+}
+
 void TClasseBasica::DefinirAvisoEmail(std::shared_ptr<IAvisoEmail> Aviso) {
     AvisoEmail() = std::move(Aviso);
 }

@@ -29,6 +29,21 @@ struct TConfiguracaoEmail {
     static TConfiguracaoEmail Lida();
 };
 
+// A message with everything its sending needs, gathered beforehand: sending it touches neither
+// the database nor the settings, so it may go out on any thread.
+struct TMensagemEmail {
+    TConfiguracaoEmail Configuracao;
+    QString Assunto;
+    QString Destinatarios;
+    QStringList Corpo;
+    QString Anexo;
+    // Kept alive until the message is out (the folder that holds the attachment).
+    std::shared_ptr<const void> Guarda;
+
+    // Throws EEmail.
+    void Enviar() const;
+};
+
 // Base of every entity and event generator: the client's text log.
 class TClasseBasica {
 public:

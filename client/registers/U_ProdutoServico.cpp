@@ -13,6 +13,8 @@ constexpr TColuna Campos[] = {
     {"DES_ATIVIDADE", C::Texto, C::Listagem, "Descrição Atividade", 50},
     {"PERC_ALIQ", C::Decimal(4), C::Nenhum, "% Alíq", 6},
     {"COD_TIPO_SERVICO", C::Texto},
+    // The activity's description in the search of activity codes.
+    {"DESCRICAO", C::Texto, C::Listagem, "Descrição"},
 };
 
 } // namespace

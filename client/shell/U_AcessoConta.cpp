@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -99,20 +100,21 @@ void GravarArquivo(const QString& Arquivo, const QString& Login, const QString& 
 
 namespace AcessoConta {
 
-void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
+TEnvioAcesso PrepararAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
     const TDadosLogin Login = Dados.DadosLogin();
     ExigirAdministrador(Login);
-    const qint64 Conta = Login.IDContaCloud.toLongLong();
-    const qint64 Usuario = IdUsuarioArgumento(IdUsuario);
+    TEnvioAcesso Envio;
+    Envio.Conta = Login.IDContaCloud.toLongLong();
+    Envio.Usuario = IdUsuarioArgumento(IdUsuario);
 
     QSqlQuery q = Banco::Executar(
         Dados.OS_DBSERVER(),
         QStringLiteral("SELECT u.email_usuario, c.email_contacloud FROM tb_usuario u JOIN "
                        "tb_contacloud c ON c.id_contacloud = u.id_contacloud WHERE "
                        "u.id_contacloud = ? AND u.id_usuario = ?"),
-        {Conta, Usuario});
+        {Envio.Conta, Envio.Usuario});
     if (!q.next()) {
-        Falhar(QStringLiteral("Usuário %1 não encontrado na conta.").arg(Usuario));
+        Falhar(QStringLiteral("Usuário %1 não encontrado na conta.").arg(Envio.Usuario));
     }
     const QString EmailUsuario = q.value(0).toString().trimmed();
     const QString LoginConta = q.value(1).toString().trimmed();
@@ -121,39 +123,55 @@ void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
         Falhar(QStringLiteral("O e-mail do usuário não é válido: %1").arg(EmailUsuario));
     }
 
-    // A folder only this user reads: the file carries a key to the account.
-    const QTemporaryDir Pasta;
-    if (!Pasta.isValid()) {
+    // A folder only this user reads: the file carries a key to the account. It lives as long
+    // as the message that attaches it.
+    auto Pasta = std::make_shared<const QTemporaryDir>();
+    if (!Pasta->isValid()) {
         Falhar(QStringLiteral("Não foi possível criar a pasta temporária do arquivo de acesso."));
     }
-    const QString Chave = NovaChave();
-    const QString Arquivo = Pasta.filePath(NomeArquivo);
-    GravarArquivo(Arquivo, LoginConta, Chave, EmailUsuario, Login.IDContribuinteLogado,
-                  Pasta.path());
+    Envio.Chave = NovaChave();
+    const QString Arquivo = Pasta->filePath(NomeArquivo);
+    GravarArquivo(Arquivo, LoginConta, Envio.Chave, EmailUsuario, Login.IDContribuinteLogado,
+                  Pasta->path());
 
-    // The earlier keys go and the new one counts only once the mail is out.
+    TMensagemEmail& m = Envio.Mensagem;
+    m.Configuracao = TConfiguracaoEmail::Lida();
+    m.Assunto = QStringLiteral("Disponibilização de Acesso de Conta EFD-Reinf Tarnell");
+    m.Destinatarios = EmailUsuario;
+    m.Corpo = {QStringLiteral("Este é um email de Disponibilização de conta EFD-Reinf."),
+               QStringLiteral("Em Anexo existe um arquivo de registro Chamado TarnellReinf.reg."),
+               QStringLiteral("Após baixa do anexo basta executar o arquivo com um duplo click "
+                              "sobre o mesmo."),
+               QString(),
+               QStringLiteral("Link para Download do Aplicativo:"),
+               Configuracao::EnderecoDownload(),
+               QString(),
+               QStringLiteral("Não responda este e-mail.")};
+    m.Anexo = Arquivo;
+    m.Guarda = Pasta;
+    return Envio;
+}
+
+void RegistrarAcesso(TDM_Dados& Dados, const TEnvioAcesso& Envio) {
     TEscopoTransacao Escopo(Dados.Transacao());
     const QString Momento = Agora();
     Banco::Executar(Dados.OS_DBSERVER(),
                     QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = ? WHERE "
                                    "id_contacloud = ? AND id_usuario = ? AND dta_revogacao IS "
                                    "NULL"),
-                    {Momento, Conta, Usuario});
+                    {Momento, Envio.Conta, Envio.Usuario});
     Banco::Executar(Dados.OS_DBSERVER(),
                     QStringLiteral("INSERT INTO tb_acesso_conta (id_acesso_conta, id_contacloud, "
                                    "id_usuario, chave_sha256, dta_criacao) VALUES (?, ?, ?, ?, ?)"),
-                    {Dados.ProximoValor(QStringLiteral("SEQ_ACESSO_CONTA")), Conta, Usuario,
-                     Resumo(Chave), Momento});
-    TClasseBasica::EnviarEmail(
-        QStringLiteral("Disponibilização de Acesso de Conta EFD-Reinf Tarnell"), EmailUsuario,
-        {QStringLiteral("Este é um email de Disponibilização de conta EFD-Reinf."),
-         QStringLiteral("Em Anexo existe um arquivo de registro Chamado TarnellReinf.reg."),
-         QStringLiteral(
-             "Após baixa do anexo basta executar o arquivo com um duplo click sobre o mesmo."),
-         QString(), QStringLiteral("Link para Download do Aplicativo:"),
-         Configuracao::EnderecoDownload(), QString(), QStringLiteral("Não responda este e-mail.")},
-        Arquivo);
+                    {Dados.ProximoValor(QStringLiteral("SEQ_ACESSO_CONTA")), Envio.Conta,
+                     Envio.Usuario, Resumo(Envio.Chave), Momento});
     Escopo.Confirmar();
+}
+
+void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
+    const TEnvioAcesso Envio = PrepararAcesso(Dados, IdUsuario);
+    Envio.Mensagem.Enviar();
+    RegistrarAcesso(Dados, Envio);
 }
 
 void ImportarAcesso(const QString& Arquivo) {

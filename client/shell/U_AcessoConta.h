@@ -1,5 +1,7 @@
 #pragma once
 
+#include "U_ClasseBasica.h"
+
 #include <QString>
 
 class TDM_Dados;
@@ -12,6 +14,19 @@ namespace AcessoConta {
 // Issues a fresh key for the user of the logged account (the user's earlier keys are revoked),
 // writes the access file and mails it to the user. Throws with the message the user sees.
 void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
+
+// The same in steps, for a window that mails off its own thread: PrepararAcesso checks the
+// administrator, reads the user and writes the access file into the mail; RegistrarAcesso, once
+// the mail went out, revokes the user's earlier keys and puts the new one in force. A mail that
+// fails thus issues nothing and revokes nothing.
+struct TEnvioAcesso {
+    TMensagemEmail Mensagem;
+    qint64 Conta = 0;
+    qint64 Usuario = 0;
+    QString Chave;
+};
+TEnvioAcesso PrepararAcesso(TDM_Dados& Dados, const QString& IdUsuario);
+void RegistrarAcesso(TDM_Dados& Dados, const TEnvioAcesso& Envio);
 
 // Imports an access file into this computer's remembered login. Throws with the message the
 // user sees when the file is not an access file.

@@ -22,18 +22,26 @@ QStringList Linhas(const QString& Texto) {
     return Texto.split(QStringLiteral("\n\r"));
 }
 
-// Mails the new password first: only a mail that went out changes the stored one.
-void TrocarSenha(TDM_Dados& Dados, const QString& Email, const QString& Corpo, const QString& Fim,
-                 const QString& Update, const QVariantList& Chave) {
-    const QString Senha = ContaServico::SenhaAleatoria();
-    TClasseBasica::EnviarEmail(
-        QStringLiteral("Confirmação de Alteração de Senha EFD-Reinf Tarnell"), Email,
-        Linhas(Corpo + Senha + QStringLiteral("\n\r\n\r") + Fim), QString());
-    TEscopoTransacao Escopo(Dados.Transacao());
-    QVariantList Valores{FuncoesBasicas::MD5(Senha)};
-    Valores << Chave;
-    Banco::Executar(Dados.OS_DBSERVER(), Update, Valores);
-    Escopo.Confirmar();
+// The mail that carries Senha, the new password, to Email.
+TMensagemEmail MensagemSenha(const QString& Email, const QString& Corpo, const QString& Senha,
+                             const QString& Fim) {
+    TMensagemEmail m;
+    m.Configuracao = TConfiguracaoEmail::Lida();
+    m.Assunto = QStringLiteral("Confirmação de Alteração de Senha EFD-Reinf Tarnell");
+    m.Destinatarios = Email;
+    m.Corpo = Linhas(Corpo + Senha + QStringLiteral("\n\r\n\r") + Fim);
+    return m;
+}
+
+// Only a mail that went out changes the stored password.
+ContaServico::TResultadoSenha EnviarEGravar(TDM_Dados& Dados,
+                                            const std::optional<ContaServico::TNovaSenha>& Nova) {
+    if (!Nova) {
+        return ContaServico::TResultadoSenha::EmailNaoCadastrado;
+    }
+    Nova->Mensagem.Enviar();
+    ContaServico::GravarNovaSenha(Dados, *Nova);
+    return ContaServico::TResultadoSenha::Enviada;
 }
 
 } // namespace
@@ -82,14 +90,20 @@ qint64 CriarConta(TDM_Dados& Dados, const TNovaConta& Conta) {
     return Id;
 }
 
+TMensagemEmail MensagemConfirmacaoCadastro(const QString& Email) {
+    TMensagemEmail m;
+    m.Configuracao = TConfiguracaoEmail::Lida();
+    m.Assunto = QStringLiteral("Confirmação de Cadastro EFD-Reinf Tarnell");
+    m.Destinatarios = Email;
+    m.Corpo = Linhas(QStringLiteral(
+        "Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rO seu cadastro foi criado com "
+        "sucesso.\n\rEfetue o login com o email cadastrado e usufrua do "
+        "EFD-Reinf.\n\r\n\rNão responda este e-mail."));
+    return m;
+}
+
 void EnviarConfirmacaoCadastro(const QString& Email) {
-    TClasseBasica::EnviarEmail(
-        QStringLiteral("Confirmação de Cadastro EFD-Reinf Tarnell"), Email,
-        Linhas(QStringLiteral(
-            "Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rO seu cadastro foi criado com "
-            "sucesso.\n\rEfetue o login com o email cadastrado e usufrua do "
-            "EFD-Reinf.\n\r\n\rNão responda este e-mail.")),
-        QString());
+    MensagemConfirmacaoCadastro(Email).Enviar();
 }
 
 QString SenhaAleatoria() {
@@ -102,33 +116,32 @@ QString SenhaAleatoria() {
     return Texto.toUpper();
 }
 
-TResultadoSenha NovaSenhaConta(TDM_Dados& Dados, const QString& Email) {
+std::optional<TNovaSenha> PrepararNovaSenhaConta(TDM_Dados& Dados, const QString& Email) {
     QSqlQuery q = Banco::Executar(
         Dados.OS_DBSERVER(),
         QStringLiteral("SELECT id_contacloud, email_contacloud FROM tb_contacloud WHERE "
                        "email_contacloud = ?"),
         {Email});
     if (!q.next()) {
-        return TResultadoSenha::EmailNaoCadastrado;
+        return std::nullopt;
     }
-    const qint64 Id = q.value(0).toLongLong();
-    const QString Destino = q.value(1).toString();
-    q.finish();
-    TrocarSenha(Dados, Destino,
-                QStringLiteral("Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rFoi requisitada "
-                               "troca de senha da Conta durante o login da aplicação.\n\rSua "
-                               "Nova Senha é --> "),
-                QStringLiteral("Não responda este e-Mail."),
-                QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ? WHERE "
-                               "id_contacloud = ?"),
-                {Id});
-    return TResultadoSenha::Enviada;
+    TNovaSenha Nova;
+    Nova.Senha = SenhaAleatoria();
+    Nova.Mensagem = MensagemSenha(
+        q.value(1).toString(),
+        QStringLiteral("Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rFoi requisitada troca "
+                       "de senha da Conta durante o login da aplicação.\n\rSua Nova Senha é --> "),
+        Nova.Senha, QStringLiteral("Não responda este e-Mail."));
+    Nova.Update = QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ? WHERE "
+                                 "id_contacloud = ?");
+    Nova.Chave = {q.value(0).toLongLong()};
+    return Nova;
 }
 
-TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email) {
+std::optional<TNovaSenha> PrepararNovaSenhaUsuario(TDM_Dados& Dados, const QString& Email) {
     const QString Conta = Dados.DadosLogin().IDContaCloud;
     if (Conta.isEmpty()) {
-        return TResultadoSenha::EmailNaoCadastrado;
+        return std::nullopt;
     }
     QSqlQuery q = Banco::Executar(
         Dados.OS_DBSERVER(),
@@ -136,20 +149,36 @@ TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email) {
                        "AND email_usuario = ?"),
         {Conta.toLongLong(), Email});
     if (!q.next()) {
-        return TResultadoSenha::EmailNaoCadastrado;
+        return std::nullopt;
     }
-    const qint64 Id = q.value(0).toLongLong();
-    const QString Destino = q.value(1).toString();
-    q.finish();
-    TrocarSenha(Dados, Destino,
-                QStringLiteral("Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rFoi requisitada "
-                               "troca de senha do Usuário durante o login da aplicação.\n\rSua "
-                               "Nova Senha é --> "),
-                QStringLiteral("Não responda este e-mail."),
-                QStringLiteral("UPDATE tb_usuario SET senha_usuario = ? WHERE id_contacloud = ? "
-                               "AND id_usuario = ?"),
-                {Conta.toLongLong(), Id});
-    return TResultadoSenha::Enviada;
+    TNovaSenha Nova;
+    Nova.Senha = SenhaAleatoria();
+    Nova.Mensagem = MensagemSenha(
+        q.value(1).toString(),
+        QStringLiteral(
+            "Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rFoi requisitada troca "
+            "de senha do Usuário durante o login da aplicação.\n\rSua Nova Senha é --> "),
+        Nova.Senha, QStringLiteral("Não responda este e-mail."));
+    Nova.Update = QStringLiteral("UPDATE tb_usuario SET senha_usuario = ? WHERE id_contacloud = ? "
+                                 "AND id_usuario = ?");
+    Nova.Chave = {Conta.toLongLong(), q.value(0).toLongLong()};
+    return Nova;
+}
+
+void GravarNovaSenha(TDM_Dados& Dados, const TNovaSenha& Nova) {
+    TEscopoTransacao Escopo(Dados.Transacao());
+    QVariantList Valores{FuncoesBasicas::MD5(Nova.Senha)};
+    Valores << Nova.Chave;
+    Banco::Executar(Dados.OS_DBSERVER(), Nova.Update, Valores);
+    Escopo.Confirmar();
+}
+
+TResultadoSenha NovaSenhaConta(TDM_Dados& Dados, const QString& Email) {
+    return EnviarEGravar(Dados, PrepararNovaSenhaConta(Dados, Email));
+}
+
+TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email) {
+    return EnviarEGravar(Dados, PrepararNovaSenhaUsuario(Dados, Email));
 }
 
 qint64 NumeroVersao(const QString& Versao) {

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "U_ClasseBasica.h"
 
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
 #include <stdexcept>
 
 class TDM_Dados;
@@ -30,7 +34,8 @@ public:
 // password) in one commit; a failure stores neither. Throws ECriacaoConta with the message the
 // user sees. Returns the new account's id.
 qint64 CriarConta(TDM_Dados& Dados, const TNovaConta& Conta);
-// The mail that confirms a new account. Throws EEmail.
+// The mail that confirms a new account; EnviarConfirmacaoCadastro sends it (throws EEmail).
+TMensagemEmail MensagemConfirmacaoCadastro(const QString& Email);
 void EnviarConfirmacaoCadastro(const QString& Email);
 
 // The message of a failed creation: both unique constraints of tb_contacloud, whatever the
@@ -44,6 +49,19 @@ enum class TResultadoSenha { Enviada, EmailNaoCadastrado };
 // account.
 TResultadoSenha NovaSenhaConta(TDM_Dados& Dados, const QString& Email);
 TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email);
+
+// The same in steps, for a window that mails off its own thread: Preparar finds the row and
+// writes the mail (nothing when the e-mail is not registered), GravarNovaSenha stores the new
+// password once the mail went out.
+struct TNovaSenha {
+    TMensagemEmail Mensagem;
+    QString Senha;
+    QString Update;     // the new password's MD5, then Chave
+    QVariantList Chave; // the row's key
+};
+std::optional<TNovaSenha> PrepararNovaSenhaConta(TDM_Dados& Dados, const QString& Email);
+std::optional<TNovaSenha> PrepararNovaSenhaUsuario(TDM_Dados& Dados, const QString& Email);
+void GravarNovaSenha(TDM_Dados& Dados, const TNovaSenha& Nova);
 
 // 32 upper-case hexadecimal digits from the system's random source.
 QString SenhaAleatoria();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,9 @@ public:
     }
     // While set, every message is refused at DATA (554), as a failing mail server does.
     void RecusarMensagens(bool Recusar) { FRecusar = Recusar; }
+    // While set, each connection waits this long before the server greets it, as a slow
+    // mail server does.
+    void Atrasar(int Ms) { FAtrasoMs = Ms; }
 
 private:
     void Atender() {
@@ -79,6 +83,9 @@ private:
     }
     static void Enviar(int c, const std::string& t) { (void)!::write(c, t.data(), t.size()); }
     void Sessao(int c) {
+        if (FAtrasoMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(FAtrasoMs.load()));
+        }
         Enviar(c, "220 teste ESMTP\r\n");
         std::string buffer;
         bool dados = false;
@@ -142,6 +149,7 @@ private:
     std::atomic<bool> FParar{false};
     std::atomic<int> FConexoes{0};
     std::atomic<bool> FRecusar{false};
+    std::atomic<int> FAtrasoMs{0};
     mutable std::mutex FTrava;
     std::vector<std::string> FComandos;
     std::vector<std::string> FMensagens;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -537,6 +538,50 @@ private slots:
                               QStringLiteral("Informe ao menos uma Informação de Suspensão do "
                                              "processo (aba \"Informações de Suspensão\").")}));
         QCOMPARE(GravadoProcesso(QStringLiteral("count(*)"), Id), QStringLiteral("0"));
+    }
+
+    void numeroInteiroNaListagem_data() {
+        QTest::addColumn<QString>("Numero");
+        QTest::newRow("judicial, 20 dígitos") << QStringLiteral("50012345620244036100");
+        QTest::newRow("administrativo, 21 dígitos") << QStringLiteral("908070605040302010009");
+    }
+
+    // The listing shows a process number whole: the column holds as many digits as the
+    // number may have.
+    void numeroInteiroNaListagem() {
+        QFETCH(QString, Numero);
+        if (Numero != QLatin1String("50012345620244036100")) {
+            FBanco->Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, "
+                                        "id_contribuinte, id_proc_adm_jud, tipo_processo, "
+                                        "num_processo, desc_proc_adm_jud, per_inicial) VALUES (?, "
+                                        "?, ?, 1, ?, 'ADMINISTRATIVO', '2024-01-01')"),
+                         {Conta(), Contribuinte(),
+                          FBanco->Dados().ProximoValor(QStringLiteral("SEQ_PROC_ADM_JUD")),
+                          Numero});
+        }
+        TJanela F;
+        const QModelIndex Linha = LinhaDaGrade(F.F, Numero);
+        QVERIFY(Linha.isValid());
+        const QAbstractItemModel* m = F->GD_Cadastro->model();
+        int Coluna = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Número")) {
+                Coluna = c;
+            }
+        }
+        QVERIFY(Coluna >= 0);
+        QCOMPARE(m->index(Linha.row(), Coluna).data().toString(), Numero);
+        // The view keeps a margin on each side of a cell's text.
+        const int Margens = 2 * (F->GD_Cadastro->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                      nullptr, F->GD_Cadastro) +
+                                 1);
+        const int Texto = F->GD_Cadastro->fontMetrics().horizontalAdvance(Numero);
+        QVERIFY2(Texto + Margens <= F->GD_Cadastro->columnWidth(Coluna),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(Texto)
+                                .arg(Margens)
+                                .arg(F->GD_Cadastro->columnWidth(Coluna))));
+        GuiTeste::Fotografar(F.F, QStringLiteral("listagem-numero"));
     }
 
     // The link keyed by process and suspension: the process's suspensions only, the

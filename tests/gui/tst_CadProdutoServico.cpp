@@ -6,9 +6,11 @@
 #include "U_CadProdutoServico.h"
 #include "U_PesquisaGeral.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -178,8 +180,9 @@ private slots:
         Clicar(F.F, F->A_Incluir);
         Escolher(F->LC_TIPO, QStringLiteral("P"));
         Digitar(F->E_CodAtividade, QStringLiteral("00000025"));
-        QStringList Tipos;
+        QStringList Tipos, Cabecalhos;
         QString Escolhido, Titulo;
+        bool LegendaVisivel = false;
         GuiTeste::AoAbrirModal(QStringLiteral("pesquisa-atividade"), [&](QWidget* J) {
             auto* D = static_cast<TF_PesquisaGeral*>(J);
             Titulo = D->windowTitle();
@@ -191,6 +194,24 @@ private slots:
             }
             Tipos.removeDuplicates();
             const QAbstractItemModel* m = D->G_Pesquisa->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                Cabecalhos << m->headerData(c, Qt::Horizontal).toString();
+            }
+            // The description's caption lies within the part of the header on screen, however
+            // long the descriptions make its column.
+            const QHeaderView* Cabecalho = D->G_Pesquisa->horizontalHeader();
+            const int Descricao = Cabecalhos.indexOf(QStringLiteral("Descrição"));
+            if (Descricao >= 0) {
+                // Where the header paints the caption: aligned within its section.
+                const QRect Secao(Cabecalho->sectionViewportPosition(Descricao), 0,
+                                  Cabecalho->sectionSize(Descricao), Cabecalho->height());
+                const QFontMetrics Fonte = Cabecalho->fontMetrics();
+                const QRect Legenda = QStyle::alignedRect(
+                    Qt::LeftToRight, Cabecalho->defaultAlignment(),
+                    QSize(Fonte.horizontalAdvance(Cabecalhos.at(Descricao)), Fonte.height()),
+                    Secao);
+                LegendaVisivel = Cabecalho->viewport()->rect().contains(Legenda);
+            }
             QTest::mouseClick(D->G_Pesquisa->viewport(), Qt::LeftButton, {},
                               D->G_Pesquisa->visualRect(m->index(1, 0)).center());
             Escolhido = R.Value(QStringLiteral("COD_ATIVIDADE")).toString();
@@ -201,6 +222,9 @@ private slots:
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Titulo, QStringLiteral("Código Atividade"));
         QCOMPARE(Tipos, QStringList{QStringLiteral("Produto")});
+        QCOMPARE(Cabecalhos, (QStringList{QStringLiteral("Cód Atividade"), QStringLiteral("Tipo"),
+                                          QStringLiteral("Descrição")}));
+        QVERIFY(LegendaVisivel);
         QVERIFY(!Escolhido.isEmpty());
         QCOMPARE(F->E_CodAtividade->text(), Escolhido);
         QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("COD_ATIVIDADE")).toString(), Escolhido);

@@ -72,6 +72,8 @@ private slots:
         Cfg->setValue(QStringLiteral("Email/Senha"), QStringLiteral("x"));
     }
     void init() {
+        FSmtp->Atrasar(0);
+        FSmtp->RecusarMensagens(false);
         FBanco = std::make_unique<GuiTeste::TBanco>();
         FBanco->Logar();
     }
@@ -206,19 +208,70 @@ private slots:
                             QStringLiteral("\n\nDeseja continuar?"));
         QVERIFY(FSmtp->Mensagens().empty());
 
-        // "Sim": the access file goes to that user's address.
+        // "Sim": the access file goes to that user's address. The server is slow: the window
+        // waits busy, refuses to close, and the key counts only once the mail is out.
+        const qint64 IdUsuario = F->ODS_Dados().Value(QStringLiteral("ID_USUARIO")).toLongLong();
+        const auto ChavesEmVigor = [this, IdUsuario] {
+            return FBanco
+                ->Gravado(QStringLiteral("SELECT count(*) FROM tb_acesso_conta WHERE id_usuario "
+                                         "= ? AND dta_revogacao IS NULL"),
+                          {IdUsuario})
+                .toInt();
+        };
+        QCOMPARE(ChavesEmVigor(), 0);
         FSmtp->Limpar();
+        FSmtp->Atrasar(700);
         GuiTeste::AoAbrirModal(QStringLiteral("enviar-acesso-sim"), [](QWidget* Caixa) {
             GuiTeste::ClicarBotao(Caixa, QStringLiteral("Sim"));
         });
-        QTest::mouseClick(F->findChild<QToolButton*>(QStringLiteral("NB_A_EnviarAcesso")),
-                          Qt::LeftButton);
+        auto* Botao = F->findChild<QToolButton*>(QStringLiteral("NB_A_EnviarAcesso"));
+        QTest::mouseClick(Botao, Qt::LeftButton);
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
-        QTRY_COMPARE(FSmtp->Mensagens().size(), std::size_t(1));
+        QVERIFY(F->Enviando());
+        QVERIFY(!Botao->isEnabled());
+        QVERIFY(!F->Botao(F->A_Incluir)->isEnabled());
+        QVERIFY(!F->GD_Cadastro->isEnabled());
+        QCOMPARE(F->L_Situacao->text(), QStringLiteral("Enviando e-mail…"));
+        GuiTeste::Fotografar(F.F, QStringLiteral("enviar-acesso-enviando"));
+        QVERIFY(!F->close());
+        QCOMPARE(ChavesEmVigor(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!F->Enviando(), 10000);
+        FSmtp->Atrasar(0);
+        QVERIFY(F->isVisible());
+        QVERIFY(Botao->isEnabled());
+        QVERIFY(F->Botao(F->A_Incluir)->isEnabled());
+        QVERIFY(!F->L_Situacao->isVisible());
+        QCOMPARE(ChavesEmVigor(), 1);
+        QCOMPARE(FSmtp->Mensagens().size(), std::size_t(1));
         const auto Comandos = FSmtp->Comandos();
         const std::string Destino = "RCPT TO:<" + Email.toStdString() + ">";
         QVERIFY(std::find(Comandos.begin(), Comandos.end(), Destino) != Comandos.end());
         QVERIFY(FSmtp->Mensagens().front().find("TarnellReinf.reg") != std::string::npos);
+
+        // A refused mail shows the error and leaves the key in force as it was.
+        const QVariant Chave = FBanco->Gravado(
+            QStringLiteral("SELECT chave_sha256 FROM tb_acesso_conta WHERE id_usuario = ? AND "
+                           "dta_revogacao IS NULL"),
+            {IdUsuario});
+        FSmtp->RecusarMensagens(true);
+        QString Erro;
+        GuiTeste::AoAbrirModal(QStringLiteral("enviar-acesso-recusado"), [&Erro](QWidget* Caixa) {
+            GuiTeste::AoAbrirModal(QStringLiteral("enviar-acesso-erro"), [&Erro](QWidget* Caixa) {
+                Erro =
+                    GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + GuiTeste::TextoCaixa(Caixa);
+                GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+            });
+            GuiTeste::ClicarBotao(Caixa, QStringLiteral("Sim"));
+        });
+        QTest::mouseClick(Botao, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(GuiTeste::ModaisPendentes(), 0, 10000);
+        FSmtp->RecusarMensagens(false);
+        QVERIFY2(Erro.startsWith(QStringLiteral("Varelo|Enviar o e-mail: ")), qPrintable(Erro));
+        QVERIFY(Botao->isEnabled());
+        QCOMPARE(FBanco->Gravado(QStringLiteral("SELECT chave_sha256 FROM tb_acesso_conta WHERE "
+                                                "id_usuario = ? AND dta_revogacao IS NULL"),
+                                 {IdUsuario}),
+                 Chave);
     }
 };
 

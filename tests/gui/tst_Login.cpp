@@ -194,6 +194,7 @@ private slots:
         FBanco = std::make_unique<GuiTeste::TBanco>();
         FCofre->Senhas.clear();
         FSmtp->RecusarMensagens(false);
+        FSmtp->Atrasar(0);
         FSmtp->Limpar();
         Lembrar({}, {}, {}, {});
         GuiTeste::EnderecosAbertos();
@@ -312,15 +313,34 @@ private slots:
                   GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
               });
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
-        QVERIFY(Erro.startsWith(QStringLiteral("Varelo|")));
+        QVERIFY2(Erro.startsWith(QStringLiteral("Varelo|Enviar o e-mail: ")), qPrintable(Erro));
+        QVERIFY(!Janela.Enviando());
         QCOMPARE(SenhaGravada(QStringLiteral("tb_contacloud"), QStringLiteral("senha_contacloud"),
                               QStringLiteral("email_contacloud"), Email()),
                  Antiga);
 
+        // A slow server: the window stays on screen, busy, until the mail is out; the password
+        // changes only then.
         FSmtp->RecusarMensagens(false);
+        FSmtp->Atrasar(700);
         Pedir("L_esqueceuSenha", QStringLiteral("esqueci-pergunta-conta"));
-        QCOMPARE(UltimoAlerta(),
-                 Atencao + QStringLiteral("|Nova senha encaminhada para o e-Mail informado."));
+        QVERIFY(Janela.Enviando());
+        QVERIFY(!Filho<QGroupBox>(&Janela, "GB_LoginConta")->isEnabled());
+        QCOMPARE(Filho<QLabel>(&Janela, "L_Situacao")->text(), QStringLiteral("Enviando e-mail…"));
+        GuiTeste::Fotografar(&Janela, QStringLiteral("esqueci-enviando"));
+        QTest::keyClick(&Janela, Qt::Key_Escape);
+        QVERIFY(Janela.isVisible());
+        QVERIFY(Alertas::Visiveis().isEmpty());
+        QCOMPARE(SenhaGravada(QStringLiteral("tb_contacloud"), QStringLiteral("senha_contacloud"),
+                              QStringLiteral("email_contacloud"), Email()),
+                 Antiga);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            UltimoAlerta(),
+            Atencao + QStringLiteral("|Nova senha encaminhada para o e-Mail informado."), 10000);
+        FSmtp->Atrasar(0);
+        QVERIFY(Filho<QGroupBox>(&Janela, "GB_LoginConta")->isEnabled());
+        QVERIFY(!Filho<QLabel>(&Janela, "L_Situacao")->isVisible());
+        QCOMPARE(Janela.result(), 0);
         const QString Nova = SenhaMandada();
         QCOMPARE(Nova.size(), 32);
         QVERIFY(FuncoesBasicas::MD5(Nova) != Antiga);
@@ -335,7 +355,10 @@ private slots:
         QVERIFY(NoPassoUsuario(Janela));
 
         // The user's password, now that the account is known.
+        Alertas::FecharTodos();
         Pedir("Label1", QStringLiteral("esqueci-pergunta-usuario"));
+        QTRY_COMPARE(UltimoAlerta(),
+                     Atencao + QStringLiteral("|Nova senha encaminhada para o e-Mail informado."));
         const QString NovaUsuario = SenhaMandada();
         QCOMPARE(NovaUsuario.size(), 32);
         QVERIFY(NovaUsuario != Nova);
@@ -403,6 +426,41 @@ private slots:
         QVERIFY(FSmtp->Mensagens().empty());
     }
 
+    // A mail refused after the account was stored: the account stays, the error is told and
+    // the window closes all the same.
+    void criarContaEmailRecusado() {
+        FSmtp->RecusarMensagens(true);
+        TF_Login Janela(Dados());
+        Abrir(Janela, true, QStringLiteral("cadastro-email-login"));
+        bool Aceita = false;
+        GuiTeste::AoAbrirModal(QStringLiteral("cadastro-email-recusado"), [&](QWidget* Cadastro) {
+            Digitar(Filho<QLineEdit>(Cadastro, "E_NOME_CONTACLOUD"), QStringLiteral("Ana"));
+            Digitar(Filho<QLineEdit>(Cadastro, "E_EMAIL_CONTACLOUD"),
+                    QStringLiteral("ana@varelo.local"));
+            Digitar(Filho<QLineEdit>(Cadastro, "E_CPF_CONTACLOUD"), QStringLiteral("52998224725"));
+            Digitar(Filho<QLineEdit>(Cadastro, "E_Senha"), QStringLiteral("segredo"));
+            QTest::mouseClick(Filho<QCheckBox>(Cadastro, "CB_FLG_ACEITE_TERMO"), Qt::LeftButton);
+            QSignalSpy Aceite(static_cast<QDialog*>(Cadastro), &QDialog::accepted);
+            QTest::mouseClick(Filho<QPushButton>(Cadastro, "BB_Gravar"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!Cadastro->isVisible(), 10000);
+            Aceita = Aceite.count() == 1;
+        });
+        QTest::mouseClick(Filho<QPushButton>(&Janela, "L_CrieSuaConta"), Qt::LeftButton);
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY(Aceita);
+        const QString Alerta = UltimoAlerta();
+        QVERIFY2(Alerta.startsWith(QStringLiteral("Erro|Ocorreu um erro durante o "
+                                                  "processo!\n\rErro: Enviar o e-mail: ")),
+                 qPrintable(Alerta));
+        QCOMPARE(FBanco
+                     ->Gravado(QStringLiteral("SELECT count(*) FROM tb_usuario WHERE "
+                                              "email_usuario = 'ana@varelo.local' AND "
+                                              "flg_is_admin = 'S'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(Filho<QLineEdit>(&Janela, "E_LOGIN")->text(), QStringLiteral("ana@varelo.local"));
+    }
+
     // The new account's holder is its first administrator with the same login and password;
     // a user login without any contributor stores "0".
     void criarContaEntra() {
@@ -411,6 +469,9 @@ private slots:
         int ImagemSenhaDiferente = -1;
         int ImagemSenhaIgual = -1;
         bool AbaTermo = false;
+        bool EnviandoCadastro = false;
+        bool AbertaDuranteEnvio = false;
+        FSmtp->Atrasar(700);
         const auto PreencherCadastro = [&](QWidget* Cadastro) {
             auto* Abas = Filho<QTabWidget>(Cadastro, "PC_Cadastro");
             AbaTermo = Abas->tabText(1) == QStringLiteral("Termo de Responsabilidade") &&
@@ -436,6 +497,16 @@ private slots:
             QTest::keyClick(Termo, Qt::Key_Space);
             GuiTeste::Fotografar(Cadastro, QStringLiteral("cadastro-preenchido"));
             QTest::mouseClick(Filho<QPushButton>(Cadastro, "BB_Gravar"), Qt::LeftButton);
+            // The account is stored; its mail goes to a slow server while the window waits,
+            // busy, and neither Esc nor Cancelar takes it away.
+            auto* Janela = static_cast<TF_Cad_ContaUsuario*>(Cadastro);
+            EnviandoCadastro =
+                Janela->Enviando() && !Filho<QPushButton>(Cadastro, "BB_Gravar")->isEnabled() &&
+                !Filho<QPushButton>(Cadastro, "BB_Cancelar")->isEnabled() &&
+                Filho<QLabel>(Cadastro, "L_Situacao")->text() == QStringLiteral("Enviando e-mail…");
+            GuiTeste::Fotografar(Cadastro, QStringLiteral("cadastro-enviando"));
+            QTest::keyClick(Cadastro, Qt::Key_Escape);
+            AbertaDuranteEnvio = Cadastro->isVisible() && Alertas::Visiveis().isEmpty();
         };
         GuiTeste::AoAbrirModal(QStringLiteral("cadastro-pergunta"), [&](QWidget* Caixa) {
             GuiTeste::AoAbrirModal(QStringLiteral("cadastro"), PreencherCadastro);
@@ -443,7 +514,10 @@ private slots:
         });
         Janela.show();
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 10000);
+        FSmtp->Atrasar(0);
+        QVERIFY(EnviandoCadastro);
+        QVERIFY(AbertaDuranteEnvio);
         QVERIFY(AbaTermo);
         QCOMPARE(ImagemSenhaDiferente, 2);
         QCOMPARE(ImagemSenhaIgual, 1);

@@ -316,7 +316,7 @@ void TF_CadastroPadrao::AjustarLarguras() {
         const TCampo& campo = FODS_Dados->Field(FModelo->CampoDaColuna(c));
         if (campo.Largura > 0) {
             cabecalho->resizeSection(
-                c, std::max({campo.Largura * GD_Cadastro->fontMetrics().averageCharWidth() + 12,
+                c, std::max({LarguraColuna(GD_Cadastro->fontMetrics(), campo.Largura),
                              cabecalho->minimumSectionSize(), cabecalho->sectionSizeHint(c)}));
         } else {
             GD_Cadastro->resizeColumnToContents(c);

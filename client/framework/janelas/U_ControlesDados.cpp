@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -982,6 +985,23 @@ void TLinhaFiltroGrade::Posicionar() {
         }
         anterior = e;
     }
+}
+
+int LarguraColuna(const QFontMetrics& Fonte, int Caracteres) {
+    // The font's average character is narrower than a digit or a capital: that many average
+    // characters cut a 20-digit process number.
+    QChar Digito = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c) {
+        if (Fonte.horizontalAdvance(QLatin1Char(c)) > Fonte.horizontalAdvance(Digito)) {
+            Digito = QLatin1Char(c);
+        }
+    }
+    static const QString Capitais = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int Numero = Fonte.horizontalAdvance(QString(Caracteres, Digito));
+    const int Texto = static_cast<int>(
+        std::ceil(Fonte.horizontalAdvance(Capitais) * qreal(Caracteres) / Capitais.size()));
+    // The margins the view keeps around a cell's text, and the grid line.
+    return std::max(Numero, Texto) + 12;
 }
 
 QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala) {

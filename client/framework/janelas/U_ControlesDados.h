@@ -13,6 +13,7 @@
 #include <QVariant>
 
 class QAbstractButton;
+class QFontMetrics;
 class QButtonGroup;
 class QSortFilterProxyModel;
 class QTableView;
@@ -192,6 +193,11 @@ void HabilitarCamposLista(TDataSet& DataSet, const QString& ListaCampos, bool Ha
 void AceitarSomenteDigitos(QWidget* Edit);
 // The Enter key moves to the next control of the window (multi-line edits and buttons keep it).
 void EnterMudaCampo(QWidget* Janela);
+
+// The width of a grid column declared Caracteres characters wide (TColuna::Largura) in the grid's
+// font: room for as many digits, or capitals of an average width, so that a code or a number of
+// that length shows whole.
+int LarguraColuna(const QFontMetrics& Fonte, int Caracteres);
 
 // The title band on top of the generic forms, named TB_Titulo; Escala enlarges its bold font.
 QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala);

@@ -222,7 +222,7 @@ void TFRM_Filhos::AjustarColunas() {
         const TCampo& campo = ds.Field(FModelo->CampoDaColuna(c));
         if (campo.Largura > 0) {
             GD_Filhos->horizontalHeader()->resizeSection(
-                c, std::max({campo.Largura * GD_Filhos->fontMetrics().averageCharWidth() + 12,
+                c, std::max({LarguraColuna(GD_Filhos->fontMetrics(), campo.Largura),
                              GD_Filhos->horizontalHeader()->minimumSectionSize(),
                              GD_Filhos->horizontalHeader()->sectionSizeHint(c)}));
         } else {

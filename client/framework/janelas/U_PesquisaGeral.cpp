@@ -70,6 +70,9 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
         "gridline-color: #4a4a4a; selection-background-color: #5a7fb0; }"
         "QHeaderView::section { background: #1e1e1e; color: #f0f0f0; padding: 3px; }"));
     G_Pesquisa->setAlternatingRowColors(true);
+    // Columns take the width of their longest text; a caption centred over a long description
+    // would sit beyond the visible part.
+    G_Pesquisa->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FModelo = new TModeloDataSet(*FODS_ResultadoPesquisa, this);
     G_Pesquisa->setModel(FModelo);
 

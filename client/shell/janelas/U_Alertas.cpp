@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,8 +95,16 @@ void TAlertaJanela::mousePressEvent(QMouseEvent* Evento) {
 namespace Alertas {
 
 void Mostrar(const QString& Titulo, const QString& Texto, int Imagem) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    QCoreApplication* Aplicacao = QCoreApplication::instance();
+    if (qobject_cast<QApplication*>(Aplicacao) == nullptr) {
         return; // no windows in this process
+    }
+    if (QThread::currentThread() != Aplicacao->thread()) {
+        // Notices of work off the window's thread (a mail's missing attachment) show on it.
+        QMetaObject::invokeMethod(
+            Aplicacao, [Titulo, Texto, Imagem] { Mostrar(Titulo, Texto, Imagem); },
+            Qt::QueuedConnection);
+        return;
     }
     auto* Alerta = new TAlertaJanela(Titulo, Texto, Imagem); // deletes itself on close
     Lista().append(Alerta);

@@ -3,6 +3,7 @@
 #include "U_AcessoConta.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
+#include "U_EnvioEmail.h"
 #include "U_FuncoesBasicas.h"
 #include "U_Usuario.h"
 
@@ -165,14 +166,25 @@ TF_CadUsuario::TF_CadUsuario(QWidget* Awoner) : TF_CadastroPadrao(Awoner) {
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setFocusPolicy(Qt::NoFocus);
+        L_Situacao = new QLabel(Pesquisar->parentWidget());
+        L_Situacao->setObjectName(QStringLiteral("L_Situacao"));
+        L_Situacao->setWordWrap(true);
+        L_Situacao->hide();
         if (barra != nullptr) {
             barra->insertWidget(barra->indexOf(Pesquisar) + 1, b);
+            barra->insertWidget(barra->indexOf(b) + 1, L_Situacao);
         }
         connect(A_EnviarAcesso, &QAction::changed, b,
                 [this, b] { b->setVisible(A_EnviarAcesso->isVisible()); });
     }
     connect(PC_Cadastro, &QStackedWidget::currentChanged, this,
             [this] { A_EnviarAcesso->setVisible(PC_Cadastro->currentWidget() == TS_Listagem); });
+    // The form's own actions (its buttons with them) are disabled by the sending as well.
+    FEnvio = new TEnvioEmail(this, {PC_Cadastro}, L_Situacao);
+}
+
+bool TF_CadUsuario::Enviando() const {
+    return FEnvio->Enviando();
 }
 
 void TF_CadUsuario::ConfigurarFormulario() {
@@ -256,5 +268,16 @@ void TF_CadUsuario::A_EnviarAcessoExecute() {
                              QMessageBox::Warning)) {
         return;
     }
-    AcessoConta::EnviarAcesso(Dados(), Texto("ID_USUARIO"));
+    // The mail goes off the window's thread; the new key is put in force once it went out.
+    AcessoConta::TEnvioAcesso Envio = AcessoConta::PrepararAcesso(Dados(), Texto("ID_USUARIO"));
+    TMensagemEmail Mensagem = Envio.Mensagem;
+    FEnvio->Enviar(std::move(Mensagem),
+                   [this, Envio = std::move(Envio)](const std::exception_ptr& Falha) {
+                       Dialogos::Protegido(this, [&] {
+                           if (Falha) {
+                               std::rethrow_exception(Falha);
+                           }
+                           AcessoConta::RegistrarAcesso(Dados(), Envio);
+                       });
+                   });
 }

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class TEnvioEmail;
 
 // The users of the account, their permissions and passwords.
 class TF_CadUsuario : public TF_CadastroPadrao {
@@ -34,6 +35,10 @@ public:
     // Image 0: no password; 1: both fields agree; 2: they differ.
     QLabel* IMG_StatusSenha = nullptr;
     QAction* A_EnviarAcesso = nullptr;
+    // "Enviando e-mail…" while the access mail is under way.
+    QLabel* L_Situacao = nullptr;
+
+    bool Enviando() const;
 
     int ImagemStatusSenha() const { return FImagemStatusSenha; }
 
@@ -56,4 +61,5 @@ private:
 
     QButtonGroup* FGrupoAtivo = nullptr;
     int FImagemStatusSenha = 0;
+    TEnvioEmail* FEnvio = nullptr; // child QObject
 };

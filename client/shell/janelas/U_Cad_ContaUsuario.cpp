@@ -4,6 +4,7 @@
 #include "U_Configuracao.h"
 #include "U_ContaServico.h"
 #include "U_Dialogos.h"
+#include "U_EnvioEmail.h"
 #include "U_FuncoesBasicas.h"
 
 #include <QAction>
@@ -162,7 +163,11 @@ TF_Cad_ContaUsuario::TF_Cad_ContaUsuario(TDM_Dados& Dados, QWidget* Owner)
     auto* BB_Cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     BB_Cancelar->setObjectName(QStringLiteral("BB_Cancelar"));
     BB_Cancelar->setAutoDefault(false);
+    L_Situacao = new QLabel(this);
+    L_Situacao->setObjectName(QStringLiteral("L_Situacao"));
+    L_Situacao->hide();
     auto* Botoes = new QHBoxLayout;
+    Botoes->addWidget(L_Situacao);
     Botoes->addStretch();
     Botoes->addWidget(BB_Gravar);
     Botoes->addWidget(BB_Cancelar);
@@ -182,6 +187,8 @@ TF_Cad_ContaUsuario::TF_Cad_ContaUsuario(TDM_Dados& Dados, QWidget* Owner)
             &TF_Cad_ContaUsuario::AtualizarImagemEmail);
     connect(E_ConfirmacaoEmail, &QLineEdit::editingFinished, this,
             &TF_Cad_ContaUsuario::AtualizarImagemEmail);
+
+    FEnvio = new TEnvioEmail(this, {L_Logo, PC_Cadastro, BB_Gravar, BB_Cancelar}, L_Situacao);
 
     DefinirImagem(IMG_Email, QString(), QString());
     DefinirImagem(IMG_Senha, QString(), QString());
@@ -231,19 +238,32 @@ void TF_Cad_ContaUsuario::Gravar() {
         }
         E_ID_CONTACLOUD->setText(QString::number(Id));
         FEmailCriado = Conta.Email;
+        // The account is stored: the window closes after the mail, whatever its outcome,
+        // since saving again could only fail.
+        FEnvio->Enviar(ContaServico::MensagemConfirmacaoCadastro(Conta.Email),
+                       [this](const std::exception_ptr& Falha) {
+                           Dialogos::Protegido(this, [this, &Falha] { ConcluirEnvio(Falha); });
+                           accept();
+                       });
+    });
+}
+
+bool TF_Cad_ContaUsuario::Enviando() const {
+    return FEnvio->Enviando();
+}
+
+void TF_Cad_ContaUsuario::ConcluirEnvio(const std::exception_ptr& Falha) {
+    if (Falha) {
         try {
-            ContaServico::EnviarConfirmacaoCadastro(Conta.Email);
+            std::rethrow_exception(Falha);
         } catch (const std::exception& e) {
-            // The account is stored: the window closes, since saving again could only fail.
             Alertas::Mostrar(QStringLiteral("Erro"),
                              ContaServico::MensagemErroCriacao(QString::fromUtf8(e.what())), 0);
-            accept();
-            return;
         }
-        Alertas::Mostrar(QStringLiteral("Informação"),
-                         QStringLiteral("Conta criada com sucesso!\n\rUm e-mail foi enviado para "
-                                        "a conta indicada."),
-                         0);
-        accept();
-    });
+        return;
+    }
+    Alertas::Mostrar(QStringLiteral("Informação"),
+                     QStringLiteral("Conta criada com sucesso!\n\rUm e-mail foi enviado para a "
+                                    "conta indicada."),
+                     0);
 }

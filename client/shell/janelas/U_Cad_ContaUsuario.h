@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <QString>
 
+#include <exception>
+
 class TDM_Dados;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class TEnvioEmail;
 
 // Creation of a cloud account by its holder, who becomes the account's first administrator.
 // exec() returns Accepted once the account is stored.
@@ -20,12 +23,15 @@ public:
 
     // The login of the account created (empty until one is).
     const QString& EmailCriado() const { return FEmailCriado; }
+    // The confirmation mail of the account just stored is under way.
+    bool Enviando() const;
 
 private:
     void Gravar();
     void AtualizarImagemSenha();
     void AtualizarImagemEmail();
     static void DefinirImagem(QLabel* Imagem, const QString& Texto, const QString& Confirmacao);
+    void ConcluirEnvio(const std::exception_ptr& Falha);
 
     TDM_Dados& FDados;
     QTabWidget* PC_Cadastro = nullptr;
@@ -43,5 +49,7 @@ private:
     QLabel* IMG_Senha = nullptr;
     QAction* A_Gravar = nullptr;
     QAction* A_Cancelar = nullptr;
+    QLabel* L_Situacao = nullptr;
+    TEnvioEmail* FEnvio = nullptr; // child QObject
     QString FEmailCriado;
 };

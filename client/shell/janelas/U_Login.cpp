@@ -6,6 +6,7 @@
 #include "U_ContaServico.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
+#include "U_EnvioEmail.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginServico.h"
 #include "U_RegistreAppReinf.h"
@@ -153,6 +154,12 @@ void TF_Login::MontarTela() {
     FormUsuario->addRow(L_DeslogarConta);
     Raiz->addWidget(GB_LoginUsuario);
     GB_LoginUsuario->hide();
+
+    L_Situacao = new QLabel(this);
+    L_Situacao->setObjectName(QStringLiteral("L_Situacao"));
+    L_Situacao->hide();
+    Raiz->addWidget(L_Situacao);
+    FEnvio = new TEnvioEmail(this, {GB_LoginConta, GB_LoginUsuario}, L_Situacao);
 
     auto* L_Versao =
         new QLabel(QStringLiteral("Versão: ") + QCoreApplication::applicationVersion(), this);
@@ -317,22 +324,22 @@ void TF_Login::BB_EntrarUsuarioClick() {
 }
 
 void TF_Login::L_esqueceuSenhaClick() {
-    EsqueciSenha(E_LOGIN->text(), ContaServico::NovaSenhaConta,
+    EsqueciSenha(E_LOGIN->text(), ContaServico::PrepararNovaSenhaConta,
                  QStringLiteral("Email da Conta Inválido. Digite o e-Mail no campo de Login e "
                                 "click em \"Esqueci Minha Senha\"."),
                  QStringLiteral("Email da Conta Inválido. Este Email não esta cadastrado."));
 }
 
 void TF_Login::Label1Click() {
-    EsqueciSenha(E_LoginUsuario->text(), ContaServico::NovaSenhaUsuario,
+    EsqueciSenha(E_LoginUsuario->text(), ContaServico::PrepararNovaSenhaUsuario,
                  QStringLiteral("Email do Usuário Inválido. Digite o email no campo de Login e "
                                 "em seguida no link de \"Esqueci Minha Senha\"."),
                  QStringLiteral("Email do Usuario Inválido. Este Email não esta cadastrado."));
 }
 
-// Both links: the same question and notices, on the account or on the user.
-void TF_Login::EsqueciSenha(const QString& Login,
-                            ContaServico::TResultadoSenha (*NovaSenha)(TDM_Dados&, const QString&),
+// Both links: the same question and notices, on the account or on the user. The mail goes off
+// the window's thread; the new password is stored only once it went out.
+void TF_Login::EsqueciSenha(const QString& Login, TPrepararSenha Preparar,
                             const QString& EmailInvalido, const QString& NaoCadastrado) {
     Dialogos::Protegido(this, [&] {
         if (!Dialogos::Perguntar(this, QStringLiteral("Alteração de senha"),
@@ -346,13 +353,29 @@ void TF_Login::EsqueciSenha(const QString& Login,
             Alertas::Mostrar(TituloAtencao, EmailInvalido, 4);
             return;
         }
-        if (NovaSenha(FDados, Email) == ContaServico::TResultadoSenha::EmailNaoCadastrado) {
+        std::optional<ContaServico::TNovaSenha> Nova = Preparar(FDados, Email);
+        if (!Nova) {
             Alertas::Mostrar(TituloAtencao, NaoCadastrado, 4);
             return;
         }
-        Alertas::Mostrar(TituloAtencao,
-                         QStringLiteral("Nova senha encaminhada para o e-Mail informado."), 4);
+        TMensagemEmail Mensagem = Nova->Mensagem;
+        FEnvio->Enviar(std::move(Mensagem), [this, Nova = std::move(*Nova)](
+                                                const std::exception_ptr& Falha) {
+            Dialogos::Protegido(this, [&] {
+                if (Falha) {
+                    std::rethrow_exception(Falha);
+                }
+                ContaServico::GravarNovaSenha(FDados, Nova);
+                Alertas::Mostrar(TituloAtencao,
+                                 QStringLiteral("Nova senha encaminhada para o e-Mail informado."),
+                                 4);
+            });
+        });
     });
+}
+
+bool TF_Login::Enviando() const {
+    return FEnvio->Enviando();
 }
 
 void TF_Login::L_CrieSuaContaClick() {

@@ -9,8 +9,10 @@
 class TDM_Dados;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QStandardItemModel;
+class TEnvioEmail;
 
 // The two login steps (account, then user and contributor), account creation, forgotten
 // passwords and log-out of the account. exec() returns Accepted once a user logged in (the data
@@ -25,6 +27,9 @@ public:
     // The newer-version check, run once before the window is shown. False when the program
     // must end (a newer version in force blocks this one).
     bool VerificarVersao();
+
+    // A forgotten-password mail is under way.
+    bool Enviando() const;
 
 protected:
     void showEvent(QShowEvent* Evento) override;
@@ -45,9 +50,9 @@ private:
     void L_DeslogarContaClick();
     void BB_AjudaClick();
     void AbrirCadastroConta();
-    void EsqueciSenha(const QString& Login,
-                      ContaServico::TResultadoSenha (*NovaSenha)(TDM_Dados&, const QString&),
-                      const QString& EmailInvalido, const QString& NaoCadastrado);
+    using TPrepararSenha = std::optional<ContaServico::TNovaSenha> (*)(TDM_Dados&, const QString&);
+    void EsqueciSenha(const QString& Login, TPrepararSenha Preparar, const QString& EmailInvalido,
+                      const QString& NaoCadastrado);
     void CarregarContribuintes();
     QString ContribuinteSelecionado() const;
     void Lembrar(const QString& UltContribLogado);
@@ -61,6 +66,8 @@ private:
     QStandardItemModel* FContribuintes = nullptr;
     QGroupBox* GB_LoginConta = nullptr;
     QGroupBox* GB_LoginUsuario = nullptr;
+    QLabel* L_Situacao = nullptr;
+    TEnvioEmail* FEnvio = nullptr; // child QObject
     QString FContribuinteLembrado;
     QPoint FArraste;
     bool FArrastando = false;
