@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,15 @@ TDecimal TDecimal::De(const QVariant& Valor) {
 TDecimal TDecimal::operator+(const TDecimal& Outro) const {
     TDecimal d;
     d.FMilionesimos = FMilionesimos + Outro.FMilionesimos;
+    return d;
+}
+
+TDecimal TDecimal::operator*(qint64 Fator) const {
+    TDecimal d;
+    if (__builtin_mul_overflow(FMilionesimos, Fator, &d.FMilionesimos)) {
+        throw std::overflow_error("Valor acima do limite do cálculo: " + Texto(6).toStdString() +
+                                  " x " + std::to_string(Fator));
+    }
     return d;
 }
 

@@ -47,7 +47,12 @@ QString TIngressoDesportivo::SQLListarDados() const {
 }
 
 void TIngressoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
-                                              TTipoOperacao /*pTipoOperacao*/) const {
+                                              TTipoOperacao pTipoOperacao) const {
+    // Listed (and sent) with its type's description only.
+    if (pTipoOperacao != toExclusao &&
+        TextoCampo(DataSet, QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"Tipo\" é obrigatório."));
+    }
     ZerarNulos(DataSet, {"VLR_INGRESSO_INDIVIDUAL"});
 }
 

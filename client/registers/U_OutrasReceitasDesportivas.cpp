@@ -40,7 +40,12 @@ QString TOutrasReceitasDesportivas::SQLListarDados() const {
 }
 
 void TOutrasReceitasDesportivas::EfetuarPreValidacao(TDataSet& DataSet,
-                                                     TTipoOperacao /*pTipoOperacao*/) const {
+                                                     TTipoOperacao pTipoOperacao) const {
+    // Listed (and sent) with its type's description only.
+    if (pTipoOperacao != toExclusao &&
+        TextoCampo(DataSet, QStringLiteral("ID_TIPO_OUTRAS_RECEITAS")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"Tipo\" é obrigatório."));
+    }
     ZerarNulos(DataSet, {"VLR_OUTRAS_RECTAS_DESP"});
 }
 
