@@ -6,7 +6,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
     {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
     {"DES_INGRESSO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},

@@ -187,6 +187,7 @@ TF_CadEspetaculoDesportivo::TF_CadEspetaculoDesportivo(QWidget* Awoner)
                 FRM_InfoProcesso, "FRM_InfoProcesso",
                 {{QStringLiteral("Valor contribuição previdenciária com exigibilidade suspensa:"),
                   E_VlrCPSuspTotal}});
+    FRM_InfoProcesso->SetTitulo(QStringLiteral("Informações de Processos"));
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_ESPETACULO_DESPORTIVO"));
