@@ -3,6 +3,7 @@
 #include "gui_teste.h"
 
 #include "U_Alertas.h"
+#include "U_CadClubeDesportivo.h"
 #include "U_CadEspetaculoDesportivo.h"
 #include "U_CadEspetaculoDesportivoProc.h"
 #include "U_CadIngressoDesportivo.h"
@@ -665,6 +666,29 @@ private slots:
                         QStringLiteral("id_tipo_ingresso_desportivo || '|' || qtd_vendida"),
                         QStringLiteral("id_ingresso_desportivo")),
                  QStringLiteral("1|4000,3|800,4|120"));
+    }
+
+    // A club registered in its own window while the show's window is open is offered at the
+    // show's next inclusion.
+    void clubeCadastradoComAJanelaAberta() {
+        TJanela F;
+        QPointer<TF_CadClubeDesportivo> Clubes =
+            TF_CadastroPadrao::Criar<TF_CadClubeDesportivo>(nullptr);
+        Clubes->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Clubes));
+        Clicar(Clubes, Clubes->A_Incluir);
+        const qint64 Novo = Clubes->E_Codigo->text().toLongLong();
+        Digitar(Clubes->E_Descricao, QStringLiteral("Recem Fundado FC"));
+        Digitar(Clubes->E_CNPJ, QStringLiteral("11222333000181"));
+        Clicar(Clubes, Clubes->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        delete Clubes.data();
+        Clicar(F.F, F->A_Incluir);
+        Escolher(F->LC_ClubeVisitante, Novo);
+        QCOMPARE(F->LC_ClubeVisitante->currentText(),
+                 QStringLiteral("11222333000181 - Recem Fundado FC"));
+        Clicar(F.F, F->A_Cancelar);
     }
 
     // Process links: the process's suspensions to choose from, the amounts summed into the

@@ -258,6 +258,9 @@ void TF_CadEspetaculoDesportivo::AbrirDataSetsAuxiliares() {
 }
 
 void TF_CadEspetaculoDesportivo::MontarDetalhes() {
+    // Clubs and venues registered in their windows since this one opened are offered too.
+    AbrirDataSetsAuxiliares();
+    DS_Manutencao().AtualizarControles();
     FRM_Ingressos->SetClasseFormularioFilho<TF_CadIngressoDesportivo>();
     FRM_Ingressos->SetClasseObjeto<TIngressoDesportivo>();
     FRM_Ingressos->SetMasterDataSet(&ODS_Manutencao());
