@@ -53,7 +53,9 @@ void TIngressoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
         TextoCampo(DataSet, QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO")).isEmpty()) {
         throw EValidacao(QStringLiteral("\"Tipo\" é obrigatório."));
     }
-    ZerarNulos(DataSet, {"VLR_INGRESSO_INDIVIDUAL"});
+    // The event requires every quantity of a batch: those left empty go as zero.
+    ZerarNulos(DataSet, {"VLR_INGRESSO_INDIVIDUAL", "QTD_INGRESSO", "QTD_VENDIDA", "QTD_DEVOLVIDA",
+                         "QTD_NAO_PAGANTE"});
 }
 
 qint64 TIngressoDesportivo::PegarProximoSequencial() const {

@@ -44,6 +44,14 @@ TEST_P(EspetaculoTeste, data_ate_60_dias_e_valores_vazios_zerados) {
         {&processo,
          "VLR_CP_SUSP",
          {{QStringLiteral("ID_PROC_ADM_JUD"), 100}, {QStringLiteral("ID_INFO_SUSP"), 1}}}};
+    // The quantities of a batch too: its event requires each of them.
+    auto lote = Linha(ingresso, {{QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO"), 1},
+                                 {QStringLiteral("QTD_VENDIDA"), 7}});
+    ingresso.EfetuarPreValidacao(*lote, toInclusao);
+    for (const char* campo : {"QTD_INGRESSO", "QTD_DEVOLVIDA", "QTD_NAO_PAGANTE"}) {
+        EXPECT_EQ(lote->Value(QString::fromLatin1(campo)).toString(), QStringLiteral("0")) << campo;
+    }
+    EXPECT_EQ(lote->Value(QStringLiteral("QTD_VENDIDA")).toInt(), 7);
     for (const auto& [entidade, campo, obrigatorios] : filhos) {
         auto filho = Linha(*entidade, obrigatorios);
         entidade->EfetuarPreValidacao(*filho, toInclusao);

@@ -18,8 +18,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -209,10 +207,15 @@ TF_CadEspetaculoDesportivo::TF_CadEspetaculoDesportivo(QWidget* Awoner)
     // After the binding's own handler: the row already holds the establishment.
     connect(LC_Estabelecimento, &TComboLookup::Fechado, this,
             [this] { Dialogos::Protegido(this, [this] { EstabelecimentoFechado(); }); });
-    TotalizarAoFecharFilho(FRM_Ingressos, &TF_CadEspetaculoDesportivo::TotalizarIngressos);
-    TotalizarAoFecharFilho(FRM_OutrasReceitas,
-                           &TF_CadEspetaculoDesportivo::TotalizarOutrasReceitas);
-    TotalizarAoFecharFilho(FRM_InfoProcesso, &TF_CadEspetaculoDesportivo::TotalizarProcessos);
+    const QList<QPair<TFRM_Filhos*, void (TF_CadEspetaculoDesportivo::*)()>> totais = {
+        {FRM_Ingressos, &TF_CadEspetaculoDesportivo::TotalizarIngressos},
+        {FRM_OutrasReceitas, &TF_CadEspetaculoDesportivo::TotalizarOutrasReceitas},
+        {FRM_InfoProcesso, &TF_CadEspetaculoDesportivo::TotalizarProcessos}};
+    for (const auto& [Frame, Totalizar] : totais) {
+        connect(Frame, &TFRM_Filhos::FilhosAlterados, this, [this, Totalizar = Totalizar] {
+            Dialogos::Protegido(this, [this, Totalizar] { (this->*Totalizar)(); });
+        });
+    }
     TDataSet* ds = &ODS_Manutencao();
     for (auto sinal :
          {&TDataSet::Reiniciado, &TDataSet::FimInsercaoLinhas, &TDataSet::FimRemocaoLinhas}) {
@@ -220,18 +223,6 @@ TF_CadEspetaculoDesportivo::TF_CadEspetaculoDesportivo(QWidget* Awoner)
     }
     connect(ds, &TDataSet::RegistroMovido, this, &TF_CadEspetaculoDesportivo::MostrarTotais);
     connect(ds, &TDataSet::LinhaAlterada, this, &TF_CadEspetaculoDesportivo::MostrarTotais);
-}
-
-void TF_CadEspetaculoDesportivo::TotalizarAoFecharFilho(
-    TFRM_Filhos* Frame, void (TF_CadEspetaculoDesportivo::*Totalizar)()) {
-    // Connected after the frame's own handlers, which return once the dialog has closed.
-    const auto totalizar = [this, Totalizar] {
-        Dialogos::Protegido(this, [this, Totalizar] { (this->*Totalizar)(); });
-    };
-    for (QToolButton* b : {Frame->B_IncluirFilho, Frame->B_AlterarFilho, Frame->B_ExcluirFilho}) {
-        connect(b, &QToolButton::clicked, this, totalizar);
-    }
-    connect(Frame->GD_Filhos, &QTableView::doubleClicked, this, totalizar);
 }
 
 void TF_CadEspetaculoDesportivo::ConfigurarFormulario() {

@@ -11,7 +11,7 @@ class TFRM_Filhos;
 
 // The sports shows of the logged contributor (R-3010) with their ticket batches, other
 // revenues and the processes that suspend part of the contribution. The show keeps the totals
-// of its children, summed again each time one of their dialogs closes.
+// of its children, summed again each time a child dialog posts or deletes its row.
 class TF_CadEspetaculoDesportivo : public TF_CadastroPadrao {
     Q_OBJECT
 
@@ -63,9 +63,6 @@ protected:
     friend class TF_CadastroPadrao;
 
 private:
-    // Totalizar runs once each dialog Frame opens has closed.
-    void TotalizarAoFecharFilho(TFRM_Filhos* Frame,
-                                void (TF_CadEspetaculoDesportivo::*Totalizar)());
     // The show in edit, for a total to be written into; null while excluding or listing.
     TDataSet* EspetaculoEmEdicao();
     void TotalizarIngressos();
