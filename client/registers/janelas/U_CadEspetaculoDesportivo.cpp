@@ -84,7 +84,8 @@ qint64 Quantidade(const QVariant& Valor) {
     return q;
 }
 
-// Column Coluna of every row of a child list (all rows read first).
+// Funcao once per row of a child list (all rows read first), given a reader of that row's
+// columns.
 template <class F> void ParaCadaLinha(TDataSet& Filhos, F&& Funcao) {
     if (!Filhos.Active()) {
         return;
@@ -352,9 +353,15 @@ void TF_CadEspetaculoDesportivo::MostrarTotais() {
                                                          {E_VlrCPSuspTotal, CampoSuspenso}};
     for (const auto& [Edit, Campo] : totais) {
         const QVariant valor = linha && ds.IndiceCampo(Campo) >= 0 ? ds.Value(Campo) : QVariant();
-        Edit->setText(valor.isNull() || valor.toString().trimmed().isEmpty()
-                          ? QString()
-                          : TEditDecimal::ParaTela(TDecimal::De(valor).Texto(2)));
+        QString texto = valor.isNull() ? QString() : valor.toString().trimmed();
+        try {
+            if (!texto.isEmpty()) {
+                texto = TEditDecimal::ParaTela(TDecimal::De(valor).Texto(2));
+            }
+        } catch (const std::exception&) {
+            // Not a decimal text: shown as stored rather than not at all.
+        }
+        Edit->setText(texto);
     }
 }
 
