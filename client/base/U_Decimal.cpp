@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -38,6 +39,15 @@ TDecimal TDecimal::De(const QVariant& Valor) {
 TDecimal TDecimal::operator+(const TDecimal& Outro) const {
     TDecimal d;
     d.FMilionesimos = FMilionesimos + Outro.FMilionesimos;
+    return d;
+}
+
+TDecimal TDecimal::operator*(qint64 Fator) const {
+    TDecimal d;
+    if (__builtin_mul_overflow(FMilionesimos, Fator, &d.FMilionesimos)) {
+        throw std::overflow_error("Valor acima do limite do cálculo: " + Texto(6).toStdString() +
+                                  " x " + std::to_string(Fator));
+    }
     return d;
 }
 

@@ -92,6 +92,23 @@ void TEspetaculoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
         throw EValidacao(QStringLiteral("Data do Espetáculo inválida\r\rÉ permitido data até 60 "
                                         "dias a partir da data corrente."));
     }
+    // What the listing joins and the event needs; a deletion passes, so that an incomplete row
+    // stored earlier can still go.
+    if (pTipoOperacao != toExclusao) {
+        const std::pair<const char*, const char*> obrigatorios[] = {
+            {"ID_ESTABELECIMENTO", "\"Estabelecimento\" é obrigatório."},
+            {"ID_TIPO_COMPETICAO_DESPORTIVA", "\"Tipo Competição\" é obrigatório."},
+            {"ID_CATEG_EVENTO_DESPORTIVO", "\"Categoria\" é obrigatória."},
+            {"ID_CLUBE_DESPORTIVO_MANDANTE", "\"Clube Mandante\" é obrigatório."},
+            {"ID_CLUBE_DESPORTIVO_VISITANTE", "\"Clube Visitante\" é obrigatório."},
+            {"ID_PRACA_DESPORTIVA", "\"Praça Desportiva\" é obrigatória."},
+        };
+        for (const auto& [campo, mensagem] : obrigatorios) {
+            if (TextoCampo(DataSet, QString::fromLatin1(campo)).isEmpty()) {
+                throw EValidacao(QString::fromUtf8(mensagem));
+            }
+        }
+    }
     ZerarNulos(DataSet, {"VLR_DEST_MANDANTE", "VLR_DEST_VISITANTE", "VLR_RECEITA_TOTAL", "VLR_CP",
                          "VLR_RET_PARC", "VLR_TOT_INGRESSO_VEN", "VLR_TOT_INGRESSO_DEV",
                          "VLR_TOT_OUTRAS_RECTAS", "VLR_CP_SUSP_TOTAL"});
@@ -119,3 +136,17 @@ TEspetaculoDesportivoProc::TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor)
                        QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;"
                                       "ID_ESPETACULO_DESPORTIVO"),
                        QStringLiteral("SEQ_ESPETACULO_DESPORTIVO_PROC")) {}
+
+// A link lists only with its process and suspension (and the event names both).
+void TEspetaculoDesportivoProc::EfetuarPreValidacao(TDataSet& DataSet,
+                                                    TTipoOperacao pTipoOperacao) const {
+    if (pTipoOperacao != toExclusao) {
+        if (TextoCampo(DataSet, QStringLiteral("ID_PROC_ADM_JUD")).isEmpty()) {
+            throw EValidacao(QStringLiteral("\"Processo\" é obrigatório."));
+        }
+        if (TextoCampo(DataSet, QStringLiteral("ID_INFO_SUSP")).isEmpty()) {
+            throw EValidacao(QStringLiteral("\"Suspensão\" é obrigatória."));
+        }
+    }
+    TVinculoProcesso::EfetuarPreValidacao(DataSet, pTipoOperacao);
+}

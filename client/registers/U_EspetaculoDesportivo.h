@@ -20,4 +20,6 @@ public:
 class TEspetaculoDesportivoProc : public TVinculoProcesso {
 public:
     explicit TEspetaculoDesportivoProc(TDM_Dados& ConexaoServidor);
+
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

@@ -6,7 +6,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
     {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
     {"DES_INGRESSO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
@@ -47,8 +47,15 @@ QString TIngressoDesportivo::SQLListarDados() const {
 }
 
 void TIngressoDesportivo::EfetuarPreValidacao(TDataSet& DataSet,
-                                              TTipoOperacao /*pTipoOperacao*/) const {
-    ZerarNulos(DataSet, {"VLR_INGRESSO_INDIVIDUAL"});
+                                              TTipoOperacao pTipoOperacao) const {
+    // Listed (and sent) with its type's description only.
+    if (pTipoOperacao != toExclusao &&
+        TextoCampo(DataSet, QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"Tipo\" é obrigatório."));
+    }
+    // The event requires every quantity of a batch: those left empty go as zero.
+    ZerarNulos(DataSet, {"VLR_INGRESSO_INDIVIDUAL", "QTD_INGRESSO", "QTD_VENDIDA", "QTD_DEVOLVIDA",
+                         "QTD_NAO_PAGANTE"});
 }
 
 qint64 TIngressoDesportivo::PegarProximoSequencial() const {

@@ -6,7 +6,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
     {"ID_OUTRAS_RECTAS_DESP", C::Inteiro, C::Chave, "Código", 8},
     {"ID_TIPO_OUTRAS_RECEITAS", C::Inteiro, C::Oculta, "Cód Tipo Outras Rec"},
@@ -40,7 +40,12 @@ QString TOutrasReceitasDesportivas::SQLListarDados() const {
 }
 
 void TOutrasReceitasDesportivas::EfetuarPreValidacao(TDataSet& DataSet,
-                                                     TTipoOperacao /*pTipoOperacao*/) const {
+                                                     TTipoOperacao pTipoOperacao) const {
+    // Listed (and sent) with its type's description only.
+    if (pTipoOperacao != toExclusao &&
+        TextoCampo(DataSet, QStringLiteral("ID_TIPO_OUTRAS_RECEITAS")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"Tipo\" é obrigatório."));
+    }
     ZerarNulos(DataSet, {"VLR_OUTRAS_RECTAS_DESP"});
 }
 

@@ -33,6 +33,20 @@ QString TPracaDesportiva::SQLListarDados() const {
         ":IDCONTACLOUD AND p.id_contribuinte = :IDCONTRIBUINTELOGADO");
 }
 
+// The listing and the show's event read the venue's state and municipality: a venue without
+// them would vanish from the list once saved.
+void TPracaDesportiva::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    if (pTipoOperacao == toExclusao) {
+        return;
+    }
+    if (TextoCampo(DataSet, QStringLiteral("COD_UF")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"UF\" é obrigatória."));
+    }
+    if (TextoCampo(DataSet, QStringLiteral("COD_MUNICIPIO")).isEmpty()) {
+        throw EValidacao(QStringLiteral("\"Município\" é obrigatório."));
+    }
+}
+
 qint64 TPracaDesportiva::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_PRACA_DESPORTIVA"));
 }

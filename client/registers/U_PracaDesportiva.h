@@ -9,6 +9,7 @@ public:
 
     std::span<const TColuna> Colunas() const override;
     QString SQLListarDados() const override;
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
     static TComandoSQL SQLComboPracaDesportiva();

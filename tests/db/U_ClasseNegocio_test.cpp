@@ -78,23 +78,32 @@ TEST_P(DatasExigidasTeste, registro_sem_a_data_do_evento_e_recusado) {
     const TReceitaBruta receita(*dados);
     const TReceitaBrutaAjustes ajuste(*dados);
     const TComercializacaoProdRural comercializacao(*dados);
+    // What else a show needs to pass.
+    const QVariantMap restoEspetaculo = {{QStringLiteral("ID_ESTABELECIMENTO"), 10},
+                                         {QStringLiteral("ID_TIPO_COMPETICAO_DESPORTIVA"), 1},
+                                         {QStringLiteral("ID_CATEG_EVENTO_DESPORTIVO"), 1},
+                                         {QStringLiteral("ID_CLUBE_DESPORTIVO_MANDANTE"), 1},
+                                         {QStringLiteral("ID_CLUBE_DESPORTIVO_VISITANTE"), 2},
+                                         {QStringLiteral("ID_PRACA_DESPORTIVA"), 1}};
     const struct {
         const TClasseNegocio& entidade;
         const char* campo;
         const char* mensagem;
+        QVariantMap resto;
     } casos[] = {
-        {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória."},
-        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória."},
-        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória."},
-        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória."},
-        {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória."},
+        {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória.", {}},
+        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória.", restoEspetaculo},
+        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória.", {}},
+        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória.", {}},
+        {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória.", {}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
-        EXPECT_EQ(Validar(caso.entidade, {}), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, caso.resto), QString::fromUtf8(caso.mensagem));
         EXPECT_EQ(Validar(caso.entidade, {}, toExclusao), QString());
-        EXPECT_EQ(Validar(caso.entidade, {{QString::fromLatin1(caso.campo), QDate::currentDate()}}),
-                  QString());
+        QVariantMap completo = caso.resto;
+        completo.insert(QString::fromLatin1(caso.campo), QDate::currentDate());
+        EXPECT_EQ(Validar(caso.entidade, completo), QString());
     }
 }
 

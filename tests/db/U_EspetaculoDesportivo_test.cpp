@@ -1,6 +1,7 @@
 #include "U_EspetaculoDesportivo.h"
 #include "U_IngressoDesportivo.h"
 #include "U_OutrasReceitasDesportivas.h"
+#include "U_PracaDesportiva.h"
 
 #include "registros_teste.h"
 
@@ -8,14 +9,25 @@ namespace {
 
 using EspetaculoTeste = RegistroTeste;
 
+// A show with everything it needs, dated Data.
+QVariantMap Espetaculo(const QDate& Data) {
+    return {{QStringLiteral("DTA_ESPETACULO"), Data},
+            {QStringLiteral("ID_ESTABELECIMENTO"), 10},
+            {QStringLiteral("ID_TIPO_COMPETICAO_DESPORTIVA"), 1},
+            {QStringLiteral("ID_CATEG_EVENTO_DESPORTIVO"), 1},
+            {QStringLiteral("ID_CLUBE_DESPORTIVO_MANDANTE"), 1},
+            {QStringLiteral("ID_CLUBE_DESPORTIVO_VISITANTE"), 2},
+            {QStringLiteral("ID_PRACA_DESPORTIVA"), 1}};
+}
+
 TEST_P(EspetaculoTeste, data_ate_60_dias_e_valores_vazios_zerados) {
     const TEspetaculoDesportivo e(*dados);
     const QString invalida = QStringLiteral(
         "Data do Espetáculo inválida\r\rÉ permitido data até 60 dias a partir da data corrente.");
     const QDate hoje = QDate::currentDate();
-    EXPECT_EQ(Validar(e, {{QStringLiteral("DTA_ESPETACULO"), hoje.addDays(61)}}), invalida);
-    EXPECT_EQ(Validar(e, {{QStringLiteral("DTA_ESPETACULO"), hoje.addDays(59)}}), QString());
-    auto linha = Linha(e, {{QStringLiteral("DTA_ESPETACULO"), hoje}});
+    EXPECT_EQ(Validar(e, Espetaculo(hoje.addDays(61))), invalida);
+    EXPECT_EQ(Validar(e, Espetaculo(hoje.addDays(59))), QString());
+    auto linha = Linha(e, Espetaculo(hoje));
     e.EfetuarPreValidacao(*linha, toInclusao);
     for (const char* campo : {"VLR_DEST_MANDANTE", "VLR_RECEITA_TOTAL", "VLR_CP_SUSP_TOTAL"}) {
         EXPECT_EQ(linha->Value(QString::fromLatin1(campo)).toString(), QStringLiteral("0"))
@@ -24,15 +36,91 @@ TEST_P(EspetaculoTeste, data_ate_60_dias_e_valores_vazios_zerados) {
     const TIngressoDesportivo ingresso(*dados);
     const TOutrasReceitasDesportivas outra(*dados);
     const TEspetaculoDesportivoProc processo(*dados);
-    const std::vector<std::pair<const TClasseNegocio*, const char*>> filhos = {
-        {&ingresso, "VLR_INGRESSO_INDIVIDUAL"},
-        {&outra, "VLR_OUTRAS_RECTAS_DESP"},
-        {&processo, "VLR_CP_SUSP"}};
-    for (const auto& [entidade, campo] : filhos) {
-        auto filho = Linha(*entidade, {});
+    const std::vector<std::tuple<const TClasseNegocio*, const char*, QVariantMap>> filhos = {
+        {&ingresso,
+         "VLR_INGRESSO_INDIVIDUAL",
+         {{QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO"), 1}}},
+        {&outra, "VLR_OUTRAS_RECTAS_DESP", {{QStringLiteral("ID_TIPO_OUTRAS_RECEITAS"), 1}}},
+        {&processo,
+         "VLR_CP_SUSP",
+         {{QStringLiteral("ID_PROC_ADM_JUD"), 100}, {QStringLiteral("ID_INFO_SUSP"), 1}}}};
+    // The quantities of a batch too: its event requires each of them.
+    auto lote = Linha(ingresso, {{QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO"), 1},
+                                 {QStringLiteral("QTD_VENDIDA"), 7}});
+    ingresso.EfetuarPreValidacao(*lote, toInclusao);
+    for (const char* campo : {"QTD_INGRESSO", "QTD_DEVOLVIDA", "QTD_NAO_PAGANTE"}) {
+        EXPECT_EQ(lote->Value(QString::fromLatin1(campo)).toString(), QStringLiteral("0")) << campo;
+    }
+    EXPECT_EQ(lote->Value(QStringLiteral("QTD_VENDIDA")).toInt(), 7);
+    for (const auto& [entidade, campo, obrigatorios] : filhos) {
+        auto filho = Linha(*entidade, obrigatorios);
         entidade->EfetuarPreValidacao(*filho, toInclusao);
         EXPECT_EQ(filho->Value(QString::fromLatin1(campo)).toString(), QStringLiteral("0"))
             << campo;
+    }
+}
+
+// What the listings join and the event names: a row without it is refused naming it, the
+// first missing one first; a deletion passes.
+TEST_P(EspetaculoTeste, cadastros_exigem_o_que_a_listagem_junta) {
+    const TEspetaculoDesportivo espetaculo(*dados);
+    const TPracaDesportiva praca(*dados);
+    const TIngressoDesportivo ingresso(*dados);
+    const TOutrasReceitasDesportivas outra(*dados);
+    const TEspetaculoDesportivoProc processo(*dados);
+    const struct {
+        const TClasseNegocio& entidade;
+        QVariantMap completo;
+        const char* campo;
+        const char* mensagem;
+    } casos[] = {
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_ESTABELECIMENTO",
+         "\"Estabelecimento\" é obrigatório."},
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_TIPO_COMPETICAO_DESPORTIVA",
+         "\"Tipo Competição\" é obrigatório."},
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_CATEG_EVENTO_DESPORTIVO",
+         "\"Categoria\" é obrigatória."},
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_CLUBE_DESPORTIVO_MANDANTE",
+         "\"Clube Mandante\" é obrigatório."},
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_CLUBE_DESPORTIVO_VISITANTE",
+         "\"Clube Visitante\" é obrigatório."},
+        {espetaculo, Espetaculo(QDate::currentDate()), "ID_PRACA_DESPORTIVA",
+         "\"Praça Desportiva\" é obrigatória."},
+        {praca,
+         {{QStringLiteral("COD_UF"), 35},
+          {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("3550308")}},
+         "COD_UF",
+         "\"UF\" é obrigatória."},
+        {praca,
+         {{QStringLiteral("COD_UF"), 35},
+          {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("3550308")}},
+         "COD_MUNICIPIO",
+         "\"Município\" é obrigatório."},
+        {ingresso,
+         {{QStringLiteral("ID_TIPO_INGRESSO_DESPORTIVO"), 1}},
+         "ID_TIPO_INGRESSO_DESPORTIVO",
+         "\"Tipo\" é obrigatório."},
+        {outra,
+         {{QStringLiteral("ID_TIPO_OUTRAS_RECEITAS"), 1}},
+         "ID_TIPO_OUTRAS_RECEITAS",
+         "\"Tipo\" é obrigatório."},
+        {processo,
+         {{QStringLiteral("ID_PROC_ADM_JUD"), 100}, {QStringLiteral("ID_INFO_SUSP"), 1}},
+         "ID_PROC_ADM_JUD",
+         "\"Processo\" é obrigatório."},
+        {processo,
+         {{QStringLiteral("ID_PROC_ADM_JUD"), 100}, {QStringLiteral("ID_INFO_SUSP"), 1}},
+         "ID_INFO_SUSP",
+         "\"Suspensão\" é obrigatória."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        EXPECT_EQ(Validar(caso.entidade, caso.completo), QString());
+        QVariantMap falta = caso.completo;
+        falta.remove(QString::fromLatin1(caso.campo));
+        EXPECT_EQ(Validar(caso.entidade, falta), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, falta, toAlteracao), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, falta, toExclusao), QString());
     }
 }
 

@@ -3,8 +3,14 @@
 #include "gui_teste.h"
 
 #include "U_Alertas.h"
+#include "U_CadClubeDesportivo.h"
+#include "U_CadEspetaculoDesportivo.h"
+#include "U_CadEspetaculoDesportivoProc.h"
 #include "U_CadInfoSuspensao.h"
+#include "U_CadIngressoDesportivo.h"
+#include "U_CadOutrasReceitasDesportivas.h"
 #include "U_CadParticipante.h"
+#include "U_CadPracaDesportiva.h"
 #include "U_CadProcessar.h"
 #include "U_CadProcessoAdmJud.h"
 #include "U_CadProdutoServico.h"
@@ -124,6 +130,42 @@ class TesteDigitacaoTransmissao : public QObject {
         Gravar(F.F);
     }
 
+    void DigitarPraca(const QString& Nome, int UF, const QString& Municipio, qint64& Id) {
+        TJanela<TF_CadPracaDesportiva> F;
+        Clicar(F.F, F->A_Incluir);
+        Id = F->E_Codigo->text().toLongLong();
+        Digitar(F->E_Descricao, Nome);
+        Escolher(F->LC_UF, UF);
+        Escolher(F->LC_MUNICIPIO, Municipio);
+        Gravar(F.F);
+    }
+
+    void DigitarClube(const QString& Nome, const QString& Cnpj, qint64& Id) {
+        TJanela<TF_CadClubeDesportivo> F;
+        Clicar(F.F, F->A_Incluir);
+        Id = F->E_Codigo->text().toLongLong();
+        Digitar(F->E_Descricao, Nome);
+        Digitar(F->E_CNPJ, Cnpj);
+        Gravar(F.F);
+    }
+
+    // A ticket batch: type, description, on sale, price, sold, returned, non-paying.
+    void DigitarIngresso(TF_CadEspetaculoDesportivo* F, const QStringList& Campos) {
+        GuiTeste::AoAbrirModal(QStringLiteral("ingresso"), [Campos](QWidget* J) {
+            auto* D = qobject_cast<TF_CadIngressoDesportivo*>(J);
+            QVERIFY(D != nullptr);
+            Escolher(D->LC_Tipo, Campos.at(0));
+            const QList<QLineEdit*> Edits = {D->E_Descricao, D->E_Quantidade, D->E_Valor,
+                                             D->E_Vendidos,  D->E_Devolvidos, D->E_NaoPagantes};
+            for (qsizetype i = 0; i < Edits.size(); ++i) {
+                Digitar(Edits.at(i), Campos.at(i + 1));
+            }
+            ClicarDialogo(D, D->A_Gravar);
+        });
+        QTest::mouseClick(F->FRM_Ingressos->B_IncluirFilho, Qt::LeftButton);
+        QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+    }
+
     // One click of "Sincronizar" in the transmission window, as the user does.
     void Sincronizar() {
         QPointer<TF_CadProcessar> J(new TF_CadProcessar(FBanco->Dados()));
@@ -211,6 +253,118 @@ private slots:
         const QString Xml = XmlAceito(Dados.path(), R1070.value(2));
         QCOMPARE(Elemento(Xml, QStringLiteral("nrProc")), QStringLiteral("10880723457201966"));
         QCOMPARE(Elemento(Xml, QStringLiteral("indSusp")), QStringLiteral("01"));
+    }
+
+    // A match typed through the venue, club and show windows, with two ticket batches (the
+    // second's returned and non-paying left empty), another revenue and a suspended part of the
+    // contribution: accepted with the amounts typed and the totals the window worked out.
+    void espetaculoTransmitido() {
+        QTemporaryDir Dados;
+        GuiTeste::TSandbox Sandbox({QStringLiteral("--dados"), Dados.path()});
+        QVERIFY(!Sandbox.Url().isEmpty());
+        const QDate Dia = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1)
+                              .addMonths(-1)
+                              .addDays(19);
+        qint64 Praca = 0, Mandante = 0, Visitante = 0;
+        DigitarPraca(QStringLiteral("Arena Digitada"), 33, QStringLiteral("3304557"), Praca);
+        DigitarClube(QStringLiteral("Mandante Digitado FC"), QStringLiteral("11222333000181"),
+                     Mandante);
+        DigitarClube(QStringLiteral("Visitante Digitado EC"), QStringLiteral("11444777000161"),
+                     Visitante);
+        QVERIFY(!QTest::currentTestFailed());
+
+        TJanela<TF_CadEspetaculoDesportivo> F;
+        Clicar(F.F, F->A_Incluir);
+        Escolher(F->LC_Estabelecimento, Contribuinte());
+        Digitar(F->E_Descricao, QStringLiteral("Taca Digitada - Semifinal"));
+        Digitar(F->E_Modalidade, QStringLiteral("FUTEBOL"));
+        Escolher(F->LC_TipoCompeticao, 1);
+        Escolher(F->LC_Categoria, 3);
+        Escolher(F->LC_ClubeMandante, Mandante);
+        Escolher(F->LC_ClubeVisitante, Visitante);
+        Escolher(F->LC_PracaDesportiva, Praca);
+        Digitar(F->E_DtaEspetaculo, Dia.toString(QStringLiteral("ddMMyyyy")));
+        Digitar(F->E_NumBoletim, QStringLiteral("0021"));
+        Digitar(F->E_VlrMandante, QStringLiteral("3000,00"));
+        Digitar(F->E_VlrVisitante, QStringLiteral("1000,00"));
+        Digitar(F->E_VlrCP, QStringLiteral("1500,00"));
+        SelecionarAba(F->PC_Dados, F->TS_Ingressos);
+        DigitarIngresso(F.F, {QStringLiteral("1"), QStringLiteral("Arquibancada Sul"),
+                              QStringLiteral("1000"), QStringLiteral("25,50"),
+                              QStringLiteral("600"), QStringLiteral("20"), QStringLiteral("40")});
+        DigitarIngresso(F.F,
+                        {QStringLiteral("3"), QStringLiteral("Cadeiras"), QStringLiteral("200"),
+                         QStringLiteral("80,00"), QStringLiteral("150"), QString(), QString()});
+        SelecionarAba(F->PC_Dados, F->TS_OutrasReceitas);
+        GuiTeste::AoAbrirModal(QStringLiteral("outra-receita"), [](QWidget* J) {
+            auto* D = qobject_cast<TF_CadOutrasReceitasDesportivas*>(J);
+            QVERIFY(D != nullptr);
+            Escolher(D->LC_Tipo, 1);
+            Digitar(D->E_Descricao, QStringLiteral("Transmissao regional"));
+            Digitar(D->E_Valor, QStringLiteral("2700,00"));
+            ClicarDialogo(D, D->A_Gravar);
+        });
+        QTest::mouseClick(F->FRM_OutrasReceitas->B_IncluirFilho, Qt::LeftButton);
+        SelecionarAba(F->PC_Dados, F->TS_InfoProcesso);
+        const qint64 Processo =
+            FBanco
+                ->Valor(QStringLiteral("SELECT min(p.id_proc_adm_jud) FROM tb_proc_adm_jud p "
+                                       "JOIN tb_info_susp s ON s.id_contacloud = p.id_contacloud "
+                                       "AND s.id_proc_adm_jud = p.id_proc_adm_jud WHERE "
+                                       "p.id_contacloud = ? AND s.cod_ind_suspensao = '01'"),
+                        {Conta()})
+                .toLongLong();
+        GuiTeste::AoAbrirModal(QStringLiteral("processo"), [Processo](QWidget* J) {
+            auto* D = qobject_cast<TF_CadEspetaculoDesportivoProc*>(J);
+            QVERIFY(D != nullptr);
+            Escolher(D->LC_Processo, Processo);
+            for (int i = 0; i < D->LC_Suspensao->count(); ++i) {
+                if (D->LC_Suspensao->itemText(i).startsWith(QStringLiteral("01 "))) {
+                    Escolher(D->LC_Suspensao, D->LC_Suspensao->itemData(i));
+                }
+            }
+            Digitar(D->E_VlrCPSusp, QStringLiteral("100,00"));
+            ClicarDialogo(D, D->A_Gravar);
+        });
+        QTest::mouseClick(F->FRM_InfoProcesso->B_IncluirFilho, Qt::LeftButton);
+        QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+        // 600 × 25.50 + 150 × 80.00 sold, 20 × 25.50 returned, plus the other revenue.
+        QCOMPARE(F->E_VlrTotVendido->text(), QStringLiteral("27300,00"));
+        QCOMPARE(F->E_VlrTotDevolvido->text(), QStringLiteral("510,00"));
+        QCOMPARE(F->E_VlrReceitaTotal->text(), QStringLiteral("30000,00"));
+        QCOMPARE(F->E_VlrCPSuspTotal->text(), QStringLiteral("100,00"));
+        Gravar(F.F);
+        delete F.F.data();
+        Sincronizar();
+
+        const QStringList R3010 =
+            Linha(3010, QStringLiteral("dta_apuracao_doc = ?"), {Dia.toString(Qt::ISODate)});
+        QVERIFY2(R3010.value(0) == QStringLiteral("PROCESSADO"), qPrintable(Historia()));
+        QVERIFY(!R3010.value(1).isEmpty());
+        const QString Xml = XmlAceito(Dados.path(), R3010.value(2));
+        const QList<QPair<QString, QString>> Esperados = {
+            {QStringLiteral("dtApuracao"), Dia.toString(Qt::ISODate)},
+            {QStringLiteral("nrBoletim"), QStringLiteral("0021")},
+            {QStringLiteral("cnpjMandante"), QStringLiteral("11222333000181")},
+            {QStringLiteral("cnpjVisitante"), QStringLiteral("11444777000161")},
+            {QStringLiteral("pracaDesportiva"), QStringLiteral("Arena Digitada")},
+            {QStringLiteral("codMunic"), QStringLiteral("3304557")},
+            {QStringLiteral("uf"), QStringLiteral("RJ")},
+            {QStringLiteral("qtdePagantes"), QStringLiteral("750")},
+            {QStringLiteral("qtdeNaoPagantes"), QStringLiteral("40")},
+            {QStringLiteral("precoIndiv"), QStringLiteral("25,50")},
+            {QStringLiteral("vlrTotal"), QStringLiteral("15300,00")},
+            {QStringLiteral("vlrReceita"), QStringLiteral("2700,00")},
+            {QStringLiteral("vlrReceitaTotal"), QStringLiteral("30000,00")},
+            {QStringLiteral("vlrCP"), QStringLiteral("1500,00")},
+            {QStringLiteral("vlrCPSuspTotal"), QStringLiteral("100,00")},
+            {QStringLiteral("vlrReceitaClubes"), QStringLiteral("4000,00")},
+            {QStringLiteral("vlrCPSusp"), QStringLiteral("100,00")},
+        };
+        for (const auto& [Nome, Valor] : Esperados) {
+            QVERIFY2(Elemento(Xml, Nome) == Valor,
+                     qPrintable(Nome + QLatin1Char('=') + Elemento(Xml, Nome)));
+        }
     }
 };
 

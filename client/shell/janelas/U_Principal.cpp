@@ -2,9 +2,12 @@
 
 #include "U_AcessoConta.h"
 #include "U_Alertas.h"
+#include "U_CadClubeDesportivo.h"
 #include "U_CadComercializacaoProdRural.h"
 #include "U_CadContribuinte.h"
+#include "U_CadEspetaculoDesportivo.h"
 #include "U_CadParticipante.h"
+#include "U_CadPracaDesportiva.h"
 #include "U_CadProcessar.h"
 #include "U_CadProcessoAdmJud.h"
 #include "U_CadProdutoServico.h"
@@ -225,9 +228,9 @@ void TF_Principal::CriarMenu() {
         {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
         {MI_DoctoFiscal, {}},
         {MI_RecursosRecebidos, Fabrica<TF_CadRecusoCAB>()},
-        {MI_PracaDesportiva, {}},
-        {MI_ClubeDesportivo, {}},
-        {MI_EspetaculoDesportivo, {}},
+        {MI_PracaDesportiva, Fabrica<TF_CadPracaDesportiva>()},
+        {MI_ClubeDesportivo, Fabrica<TF_CadClubeDesportivo>()},
+        {MI_EspetaculoDesportivo, Fabrica<TF_CadEspetaculoDesportivo>()},
         {MI_Usuarios, Fabrica<TF_CadUsuario>()},
     };
     for (const TEntradaCadastro& Entrada : FCadastros) {
