@@ -41,6 +41,12 @@ TDecimal TDecimal::operator+(const TDecimal& Outro) const {
     return d;
 }
 
+TDecimal TDecimal::operator-(const TDecimal& Outro) const {
+    TDecimal d;
+    d.FMilionesimos = FMilionesimos - Outro.FMilionesimos;
+    return d;
+}
+
 QString TDecimal::Texto(int Casas) const {
     qint64 divisor = 1;
     for (int i = Casas; i < 6; ++i) {

@@ -15,6 +15,7 @@ public:
     static TDecimal De(const QVariant& Valor);
 
     TDecimal operator+(const TDecimal& Outro) const;
+    TDecimal operator-(const TDecimal& Outro) const;
     auto operator<=>(const TDecimal& Outro) const = default;
     // With Casas decimal places, rounded half away from zero.
     QString Texto(int Casas = 2) const;

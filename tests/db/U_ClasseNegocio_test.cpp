@@ -78,22 +78,31 @@ TEST_P(DatasExigidasTeste, registro_sem_a_data_do_evento_e_recusado) {
     const TReceitaBruta receita(*dados);
     const TReceitaBrutaAjustes ajuste(*dados);
     const TComercializacaoProdRural comercializacao(*dados);
+    const QString atividade =
+        Valor(QStringLiteral("SELECT min(cod_atividade) FROM tb_codigo_atividade")).toString();
+    // What else each row needs to pass.
+    const QVariantMap receitaValida = {{QStringLiteral("ID_ESTABELECIMENTO"), 10},
+                                       {QStringLiteral("COD_ATIV_ECONOMICA"), atividade}};
+    const QVariantMap ajusteValido = {{QStringLiteral("COD_TPAJUSTE"), 1},
+                                      {QStringLiteral("COD_AJUSTE"), 1}};
     const struct {
         const TClasseNegocio& entidade;
         const char* campo;
         const char* mensagem;
+        QVariantMap demais;
     } casos[] = {
-        {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória."},
-        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória."},
-        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória."},
-        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória."},
-        {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória."},
+        {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória.", {}},
+        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória.", {}},
+        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória.", receitaValida},
+        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória.", ajusteValido},
+        {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória.", {}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
-        EXPECT_EQ(Validar(caso.entidade, {}), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, caso.demais), QString::fromUtf8(caso.mensagem));
         EXPECT_EQ(Validar(caso.entidade, {}, toExclusao), QString());
-        EXPECT_EQ(Validar(caso.entidade, {{QString::fromLatin1(caso.campo), QDate::currentDate()}}),
+        EXPECT_EQ(Validar(caso.entidade, Com(caso.demais, {{QString::fromLatin1(caso.campo),
+                                                            QDate::currentDate()}})),
                   QString());
     }
 }
