@@ -10,12 +10,14 @@
 #include "U_EditAtividade.h"
 #include "U_FrameFilhos.h"
 #include "U_PesquisaGeral.h"
+#include "U_ReinfIntegracaoPrincipal.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -110,9 +112,10 @@ void IncluirAjuste(TF_CadReceitaBruta* F, int Tipo, int Codigo, const QString& V
     Reativar(F);
 }
 
-// A link to the Suspensao-th suspension of Processo, recorded; Titulo receives the dialog's.
-void IncluirVinculo(TF_CadReceitaBruta* F, qint64 Processo, int Suspensao, const QString& Valor,
-                    const QString& Foto = QString(), QString* Titulo = nullptr) {
+// A link to the suspension Suspensao of Processo, recorded; Titulo receives the dialog's.
+void IncluirVinculo(TF_CadReceitaBruta* F, qint64 Processo, const QString& Suspensao,
+                    const QString& Valor, const QString& Foto = QString(),
+                    QString* Titulo = nullptr) {
     GuiTeste::AoAbrirModal(Foto.isEmpty() ? QStringLiteral("vinculo") : Foto, [&](QWidget* J) {
         auto* D = qobject_cast<TF_CadReceitaBrutaProc*>(J);
         QVERIFY(D != nullptr);
@@ -120,8 +123,7 @@ void IncluirVinculo(TF_CadReceitaBruta* F, qint64 Processo, int Suspensao, const
             *Titulo = D->windowTitle();
         }
         Escolher(D->LC_Processo, Processo);
-        QVERIFY(D->LC_Suspensao->count() > Suspensao);
-        Escolher(D->LC_Suspensao, D->LC_Suspensao->itemData(Suspensao));
+        Escolher(D->LC_Suspensao, Suspensao);
         Digitar(D->E_VlrRetencao, Valor);
         if (!Foto.isEmpty()) {
             GuiTeste::Fotografar(D, Foto + QStringLiteral("-preenchido"));
@@ -139,6 +141,7 @@ class TesteCadReceitaBruta : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiTeste::TBanco> FBanco;
+    QString FSemSuspensao;
 
     qint64 Conta() const { return FBanco->Demo().IdContaCloud; }
     qint64 Contribuinte() const { return FBanco->Demo().IdContribuinte; }
@@ -194,6 +197,19 @@ class TesteCadReceitaBruta : public QObject {
                     {Conta(), Processo(), Indice})
             .toString();
     }
+    // A suspension entry of the demonstration process with indicator 92, made on first use.
+    QString SemSuspensao() {
+        if (FSemSuspensao.isEmpty()) {
+            const qint64 Id = FBanco->Dados().ProximoValor(QStringLiteral("SEQ_INFO_SUSP"));
+            FBanco->Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, "
+                                        "id_contribuinte, id_proc_adm_jud, id_info_susp, "
+                                        "cod_ind_suspensao, dta_decisao, cod_ind_deposito) "
+                                        "VALUES (?, ?, ?, ?, '92', '2024-01-10', 'N')"),
+                         {Conta(), Contribuinte(), Processo(), Id});
+            FSemSuspensao = QString::number(Id);
+        }
+        return FSemSuspensao;
+    }
     QString Descricao(const QString& Codigo) const {
         return FBanco
             ->Valor(QStringLiteral("SELECT descricao FROM tb_codigo_atividade WHERE "
@@ -222,6 +238,7 @@ private slots:
     void cleanup() {
         Alertas::FecharTodos();
         FBanco.reset();
+        FSemSuspensao.clear();
     }
 
     // An entry typed in with an addition, an exclusion and two links: the totals as each child
@@ -306,11 +323,11 @@ private slots:
         QCOMPARE(F->E_VlrBCReceitaBruta->text(), QStringLiteral("2150,00"));
 
         SelecionarAba(F->PC_Dados, F->TS_Processos);
-        IncluirVinculo(F.F, Processo(), 0, QStringLiteral("100,00"),
+        IncluirVinculo(F.F, Processo(), Suspensao(0), QStringLiteral("100,00"),
                        QStringLiteral("vinculo-inclusao"), &Titulo);
         QCOMPARE(Titulo, QStringLiteral("    (Inclusão)"));
         QCOMPARE(Campo(F.F, "VLR_RECEITA_SUSP"), QStringLiteral("100.00"));
-        IncluirVinculo(F.F, Processo(), 1, QStringLiteral("50,00"));
+        IncluirVinculo(F.F, Processo(), Suspensao(1), QStringLiteral("50,00"));
         QCOMPARE(Campo(F.F, "VLR_RECEITA_SUSP"), QStringLiteral("150.00"));
         QCOMPARE(F->E_VlrReceitaSusp->text(), QStringLiteral("150,00"));
         QCOMPARE(Campo(F.F, "VLR_BCRECEITA_BRUTA"), QStringLiteral("2150.00"));
@@ -390,6 +407,12 @@ private slots:
                                      << "0.00"
                                      << "123456789012.34"
                                      << "123456789012.34";
+        QTest::newRow("sem suspensao (92) fica de fora")
+            << QStringLiteral("500,00") << QStringList{} << QStringList{"40,00", "900,00@92"}
+            << "0.00"
+            << "0.00"
+            << "500.00"
+            << "40.00";
         QTest::newRow("valor vazio")
             << QString() << QStringList{"1:7,5"} << QStringList{"7,5"} << "7.50"
             << "0.00"
@@ -411,8 +434,12 @@ private slots:
             IncluirAjuste(F.F, a.section(QLatin1Char(':'), 0, 0).toInt(), ++Codigo,
                           a.section(QLatin1Char(':'), 1));
         }
-        for (qsizetype i = 0; i < Vinculos.size(); ++i) {
-            IncluirVinculo(F.F, Processo(), static_cast<int>(i), Vinculos.at(i));
+        // "amount@92": a link to a suspension with indicator 92, which suspends nothing.
+        int Indice = 0;
+        for (const QString& v : Vinculos) {
+            IncluirVinculo(F.F, Processo(),
+                           v.endsWith(QStringLiteral("@92")) ? SemSuspensao() : Suspensao(Indice++),
+                           v.section(QLatin1Char('@'), 0, 0));
         }
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
@@ -461,7 +488,7 @@ private slots:
         Sair(F->E_CodAtividade);
         IncluirAjuste(F.F, 1, 1, QStringLiteral("1,00"));
         if (!Suspensa.isEmpty()) {
-            IncluirVinculo(F.F, Processo(), 0, Suspensa);
+            IncluirVinculo(F.F, Processo(), Suspensao(0), Suspensa);
         }
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
@@ -489,7 +516,7 @@ private slots:
         TJanela F;
         const qint64 Nova = NovaReceita(F, QStringLiteral("10,00"));
         IncluirAjuste(F.F, 1, 1, QStringLiteral("5,00"));
-        IncluirVinculo(F.F, Processo(), 0, QStringLiteral("1,00"));
+        IncluirVinculo(F.F, Processo(), Suspensao(0), QStringLiteral("1,00"));
         Clicar(F.F, F->A_Cancelar);
         QCOMPARE(F->TipoOperacao(), toBrowser);
         QCOMPARE(Gravado(Nova, QStringLiteral("count(*)")), QStringLiteral("0"));
@@ -595,7 +622,7 @@ private slots:
         QCOMPARE(F->FRM_Itens->ODS_DadosFilho().RecordCount(), 1);
         QCOMPARE(Campo(F.F, "VLR_RECEITA_ADIC"), QStringLiteral("1.00"));
 
-        IncluirVinculo(F.F, Processo(), 0, QStringLiteral("1,00"));
+        IncluirVinculo(F.F, Processo(), Suspensao(0), QStringLiteral("1,00"));
         GuiTeste::AoAbrirModal(QStringLiteral("vinculo-repetido"), [&](QWidget* J) {
             auto* D = qobject_cast<TF_CadReceitaBrutaProc*>(J);
             Escolher(D->LC_Processo, Processo());
@@ -628,7 +655,7 @@ private slots:
                      {Conta(), Filial});
         TJanela F;
         const qint64 Id = NovaReceita(F, QStringLiteral("300,00"));
-        IncluirVinculo(F.F, Processo(), 0, QStringLiteral("30,00"));
+        IncluirVinculo(F.F, Processo(), Suspensao(0), QStringLiteral("30,00"));
         QCOMPARE(F->FRM_Processos->ODS_DadosFilho()
                      .Value(QStringLiteral("ID_ESTABELECIMENTO"))
                      .toLongLong(),
@@ -707,6 +734,51 @@ private slots:
         QCOMPARE(Campo(F.F, "COD_ATIV_ECONOMICA"), Escolhido);
         QCOMPARE(F->E_DesAtividade->text(), Descricao(Escolhido));
         Clicar(F.F, F->A_Cancelar);
+    }
+
+    // What the window computes is what the tax authority's rules ask of the event: an entry
+    // typed in with an addition, an exclusion, a suspending link and one under indicator 92
+    // goes out in a pass and comes back accepted with its receipt.
+    void aceitaPeloSandbox() {
+        GuiTeste::TSandbox Sandbox;
+        QVERIFY(!Sandbox.Url().isEmpty());
+        const QString SemSusp = SemSuspensao();
+        {
+            TJanela F;
+            const qint64 Id = NovaReceita(F, QStringLiteral("1000,00"));
+            Digitar(F->E_AlqContrPrevid, QStringLiteral("4,5"));
+            Digitar(F->E_VlrReceitaBruta, QStringLiteral("1000,00"));
+            Digitar(F->E_VlrReceitaApurada, QStringLiteral("51,75"));
+            IncluirAjuste(F.F, 1, 3, QStringLiteral("200,00"));
+            IncluirAjuste(F.F, 0, 6, QStringLiteral("50,00"));
+            IncluirVinculo(F.F, Processo(), Suspensao(0), QStringLiteral("40,00"));
+            IncluirVinculo(F.F, Processo(), SemSusp, QStringLiteral("900,00"));
+            Clicar(F.F, F->A_Gravar);
+            QCOMPARE(GuiTeste::TextosAlertas(),
+                     QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+            QCOMPARE(Gravado(Id, QStringLiteral("vlr_bcreceita_bruta || '|' || vlr_receita_susp")),
+                     QStringLiteral("1150.00|40.00"));
+        }
+        const TDadosLogin& Login = FBanco->Dados().DadosLogin();
+        TReinfIntegracaoPrincipal Passe(FBanco->Dados());
+        Passe.SetIdContaCloud(Login.IDContaCloud.toInt());
+        Passe.SetIdContribuinte(Login.IDContribuinteLogado.toInt());
+        Passe.SetIdUsuario(Login.IDUsuario.toInt());
+        Passe.Processar();
+        QThread::msleep(300);
+        Passe.Processar();
+        const QString Mes = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+        const QString Linha =
+            FBanco
+                ->Gravado(QStringLiteral("SELECT flg_status || '|' || coalesce(flg_status_log, "
+                                         "'') || '|' || coalesce(num_recibo, '') FROM "
+                                         "tb_log_integracao WHERE id_contacloud = ? AND "
+                                         "tipo_id_registro = 2060 AND "
+                                         "substr(dta_apuracao_doc, 1, 7) = ?"),
+                          {Conta(), Mes})
+                .toString();
+        QVERIFY2(Linha.startsWith(QStringLiteral("PROCESSADO|")), qPrintable(Linha));
+        QVERIFY2(!Linha.section(QLatin1Char('|'), -1).isEmpty(), qPrintable(Linha));
     }
 
     // Keyboard only: F2, the fields in order with Enter, Ctrl+S straight from the activity

@@ -1,5 +1,6 @@
 #include "U_CadReceitaBruta.h"
 
+#include "U_Banco.h"
 #include "U_CadReceitaBrutaAjuste.h"
 #include "U_CadReceitaBrutaProc.h"
 #include "U_Contribuinte.h"
@@ -35,21 +36,50 @@ TEditDecimal* NovoValor(QWidget* Pai, const char* Nome, int Inteiros = 12, int C
 const QString CamposCalculados =
     QStringLiteral("VLR_RECEITA_ADIC;VLR_RECEITA_EXCL;VLR_BCRECEITA_BRUTA;VLR_RECEITA_SUSP;");
 
-TDecimal Soma(TDataSet& Filhos, const QString& Campo, const QString& CampoTipo = QString(),
-              bool Exclusoes = false) {
+// The adjustments of one kind: type "0" reduces the revenue, any other type adds to it.
+TDecimal SomaAjustes(TDataSet& Ajustes, bool Exclusoes) {
     TDecimal soma;
-    if (!Filhos.Active()) {
+    if (!Ajustes.Active()) {
         return soma;
     }
-    Filhos.BuscarTodos();
-    const int valor = Filhos.IndiceCampo(Campo);
-    const int tipo = CampoTipo.isEmpty() ? -1 : Filhos.IndiceCampo(CampoTipo);
-    for (int linha = 0; linha < Filhos.RecordCount(); ++linha) {
-        // Type "0" reduces the revenue; any other type adds to it.
-        if (tipo >= 0 && (Texto(Filhos.Value(linha, tipo)) == QLatin1String("0")) != Exclusoes) {
-            continue;
+    Ajustes.BuscarTodos();
+    const int tipo = Ajustes.IndiceCampo(QStringLiteral("COD_TPAJUSTE"));
+    const int valor = Ajustes.IndiceCampo(QStringLiteral("VLR_AJUSTE"));
+    for (int linha = 0; linha < Ajustes.RecordCount(); ++linha) {
+        if ((Texto(Ajustes.Value(linha, tipo)) == QLatin1String("0")) == Exclusoes) {
+            soma = soma + TDecimal::De(Ajustes.Value(linha, valor));
         }
-        soma = soma + TDecimal::De(Filhos.Value(linha, valor));
+    }
+    return soma;
+}
+
+// The contribution the links suspend. A suspension with indicator 92 suspends nothing: the
+// event's total leaves it out, and so does the entry's.
+TDecimal SomaSuspensa(TDataSet& Vinculos, TDM_Dados& Dados) {
+    TDecimal soma;
+    if (!Vinculos.Active()) {
+        return soma;
+    }
+    Vinculos.BuscarTodos();
+    const auto coluna = [&Vinculos](const char* Nome) {
+        return Vinculos.IndiceCampo(QString::fromLatin1(Nome));
+    };
+    const int conta = coluna("ID_CONTACLOUD");
+    const int contribuinte = coluna("ID_CONTRIBUINTE");
+    const int processo = coluna("ID_PROC_ADM_JUD");
+    const int suspensao = coluna("ID_INFO_SUSP");
+    const int valor = coluna("VLR_RETENCAO");
+    for (int linha = 0; linha < Vinculos.RecordCount(); ++linha) {
+        const QVariant indicativo =
+            Banco::Valor(Dados.OS_DBSERVER(),
+                         QStringLiteral("SELECT cod_ind_suspensao FROM tb_info_susp WHERE "
+                                        "id_contacloud = ? AND id_contribuinte = ? AND "
+                                        "id_proc_adm_jud = ? AND id_info_susp = ?"),
+                         {Vinculos.Value(linha, conta), Vinculos.Value(linha, contribuinte),
+                          Vinculos.Value(linha, processo), Vinculos.Value(linha, suspensao)});
+        if (Texto(indicativo) != QLatin1String("92")) {
+            soma = soma + TDecimal::De(Vinculos.Value(linha, valor));
+        }
     }
     return soma;
 }
@@ -282,9 +312,8 @@ void TF_CadReceitaBruta::CalcularAjustes() {
         return;
     }
     TDataSet& ajustes = FRM_Itens->ODS_DadosFilho();
-    const QString tipo = QStringLiteral("COD_TPAJUSTE");
-    const TDecimal adicoes = Soma(ajustes, QStringLiteral("VLR_AJUSTE"), tipo, false);
-    const TDecimal exclusoes = Soma(ajustes, QStringLiteral("VLR_AJUSTE"), tipo, true);
+    const TDecimal adicoes = SomaAjustes(ajustes, false);
+    const TDecimal exclusoes = SomaAjustes(ajustes, true);
     const TDecimal atividade =
         TDecimal::De(ODS_Manutencao().Value(QStringLiteral("VLR_RECEITA_BRUTA_ATIV")));
     DefinirCalculado(QStringLiteral("VLR_RECEITA_ADIC"), adicoes.Texto(2));
@@ -299,9 +328,8 @@ void TF_CadReceitaBruta::CalcularSuspensao() {
         return;
     }
     TDataSet& ds = ODS_Manutencao();
-    DefinirCalculado(
-        QStringLiteral("VLR_RECEITA_SUSP"),
-        Soma(FRM_Processos->ODS_DadosFilho(), QStringLiteral("VLR_RETENCAO")).Texto(2));
+    DefinirCalculado(QStringLiteral("VLR_RECEITA_SUSP"),
+                     SomaSuspensa(FRM_Processos->ODS_DadosFilho(), Dados()).Texto(2));
     const auto valor = [&ds](const char* Campo) {
         return TDecimal::De(ds.Value(QString::fromLatin1(Campo)));
     };

@@ -64,7 +64,7 @@ private:
     void DefinirCalculado(const QString& Campo, const QString& Valor);
     // Additions and exclusions from the adjustments, then the base.
     void CalcularAjustes();
-    // The suspended value from the process links, then the base.
+    // The suspended value from the process links that suspend, then the base.
     void CalcularSuspensao();
     void EstabelecimentoFechado();
 };
