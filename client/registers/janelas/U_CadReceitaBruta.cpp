@@ -11,7 +11,6 @@
 #include "U_FrameFilhos.h"
 #include "U_ReceitaBruta.h"
 
-#include <QChildEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -191,9 +190,10 @@ TF_CadReceitaBruta::TF_CadReceitaBruta(QWidget* Awoner) : TF_CadastroPadrao(Awon
             [this] { Dialogos::Protegido(this, [this] { B_PesquisarClick(); }); });
     connect(E_VlrReceitaBrutaAtiv, &QLineEdit::editingFinished, this,
             [this] { Dialogos::Protegido(this, [this] { CalcularAjustes(); }); });
-    // Each child dialog is made by its frame; the totals follow when it closes (eventFilter).
-    FRM_Itens->installEventFilter(this);
-    FRM_Processos->installEventFilter(this);
+    connect(FRM_Itens, &TFRM_Filhos::FilhosAlterados, this,
+            [this] { Dialogos::Protegido(this, [this] { CalcularAjustes(); }); });
+    connect(FRM_Processos, &TFRM_Filhos::FilhosAlterados, this,
+            [this] { Dialogos::Protegido(this, [this] { CalcularSuspensao(); }); });
 }
 
 void TF_CadReceitaBruta::ConfigurarFormulario() {
@@ -262,28 +262,6 @@ void TF_CadReceitaBruta::A_GravarExecute() {
 void TF_CadReceitaBruta::B_PesquisarClick() {
     ED_Atividade->Pesquisar<TReceitaBruta>(QStringLiteral("Código Atividade"),
                                            {TReceitaBruta::SQLPesquisaCodigoAtividade(), {}});
-}
-
-bool TF_CadReceitaBruta::eventFilter(QObject* Objeto, QEvent* Evento) {
-    // A child dialog is polished once, when it first shows: fully built by then.
-    if (Evento->type() == QEvent::ChildPolished) {
-        auto* dialogo =
-            qobject_cast<TF_CadastroFilhoPadrao*>(static_cast<QChildEvent*>(Evento)->child());
-        if (dialogo != nullptr) {
-            const bool ajustes = Objeto == FRM_Itens;
-            // After Gravar or Cancelar: the child row is posted, deleted or as it was.
-            connect(dialogo, &QDialog::finished, this, [this, ajustes] {
-                Dialogos::Protegido(this, [this, ajustes] {
-                    if (ajustes) {
-                        CalcularAjustes();
-                    } else {
-                        CalcularSuspensao();
-                    }
-                });
-            });
-        }
-    }
-    return TF_CadastroPadrao::eventFilter(Objeto, Evento);
 }
 
 bool TF_CadReceitaBruta::Editando() {

@@ -54,7 +54,6 @@ protected:
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
     void ProcessarFilhos() override;
-    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
     friend class TF_CadastroPadrao;
 
