@@ -448,8 +448,7 @@ private slots:
         QTRY_VERIFY(Sobre.isNull());
     }
 
-    // The participant, process, gross-revenue and product registers open from their entries
-    // (products through the documents' submenu).
+    // The registers open from their entries (products through the documents' submenu).
     void cadastrosPeloMenu() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
