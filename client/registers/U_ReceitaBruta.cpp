@@ -25,6 +25,10 @@ constexpr TColuna CamposReceita[] = {
     {"VLR_RECEITA_APURADA", C::Decimal(2), C::Nenhum, "Total Apurado", 0, nullptr, "#,##0.00"},
     {"ALQ_CONTRPREVID", C::Decimal(4), C::Nenhum, "Alíquota Prev", 0, nullptr, "#,##0.00"},
     {"VLR_RECEITA_BRUTA_ATIV", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "#,##0.00"},
+    // The columns of the search of activity codes.
+    {"COD_ATIVIDADE", C::Texto, C::Listagem, "Cód Atividade"},
+    {"TIPO", C::Texto, C::Listagem, "Tipo"},
+    {"DESCRICAO", C::Texto, C::Listagem, "Descrição"},
 };
 
 // Every column of the adjustment list but the five named ones is hidden.

@@ -694,7 +694,7 @@ private slots:
         QCOMPARE(F->E_DesAtividade->text(), QStringLiteral("CÓDIGO DE ATIVIDADE INVÁLIDO!"));
         GuiTeste::Fotografar(F.F, QStringLiteral("atividade-invalida"));
 
-        QStringList Tipos;
+        QStringList Tipos, Cabecalhos;
         QString Escolhido, Titulo;
         GuiTeste::AoAbrirModal(QStringLiteral("pesquisa-atividade"), [&](QWidget* J) {
             auto* D = static_cast<TF_PesquisaGeral*>(J);
@@ -708,6 +708,9 @@ private slots:
             Tipos.removeDuplicates();
             Tipos.sort();
             const QAbstractItemModel* m = D->G_Pesquisa->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                Cabecalhos << m->headerData(c, Qt::Horizontal).toString();
+            }
             QTest::mouseClick(D->G_Pesquisa->viewport(), Qt::LeftButton, {},
                               D->G_Pesquisa->visualRect(m->index(2, 0)).center());
             Escolhido = R.Value(QStringLiteral("COD_ATIVIDADE")).toString();
@@ -717,6 +720,8 @@ private slots:
         QTest::mouseClick(F->B_Pesquisar, Qt::LeftButton);
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Titulo, QStringLiteral("Código Atividade"));
+        QCOMPARE(Cabecalhos, (QStringList{QStringLiteral("Cód Atividade"), QStringLiteral("Tipo"),
+                                          QStringLiteral("Descrição")}));
         QCOMPARE(Tipos, (QStringList{QStringLiteral("Produto"), QStringLiteral("Receitas"),
                                      QStringLiteral("Serviço")}));
         QVERIFY(!Escolhido.isEmpty());
