@@ -51,6 +51,12 @@ TDecimal TDecimal::operator*(qint64 Fator) const {
     return d;
 }
 
+TDecimal TDecimal::operator-(const TDecimal& Outro) const {
+    TDecimal d;
+    d.FMilionesimos = FMilionesimos - Outro.FMilionesimos;
+    return d;
+}
+
 QString TDecimal::Texto(int Casas) const {
     qint64 divisor = 1;
     for (int i = Casas; i < 6; ++i) {

@@ -17,6 +17,7 @@ public:
     TDecimal operator+(const TDecimal& Outro) const;
     // Exact (a quantity times a price); a product beyond the range throws std::overflow_error.
     TDecimal operator*(qint64 Fator) const;
+    TDecimal operator-(const TDecimal& Outro) const;
     auto operator<=>(const TDecimal& Outro) const = default;
     // With Casas decimal places, rounded half away from zero.
     QString Texto(int Casas = 2) const;

@@ -1,5 +1,6 @@
 #include "U_ReceitaBruta.h"
 
+#include "U_DMDados.h"
 #include "U_Decimal.h"
 
 #include <QDateTime>
@@ -11,11 +12,11 @@ constexpr TColuna CamposReceita[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
-    {"DESC_ESTABELECIMENTO", C::Texto, C::Listagem},
+    {"DESC_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 70},
     {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave, "Códido", 8},
     {"DTA_LANCAMENTO", C::Data, C::Nenhum, "Data", 20},
     {"COD_ATIV_ECONOMICA", C::Texto, C::Oculta, "Cód Atividade Econômica"},
-    {"DESC_ATIV_ECONOMICA", C::Texto, C::Listagem},
+    {"DESC_ATIV_ECONOMICA", C::Texto, C::Listagem, "Atividade Econômica", 70},
     {"VLR_RECEITA_BRUTA", C::Decimal(2), C::Nenhum, "Total", 0, nullptr, "#,##0.00"},
     {"VLR_RECEITA_ADIC", C::Decimal(2), C::Nenhum, "Receita Adic", 0, nullptr, "#,##0.00"},
     {"VLR_RECEITA_EXCL", C::Decimal(2), C::Nenhum, "Receita Excl", 0, nullptr, "#,##0.00"},
@@ -24,6 +25,10 @@ constexpr TColuna CamposReceita[] = {
     {"VLR_RECEITA_APURADA", C::Decimal(2), C::Nenhum, "Total Apurado", 0, nullptr, "#,##0.00"},
     {"ALQ_CONTRPREVID", C::Decimal(4), C::Nenhum, "Alíquota Prev", 0, nullptr, "#,##0.00"},
     {"VLR_RECEITA_BRUTA_ATIV", C::Decimal(2), C::Nenhum, nullptr, 0, nullptr, "#,##0.00"},
+    // The columns of the search of activity codes.
+    {"COD_ATIVIDADE", C::Texto, C::Listagem, "Cód Atividade"},
+    {"TIPO", C::Texto, C::Listagem, "Tipo"},
+    {"DESCRICAO", C::Texto, C::Listagem, "Descrição"},
 };
 
 // Every column of the adjustment list but the five named ones is hidden.
@@ -49,6 +54,31 @@ constexpr TColuna CamposProc[] = {
     {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 90},
     {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 13, nullptr, "#,##0.00"},
 };
+
+// Whether a row of DataSet other than the current one has the current row's values in Campos
+// (the rows of one entry: the child list the dialog edits).
+bool OutraLinhaIgual(TDataSet& DataSet, const QStringList& Campos) {
+    DataSet.BuscarTodos();
+    std::vector<int> colunas;
+    for (const QString& c : Campos) {
+        colunas.push_back(DataSet.IndiceCampo(c));
+    }
+    const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    for (int linha = 0; linha < DataSet.RecordCount(); ++linha) {
+        if (linha == DataSet.RecNo()) {
+            continue;
+        }
+        bool igual = true;
+        for (std::size_t i = 0; i < colunas.size() && igual; ++i) {
+            igual = texto(DataSet.Value(linha, colunas[i])) ==
+                    texto(DataSet.Value(DataSet.RecNo(), colunas[i]));
+        }
+        if (igual) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -91,6 +121,24 @@ void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
             "\"Valor da Contribuição Previdenciária com exigibilidade Suspensa\" não pode ser "
             "maior que \"Base Cálculo Contribuição Previdenciária\"."));
     }
+    if (pTipoOperacao == toExclusao) {
+        return;
+    }
+    // The event is made per establishment and activity: a row without them would never go
+    // out, and the listing (joined to the activity table) would no longer show it.
+    if (DataSet.Value(QStringLiteral("ID_ESTABELECIMENTO")).isNull()) {
+        throw EValidacao(QStringLiteral("\"Estabelecimento\" é obrigatório."));
+    }
+    const QString atividade = TextoCampo(DataSet, QStringLiteral("COD_ATIV_ECONOMICA"));
+    if (atividade.isEmpty() ||
+        Banco::Valor(Conexao().OS_DBSERVER(),
+                     QStringLiteral("SELECT count(*) FROM tb_codigo_atividade WHERE "
+                                    "cod_atividade = ?"),
+                     {atividade})
+                .toLongLong() == 0) {
+        throw EValidacao(QStringLiteral("\"Atividade\": informe um código de atividade "
+                                        "econômica existente."));
+    }
 }
 
 qint64 TReceitaBruta::PegarProximoSequencial() const {
@@ -126,9 +174,40 @@ void TReceitaBrutaAjustes::EfetuarPreValidacao(TDataSet& DataSet,
     ExigirData(DataSet, QStringLiteral("DTA_AJUSTE"), QStringLiteral("Data do Ajuste"),
                pTipoOperacao);
     ZerarNulos(DataSet, {"VLR_AJUSTE"});
+    if (pTipoOperacao == toExclusao) {
+        return;
+    }
+    if (DataSet.Value(QStringLiteral("COD_TPAJUSTE")).isNull()) {
+        throw EValidacao(QStringLiteral("\"Cód Tipo Ajuste\" é obrigatório."));
+    }
+    if (DataSet.Value(QStringLiteral("COD_AJUSTE")).isNull()) {
+        throw EValidacao(QStringLiteral("\"Tipo de Ajuste\" é obrigatório."));
+    }
+    // The type and the code are the adjustment's key under its entry.
+    if (OutraLinhaIgual(DataSet, {QStringLiteral("COD_TPAJUSTE"), QStringLiteral("COD_AJUSTE")})) {
+        throw EValidacao(
+            QStringLiteral("Já existe um ajuste deste tipo com este código nesta receita."));
+    }
 }
 
 TReceitaBrutaProc::TReceitaBrutaProc(TDM_Dados& ConexaoServidor)
     : TVinculoProcesso(
           ConexaoServidor, QStringLiteral("TB_RECEITA_BRUTA_PROC"), CamposProc,
           QStringLiteral("ID_CONTACLOUD;ID_CONTRIBUINTE;ID_ESTABELECIMENTO;ID_RECEITA_BRUTA")) {}
+
+void TReceitaBrutaProc::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    TVinculoProcesso::EfetuarPreValidacao(DataSet, pTipoOperacao);
+    if (pTipoOperacao == toExclusao) {
+        return;
+    }
+    if (DataSet.Value(QStringLiteral("ID_PROC_ADM_JUD")).isNull() ||
+        DataSet.Value(QStringLiteral("ID_INFO_SUSP")).isNull()) {
+        throw EValidacao(QStringLiteral("Informe o processo e a suspensão."));
+    }
+    // The process and the suspension are the link's key under its entry.
+    if (OutraLinhaIgual(DataSet,
+                        {QStringLiteral("ID_PROC_ADM_JUD"), QStringLiteral("ID_INFO_SUSP")})) {
+        throw EValidacao(
+            QStringLiteral("Esta suspensão do processo já está vinculada a esta receita."));
+    }
+}

@@ -29,4 +29,6 @@ public:
 class TReceitaBrutaProc : public TVinculoProcesso {
 public:
     explicit TReceitaBrutaProc(TDM_Dados& ConexaoServidor);
+
+    void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 };

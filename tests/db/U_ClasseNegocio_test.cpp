@@ -78,32 +78,38 @@ TEST_P(DatasExigidasTeste, registro_sem_a_data_do_evento_e_recusado) {
     const TReceitaBruta receita(*dados);
     const TReceitaBrutaAjustes ajuste(*dados);
     const TComercializacaoProdRural comercializacao(*dados);
-    // What else a show needs to pass.
-    const QVariantMap restoEspetaculo = {{QStringLiteral("ID_ESTABELECIMENTO"), 10},
-                                         {QStringLiteral("ID_TIPO_COMPETICAO_DESPORTIVA"), 1},
-                                         {QStringLiteral("ID_CATEG_EVENTO_DESPORTIVO"), 1},
-                                         {QStringLiteral("ID_CLUBE_DESPORTIVO_MANDANTE"), 1},
-                                         {QStringLiteral("ID_CLUBE_DESPORTIVO_VISITANTE"), 2},
-                                         {QStringLiteral("ID_PRACA_DESPORTIVA"), 1}};
+    const QString atividade =
+        Valor(QStringLiteral("SELECT min(cod_atividade) FROM tb_codigo_atividade")).toString();
+    // What else each row needs to pass.
+    const QVariantMap espetaculoValido = {{QStringLiteral("ID_ESTABELECIMENTO"), 10},
+                                          {QStringLiteral("ID_TIPO_COMPETICAO_DESPORTIVA"), 1},
+                                          {QStringLiteral("ID_CATEG_EVENTO_DESPORTIVO"), 1},
+                                          {QStringLiteral("ID_CLUBE_DESPORTIVO_MANDANTE"), 1},
+                                          {QStringLiteral("ID_CLUBE_DESPORTIVO_VISITANTE"), 2},
+                                          {QStringLiteral("ID_PRACA_DESPORTIVA"), 1}};
+    const QVariantMap receitaValida = {{QStringLiteral("ID_ESTABELECIMENTO"), 10},
+                                       {QStringLiteral("COD_ATIV_ECONOMICA"), atividade}};
+    const QVariantMap ajusteValido = {{QStringLiteral("COD_TPAJUSTE"), 1},
+                                      {QStringLiteral("COD_AJUSTE"), 1}};
     const struct {
         const TClasseNegocio& entidade;
         const char* campo;
         const char* mensagem;
-        QVariantMap resto;
+        QVariantMap demais;
     } casos[] = {
         {documento, "DTA_EMISSAO", "\"Data de Emissão\" é obrigatória.", {}},
-        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória.", restoEspetaculo},
-        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória.", {}},
-        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória.", {}},
+        {espetaculo, "DTA_ESPETACULO", "\"Data do Espetáculo\" é obrigatória.", espetaculoValido},
+        {receita, "DTA_LANCAMENTO", "\"Data de Lançamento\" é obrigatória.", receitaValida},
+        {ajuste, "DTA_AJUSTE", "\"Data do Ajuste\" é obrigatória.", ajusteValido},
         {comercializacao, "DATA", "\"Data da Comercialização\" é obrigatória.", {}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
-        EXPECT_EQ(Validar(caso.entidade, caso.resto), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Validar(caso.entidade, caso.demais), QString::fromUtf8(caso.mensagem));
         EXPECT_EQ(Validar(caso.entidade, {}, toExclusao), QString());
-        QVariantMap completo = caso.resto;
-        completo.insert(QString::fromLatin1(caso.campo), QDate::currentDate());
-        EXPECT_EQ(Validar(caso.entidade, completo), QString());
+        EXPECT_EQ(Validar(caso.entidade, Com(caso.demais, {{QString::fromLatin1(caso.campo),
+                                                            QDate::currentDate()}})),
+                  QString());
     }
 }
 

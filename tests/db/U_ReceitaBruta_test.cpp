@@ -14,41 +14,126 @@ TEST_P(ReceitaBrutaTeste, validacao_da_receita) {
     const QString suspensa = QStringLiteral(
         "\"Valor da Contribuição Previdenciária com exigibilidade Suspensa\" não pode ser maior "
         "que \"Base Cálculo Contribuição Previdenciária\".");
+    const QString estabelecimento = QStringLiteral("\"Estabelecimento\" é obrigatório.");
+    const QString atividadeInvalida =
+        QStringLiteral("\"Atividade\": informe um código de atividade econômica existente.");
+    const QString atividade =
+        Valor(QStringLiteral("SELECT min(cod_atividade) FROM tb_codigo_atividade")).toString();
+    ASSERT_FALSE(atividade.isEmpty());
     const QDate hoje = QDate::currentDate();
     const auto s = [](const char* t) { return QVariant(QString::fromLatin1(t)); };
+    const QVariantMap valida = {{QStringLiteral("DTA_LANCAMENTO"), hoje},
+                                {QStringLiteral("ID_ESTABELECIMENTO"), 10},
+                                {QStringLiteral("COD_ATIV_ECONOMICA"), atividade}};
     struct Caso {
         QVariantMap valores;
         QString mensagem;
+        TTipoOperacao operacao = toInclusao;
     };
     const std::vector<Caso> casos = {
-        {{{"DTA_LANCAMENTO", hoje}}, QString()},
-        {{}, QStringLiteral("\"Data de Lançamento\" é obrigatória.")},
-        {{{"DTA_LANCAMENTO", hoje.addDays(61)}}, data},
-        {{{"DTA_LANCAMENTO", hoje.addDays(59)}}, QString()},
+        {valida, QString()},
+        {Com(valida, {{"DTA_LANCAMENTO", QVariant()}}),
+         QStringLiteral("\"Data de Lançamento\" é obrigatória.")},
+        {Com(valida, {{"DTA_LANCAMENTO", hoje.addDays(61)}}), data},
+        {Com(valida, {{"DTA_LANCAMENTO", hoje.addDays(59)}}), QString()},
         // The date is checked before the amounts.
-        {{{"DTA_LANCAMENTO", hoje.addDays(61)}, {"VLR_RECEITA_SUSP", s("1")}}, data},
-        {{{"DTA_LANCAMENTO", hoje},
-          {"VLR_RECEITA_SUSP", s("100.00")},
-          {"VLR_BCRECEITA_BRUTA", s("100")}},
+        {Com(valida, {{"DTA_LANCAMENTO", hoje.addDays(61)}, {"VLR_RECEITA_SUSP", s("1")}}), data},
+        {Com(valida, {{"VLR_RECEITA_SUSP", s("100.00")}, {"VLR_BCRECEITA_BRUTA", s("100")}}),
          QString()},
-        {{{"DTA_LANCAMENTO", hoje},
-          {"VLR_RECEITA_SUSP", s("100.01")},
-          {"VLR_BCRECEITA_BRUTA", s("100")}},
+        {Com(valida, {{"VLR_RECEITA_SUSP", s("100.01")}, {"VLR_BCRECEITA_BRUTA", s("100")}}),
          suspensa},
-        {{{"DTA_LANCAMENTO", hoje}, {"VLR_RECEITA_SUSP", s("0.01")}}, suspensa},
+        {Com(valida, {{"VLR_RECEITA_SUSP", s("0.01")}}), suspensa},
+        // The event goes out per establishment and activity; the listing joins the activity.
+        {Com(valida, {{"ID_ESTABELECIMENTO", QVariant()}}), estabelecimento},
+        {Com(valida, {{"COD_ATIV_ECONOMICA", QVariant()}}), atividadeInvalida},
+        {Com(valida, {{"COD_ATIV_ECONOMICA", s("99999999")}}), atividadeInvalida},
+        // A stored row without them can still be removed.
+        {{{"DTA_LANCAMENTO", hoje}, {"COD_ATIV_ECONOMICA", s("99999999")}}, QString(), toExclusao},
     };
     for (const Caso& c : casos) {
-        EXPECT_EQ(Validar(r, c.valores), c.mensagem)
+        EXPECT_EQ(Validar(r, c.valores, c.operacao), c.mensagem)
             << QStringList(c.valores.keys()).join(QLatin1Char(',')).toStdString();
     }
-    auto linha = Linha(r, {{QStringLiteral("DTA_LANCAMENTO"), hoje}});
+    auto linha = Linha(r, valida);
     r.EfetuarPreValidacao(*linha, toInclusao);
     EXPECT_EQ(linha->Value(QStringLiteral("VLR_RECEITA_BRUTA_ATIV")).toString(),
               QStringLiteral("0"));
     const TReceitaBrutaAjustes a(*dados);
-    auto ajuste = Linha(a, {{QStringLiteral("DTA_AJUSTE"), hoje}});
+    auto ajuste = Linha(a, {{QStringLiteral("DTA_AJUSTE"), hoje},
+                            {QStringLiteral("COD_TPAJUSTE"), 0},
+                            {QStringLiteral("COD_AJUSTE"), 1}});
     a.EfetuarPreValidacao(*ajuste, toInclusao);
     EXPECT_EQ(ajuste->Value(QStringLiteral("VLR_AJUSTE")).toString(), QStringLiteral("0"));
+}
+
+// The children's keys under one entry: an adjustment's type and code, a link's process and
+// suspension. Both are required, and a second row with the same pair is refused in the dialog
+// instead of failing the whole entry's save.
+TEST_P(ReceitaBrutaTeste, filhos_exigem_a_chave_sem_repeti_la) {
+    const QDate hoje = QDate::currentDate();
+    const TReceitaBrutaAjustes a(*dados);
+    const TReceitaBrutaProc p(*dados);
+    struct Caso {
+        const TClasseNegocio& entidade;
+        QVariantMap existente; // another row of the same entry; empty for none
+        QVariantMap valores;
+        QString mensagem;
+        TTipoOperacao operacao = toInclusao;
+    };
+    const QVariantMap ajuste = {{QStringLiteral("DTA_AJUSTE"), hoje},
+                                {QStringLiteral("COD_TPAJUSTE"), 1},
+                                {QStringLiteral("COD_AJUSTE"), 3}};
+    const QVariantMap vinculo = {{QStringLiteral("ID_PROC_ADM_JUD"), 100},
+                                 {QStringLiteral("ID_INFO_SUSP"), 1}};
+    const QString repetido =
+        QStringLiteral("Já existe um ajuste deste tipo com este código nesta receita.");
+    const QString vinculado =
+        QStringLiteral("Esta suspensão do processo já está vinculada a esta receita.");
+    const std::vector<Caso> casos = {
+        {a, {}, ajuste, QString()},
+        {a,
+         {},
+         Com(ajuste, {{"COD_TPAJUSTE", QVariant()}}),
+         QStringLiteral("\"Cód Tipo Ajuste\" é obrigatório.")},
+        {a,
+         {},
+         Com(ajuste, {{"COD_AJUSTE", QVariant()}}),
+         QStringLiteral("\"Tipo de Ajuste\" é obrigatório.")},
+        {a, ajuste, ajuste, repetido},
+        // The same code under the other type, or another code of the type, is another key.
+        {a, ajuste, Com(ajuste, {{"COD_TPAJUSTE", 0}}), QString()},
+        {a, ajuste, Com(ajuste, {{"COD_AJUSTE", 4}}), QString()},
+        {a, ajuste, ajuste, QString(), toExclusao},
+        {p, {}, vinculo, QString()},
+        {p,
+         {},
+         Com(vinculo, {{"ID_INFO_SUSP", QVariant()}}),
+         QStringLiteral("Informe o processo e a suspensão.")},
+        {p,
+         {},
+         Com(vinculo, {{"ID_PROC_ADM_JUD", QVariant()}}),
+         QStringLiteral("Informe o processo e a suspensão.")},
+        {p, vinculo, vinculo, vinculado},
+        {p, vinculo, Com(vinculo, {{"ID_INFO_SUSP", 2}}), QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringList(c.valores.keys()).join(QLatin1Char(',')).toStdString());
+        auto linhas = Linha(c.entidade, c.existente);
+        if (!c.existente.isEmpty()) {
+            linhas->Post();
+            linhas->Append();
+        }
+        for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) {
+            linhas->SetValue(it.key(), it.value());
+        }
+        QString mensagem;
+        try {
+            c.entidade.EfetuarPreValidacao(*linhas, c.operacao);
+        } catch (const EValidacao& e) {
+            mensagem = e.Mensagem();
+        }
+        EXPECT_EQ(mensagem, c.mensagem);
+    }
 }
 
 TEST_P(ReceitaBrutaTeste, receita_ajustes_e_vinculos) {

@@ -263,15 +263,15 @@ private slots:
                                        P.FecharAplicao1};
         QCOMPARE(P.MI_Cadastro->actions(), Ordem);
         // Entries whose window is not in this program yet are hidden.
-        for (QAction* Oculta : {P.MI_ReceitaBruta, P.MI_DoctoFiscal}) {
+        for (QAction* Oculta : {P.MI_DoctoFiscal}) {
             QVERIFY2(!Oculta->isVisible(), qPrintable(Oculta->text()));
         }
         for (QAction* Visivel :
              {P.MI_Contribuinte, P.MI_Participante, P.MI_SoftHouse, P.MI_ProcAdmJud,
-              P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico, P.MI_ComercProdRural,
-              P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction(), P.MI_PracaDesportiva,
-              P.MI_ClubeDesportivo, P.MI_EspetaculoDesportivo, P.MI_Usuarios, P.FecharAplicao1,
-              P.Processar1}) {
+              P.MI_ReceitaBruta, P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico,
+              P.MI_ComercProdRural, P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction(),
+              P.MI_PracaDesportiva, P.MI_ClubeDesportivo, P.MI_EspetaculoDesportivo, P.MI_Usuarios,
+              P.FecharAplicao1, P.Processar1}) {
             QVERIFY2(Visivel->isVisible(), qPrintable(Visivel->text()));
         }
         // F10 takes the keyboard to the menu.
@@ -450,8 +450,8 @@ private slots:
         QTRY_VERIFY(Sobre.isNull());
     }
 
-    // The participant, process, product and sports-show registers open from their entries
-    // (products through the documents' submenu, venues, clubs and shows through theirs).
+    // The registers open from their entries (products through the documents' submenu, venues,
+    // clubs and shows through theirs).
     void cadastrosPeloMenu() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
@@ -460,9 +460,18 @@ private slots:
         const QList<QPair<QList<QAction*>, const char*>> Entradas = {
             {{P.MI_Cadastro->menuAction(), P.MI_Participante}, "TF_CadParticipante"},
             {{P.MI_Cadastro->menuAction(), P.MI_ProcAdmJud}, "TF_CadProcessoAdmJud"},
+            {{P.MI_Cadastro->menuAction(), P.MI_ReceitaBruta}, "TF_CadReceitaBruta"},
             {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico},
              "TF_CadProdutoServico"},
-             {P.MI_ReceitaBruta, P.MI_DoctoFiscal}) {
+            {{P.MI_Cadastro->menuAction(), P.MI_RecursosRecebidos}, "TF_CadRecusoCAB"},
+            {{P.MI_Cadastro->menuAction(), P.MI_ComercProdRural}, "TF_CadComercializacaoProdRural"},
+            {{P.MI_Cadastro->menuAction(), P.MI_Espetaculos->menuAction(), P.MI_PracaDesportiva},
+             "TF_CadPracaDesportiva"},
+            {{P.MI_Cadastro->menuAction(), P.MI_Espetaculos->menuAction(), P.MI_ClubeDesportivo},
+             "TF_CadClubeDesportivo"},
+            {{P.MI_Cadastro->menuAction(), P.MI_Espetaculos->menuAction(),
+              P.MI_EspetaculoDesportivo},
+             "TF_CadEspetaculoDesportivo"},
         };
         for (qsizetype i = 0; i < Entradas.size(); ++i) {
             QVERIFY(ClicarMenu(P.MM_Principal, Entradas.at(i).first));

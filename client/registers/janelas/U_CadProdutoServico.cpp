@@ -1,14 +1,12 @@
 #include "U_CadProdutoServico.h"
 
-#include "U_Banco.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
-#include "U_PesquisaGeral.h"
+#include "U_EditAtividade.h"
 #include "U_ProdutoServico.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,24 +39,11 @@ TF_CadProdutoServico::TF_CadProdutoServico(QWidget* Awoner) : TF_CadastroPadrao(
     E_Descricao->setMaxLength(200);
     DefinirCaixaTexto(E_Descricao, TCaixaTexto::Maiusculas);
 
-    auto* atividade = new QWidget(GB_ProdutoServico);
-    auto* la = new QHBoxLayout(atividade);
-    la->setContentsMargins(0, 0, 0, 0);
-    E_CodAtividade = new QLineEdit(atividade);
-    E_CodAtividade->setObjectName(QStringLiteral("E_CodAtividade"));
-    E_CodAtividade->setMaxLength(8);
-    E_CodAtividade->setMaximumWidth(110);
-    E_DesAtividade = new QLineEdit(atividade);
-    E_DesAtividade->setObjectName(QStringLiteral("E_DesAtividade"));
-    E_DesAtividade->setReadOnly(true);
-    E_DesAtividade->setFocusPolicy(Qt::NoFocus);
-    B_Pesquisar = new QPushButton(QStringLiteral("Pesquisar"), atividade);
-    B_Pesquisar->setObjectName(QStringLiteral("B_Pesquisar"));
-    // Enter on the button searches; from the code edit Enter stops here first.
-    B_Pesquisar->setAutoDefault(true);
-    la->addWidget(E_CodAtividade);
-    la->addWidget(E_DesAtividade, 1);
-    la->addWidget(B_Pesquisar);
+    ED_Atividade = new TEditAtividade(GB_ProdutoServico);
+    ED_Atividade->setObjectName(QStringLiteral("ED_Atividade"));
+    E_CodAtividade = ED_Atividade->E_CodAtividade;
+    E_DesAtividade = ED_Atividade->E_DesAtividade;
+    B_Pesquisar = ED_Atividade->B_Pesquisar;
 
     E_PercAliq = new TEditDecimal(3, 4, GB_ProdutoServico);
     E_PercAliq->setObjectName(QStringLiteral("E_PercAliq"));
@@ -70,7 +55,7 @@ TF_CadProdutoServico::TF_CadProdutoServico(QWidget* Awoner) : TF_CadastroPadrao(
     f->addRow(QStringLiteral("Código:"), E_Codigo);
     f->addRow(QStringLiteral("Tipo:"), LC_TIPO);
     f->addRow(QStringLiteral("Descrição:"), E_Descricao);
-    f->addRow(QStringLiteral("Atividade:"), atividade);
+    f->addRow(QStringLiteral("Atividade:"), ED_Atividade);
     f->addRow(QStringLiteral("% Alíquota:"), E_PercAliq);
     f->addRow(QStringLiteral("Tipo Serviço:"), LC_COD_TIPO_SERVICO);
     layout->addWidget(GB_ProdutoServico);
@@ -80,20 +65,14 @@ TF_CadProdutoServico::TF_CadProdutoServico(QWidget* Awoner) : TF_CadastroPadrao(
     l.Ligar(E_Codigo, QStringLiteral("ID_PRODUTO_SERVICO"));
     l.Ligar(LC_TIPO, QStringLiteral("TIPO"));
     l.Ligar(E_Descricao, QStringLiteral("DES_PRODUTO_SERVICO"));
-    l.Ligar(E_CodAtividade, QStringLiteral("COD_ATIVIDADE"));
+    ED_Atividade->Ligar(l, QStringLiteral("COD_ATIVIDADE"));
     l.Ligar(E_PercAliq, QStringLiteral("PERC_ALIQ"));
     l.Ligar(LC_COD_TIPO_SERVICO, QStringLiteral("COD_TIPO_SERVICO"));
 
     connect(LC_TIPO, &TComboLookup::Fechado, this,
             [this] { Dialogos::Protegido(this, [this] { TipoFechado(); }); });
-    connect(E_CodAtividade, &QLineEdit::editingFinished, this,
-            [this] { Dialogos::Protegido(this, [this] { AtividadeSaiu(); }); });
-    connect(B_Pesquisar, &QPushButton::clicked, this,
+    connect(ED_Atividade, &TEditAtividade::PesquisaPedida, this,
             [this] { Dialogos::Protegido(this, [this] { B_PesquisarClick(); }); });
-}
-
-QString TF_CadProdutoServico::TextoAtividadeInvalida() {
-    return QStringLiteral("CÓDIGO DE ATIVIDADE INVÁLIDO!");
 }
 
 void TF_CadProdutoServico::ConfigurarFormulario() {
@@ -120,8 +99,7 @@ void TF_CadProdutoServico::MontarDetalhes() {
     const bool linha = ds.Active() && ds.RecNo() >= 0;
     LC_COD_TIPO_SERVICO->setEnabled(linha &&
                                     Texto(ds.Value(QStringLiteral("TIPO"))) == QLatin1String("S"));
-    MostrarAtividade(linha ? DescricaoAtividade(Texto(ds.Value(QStringLiteral("COD_ATIVIDADE"))))
-                           : QString());
+    ED_Atividade->MostrarDaLinha();
 }
 
 void TF_CadProdutoServico::A_IncluirExecute() {
@@ -144,49 +122,12 @@ void TF_CadProdutoServico::TipoFechado() {
     DS_Manutencao().AtualizarControles();
 }
 
-QString TF_CadProdutoServico::DescricaoAtividade(const QString& Codigo) const {
-    if (Codigo.isEmpty()) {
-        return {};
-    }
-    const QVariant descricao =
-        Banco::Valor(Dados().OS_DBSERVER(),
-                     QStringLiteral("SELECT descricao   FROM tb_codigo_atividade  WHERE "
-                                    "cod_atividade = ?"),
-                     {Codigo});
-    return descricao.isNull() ? TextoAtividadeInvalida() : descricao.toString();
-}
-
-void TF_CadProdutoServico::MostrarAtividade(const QString& Descricao) {
-    E_DesAtividade->setText(Descricao);
-    // A long description is read from its start; the whole of it in the tip.
-    E_DesAtividade->setCursorPosition(0);
-    E_DesAtividade->setToolTip(Descricao);
-}
-
-void TF_CadProdutoServico::AtividadeSaiu() {
-    MostrarAtividade(DescricaoAtividade(E_CodAtividade->text().trimmed()));
-}
-
 void TF_CadProdutoServico::B_PesquisarClick() {
     TDataSet& ds = ODS_Manutencao();
-    const bool editando = ds.Active() && (ds.State() == TEstadoDataSet::dsInsert ||
-                                          ds.State() == TEstadoDataSet::dsEdit);
-    if (!editando) {
+    if (!ds.Active() || ds.RecNo() < 0) {
         return;
     }
-    const std::unique_ptr<TF_PesquisaGeral> pesquisa = TF_PesquisaGeral::Criar<TProdutoServico>(
-        this, QStringLiteral("Código Atividade"),
+    ED_Atividade->Pesquisar<TProdutoServico>(
+        QStringLiteral("Código Atividade"),
         TProdutoServico::SQLPesquisaCodigoAtividade(Texto(ds.Value(QStringLiteral("TIPO")))));
-    // Cancelling the search keeps the code the row had.
-    if (pesquisa->exec() != QDialog::Accepted) {
-        return;
-    }
-    TDataSet& resultado = pesquisa->ODS_ResultadoPesquisa();
-    if (!resultado.Active() || resultado.RecNo() < 0) {
-        return;
-    }
-    DefinirCampo(ds, QStringLiteral("COD_ATIVIDADE"),
-                 resultado.Value(QStringLiteral("COD_ATIVIDADE")));
-    MostrarAtividade(Texto(resultado.Value(QStringLiteral("DESCRICAO"))));
-    DS_Manutencao().AtualizarControles();
 }

@@ -6,6 +6,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TComboLookup;
+class TEditAtividade;
 class TEditDecimal;
 
 // The products and services the logged contributor invoices.
@@ -17,13 +18,12 @@ public:
     QLineEdit* E_Codigo = nullptr;
     TComboLookup* LC_TIPO = nullptr;
     QLineEdit* E_Descricao = nullptr;
+    TEditAtividade* ED_Atividade = nullptr;
     QLineEdit* E_CodAtividade = nullptr;
     QLineEdit* E_DesAtividade = nullptr;
     QPushButton* B_Pesquisar = nullptr;
     TEditDecimal* E_PercAliq = nullptr;
     TComboLookup* LC_COD_TIPO_SERVICO = nullptr;
-
-    static QString TextoAtividadeInvalida();
 
 public slots:
     void A_IncluirExecute() override;
@@ -40,8 +40,4 @@ protected:
 
 private:
     void TipoFechado();
-    void AtividadeSaiu();
-    void MostrarAtividade(const QString& Descricao);
-    // The description of the activity code; empty for no code.
-    QString DescricaoAtividade(const QString& Codigo) const;
 };

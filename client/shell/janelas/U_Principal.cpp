@@ -11,6 +11,7 @@
 #include "U_CadProcessar.h"
 #include "U_CadProcessoAdmJud.h"
 #include "U_CadProdutoServico.h"
+#include "U_CadReceitaBruta.h"
 #include "U_CadRecusoCAB.h"
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
@@ -224,7 +225,7 @@ void TF_Principal::CriarMenu() {
         {MI_SoftHouse, Fabrica<TF_CadSoftHouse>()},
         {MI_ProcAdmJud, Fabrica<TF_CadProcessoAdmJud>()},
         {MI_ComercProdRural, Fabrica<TF_CadComercializacaoProdRural>()},
-        {MI_ReceitaBruta, {}},
+        {MI_ReceitaBruta, Fabrica<TF_CadReceitaBruta>()},
         {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
         {MI_DoctoFiscal, {}},
         {MI_RecursosRecebidos, Fabrica<TF_CadRecusoCAB>()},
