@@ -110,6 +110,8 @@ public:
                                   Dados().DadosLogin().IDContribuinteLogado.toLongLong());
         ODS_Manutencao().SetValue(QStringLiteral("ID_PROC_ADM_JUD"),
                                   ObjetoNegocio().PegarProximoSequencial());
+        // The entity requires it and this form has no control for it.
+        ODS_Manutencao().SetValue(QStringLiteral("IND_AUT_ACAO_JUD"), 1);
     }
 
     friend class TF_CadastroPadrao;
