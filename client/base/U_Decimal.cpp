@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -35,6 +36,19 @@ TDecimal TDecimal::De(const QVariant& Valor) {
 TDecimal TDecimal::operator+(const TDecimal& Outro) const {
     TDecimal d;
     d.FMilionesimos = FMilionesimos + Outro.FMilionesimos;
+    return d;
+}
+
+TDecimal TDecimal::operator*(const TDecimal& Outro) const {
+    __extension__ using TLargo = __int128;
+    const TLargo produto = static_cast<TLargo>(FMilionesimos) * Outro.FMilionesimos;
+    const TLargo absoluto = produto < 0 ? -produto : produto;
+    const TLargo arredondado = (absoluto + Escala / 2) / Escala;
+    if (arredondado > std::numeric_limits<qint64>::max()) {
+        throw std::overflow_error("Valor decimal fora do limite.");
+    }
+    TDecimal d;
+    d.FMilionesimos = static_cast<qint64>(produto < 0 ? -arredondado : arredondado);
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "U_AcessoConta.h"
 #include "U_Alertas.h"
 #include "U_CadContribuinte.h"
+#include "U_CadDoctoFiscal.h"
 #include "U_CadParticipante.h"
 #include "U_CadProcessar.h"
 #include "U_CadProcessoAdmJud.h"
@@ -221,7 +222,7 @@ void TF_Principal::CriarMenu() {
         {MI_ComercProdRural, {}},
         {MI_ReceitaBruta, {}},
         {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
-        {MI_DoctoFiscal, {}},
+        {MI_DoctoFiscal, Fabrica<TF_CadDoctoFiscal>()},
         {MI_RecursosRecebidos, {}},
         {MI_PracaDesportiva, {}},
         {MI_ClubeDesportivo, {}},
