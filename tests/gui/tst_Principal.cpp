@@ -263,13 +263,13 @@ private slots:
                                        P.FecharAplicao1};
         QCOMPARE(P.MI_Cadastro->actions(), Ordem);
         // Entries whose window is not in this program yet are hidden.
-        for (QAction* Oculta : {P.MI_ComercProdRural, P.MI_ReceitaBruta, P.MI_DoctoFiscal,
-                                P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction()}) {
+        for (QAction* Oculta : {P.MI_ComercProdRural, P.MI_ReceitaBruta, P.MI_RecursosRecebidos,
+                                P.MI_Espetaculos->menuAction()}) {
             QVERIFY2(!Oculta->isVisible(), qPrintable(Oculta->text()));
         }
         for (QAction* Visivel : {P.MI_Contribuinte, P.MI_Participante, P.MI_SoftHouse,
                                  P.MI_ProcAdmJud, P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico,
-                                 P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
+                                 P.MI_DoctoFiscal, P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
             QVERIFY2(Visivel->isVisible(), qPrintable(Visivel->text()));
         }
         // F10 takes the keyboard to the menu.
@@ -448,8 +448,8 @@ private slots:
         QTRY_VERIFY(Sobre.isNull());
     }
 
-    // The participant, process and product registers open from their entries (products
-    // through the documents' submenu).
+    // The participant, process, product and document registers open from their entries
+    // (products and documents through the documents' submenu).
     void cadastrosPeloMenu() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
@@ -460,6 +460,8 @@ private slots:
             {{P.MI_Cadastro->menuAction(), P.MI_ProcAdmJud}, "TF_CadProcessoAdmJud"},
             {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico},
              "TF_CadProdutoServico"},
+            {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_DoctoFiscal},
+             "TF_CadDoctoFiscal"},
         };
         for (qsizetype i = 0; i < Entradas.size(); ++i) {
             QVERIFY(ClicarMenu(P.MM_Principal, Entradas.at(i).first));
