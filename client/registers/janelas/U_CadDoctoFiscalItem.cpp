@@ -32,6 +32,8 @@ TEditDecimal* NovoValor(QWidget* Pai, const char* Nome) {
 QLabel* Rotulo(const QString& Texto, QWidget* Pai) {
     auto* l = new QLabel(Texto, Pai);
     l->setWordWrap(true);
+    // Wide enough for most captions on one line, the amounts still beside them.
+    l->setMinimumWidth(480);
     return l;
 }
 
