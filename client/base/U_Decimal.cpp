@@ -57,6 +57,19 @@ TDecimal TDecimal::operator-(const TDecimal& Outro) const {
     return d;
 }
 
+TDecimal TDecimal::operator*(const TDecimal& Outro) const {
+    __extension__ using TLargo = __int128;
+    const TLargo produto = static_cast<TLargo>(FMilionesimos) * Outro.FMilionesimos;
+    const TLargo absoluto = produto < 0 ? -produto : produto;
+    const TLargo arredondado = (absoluto + Escala / 2) / Escala;
+    if (arredondado > std::numeric_limits<qint64>::max()) {
+        throw std::overflow_error("Valor decimal fora do limite.");
+    }
+    TDecimal d;
+    d.FMilionesimos = static_cast<qint64>(produto < 0 ? -arredondado : arredondado);
+    return d;
+}
+
 QString TDecimal::Texto(int Casas) const {
     qint64 divisor = 1;
     for (int i = Casas; i < 6; ++i) {

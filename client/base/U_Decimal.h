@@ -18,6 +18,10 @@ public:
     // Exact (a quantity times a price); a product beyond the range throws std::overflow_error.
     TDecimal operator*(qint64 Fator) const;
     TDecimal operator-(const TDecimal& Outro) const;
+    // The product, exact while it needs at most six decimal places (an amount times a rate);
+    // beyond that rounded half away from zero at the sixth. Throws std::overflow_error when it
+    // does not fit.
+    TDecimal operator*(const TDecimal& Outro) const;
     auto operator<=>(const TDecimal& Outro) const = default;
     // With Casas decimal places, rounded half away from zero.
     QString Texto(int Casas = 2) const;

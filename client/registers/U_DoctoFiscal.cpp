@@ -142,6 +142,40 @@ qint64 TDoctoFiscalItem::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_DOCTO_FISCAL_DET"));
 }
 
+namespace {
+
+// An amount computed for a column: at the column's scale, as the column keeps it.
+QString ParaColuna(const TDecimal& Valor, const char* Coluna) {
+    const TColuna* c = ProcurarColuna(CamposItem, QString::fromLatin1(Coluna));
+    return Valor.Texto(c != nullptr && c->Escala() >= 0 ? c->Escala() : 2);
+}
+
+TDecimal Taxa(const char* Texto) {
+    return TDecimal::De(QString::fromLatin1(Texto));
+}
+
+} // namespace
+
+std::optional<QString> TDoctoFiscalItem::Retencao(const QVariant& Base, int IndicativoCPRB) {
+    const char* taxa = nullptr;
+    if (IndicativoCPRB == 0) {
+        taxa = "0.11";
+    } else if (IndicativoCPRB == 1) {
+        taxa = "0.035";
+    } else {
+        return std::nullopt;
+    }
+    return ParaColuna(TDecimal::De(Base) * Taxa(taxa), "VLR_RETENCAO");
+}
+
+QString TDoctoFiscalItem::Adicional(const QVariant& Servicos15, const QVariant& Servicos20,
+                                    const QVariant& Servicos25) {
+    return ParaColuna(TDecimal::De(Servicos15) * Taxa("0.04") +
+                          TDecimal::De(Servicos20) * Taxa("0.03") +
+                          TDecimal::De(Servicos25) * Taxa("0.02"),
+                      "VLR_ADICIONAL");
+}
+
 TDoctoFiscalProc::TDoctoFiscalProc(TDM_Dados& ConexaoServidor)
     : TVinculoProcesso(
           ConexaoServidor, QStringLiteral("TB_DOCTO_FISCAL_PROC"), CamposProc,

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <optional>
+#include <tuple>
+
 namespace {
 
 using DoctoFiscalTeste = RegistroTeste;
@@ -146,6 +149,52 @@ TEST(Decimal, leitura_soma_comparacao_e_texto) {
     for (const char* ruim : {"1,5", "abc", "1.2.3", "-", "1e5", "1234567890123.00"}) {
         EXPECT_THROW(TDecimal::De(QString::fromLatin1(ruim)), std::invalid_argument) << ruim;
     }
+}
+
+// Products of an amount and a rate are exact; only beyond the sixth place are they rounded.
+TEST(Decimal, produto) {
+    for (const auto& [a, b, produto] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"1000.00", "0.11", "110.000000"},
+             {"0.05", "0.035", "0.001750"},
+             {"999999999999.99", "0.11", "109999999999.998900"},
+             {"-10.05", "0.11", "-1.105500"},
+             {"0.000001", "0.5", "0.000001"}, // 0.0000005: half away from zero
+             {"-0.000001", "0.5", "-0.000001"},
+             {"0.000001", "0.4", "0.000000"},
+             {"", "0.04", "0.000000"}}) {
+        EXPECT_EQ(
+            (TDecimal::De(QString::fromLatin1(a)) * TDecimal::De(QString::fromLatin1(b))).Texto(6),
+            QString::fromLatin1(produto))
+            << a << " x " << b;
+    }
+    EXPECT_THROW(TDecimal::De(QStringLiteral("999999999999")) *
+                     TDecimal::De(QStringLiteral("999999999999")),
+                 std::overflow_error);
+}
+
+// The item window's retention and additional: kept at the column's two places, half up.
+TEST(DoctoFiscalItem, retencao_e_adicional) {
+    for (const auto& [base, indicativo, retencao] :
+         std::vector<std::tuple<const char*, int, const char*>>{{"1000.00", 0, "110.00"},
+                                                                {"1000.00", 1, "35.00"},
+                                                                {"0.05", 1, "0.00"},
+                                                                {"0.15", 1, "0.01"},
+                                                                {"10.05", 0, "1.11"},
+                                                                {"", 0, "0.00"}}) {
+        EXPECT_EQ(TDoctoFiscalItem::Retencao(QString::fromLatin1(base), indicativo),
+                  std::optional<QString>(QString::fromLatin1(retencao)))
+            << base << " " << indicativo;
+    }
+    EXPECT_EQ(TDoctoFiscalItem::Retencao(QStringLiteral("1000.00"), 2), std::nullopt);
+    EXPECT_EQ(TDoctoFiscalItem::Adicional(QStringLiteral("100"), QStringLiteral("100"),
+                                          QStringLiteral("100")),
+              QStringLiteral("9.00"));
+    EXPECT_EQ(TDoctoFiscalItem::Adicional(QStringLiteral("0.13"), QStringLiteral("0.10"),
+                                          QStringLiteral("0.25")),
+              QStringLiteral("0.01"));
+    EXPECT_EQ(TDoctoFiscalItem::Adicional(QVariant(), QVariant(), QVariant()),
+              QStringLiteral("0.00"));
 }
 
 } // namespace

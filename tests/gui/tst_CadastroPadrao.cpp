@@ -727,6 +727,22 @@ private slots:
         QCOMPARE(gravar, QStringLiteral("Confirmar Exclusão"));
         QVERIFY(tudoBloqueado);
         QCOMPARE(frame->ODS_DadosFilho().RecordCount(), filhos);
+        // What the exclusion dialog locked is free again: the next inclusion fills the new
+        // child's key from the master (instead of an error box).
+        QVariant chaveNova;
+        GuiTeste::AoAbrirModal(QStringLiteral("suspensao-inclusao-apos-exclusao"), [&](QWidget* J) {
+            auto* D = dynamic_cast<TF_CadInfoSuspTeste*>(J);
+            if (D == nullptr) {
+                J->close();
+                return;
+            }
+            chaveNova = D->DataSetManutencao()->Value(QStringLiteral("ID_PROC_ADM_JUD"));
+            QTest::keyClick(D, Qt::Key_Escape);
+        });
+        QTest::mouseClick(frame->B_IncluirFilho, Qt::LeftButton);
+        QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(chaveNova.toLongLong(), id);
+        QCOMPARE(frame->ODS_DadosFilho().RecordCount(), filhos);
         Clicar(F, F->A_Cancelar);
         QCOMPARE(Banco
                      ->Valor(QStringLiteral("SELECT count(*) FROM tb_info_susp WHERE "

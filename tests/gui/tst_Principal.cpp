@@ -262,16 +262,13 @@ private slots:
                                        P.MI_Separador2,
                                        P.FecharAplicao1};
         QCOMPARE(P.MI_Cadastro->actions(), Ordem);
-        // Entries whose window is not in this program yet are hidden.
-        for (QAction* Oculta : {P.MI_DoctoFiscal}) {
-            QVERIFY2(!Oculta->isVisible(), qPrintable(Oculta->text()));
-        }
+        // Every entry has its window: none is hidden.
         for (QAction* Visivel :
              {P.MI_Contribuinte, P.MI_Participante, P.MI_SoftHouse, P.MI_ProcAdmJud,
               P.MI_ReceitaBruta, P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico,
-              P.MI_ComercProdRural, P.MI_RecursosRecebidos, P.MI_Espetaculos->menuAction(),
-              P.MI_PracaDesportiva, P.MI_ClubeDesportivo, P.MI_EspetaculoDesportivo, P.MI_Usuarios,
-              P.FecharAplicao1, P.Processar1}) {
+              P.MI_DoctoFiscal, P.MI_ComercProdRural, P.MI_RecursosRecebidos,
+              P.MI_Espetaculos->menuAction(), P.MI_PracaDesportiva, P.MI_ClubeDesportivo,
+              P.MI_EspetaculoDesportivo, P.MI_Usuarios, P.FecharAplicao1, P.Processar1}) {
             QVERIFY2(Visivel->isVisible(), qPrintable(Visivel->text()));
         }
         // F10 takes the keyboard to the menu.
@@ -450,8 +447,8 @@ private slots:
         QTRY_VERIFY(Sobre.isNull());
     }
 
-    // The registers open from their entries (products through the documents' submenu, venues,
-    // clubs and shows through theirs).
+    // Every register opens from its entry (products and documents through the documents'
+    // submenu, venues, clubs and shows through theirs).
     void cadastrosPeloMenu() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
@@ -463,6 +460,8 @@ private slots:
             {{P.MI_Cadastro->menuAction(), P.MI_ReceitaBruta}, "TF_CadReceitaBruta"},
             {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_ProdutoServico},
              "TF_CadProdutoServico"},
+            {{P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_DoctoFiscal},
+             "TF_CadDoctoFiscal"},
             {{P.MI_Cadastro->menuAction(), P.MI_RecursosRecebidos}, "TF_CadRecusoCAB"},
             {{P.MI_Cadastro->menuAction(), P.MI_ComercProdRural}, "TF_CadComercializacaoProdRural"},
             {{P.MI_Cadastro->menuAction(), P.MI_Espetaculos->menuAction(), P.MI_PracaDesportiva},

@@ -288,13 +288,16 @@ void TFRM_Filhos::B_ExcluirFilhoClick() {
 
 void TFRM_Filhos::AbrirFormularioFilho(TTipoOperacao pTipoOperacao) {
     TDataSet& ds = *FODS_DadosFilho;
-    // Whatever happens in the dialog, the row does not stay half-edited in the cache.
+    // Whatever happens in the dialog, the row does not stay half-edited in the cache, and the
+    // fields it locked (all of them for an exclusion, the key for an alteration) are free again
+    // for the next inclusion, which fills the key before its dialog opens.
     struct TDesfazPendente {
         TDataSet& DataSet;
         ~TDesfazPendente() {
             if (DataSet.Active() && DataSet.State() != TEstadoDataSet::dsBrowse) {
                 DataSet.Cancel();
             }
+            DefinirSomenteLeitura(DataSet, false);
         }
     } desfaz{ds};
     if (!FClasseFormularioFilho) {

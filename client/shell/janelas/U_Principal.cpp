@@ -5,6 +5,7 @@
 #include "U_CadClubeDesportivo.h"
 #include "U_CadComercializacaoProdRural.h"
 #include "U_CadContribuinte.h"
+#include "U_CadDoctoFiscal.h"
 #include "U_CadEspetaculoDesportivo.h"
 #include "U_CadParticipante.h"
 #include "U_CadPracaDesportiva.h"
@@ -227,7 +228,7 @@ void TF_Principal::CriarMenu() {
         {MI_ComercProdRural, Fabrica<TF_CadComercializacaoProdRural>()},
         {MI_ReceitaBruta, Fabrica<TF_CadReceitaBruta>()},
         {MI_ProdutoServico, Fabrica<TF_CadProdutoServico>()},
-        {MI_DoctoFiscal, {}},
+        {MI_DoctoFiscal, Fabrica<TF_CadDoctoFiscal>()},
         {MI_RecursosRecebidos, Fabrica<TF_CadRecusoCAB>()},
         {MI_PracaDesportiva, Fabrica<TF_CadPracaDesportiva>()},
         {MI_ClubeDesportivo, Fabrica<TF_CadClubeDesportivo>()},
