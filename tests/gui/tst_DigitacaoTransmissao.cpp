@@ -4,6 +4,9 @@
 
 #include "U_Alertas.h"
 #include "U_CadClubeDesportivo.h"
+#include "U_CadDoctoFiscal.h"
+#include "U_CadDoctoFiscalItem.h"
+#include "U_CadDoctoFiscalProc.h"
 #include "U_CadEspetaculoDesportivo.h"
 #include "U_CadEspetaculoDesportivoProc.h"
 #include "U_CadInfoSuspensao.h"
@@ -56,6 +59,12 @@ void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
     QTabBar* Barra = Abas->tabBar();
     QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
     QCOMPARE(Abas->currentWidget(), Pagina);
+}
+
+// Types into an amount and leaves it with Enter, as what leaving computes must run.
+void DigitarValor(QLineEdit* Edit, const QString& Texto) {
+    Digitar(Edit, Texto);
+    QTest::keyClick(Edit, Qt::Key_Return);
 }
 
 void Gravar(TF_CadastroPadrao* F) {
@@ -237,22 +246,122 @@ private slots:
         FBanco.reset();
     }
 
-    void processoTransmitido() {
+    // A process with a suspension, a provider or taker, a service and a document with two items
+    // (one linked to the process, one with special-condition services) typed through the
+    // windows only, then one click of "Sincronizar": the process and the document's event are
+    // accepted with what was typed and what the windows worked out (the demonstration
+    // contributor retains 3.5 %).
+    void documentoTransmitido_data() {
+        QTest::addColumn<QString>("Tipo");
+        QTest::addColumn<int>("Evento");
+        QTest::addColumn<QString>("Contraparte");
+        QTest::newRow("tomado (R-2010)")
+            << QStringLiteral("T") << 2010 << QStringLiteral("cnpjPrestador");
+        QTest::newRow("prestado (R-2020)")
+            << QStringLiteral("P") << 2020 << QStringLiteral("nrInscTomador");
+    }
+    void documentoTransmitido() {
+        QFETCH(QString, Tipo);
+        QFETCH(int, Evento);
+        QFETCH(QString, Contraparte);
         QTemporaryDir Dados;
         GuiTeste::TSandbox Sandbox({QStringLiteral("--dados"), Dados.path()});
         QVERIFY(!Sandbox.Url().isEmpty());
 
         qint64 Processo = 0;
+        qint64 Participante = 0;
+        qint64 Servico = 0;
         DigitarProcesso(QStringLiteral("10880723457201966"), Processo);
+        DigitarParticipante(QStringLiteral("11222333000181"), QStringLiteral("Servicos digitados"),
+                            Participante);
+        DigitarServico(QStringLiteral("Manutencao digitada"), Servico);
         QVERIFY(!QTest::currentTestFailed());
+        const qint64 Suspensao =
+            FBanco
+                ->Valor(QStringLiteral("SELECT id_info_susp FROM tb_info_susp WHERE "
+                                       "id_contacloud = ? AND id_proc_adm_jud = ?"),
+                        {Conta(), Processo})
+                .toLongLong();
+
+        TJanela<TF_CadDoctoFiscal> F;
+        Clicar(F.F, F->A_Incluir);
+        Escolher(F->LC_Estabelecimento, Contribuinte());
+        Escolher(F->LC_Participante, Participante);
+        Digitar(F->E_Numero, QStringLiteral("5001"));
+        Digitar(F->E_Serie, QStringLiteral("1"));
+        Escolher(F->LC_TipoTomadoPrestado, Tipo);
+        const QDate Emissao = QDate::currentDate();
+        Digitar(F->E_Emissao, Emissao.toString(QStringLiteral("ddMMyyyy")));
+        const auto Item = [&](const QString& Base, const QString& Servicos15, bool Vinculo) {
+            SelecionarAba(F->PC_Dados, F->TS_Itens);
+            GuiTeste::AoAbrirModal(QStringLiteral("item"), [&](QWidget* J) {
+                auto* D = qobject_cast<TF_CadDoctoFiscalItem*>(J);
+                QVERIFY(D != nullptr);
+                Escolher(D->LC_ProdutoServico, Servico);
+                DigitarValor(D->E_VlrItem, Base);
+                if (!Servicos15.isEmpty()) {
+                    DigitarValor(D->E_VlrServ15, Servicos15);
+                }
+                if (Vinculo) {
+                    SelecionarAba(D->PC_Dados, D->TS_Processos);
+                    GuiTeste::AoAbrirModal(QStringLiteral("vinculo"), [&](QWidget* V) {
+                        auto* P = qobject_cast<TF_CadDoctoFiscalProc*>(V);
+                        QVERIFY(P != nullptr);
+                        Escolher(P->LC_Processo, Processo);
+                        Escolher(P->LC_Suspensao, Suspensao);
+                        Digitar(P->E_VlrRetencao, QStringLiteral("10,00"));
+                        ClicarDialogo(P, P->A_Gravar);
+                    });
+                    QTest::mouseClick(D->FRM_Processos->B_IncluirFilho, Qt::LeftButton);
+                    QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+                }
+                ClicarDialogo(D, D->A_Gravar);
+            });
+            QTest::mouseClick(F->FRM_Itens->B_IncluirFilho, Qt::LeftButton);
+            QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+        };
+        Item(QStringLiteral("1000,00"), QString(), true);
+        Item(QStringLiteral("500,00"), QStringLiteral("100,00"), false);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(F->E_VlrBruto->text(), QStringLiteral("1500,00"));
+        GuiTeste::Fotografar(F.F, QStringLiteral("documento-") + Tipo);
+        Gravar(F.F);
+        QVERIFY(!QTest::currentTestFailed());
+
         Sincronizar();
 
         const QStringList R1070 = Linha(1070, QStringLiteral("id_registro = ?"), {Processo});
         QVERIFY2(R1070.value(0) == QStringLiteral("PROCESSADO"), qPrintable(Historia()));
         QVERIFY(!R1070.value(1).isEmpty());
-        const QString Xml = XmlAceito(Dados.path(), R1070.value(2));
-        QCOMPARE(Elemento(Xml, QStringLiteral("nrProc")), QStringLiteral("10880723457201966"));
-        QCOMPARE(Elemento(Xml, QStringLiteral("indSusp")), QStringLiteral("01"));
+        const QString Xml1070 = XmlAceito(Dados.path(), R1070.value(2));
+        QCOMPARE(Elemento(Xml1070, QStringLiteral("nrProc")), QStringLiteral("10880723457201966"));
+        QCOMPARE(Elemento(Xml1070, QStringLiteral("indSusp")), QStringLiteral("01"));
+        QCOMPARE(Elemento(Xml1070, QStringLiteral("codSusp")), QString::number(Suspensao));
+
+        const QStringList Documento = Linha(Evento, QStringLiteral("nr_insc_contraparte = ?"),
+                                            {QStringLiteral("11222333000181")});
+        QVERIFY2(Documento.value(0) == QStringLiteral("PROCESSADO"), qPrintable(Historia()));
+        QVERIFY(!Documento.value(1).isEmpty());
+        const QString Xml = XmlAceito(Dados.path(), Documento.value(2));
+        QVERIFY(!Xml.isEmpty());
+        const QList<std::pair<QString, QString>> Esperados = {
+            {Contraparte, QStringLiteral("11222333000181")},
+            {QStringLiteral("numDocto"), QStringLiteral("5001")},
+            {QStringLiteral("dtEmissaoNF"), Emissao.toString(Qt::ISODate)},
+            {QStringLiteral("vlrBruto"), QStringLiteral("1500,00")},
+            {QStringLiteral("vlrTotalBruto"), QStringLiteral("1500,00")},
+            {QStringLiteral("vlrTotalBaseRet"), QStringLiteral("1500,00")},
+            {QStringLiteral("vlrTotalRetPrinc"), QStringLiteral("52,50")},
+            {QStringLiteral("vlrTotalRetAdic"), QStringLiteral("4,00")},
+            {QStringLiteral("vlrTotalNRetPrinc"), QStringLiteral("10,00")},
+            {QStringLiteral("codSuspPrinc"), QString::number(Suspensao)},
+            {QStringLiteral("valorPrinc"), QStringLiteral("10,00")},
+        };
+        for (const auto& [Nome, Valor] : Esperados) {
+            QVERIFY2(Elemento(Xml, Nome) == Valor,
+                     qPrintable(Nome + QStringLiteral(": ") + Elemento(Xml, Nome) +
+                                QStringLiteral("\n") + Xml));
+        }
     }
 
     // A match typed through the venue, club and show windows, with two ticket batches (the
