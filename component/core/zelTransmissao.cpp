@@ -17,6 +17,19 @@ namespace zel {
 
 namespace {
 
+// An address as a user may read it: no credentials, query or fragment.
+std::string EnderecoVisivel(const std::string& url) {
+    std::string r = url.substr(0, url.find_first_of("?#"));
+    const auto esquema = r.find("://");
+    const auto inicio = esquema == std::string::npos ? 0 : esquema + 3;
+    const auto fimHost = r.find('/', inicio);
+    if (const auto arroba = r.rfind('@', fimHost);
+        arroba != std::string::npos && arroba >= inicio) {
+        r.erase(inicio, arroba + 1 - inicio);
+    }
+    return r;
+}
+
 // The host of an address such as "https://host:porta/caminho" or "[::1]:porta".
 std::string Host(const std::string& url) {
     std::string resto = url;
@@ -152,6 +165,14 @@ std::string RequisitarServico(const TzelConexaoServico& conexao, const std::stri
         if (!Loopback(comProxy ? conexao.ProxyServidor : Host(aUrl)) && SemRede()) {
             mensagem = "Verifique a conexão com a internet/proxy.";
         }
+        // Where it failed and what to look at, so the user can tell a wrong address from a
+        // network down.
+        mensagem += (mensagem.ends_with('.') ? " " : ". ") + std::string("Endereço: ") +
+                    EnderecoVisivel(aUrl);
+        if (comProxy) {
+            mensagem += " (pelo proxy " + r.Proxy + ")";
+        }
+        mensagem += ". Verifique a rede, o proxy e o endereço do serviço configurado.";
         if (e.NaoAlcancado) {
             throw EzelSemConexao(mensagem);
         }

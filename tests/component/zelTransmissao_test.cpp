@@ -219,19 +219,40 @@ TEST_F(Transmissao, FalhasDeConexaoEDeProxy) {
     zelPtr<IzelReinfRetEnviarLoteEventos> r;
     // Refused: the request never left, and the caller is told so apart from other failures.
     EXPECT_EQ(f->EnviarLoteEventos("<evento/>", r.Receber()), zelSemConexao);
-    EXPECT_EQ(teste::Erro(f.get()),
-              "Erro ao enviar lote de eventos: Falha ao se comunicar com servidor");
+    // Where it failed and what to check; never the credentials an address may carry.
+    const std::string Onde = "http://" + fechada.Endereco();
+    const std::string Conferir = ". Verifique a rede, o proxy e o endereço do serviço configurado.";
+    const std::string Enviar = teste::Erro(f.get());
+    EXPECT_EQ(Enviar.rfind("Erro ao enviar lote de eventos: Falha ao se comunicar com servidor. "
+                           "Endereço: " +
+                               Onde + "/",
+                           0),
+              0u)
+        << Enviar;
+    EXPECT_TRUE(Enviar.ends_with(Conferir)) << Enviar;
     IzelTexto* lista = nullptr;
+    ASSERT_EQ(f->SetEnderecoServico(("http://fulano:segredo@" + fechada.Endereco()).c_str()),
+              zelOk);
     EXPECT_EQ(f->ListarVersaoManual(";", &lista), zelSemConexao);
-    EXPECT_EQ(teste::Erro(f.get()), "Falha ao se comunicar com servidor") << "no prefix";
+    const std::string Listar = teste::Erro(f.get());
+    EXPECT_EQ(Listar.rfind("Falha ao se comunicar com servidor. Endereço: " + Onde + "/", 0), 0u)
+        << "no prefix: " << Listar;
+    EXPECT_EQ(Listar.find("segredo"), std::string::npos) << Listar;
+    EXPECT_EQ(Listar.find('?'), std::string::npos) << Listar;
 
     // A proxy that refuses: the proxy is blamed, even though the service is up.
     ASSERT_EQ(f->SetEnderecoServico(Servico.Url().c_str()), zelOk);
     ASSERT_EQ(f->SetProxyServidor(fechada.Endereco().c_str()), zelOk);
     zelPtr<IzelReinfRetConsultarLote> c;
     EXPECT_EQ(f->ConsultarEventoPorRecibo("1-2", c.Receber()), zelSemConexao);
-    EXPECT_EQ(teste::Erro(f.get()), "Erro ao consultar lote com o número do recibo: Verifique as "
-                                    "configurações de proxy.");
+    const std::string Proxy = teste::Erro(f.get());
+    EXPECT_EQ(Proxy.rfind("Erro ao consultar lote com o número do recibo: Verifique as "
+                          "configurações de proxy. Endereço: " +
+                              Servico.Url(),
+                          0),
+              0u)
+        << Proxy;
+    EXPECT_NE(Proxy.find("(pelo proxy " + fechada.Endereco() + ")"), std::string::npos) << Proxy;
     EXPECT_TRUE(Servico.Recebidos().empty());
 }
 
