@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -277,8 +278,11 @@ private slots:
             if (!J->Processando()) {
                 return;
             }
+            // Cancelar is free during the pause only (it cuts the pause short).
+            auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
+            const bool NaPausa = Barra->maximum() == 300;
             const bool Travado = !J.Acao(QStringLiteral("Sincronizar"))->isEnabled() &&
-                                 !J.Acao(QStringLiteral("Cancelar"))->isEnabled() &&
+                                 J.Acao(QStringLiteral("Cancelar"))->isEnabled() == NaPausa &&
                                  !J.Acao(QStringLiteral("Descartar"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("Reenviar"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("FecharEscrituracao"))->isEnabled() &&
@@ -290,7 +294,6 @@ private slots:
                                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             VistoOcupado = VistoOcupado || Travado;
             VistoLiberado = VistoLiberado || !Travado;
-            auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
             if (Barra->maximum() == 300 && Barra->value() > 0 && Barra->value() <= 300) {
                 VistaContagem = true;
                 GuiTeste::Fotografar(J.get(), QStringLiteral("aguarde"));
@@ -760,6 +763,59 @@ private slots:
         QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
         QVERIFY(J.Acao(QStringLiteral("Descartar"))->isEnabled());
         QVERIFY(!J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible());
+    }
+
+    // The pause between the two runs waits for answers only: Cancelar cuts it short and the
+    // rows sent stay as they are, the next pass queries them and, with nothing left to wait
+    // for, does not pause at all.
+    void pausaSoComRetornoPendente() {
+        qputenv("VARELO_PAUSA_MS", "600000");
+        const auto Restaurar = qScopeGuard([] { qputenv("VARELO_PAUSA_MS", "300"); });
+        GuiTeste::TSandbox Sandbox;
+        QVERIFY(!Sandbox.Url().isEmpty());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        const auto Contar = [&Banco](const QString& Status) {
+            return Banco
+                .Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                      "flg_status = ?"),
+                       {Status})
+                .toInt();
+        };
+        const auto Aguardando = [&Contar] {
+            return Contar(QStringLiteral("ENVIADO")) + Contar(QStringLiteral("EMPROCESSAMENTO"));
+        };
+        QVERIFY(Contar(QStringLiteral("PENDENTE")) > 0);
+
+        bool NaPausa = false;
+        QTimer Sonda;
+        Sonda.setInterval(5);
+        connect(&Sonda, &QTimer::timeout, this, [&] {
+            auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
+            if (J->Processando() && Barra->maximum() == 600000 && Barra->value() > 0) {
+                NaPausa = true;
+                QVERIFY(J.Acao(QStringLiteral("Cancelar"))->isEnabled());
+                GuiTeste::Fotografar(J.get(), QStringLiteral("pausa"));
+                J.Clicar(QStringLiteral("Cancelar"));
+            }
+        });
+        Sonda.start();
+        J.Clicar(QStringLiteral("Sincronizar"));
+        QVERIFY(NaPausa);
+        QVERIFY(!J->Processando());
+        QVERIFY(J->isVisible()); // Cancelar stopped the pause, not the window
+        QVERIFY(J.Acao(QStringLiteral("Cancelar"))->isEnabled());
+        const int Enviados = Aguardando();
+        QVERIFY(Enviados > 0);
+        const int Processados = Contar(QStringLiteral("PROCESSADO"));
+
+        NaPausa = false;
+        J.Clicar(QStringLiteral("Sincronizar"));
+        Sonda.stop();
+        QVERIFY(!NaPausa);
+        QCOMPARE(Aguardando(), 0);
+        QCOMPARE(Contar(QStringLiteral("PROCESSADO")), Processados + Enviados);
     }
 
     // "Ajuda" opens the help page; "Cancelar" closes the window and its frame.

@@ -1,6 +1,7 @@
 #include "U_CadProcessar.h"
 
 #include "U_AlteraFlgIncAlt.h"
+#include "U_Banco.h"
 #include "U_ClasseNegocio.h"
 #include "U_Configuracao.h"
 #include "U_ControlesDados.h"
@@ -554,9 +555,9 @@ void TF_CadProcessar::Operacao(const std::function<void()>& Acao) {
     });
 }
 
-void TF_CadProcessar::Aguardar(int Ms) {
+bool TF_CadProcessar::Aguardar(int Ms) {
     if (Ms <= 0) {
-        return;
+        return true;
     }
     FProgresso->setRange(0, Ms);
     FProgresso->setValue(Ms);
@@ -581,10 +582,27 @@ void TF_CadProcessar::Aguardar(int Ms) {
     Decorrido.start();
     Passo.start();
     QTimer::singleShot(Ms, &Laco, &QEventLoop::quit);
+    // Cancelar stops the wait only: what was sent stays as it is for the next pass to query.
+    FEspera = &Laco;
+    FEsperaInterrompida = false;
+    A_Cancelar->setEnabled(true);
     Laco.exec();
+    A_Cancelar->setEnabled(false);
+    FEspera = nullptr;
     Passo.stop();
     FProgresso->setRange(0, 0);
     FProgresso->setTextVisible(false);
+    return !FEsperaInterrompida;
+}
+
+bool TF_CadProcessar::AguardandoRetorno() const {
+    const TDadosLogin& Login = FDados.DadosLogin();
+    return Banco::Valor(FDados.OS_DBSERVER(),
+                        QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                       "id_contacloud = ? AND id_contribuinte = ? AND "
+                                       "flg_status IN ('ENVIADO', 'EMPROCESSAMENTO')"),
+                        {Login.IDContaCloud.toLongLong(), Login.IDContribuinteLogado.toLongLong()})
+               .toLongLong() > 0;
 }
 
 bool TF_CadProcessar::Permitido(const QString& Flag, const QString& Mensagem) {
@@ -604,8 +622,11 @@ void TF_CadProcessar::Sincronizar() {
     }
     Operacao([this] {
         FReinfProcessar->Processar();
-        Aguardar(PausaMs());
-        FReinfProcessar->Processar();
+        // The pause gives the service time to process what was sent; with nothing awaiting
+        // its answer there is nothing to wait for.
+        if (AguardandoRetorno() && Aguardar(PausaMs())) {
+            FReinfProcessar->Processar();
+        }
         ListarLog();
         FPaginas->tabBar()->hide();
     });
@@ -708,6 +729,11 @@ void TF_CadProcessar::ExcluirEvento() {
 }
 
 void TF_CadProcessar::Cancelar() {
+    if (FEspera != nullptr) {
+        FEsperaInterrompida = true;
+        FEspera->quit();
+        return;
+    }
     if (FProcessando) {
         return;
     }

@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -61,7 +62,10 @@ private:
     void IniciarProcessamento();
     void FinalizarProcessamento();
     // Waits Ms milliseconds with the window painting; the bar counts the wait down.
-    void Aguardar(int Ms);
+    // False when Cancelar cut the wait short.
+    bool Aguardar(int Ms);
+    // Rows sent whose batch has not been answered yet.
+    bool AguardandoRetorno() const;
     bool Permitido(const QString& Flag, const QString& Mensagem);
     // Runs Acao as one busy operation; an exception ends it and is shown.
     void Operacao(const std::function<void()>& Acao);
@@ -82,6 +86,8 @@ private:
     std::unique_ptr<TDataSet> FODS_Dados;
     std::unique_ptr<TDataSet> FODS_Eventos;
     bool FProcessando = false;
+    QEventLoop* FEspera = nullptr; // the pause between the two runs, while it lasts
+    bool FEsperaInterrompida = false;
 
     QLabel* FTitulo = nullptr;
     QTabWidget* FPaginas = nullptr;
