@@ -101,6 +101,25 @@ QMap<QString, bool> TOperacoesEscrituracao::EventosDoPeriodo(const QDate& Period
     return Marcados;
 }
 
+QDate TOperacoesEscrituracao::UltimoPeriodoAberto() const {
+    const TDadosLogin& Login = FConexao.DadosLogin();
+    const QVariant Periodo = Banco::Valor(
+        FConexao.OS_DBSERVER(),
+        QStringLiteral("select max(l.dta_apuracao_doc) from tb_log_integracao l "
+                       " where l.id_contacloud = ? and l.id_contribuinte = ? "
+                       "   and l.tipo_id_registro in (2010, 2020, 2030, 2040, 2050, 2060) "
+                       "   and l.flg_status <> 'DESCARTADO' "
+                       "   and not exists (select 1 from tb_log_integracao f "
+                       "                    where f.id_contacloud = l.id_contacloud "
+                       "                      and f.id_contribuinte = l.id_contribuinte "
+                       "                      and f.tipo_id_registro = 2099 "
+                       "                      and f.dta_apuracao_doc = l.dta_apuracao_doc "
+                       "                      and f.flg_status not in ('DESCARTADO', 'ERRO') "
+                       "                      and f.id_log > l.id_log)"),
+        {Login.IDContaCloud.toLongLong(), Login.IDContribuinteLogado.toLongLong()});
+    return Periodo.toDate();
+}
+
 qint64 TOperacoesEscrituracao::Inserir(int TipoIdRegistro, const QDate& Periodo,
                                        const QVariantMap& Extras) const {
     // Every one of these events requires its period: without one it could never be accepted.

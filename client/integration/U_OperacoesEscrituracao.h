@@ -18,6 +18,9 @@ public:
     // The closing's ticks for the month of Periodo: "R-2010" ... "R-2060", each true when the
     // month has register data of that event.
     QMap<QString, bool> EventosDoPeriodo(const QDate& Periodo) const;
+    // The latest month with periodic events not followed by a closing of that month (one the
+    // authority did not refuse); invalid when there is none.
+    QDate UltimoPeriodoAberto() const;
 
     // The R-2099 row, with the ticks of the month; returns its id_log.
     qint64 FecharEscrituracao(const QDate& Periodo) const;

@@ -604,6 +604,60 @@ private slots:
         QCOMPARE(Banco.Valor(Contar2098).toInt(), Antes2098);
     }
 
+    // The exclusion proposes the selected accepted event; the closing proposes the latest
+    // month whose events no closing followed (one the authority refused does not count).
+    void dialogosPropoemOQueSeEspera() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        const qint64 Id2010 = IdLogDoTipo(Banco, 2010);
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET dta_apuracao_doc = ? WHERE "
+                                  "tipo_id_registro BETWEEN 2010 AND 2060"),
+                   {QDate(2019, 3, 1)});
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
+                                  "num_recibo = '1-00-2010-0001-0000042', dta_apuracao_doc = ? "
+                                  "WHERE id_log = ?"),
+                   {QDate(2019, 5, 1), Id2010});
+        TJanela J(Banco);
+        QTest::mouseClick(J.Filtro(QStringLiteral("Processados")), Qt::LeftButton);
+        J.Selecionar(Id2010);
+        QStringList Exclusao;
+        GuiTeste::AoAbrirModal(QStringLiteral("exclusao-proposta"), [&](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            Exclusao << Modal->findChild<QComboBox*>(QStringLiteral("CB_TipoEvento"))->currentText()
+                     << Modal->findChild<QLineEdit*>(QStringLiteral("E_NumEventoAnterior"))->text()
+                     << Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao"))->text();
+        });
+        J.Clicar(QStringLiteral("ExcluirEvento"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(Exclusao, (QStringList{QStringLiteral("R-2010 - Serviços Tomados"),
+                                        QStringLiteral("1-00-2010-0001-0000042"),
+                                        QStringLiteral("05/2019")}));
+
+        const auto Proposto = [&](const QString& Esperado) {
+            QString Texto;
+            GuiTeste::AoAbrirModal(QStringLiteral("fechamento-proposto"), [&](QWidget* Modal) {
+                const TFecharAoSair Fechar(Modal);
+                Texto = Modal->findChild<QLineEdit*>(QStringLiteral("E_PeriodoApuracao"))->text();
+            });
+            J.Clicar(QStringLiteral("FecharEscrituracao"));
+            QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+            QCOMPARE(Texto, Esperado);
+        };
+        Proposto(QStringLiteral("05/2019"));
+        // May closed: March is the month left open; the closing refused, May is open again.
+        Banco.Exec(QStringLiteral("INSERT INTO tb_log_integracao (id_contacloud, id_contribuinte, "
+                                  "id_log, id_registro, tipo_id_registro, tipo_alteracao, "
+                                  "flg_status, dta_apuracao_doc) VALUES (?, ?, ?, 0, 2099, 'A', "
+                                  "'PENDENTE', ?)"),
+                   {Banco.Demo().IdContaCloud, Banco.Demo().IdContribuinte,
+                    Banco.Dados().ProximoValor(QStringLiteral("SEQ_LOG_INTEGRACAO")),
+                    QDate(2019, 5, 1)});
+        Proposto(QStringLiteral("03/2019"));
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ERRO' WHERE "
+                                  "tipo_id_registro = 2099"));
+        Proposto(QStringLiteral("05/2019"));
+    }
+
     // The previous receipt of the selected row: shown read-only, replaced by the typed one;
     // the window is busy while the dialog is open.
     void trocaReciboAnterior() {

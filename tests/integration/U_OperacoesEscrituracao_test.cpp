@@ -86,6 +86,29 @@ TEST_P(EscrituracaoTeste, fechamento_marca_eventos_do_mes) {
 
 // A reopening carries its period; none is refused before any row is written, since the event
 // requires one.
+// The closing dialog proposes the latest month with events no closing followed; a closing the
+// authority refused leaves its month open.
+TEST_P(EscrituracaoTeste, ultimo_periodo_aberto) {
+    const TOperacoesEscrituracao Operacoes(*dados);
+    LimparLog();
+    EXPECT_FALSE(Operacoes.UltimoPeriodoAberto().isValid());
+    ASSERT_NO_THROW({
+        Participante(1, QStringLiteral("33000167000101"));
+        Exec(QStringLiteral("INSERT INTO tb_docto_fiscal_cab (id_contacloud, id_contribuinte, "
+                            "id_docto_fiscal_cab, id_estabelecimento, id_participante, "
+                            "dta_emissao, flg_tomado_prestado) VALUES (1, 10, 1, 10, 1, ?, 'T'), "
+                            "(1, 10, 2, 10, 1, ?, 'P')"),
+             {QDate(2019, 2, 10), QDate(2019, 3, 10)});
+    });
+    EXPECT_EQ(Operacoes.UltimoPeriodoAberto(), QDate(2019, 3, 1));
+    qint64 Fechamento = 0;
+    ASSERT_NO_THROW(Fechamento = Operacoes.FecharEscrituracao(QDate(2019, 3, 1)));
+    EXPECT_EQ(Operacoes.UltimoPeriodoAberto(), QDate(2019, 2, 1));
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ERRO' WHERE id_log = ?"),
+         {Fechamento});
+    EXPECT_EQ(Operacoes.UltimoPeriodoAberto(), QDate(2019, 3, 1));
+}
+
 TEST_P(EscrituracaoTeste, reabertura_com_e_sem_periodo) {
     const TOperacoesEscrituracao Operacoes(*dados);
     const qint64 ComData = Operacoes.ReabrirEscrituracao(QDate(2019, 2, 1));

@@ -43,6 +43,14 @@
 
 namespace {
 
+// A date as the engine returns it: a date, or ISO text (with a time, on some engines).
+QDate DataDe(const QVariant& Valor) {
+    if (Valor.typeId() == QMetaType::QDate || Valor.typeId() == QMetaType::QDateTime) {
+        return Valor.toDate();
+    }
+    return QDate::fromString(Valor.toString().left(10), Qt::ISODate);
+}
+
 struct TColunaLog {
     const char* Nome;
     const char* Rotulo;
@@ -722,6 +730,15 @@ void TF_CadProcessar::ExcluirEvento() {
     Dialogos::Protegido(this, [this] {
         {
             TF_ExcluirEvento Dialogo(FDados, this);
+            // The selected row, when it is an accepted event, is the one to exclude.
+            if (FODS_Dados->Active() && !FODS_Dados->IsEmpty() &&
+                FODS_Dados->Value(QStringLiteral("FLG_STATUS")).toString() ==
+                    QLatin1String("PROCESSADO") &&
+                !FODS_Dados->Value(QStringLiteral("NUM_RECIBO")).toString().isEmpty()) {
+                Dialogo.Propor(FODS_Dados->Value(QStringLiteral("TIPO_ID_REGISTRO")).toInt(),
+                               FODS_Dados->Value(QStringLiteral("NUM_RECIBO")).toString(),
+                               DataDe(FODS_Dados->Value(QStringLiteral("DTA_APURACAO_DOC"))));
+            }
             Dialogo.exec();
         }
         ListarLog();

@@ -61,6 +61,18 @@ QDate TF_ExcluirEvento::Periodo() const {
     return Espetaculo() ? FDia->Data() : FPeriodo->Data();
 }
 
+void TF_ExcluirEvento::Propor(int TipoEvento, const QString& Recibo, const QDate& Periodo) {
+    const QString Codigo = QString::number(TipoEvento);
+    for (int i = 0; i < FTipoEvento->count(); ++i) {
+        if (FTipoEvento->itemText(i).mid(2, 4) == Codigo) {
+            FTipoEvento->setCurrentIndex(i);
+            FNumRecibo->setText(Recibo);
+            (Espetaculo() ? FDia : FPeriodo)->SetData(Periodo);
+            return;
+        }
+    }
+}
+
 void TF_ExcluirEvento::Registrar() {
     // A text that is not an item (typed, Enter without leaving the list) is refused by the
     // operation rather than read as some other event.

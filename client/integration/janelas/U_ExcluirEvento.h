@@ -19,6 +19,8 @@ public:
     // The typed month (first day), or for R-3010 the typed day of the show; invalid when empty
     // or incomplete.
     QDate Periodo() const;
+    // Fills in the event of a row already accepted (type code, receipt, its month or day).
+    void Propor(int TipoEvento, const QString& Recibo, const QDate& Periodo);
 
 protected:
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;

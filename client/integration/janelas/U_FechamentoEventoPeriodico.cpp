@@ -48,7 +48,9 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
 
     Montar({Formulario, Grupo});
 
-    FPeriodo->SetData(QDate::currentDate());
+    // The month most likely to be closed: the latest one with events not yet closed.
+    const QDate Aberto = TOperacoesEscrituracao(FDados).UltimoPeriodoAberto();
+    FPeriodo->SetData(Aberto.isValid() ? Aberto : QDate::currentDate());
     MarcarEventos();
     // The ticks always describe the month that would be closed (the row records that month's).
     connect(FPeriodo, &QLineEdit::textChanged, this,
