@@ -742,46 +742,60 @@ template <class T> void LinhasTotais(QStringList& Log, T* t) {
 
 template <class TTotais>
 void TReinfIntegracaoBase::RegistrarTotais(
-    qint64 ID, const QString& IdEvento,
+    qint64 ID, const QString& IdEvento, const QString& Titulo,
     zelStatus (IzelReinfRetConsultarLoteItem::*Objeto)(TTotais**) noexcept) {
     IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
     const int Eventos = r == nullptr ? 0 : Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
+    // Each report is a row of its own with its own text (the query's lines are in the rows
+    // before it), marked as totals: the authority's amounts are not an error.
+    QStringList Relatorio;
     const QString Tracos(81, QLatin1Char('-'));
     if (Eventos > 0) {
-        FRetLog << Tracos;
+        Relatorio << Titulo << Tracos;
     }
     for (int i = 0; i < Eventos; ++i) {
         const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
         zelPtr<TTotais> Totais;
         Fiskor::Verificar((Item.get()->*Objeto)(Totais.Receber()), Item.get());
-        FRetLog << QStringLiteral("ID Evento: ") +
-                       Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::IdEvento)
-                << QStringLiteral("Período Apuração: ") +
-                       (Totais ? Fiskor::Ler(Totais.get(), &TTotais::PeriodoApuracao) : QString())
-                << QStringLiteral("Núm. Insc. Contrib.: ") +
-                       FConexaoServidor.DadosLogin().CNPJContribuinteLogado
-                << QStringLiteral("Núm. Recibo: ") +
-                       Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
+        Relatorio << QStringLiteral("ID Evento: ") +
+                         Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::IdEvento)
+                  << QStringLiteral("Período Apuração: ") +
+                         (Totais ? Fiskor::Ler(Totais.get(), &TTotais::PeriodoApuracao) : QString())
+                  << QStringLiteral("Núm. Insc. Contrib.: ") +
+                         FConexaoServidor.DadosLogin().CNPJContribuinteLogado
+                  << QStringLiteral("Núm. Recibo: ") +
+                         Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
         if (Totais) {
-            LinhasTotais(FRetLog, Totais.get());
+            LinhasTotais(Relatorio, Totais.get());
         }
     }
     if (Eventos > 0) {
-        FRetLog << Tracos;
+        Relatorio << Tracos;
+    }
+    FRetLog << Relatorio;
+    QString Texto;
+    for (const QString& Linha : Relatorio) {
+        Texto += Linha + QStringLiteral("\r\n");
     }
     const TDataSet& c = *FDatasetControle;
     GravarLogEvento({c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), ID,
                      TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
                      IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento, QString(),
-                     QString(), QStringLiteral("ERRO"), TextoRetLog()});
+                     QString(), Eventos > 0 ? QStringLiteral("TOTAIS") : QStringLiteral("ERRO"),
+                     Eventos > 0 ? Texto : TextoRetLog()});
 }
 
 void TReinfIntegracaoBase::RegistrarTotaisR5011(qint64 ID, const QString& IdEvento) {
-    RegistrarTotais(ID, IdEvento, &IzelReinfRetConsultarLoteItem::R5011);
+    RegistrarTotais(
+        ID, IdEvento,
+        QStringLiteral("R-5011 - Bases e tributos consolidados por período de apuração"),
+        &IzelReinfRetConsultarLoteItem::R5011);
 }
 
 void TReinfIntegracaoBase::RegistrarTotaisR5001(qint64 ID, const QString& IdEvento) {
-    RegistrarTotais(ID, IdEvento, &IzelReinfRetConsultarLoteItem::R5001);
+    RegistrarTotais(ID, IdEvento,
+                    QStringLiteral("R-5001 - Bases e tributos consolidados por evento"),
+                    &IzelReinfRetConsultarLoteItem::R5001);
 }
 
 // User actions -------------------------------------------------------------------------------

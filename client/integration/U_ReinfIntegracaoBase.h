@@ -120,7 +120,7 @@ private:
     };
     void GravarLogEvento(const TLinhaLogEvento& Linha);
     template <class TTotais>
-    void RegistrarTotais(qint64 ID, const QString& IdEvento,
+    void RegistrarTotais(qint64 ID, const QString& IdEvento, const QString& Titulo,
                          Fiskor_TLB::zelStatus (Fiskor_TLB::IzelReinfRetConsultarLoteItem::*Objeto)(
                              TTotais**) noexcept);
     QString TextoRetLog() const;

@@ -356,10 +356,9 @@ TEST_P(MesCompleto, TodosAceitosETotaisDoFechamentoConferem) {
     EXPECT_EQ(Quantas(QStringLiteral("2020|")), 2);
     EXPECT_EQ(Quantas(QStringLiteral("3010|")), 1);
     EXPECT_EQ(Quantas(QStringLiteral("2099|")), 1);
+    // Nothing in any history reads as an error, the closing's totals included.
     EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos WHERE "
-                                    "flg_status IN ('REJEITADO', 'ERRO') AND id_evento NOT IN "
-                                    "(SELECT id_evento FROM tb_log_integracao WHERE "
-                                    "tipo_id_registro = 2099)")),
+                                    "flg_status IN ('REJEITADO', 'ERRO')")),
               0)
         << Historia().toStdString();
 
@@ -388,11 +387,11 @@ TEST_P(MesCompleto, TodosAceitosETotaisDoFechamentoConferem) {
 
     const QString Fechamento =
         Valor(QStringLiteral("SELECT ocorrencias FROM tb_log_integracao_eventos e WHERE "
-                             "e.ocorrencias LIKE '%CNPJ do Prestador:%' ORDER BY "
+                             "e.flg_status = 'TOTAIS' AND e.ocorrencias LIKE 'R-5011%' ORDER BY "
                              "e.id_log_integracao_eventos DESC"))
             .toString();
     ASSERT_FALSE(Fechamento.isEmpty()) << Historia().toStdString();
-    // The R-5011 part only: R-5001 repeats the closing's header after it.
+    // The closing's R-5011 row, the totals of the period.
     static const QRegularExpression Bloco(QStringLiteral(
         "CNPJ do Prestador: (\\d+)\r\nBase Cálculo: (\\S+)\r\n\r\n"
         "INF DAS RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS((?:\r\nCódigo de Receita: \\d+"

@@ -650,7 +650,7 @@ TEST_P(Processar, FechamentoLevaTotaisAoHistorico) {
     const QStringList h = Historico(IdLog, &Textos);
     ASSERT_EQ(h.size(), 4) << Textos.join(QStringLiteral("\n")).toStdString();
     const QString Rotulo =
-        QStringLiteral("ERRO|") + l.IdEvento + QLatin1Char('|') + l.Lote + QLatin1Char('|');
+        QStringLiteral("TOTAIS|") + l.IdEvento + QLatin1Char('|') + l.Lote + QLatin1Char('|');
     EXPECT_EQ(h[2], Rotulo);
     EXPECT_EQ(h[3], Rotulo);
     const QString Tracos(81, QLatin1Char('-'));
@@ -659,12 +659,15 @@ TEST_P(Processar, FechamentoLevaTotaisAoHistorico) {
                                              "Núm. Insc. Contrib.: 11222333000181\r\n"
                                              "Núm. Recibo: ") +
                               l.Recibo + QStringLiteral("\r\n");
-    // R-5011 after the query's lines; R-5001 after all of that.
-    EXPECT_TRUE(Textos[2].startsWith(Textos[1])) << Textos[2].toStdString();
-    EXPECT_TRUE(Textos[2].mid(Textos[1].size()).startsWith(Cabecalho)) << Textos[2].toStdString();
+    // Each report its own row and text, under its heading; neither repeats the other.
+    const QString R5011 =
+        QStringLiteral("R-5011 - Bases e tributos consolidados por período de apuração\r\n");
+    const QString R5001 = QStringLiteral("R-5001 - Bases e tributos consolidados por evento\r\n");
+    EXPECT_TRUE(Textos[2].startsWith(R5011 + Cabecalho)) << Textos[2].toStdString();
     EXPECT_TRUE(Textos[2].endsWith(Tracos + QStringLiteral("\r\n")));
-    EXPECT_TRUE(Textos[3].startsWith(Textos[2]));
-    EXPECT_TRUE(Textos[3].mid(Textos[2].size()).startsWith(Cabecalho)) << Textos[3].toStdString();
+    EXPECT_TRUE(Textos[3].startsWith(R5001 + Cabecalho)) << Textos[3].toStdString();
+    EXPECT_FALSE(Textos[3].contains(QStringLiteral("R-5011"))) << Textos[3].toStdString();
+    EXPECT_FALSE(Textos[2].contains(Textos[1])) << Textos[2].toStdString();
 }
 
 INSTANCIAR_MOTORES(Processar);
