@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -254,6 +256,18 @@ void Escolher(TComboLookup* Combo, const QVariant& Valor) {
         QTest::keyClick(Combo, Qt::Key_Down);
     }
     QVERIFY2(Combo->Valor().toString() == Valor.toString(), qPrintable(Valor.toString()));
+}
+
+void ClicarDialogo(QWidget* Dialogo, QAction* Acao) {
+    auto* Botao = Dialogo->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
+    QVERIFY(Botao != nullptr);
+    QTest::mouseClick(Botao, Qt::LeftButton);
+}
+
+void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
+    QTabBar* Barra = Abas->tabBar();
+    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
+    QCOMPARE(Abas->currentWidget(), Pagina);
 }
 
 void Digitar(QLineEdit* Edit, const QString& Texto) {

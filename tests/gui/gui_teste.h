@@ -19,6 +19,7 @@
 
 class QAction;
 class QLineEdit;
+class QTabWidget;
 class TComboLookup;
 class TF_CadastroPadrao;
 
@@ -102,6 +103,10 @@ private:
 void Clicar(TF_CadastroPadrao* F, QAction* Acao);
 void Escolher(TComboLookup* Combo, const QVariant& Valor);
 void Digitar(QLineEdit* Edit, const QString& Texto);
+// Clicks the navigation-bar button of Acao in a child dialog.
+void ClicarDialogo(QWidget* Dialogo, QAction* Acao);
+// Clicks the tab of Pagina, which must then be the current page.
+void SelecionarAba(QTabWidget* Abas, QWidget* Pagina);
 
 } // namespace GuiTeste
 

@@ -16,8 +16,10 @@
 namespace {
 
 using GuiTeste::Clicar;
+using GuiTeste::ClicarDialogo;
 using GuiTeste::Digitar;
 using GuiTeste::Escolher;
+using GuiTeste::SelecionarAba;
 
 struct TJanela {
     QPointer<TF_CadComercializacaoProdRural> F;
@@ -30,18 +32,6 @@ struct TJanela {
     ~TJanela() { delete F.data(); }
     TF_CadComercializacaoProdRural* operator->() const { return F.data(); }
 };
-
-void ClicarDialogo(QWidget* D, QAction* Acao) {
-    auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
-    QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
-}
 
 // A link: the process's suspension entry and the three suspended amounts.
 struct TVinculo {

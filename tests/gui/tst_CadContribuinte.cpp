@@ -25,6 +25,8 @@
 
 namespace {
 
+using GuiTeste::SelecionarAba;
+
 // The register window as the main window opens it, shown, freed at the end of the scope.
 struct TJanela {
     QPointer<TF_CadContribuinte> F;
@@ -68,13 +70,6 @@ void Digitar(QLineEdit* Edit, const QString& Texto) {
     Edit->selectAll();
     QTest::keyClick(Edit, Qt::Key_Backspace);
     QTest::keyClicks(Edit, Texto);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    const QRect Area = Barra->tabRect(Abas->indexOf(Pagina));
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Area.center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
 }
 
 } // namespace

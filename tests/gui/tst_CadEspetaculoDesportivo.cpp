@@ -22,8 +22,10 @@
 namespace {
 
 using GuiTeste::Clicar;
+using GuiTeste::ClicarDialogo;
 using GuiTeste::Digitar;
 using GuiTeste::Escolher;
+using GuiTeste::SelecionarAba;
 
 struct TJanela {
     QPointer<TF_CadEspetaculoDesportivo> F;
@@ -36,18 +38,6 @@ struct TJanela {
     ~TJanela() { delete F.data(); }
     TF_CadEspetaculoDesportivo* operator->() const { return F.data(); }
 };
-
-void ClicarDialogo(QWidget* D, QAction* Acao) {
-    auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
-    QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
-}
 
 // Runs Acao on the child dialog of class T that the next click opens. A dialog Acao leaves
 // open (a failed check) is cancelled, so that the test goes on instead of waiting on it.

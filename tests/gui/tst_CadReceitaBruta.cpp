@@ -23,8 +23,10 @@
 namespace {
 
 using GuiTeste::Clicar;
+using GuiTeste::ClicarDialogo;
 using GuiTeste::Digitar;
 using GuiTeste::Escolher;
+using GuiTeste::SelecionarAba;
 
 struct TJanela {
     QPointer<TF_CadReceitaBruta> F;
@@ -42,18 +44,6 @@ struct TJanela {
 void Reativar(QWidget* F) {
     F->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(F));
-}
-
-void ClicarDialogo(QWidget* D, QAction* Acao) {
-    auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
-    QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
 }
 
 // Leaves the edit with Tab, as a user does.

@@ -18,8 +18,10 @@
 namespace {
 
 using GuiTeste::Clicar;
+using GuiTeste::ClicarDialogo;
 using GuiTeste::Digitar;
 using GuiTeste::Escolher;
+using GuiTeste::SelecionarAba;
 
 struct TJanela {
     QPointer<TF_CadRecusoCAB> F;
@@ -32,18 +34,6 @@ struct TJanela {
     ~TJanela() { delete F.data(); }
     TF_CadRecusoCAB* operator->() const { return F.data(); }
 };
-
-void ClicarDialogo(QWidget* D, QAction* Acao) {
-    auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
-    QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
-}
 
 QModelIndex LinhaDaGrade(QTableView* Grade, const QString& Texto) {
     const QAbstractItemModel* m = Grade->model();

@@ -34,8 +34,10 @@
 namespace {
 
 using GuiTeste::Clicar;
+using GuiTeste::ClicarDialogo;
 using GuiTeste::Digitar;
 using GuiTeste::Escolher;
+using GuiTeste::SelecionarAba;
 
 template <class T> struct TJanela {
     QPointer<T> F;
@@ -48,18 +50,6 @@ template <class T> struct TJanela {
     ~TJanela() { delete F.data(); }
     T* operator->() const { return F.data(); }
 };
-
-void ClicarDialogo(QWidget* D, QAction* Acao) {
-    auto* Botao = D->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
-    QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
-}
-
-void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {
-    QTabBar* Barra = Abas->tabBar();
-    QTest::mouseClick(Barra, Qt::LeftButton, {}, Barra->tabRect(Abas->indexOf(Pagina)).center());
-    QCOMPARE(Abas->currentWidget(), Pagina);
-}
 
 // Types into an amount and leaves it with Enter, as what leaving computes must run.
 void DigitarValor(QLineEdit* Edit, const QString& Texto) {

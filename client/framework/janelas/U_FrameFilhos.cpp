@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -311,4 +312,19 @@ void TFRM_Filhos::AbrirFormularioFilho(TTipoOperacao pTipoOperacao) {
     if (formulario->exec() == QDialog::Accepted) {
         emit FilhosAlterados();
     }
+}
+
+TAbaFilhos NovaAbaFilhos(QTabWidget* Abas, const QString& NomeAba, const QString& Legenda,
+                         const QString& NomeFrame, const QString& Titulo) {
+    auto* aba = new QWidget(Abas);
+    aba->setObjectName(NomeAba);
+    auto* layout = new QVBoxLayout(aba);
+    auto* frame = new TFRM_Filhos(aba);
+    frame->setObjectName(NomeFrame);
+    if (!Titulo.isEmpty()) {
+        frame->SetTitulo(Titulo);
+    }
+    layout->addWidget(frame, 1);
+    Abas->addTab(aba, Legenda);
+    return {aba, layout, frame};
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class QLabel;
+class QTabWidget;
+class QVBoxLayout;
 class QTableView;
 class QToolButton;
 class TF_CadastroFilhoPadrao;
@@ -99,3 +101,14 @@ private:
     TLinhaFiltroGrade* FLinhaFiltro = nullptr; // child widget
     bool FSincronizando = false;
 };
+
+// A tab of Abas holding a child list: the page (named NomeAba, captioned Legenda), its layout,
+// where a form puts what goes below the list (totals), and the frame (named NomeFrame, titled
+// Titulo when one is given).
+struct TAbaFilhos {
+    QWidget* Aba;
+    QVBoxLayout* Layout;
+    TFRM_Filhos* Frame;
+};
+TAbaFilhos NovaAbaFilhos(QTabWidget* Abas, const QString& NomeAba, const QString& Legenda,
+                         const QString& NomeFrame, const QString& Titulo = {});

@@ -77,13 +77,13 @@ TF_CadComercializacaoProdRural::TF_CadComercializacaoProdRural(QWidget* Awoner)
     layout->addWidget(GB_OutrosValores);
     layout->addStretch();
 
-    TS_Indicativos = new QWidget(PC_Dados);
-    TS_Indicativos->setObjectName(QStringLiteral("TS_Indicativos"));
-    auto* li = new QVBoxLayout(TS_Indicativos);
-    FRM_IndicativoComercializacao = new TFRM_Filhos(TS_Indicativos);
-    FRM_IndicativoComercializacao->setObjectName(QStringLiteral("FRM_IndicativoComercializacao"));
-    FRM_IndicativoComercializacao->SetTitulo(QStringLiteral("Indicativo de Comercialização"));
-    li->addWidget(FRM_IndicativoComercializacao, 1);
+    const TAbaFilhos abaIndicativos = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_Indicativos"), QStringLiteral("Indicativo de Comercialização"),
+        QStringLiteral("FRM_IndicativoComercializacao"),
+        QStringLiteral("Indicativo de Comercialização"));
+    TS_Indicativos = abaIndicativos.Aba;
+    FRM_IndicativoComercializacao = abaIndicativos.Frame;
+    QVBoxLayout* li = abaIndicativos.Layout;
     GB_Total = new QGroupBox(QStringLiteral(" Total "), TS_Indicativos);
     GB_Total->setObjectName(QStringLiteral("GB_Total"));
     auto* ft = new QFormLayout(GB_Total);
@@ -99,7 +99,6 @@ TF_CadComercializacaoProdRural::TF_CadComercializacaoProdRural(QWidget* Awoner)
     ft->addRow(QStringLiteral("Valor da contribuição para o SENAR com exigibilidade suspensa:"),
                E_VlrContribSenarSusp);
     li->addWidget(GB_Total);
-    PC_Dados->addTab(TS_Indicativos, QStringLiteral("Indicativo de Comercialização"));
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_COMER_PROD_RURAL"));

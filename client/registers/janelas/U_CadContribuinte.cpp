@@ -57,14 +57,11 @@ TF_CadContribuinte::TF_CadContribuinte(QWidget* Awoner) : TF_CadastroPadrao(Awon
     setObjectName(QStringLiteral("F_CadContribuinte"));
     MontarDadosGerais();
 
-    TS_SoftHouse = new QWidget(PC_Dados);
-    TS_SoftHouse->setObjectName(QStringLiteral("TS_SoftHouse"));
-    auto* ls = new QVBoxLayout(TS_SoftHouse);
-    FRM_SoftHouse = new TFRM_Filhos(TS_SoftHouse);
-    FRM_SoftHouse->setObjectName(QStringLiteral("FRM_SoftHouse"));
-    FRM_SoftHouse->SetTitulo(QStringLiteral("Lista de Software House"));
-    ls->addWidget(FRM_SoftHouse);
-    PC_Dados->addTab(TS_SoftHouse, QStringLiteral("Software House"));
+    const TAbaFilhos abaSoftHouse =
+        NovaAbaFilhos(PC_Dados, QStringLiteral("TS_SoftHouse"), QStringLiteral("Software House"),
+                      QStringLiteral("FRM_SoftHouse"), QStringLiteral("Lista de Software House"));
+    TS_SoftHouse = abaSoftHouse.Aba;
+    FRM_SoftHouse = abaSoftHouse.Frame;
 
     MontarCertificado();
 }

@@ -79,14 +79,11 @@ TF_CadDoctoFiscal::TF_CadDoctoFiscal(QWidget* Awoner)
     layout->addWidget(GB_DoctoFiscal);
     layout->addStretch();
 
-    TS_Itens = new QWidget(PC_Dados);
-    TS_Itens->setObjectName(QStringLiteral("TS_Itens"));
-    auto* li = new QVBoxLayout(TS_Itens);
-    FRM_Itens = new TFRM_Filhos(TS_Itens);
-    FRM_Itens->setObjectName(QStringLiteral("FRM_Itens"));
-    FRM_Itens->SetTitulo(QStringLiteral("Lista de Itens Serviço / Produto"));
-    li->addWidget(FRM_Itens);
-    PC_Dados->addTab(TS_Itens, QStringLiteral("Itens"));
+    const TAbaFilhos abaItens = NovaAbaFilhos(PC_Dados, QStringLiteral("TS_Itens"),
+                                              QStringLiteral("Itens"), QStringLiteral("FRM_Itens"),
+                                              QStringLiteral("Lista de Itens Serviço / Produto"));
+    TS_Itens = abaItens.Aba;
+    FRM_Itens = abaItens.Frame;
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_DOCTO_FISCAL_CAB"));

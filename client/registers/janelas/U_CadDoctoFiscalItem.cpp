@@ -85,13 +85,13 @@ TF_CadDoctoFiscalItem::TF_CadDoctoFiscalItem(QWidget* Dono) : TF_CadastroFilhoPa
     layout->addWidget(GB_Valores);
     layout->addStretch();
 
-    TS_Processos = new QWidget(PC_Dados);
-    TS_Processos->setObjectName(QStringLiteral("TS_Processos"));
-    auto* lp = new QVBoxLayout(TS_Processos);
-    FRM_Processos = new TFRM_Filhos(TS_Processos);
-    FRM_Processos->setObjectName(QStringLiteral("FRM_Processos"));
-    FRM_Processos->SetTitulo(QStringLiteral("Processos Administrativos / Judiciais"));
-    lp->addWidget(FRM_Processos, 1);
+    const TAbaFilhos abaProcessos = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_Processos"),
+        QStringLiteral("Processos Administrativos / Judiciais"), QStringLiteral("FRM_Processos"),
+        QStringLiteral("Processos Administrativos / Judiciais"));
+    TS_Processos = abaProcessos.Aba;
+    FRM_Processos = abaProcessos.Frame;
+    QVBoxLayout* lp = abaProcessos.Layout;
     GB_Totais = new QGroupBox(QStringLiteral(" Totais "), TS_Processos);
     GB_Totais->setObjectName(QStringLiteral("GB_Totais"));
     auto* ft = new QFormLayout(GB_Totais);
@@ -108,7 +108,6 @@ TF_CadDoctoFiscalItem::TF_CadDoctoFiscalItem(QWidget* Dono) : TF_CadastroFilhoPa
                       GB_Totais),
                E_VlrNRetAdic);
     lp->addWidget(GB_Totais);
-    PC_Dados->addTab(TS_Processos, QStringLiteral("Processos Administrativos / Judiciais"));
     resize(900, 620);
 
     TLigacaoCampos& l = DS_Manutencao();

@@ -56,19 +56,15 @@ TEditDecimal* NovoTotal(QWidget* Pai, const char* Nome) {
 // A frame with its total below it, on a tab of its own.
 QWidget* NovaAba(QTabWidget* Abas, const char* Nome, const QString& Titulo, TFRM_Filhos*& Frame,
                  const char* NomeFrame, const QList<QPair<QString, QWidget*>>& Totais) {
-    auto* aba = new QWidget(Abas);
-    aba->setObjectName(QString::fromLatin1(Nome));
-    auto* layout = new QVBoxLayout(aba);
-    Frame = new TFRM_Filhos(aba);
-    Frame->setObjectName(QString::fromLatin1(NomeFrame));
-    layout->addWidget(Frame, 1);
+    const TAbaFilhos aba =
+        NovaAbaFilhos(Abas, QString::fromLatin1(Nome), Titulo, QString::fromLatin1(NomeFrame));
+    Frame = aba.Frame;
     auto* f = new QFormLayout();
-    layout->addLayout(f);
+    aba.Layout->addLayout(f);
     for (const auto& [Rotulo, Controle] : Totais) {
         f->addRow(Rotulo, Controle);
     }
-    Abas->addTab(aba, Titulo);
-    return aba;
+    return aba.Aba;
 }
 
 qint64 Quantidade(const QVariant& Valor) {

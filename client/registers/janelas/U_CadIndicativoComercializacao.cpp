@@ -31,14 +31,11 @@ TF_CadIndicativoComercializacao::TF_CadIndicativoComercializacao(QWidget* Dono)
     layout->addWidget(GB_Indicativo);
     layout->addStretch();
 
-    TS_Processos = new QWidget(PC_Dados);
-    TS_Processos->setObjectName(QStringLiteral("TS_Processos"));
-    auto* lp = new QVBoxLayout(TS_Processos);
-    FRM_InfoProcesso = new TFRM_Filhos(TS_Processos);
-    FRM_InfoProcesso->setObjectName(QStringLiteral("FRM_InfoProcesso"));
-    FRM_InfoProcesso->SetTitulo(QStringLiteral("Informações de Processos"));
-    lp->addWidget(FRM_InfoProcesso);
-    PC_Dados->addTab(TS_Processos, QStringLiteral("Informações de Processos"));
+    const TAbaFilhos abaProcessos = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_Processos"), QStringLiteral("Informações de Processos"),
+        QStringLiteral("FRM_InfoProcesso"), QStringLiteral("Informações de Processos"));
+    TS_Processos = abaProcessos.Aba;
+    FRM_InfoProcesso = abaProcessos.Frame;
     resize(900, 480);
 
     TLigacaoCampos& l = DS_Manutencao();

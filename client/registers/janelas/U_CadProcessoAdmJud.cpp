@@ -89,14 +89,11 @@ TF_CadProcessoAdmJud::TF_CadProcessoAdmJud(QWidget* Awoner) : TF_CadastroPadrao(
     layout->addWidget(GB_Judicial);
     layout->addStretch();
 
-    TS_InfoSuspensao = new QWidget(PC_Dados);
-    TS_InfoSuspensao->setObjectName(QStringLiteral("TS_InfoSuspensao"));
-    auto* ls = new QVBoxLayout(TS_InfoSuspensao);
-    FRM_InfoSuspensao = new TFRM_Filhos(TS_InfoSuspensao);
-    FRM_InfoSuspensao->setObjectName(QStringLiteral("FRM_InfoSuspensao"));
-    FRM_InfoSuspensao->SetTitulo(QStringLiteral("Informações de Suspensão"));
-    ls->addWidget(FRM_InfoSuspensao);
-    PC_Dados->addTab(TS_InfoSuspensao, QStringLiteral("Informações de Suspensão"));
+    const TAbaFilhos abaInfoSuspensao = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_InfoSuspensao"), QStringLiteral("Informações de Suspensão"),
+        QStringLiteral("FRM_InfoSuspensao"), QStringLiteral("Informações de Suspensão"));
+    TS_InfoSuspensao = abaInfoSuspensao.Aba;
+    FRM_InfoSuspensao = abaInfoSuspensao.Frame;
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_PROC_ADM_JUD"));

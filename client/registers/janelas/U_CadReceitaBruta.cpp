@@ -133,13 +133,12 @@ TF_CadReceitaBruta::TF_CadReceitaBruta(QWidget* Awoner) : TF_CadastroPadrao(Awon
     layout->addStretch();
 
     // Ajustes -----------------------------------------------------------------------------------
-    TS_Ajustes = new QWidget(PC_Dados);
-    TS_Ajustes->setObjectName(QStringLiteral("TS_Ajustes"));
-    auto* la = new QVBoxLayout(TS_Ajustes);
-    FRM_Itens = new TFRM_Filhos(TS_Ajustes);
-    FRM_Itens->setObjectName(QStringLiteral("FRM_Itens"));
-    FRM_Itens->SetTitulo(QStringLiteral("Lista de Ajustes"));
-    la->addWidget(FRM_Itens, 1);
+    const TAbaFilhos abaAjustes =
+        NovaAbaFilhos(PC_Dados, QStringLiteral("TS_Ajustes"), QStringLiteral("Ajustes"),
+                      QStringLiteral("FRM_Itens"), QStringLiteral("Lista de Ajustes"));
+    TS_Ajustes = abaAjustes.Aba;
+    FRM_Itens = abaAjustes.Frame;
+    QVBoxLayout* la = abaAjustes.Layout;
     GB_Valores = new QGroupBox(QStringLiteral(" Valores "), TS_Ajustes);
     GB_Valores->setObjectName(QStringLiteral("GB_Valores"));
     auto* fv = new QFormLayout(GB_Valores);
@@ -148,22 +147,20 @@ TF_CadReceitaBruta::TF_CadReceitaBruta(QWidget* Awoner) : TF_CadastroPadrao(Awon
     fv->addRow(QStringLiteral("Adições da Receita Bruta:"), E_VlrReceitaAdic);
     fv->addRow(QStringLiteral("Exclusões da Receita Bruta:"), E_VlrReceitaExcl);
     la->addWidget(GB_Valores);
-    PC_Dados->addTab(TS_Ajustes, QStringLiteral("Ajustes"));
 
     // Processos ---------------------------------------------------------------------------------
-    TS_Processos = new QWidget(PC_Dados);
-    TS_Processos->setObjectName(QStringLiteral("TS_Processos"));
-    auto* lp = new QVBoxLayout(TS_Processos);
-    FRM_Processos = new TFRM_Filhos(TS_Processos);
-    FRM_Processos->setObjectName(QStringLiteral("FRM_Processos"));
-    lp->addWidget(FRM_Processos, 1);
+    const TAbaFilhos abaProcessos = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_Processos"),
+        QStringLiteral("Processos Administrativos / Judiciais"), QStringLiteral("FRM_Processos"));
+    TS_Processos = abaProcessos.Aba;
+    FRM_Processos = abaProcessos.Frame;
+    QVBoxLayout* lp = abaProcessos.Layout;
     auto* suspensa = new QWidget(TS_Processos);
     auto* fs = new QFormLayout(suspensa);
     E_VlrReceitaSusp = NovoValor(suspensa, "E_VlrReceitaSusp");
     fs->addRow(QStringLiteral("Valor da Contribuição Previdenciária com exigibilidade Suspensa:"),
                E_VlrReceitaSusp);
     lp->addWidget(suspensa);
-    PC_Dados->addTab(TS_Processos, QStringLiteral("Processos Administrativos / Judiciais"));
 
     for (TEditDecimal* e :
          {E_VlrBCReceitaBruta, E_VlrReceitaAdic, E_VlrReceitaExcl, E_VlrReceitaSusp}) {

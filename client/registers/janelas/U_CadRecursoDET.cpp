@@ -77,13 +77,13 @@ TF_CadRecursoDET::TF_CadRecursoDET(QWidget* Dono) : TF_CadastroFilhoPadrao(Dono)
     layout->addWidget(GB_Valores);
     layout->addStretch();
 
-    TS_Processos = new QWidget(PC_Dados);
-    TS_Processos->setObjectName(QStringLiteral("TS_Processos"));
-    auto* lp = new QVBoxLayout(TS_Processos);
-    FRM_Processos = new TFRM_Filhos(TS_Processos);
-    FRM_Processos->setObjectName(QStringLiteral("FRM_Processos"));
-    FRM_Processos->SetTitulo(QStringLiteral("Processos Administrativo / Judicial"));
-    lp->addWidget(FRM_Processos, 1);
+    const TAbaFilhos abaProcessos = NovaAbaFilhos(
+        PC_Dados, QStringLiteral("TS_Processos"),
+        QStringLiteral("Processos Administrativos / Judiciais"), QStringLiteral("FRM_Processos"),
+        QStringLiteral("Processos Administrativo / Judicial"));
+    TS_Processos = abaProcessos.Aba;
+    FRM_Processos = abaProcessos.Frame;
+    QVBoxLayout* lp = abaProcessos.Layout;
     GB_ValoresProcesso = new QGroupBox(QStringLiteral(" Valores "), TS_Processos);
     GB_ValoresProcesso->setObjectName(QStringLiteral("GB_ValoresProcesso"));
     auto* fp = new QFormLayout(GB_ValoresProcesso);
@@ -91,7 +91,6 @@ TF_CadRecursoDET::TF_CadRecursoDET(QWidget* Dono) : TF_CadastroFilhoPadrao(Dono)
     fp->addRow(QStringLiteral("Valor Retido não Repassado:"), E_VlrNaoRetido);
     GB_ValoresProcesso->setEnabled(false);
     lp->addWidget(GB_ValoresProcesso);
-    PC_Dados->addTab(TS_Processos, QStringLiteral("Processos Administrativos / Judiciais"));
     resize(820, 520);
 
     TLigacaoCampos& l = DS_Manutencao();

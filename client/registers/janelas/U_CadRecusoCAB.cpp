@@ -79,13 +79,12 @@ TF_CadRecusoCAB::TF_CadRecusoCAB(QWidget* Awoner)
     layout->addWidget(GB_Recurso);
     layout->addStretch();
 
-    TS_Itens = new QWidget(PC_Dados);
-    TS_Itens->setObjectName(QStringLiteral("TS_Itens"));
-    auto* li = new QVBoxLayout(TS_Itens);
-    FRM_Itens = new TFRM_Filhos(TS_Itens);
-    FRM_Itens->setObjectName(QStringLiteral("FRM_Itens"));
-    FRM_Itens->SetTitulo(QStringLiteral("Lista de Recursos"));
-    li->addWidget(FRM_Itens, 1);
+    const TAbaFilhos abaItens =
+        NovaAbaFilhos(PC_Dados, QStringLiteral("TS_Itens"), QStringLiteral("Lista de Recursos"),
+                      QStringLiteral("FRM_Itens"), QStringLiteral("Lista de Recursos"));
+    TS_Itens = abaItens.Aba;
+    FRM_Itens = abaItens.Frame;
+    QVBoxLayout* li = abaItens.Layout;
     GB_Valores = new QGroupBox(QStringLiteral(" Valores "), TS_Itens);
     GB_Valores->setObjectName(QStringLiteral("GB_Valores"));
     auto* fv = new QFormLayout(GB_Valores);
@@ -96,7 +95,6 @@ TF_CadRecusoCAB::TF_CadRecusoCAB(QWidget* Awoner)
     fv->addRow(QStringLiteral("Total Retido"), E_TotRet);
     fv->addRow(QStringLiteral("Total Retido não Repassado"), E_TotNRet);
     li->addWidget(GB_Valores);
-    PC_Dados->addTab(TS_Itens, QStringLiteral("Lista de Recursos"));
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_RECURSO"));
