@@ -1,6 +1,7 @@
 #include "U_Contribuinte.h"
 
 #include "Fiskor_TLB.h"
+#include "U_Banco.h"
 #include "U_ConfiguracaoIntegracao.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
@@ -91,6 +92,23 @@ QString ComboCodigo(const QString& Tabela) {
            Tabela;
 }
 
+// Whether an R-1000 of the contributor was accepted or may still be (on its way, or in a batch
+// awaiting its result); refused events leave the authority holding nothing.
+bool ReceitaConhece(TDM_Dados& Dados, const TDataSet& Contribuinte) {
+    return Banco::Valor(
+               Dados.OS_DBSERVER(),
+               QStringLiteral(
+                   "select count(*) from tb_log_integracao s "
+                   " where s.id_contacloud = ? and s.id_contribuinte = ? "
+                   "   and s.tipo_id_registro = 1000 and s.id_registro = s.id_contribuinte "
+                   "   and (s.flg_status in ('PROCESSADO', 'ENVIADO', 'EMPROCESSAMENTO') "
+                   "        or (s.flg_status = 'PENDENTE' and s.id_lote_envio is not null) "
+                   "        or coalesce(s.flg_status_log, '') = 'ENVIANDO')"),
+               {Contribuinte.Value(QStringLiteral("ID_CONTACLOUD")),
+                Contribuinte.Value(QStringLiteral("ID_CONTRIBUINTE"))})
+               .toLongLong() > 0;
+}
+
 } // namespace
 
 TContribuinte::TContribuinte(TDM_Dados& ConexaoServidor) : TClasseNegocio(ConexaoServidor) {
@@ -123,7 +141,18 @@ QString TContribuinte::SQLListarDados() const {
     return sql;
 }
 
-void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {
+void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    if (pTipoOperacao == toExclusao) {
+        // Its R-1000 exclusion is signed with the certificate kept on this very row, so a row
+        // the authority holds cannot go before that exclusion could.
+        if (ReceitaConhece(Conexao(), DataSet)) {
+            throw EValidacao(QStringLiteral(
+                "O contribuinte já foi informado ao EFD-Reinf e não pode ser excluído do "
+                "cadastro. Para encerrar suas informações no EFD-Reinf, informe o \"Fim da "
+                "Obrigatoriedade\" e sincronize."));
+        }
+        return;
+    }
     const auto texto = [&](const char* Campo) {
         return TextoCampo(DataSet, QString::fromLatin1(Campo));
     };

@@ -47,6 +47,7 @@ protected:
 
 TEST_P(GatilhosTeste, contributor_changes_give_one_r1000_row_each) {
     CriarContribuinte(1, 10, 2);
+    Processar(1000, QStringLiteral("1.1.1"));
     Exec(QStringLiteral(
         "UPDATE tb_contribuinte SET nome_contato = 'OUTRO' WHERE id_contribuinte = 10"));
     // Columns that R-1000 does not carry send nothing.
@@ -56,11 +57,15 @@ TEST_P(GatilhosTeste, contributor_changes_give_one_r1000_row_each) {
     Exec(QStringLiteral(
              "UPDATE tb_contribuinte SET dta_final_obrigacao = ? WHERE id_contribuinte = 10"),
          {QDate(2020, 12, 31)});
+    EXPECT_EQ(LogTabela(1000), (QStringList{QStringLiteral("I|10|PROCESSADO|2|7"),
+                                            QStringLiteral("A|10|PENDENTE|2|7"),
+                                            QStringLiteral("A|10|PENDENTE|2|7")}));
+    // The alterations never left and the row is gone: the exclusion says it all.
     Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 10"));
     EXPECT_EQ(
         LogTabela(1000),
-        (QStringList{QStringLiteral("I|10|PENDENTE|2|7"), QStringLiteral("A|10|PENDENTE|2|7"),
-                     QStringLiteral("A|10|PENDENTE|2|7"), QStringLiteral("E|10|PENDENTE|2|7")}));
+        (QStringList{QStringLiteral("I|10|PROCESSADO|2|7"), QStringLiteral("A|10|DESCARTADO|2|7"),
+                     QStringLiteral("A|10|DESCARTADO|2|7"), QStringLiteral("E|10|PENDENTE|2|7")}));
 }
 
 TEST_P(GatilhosTeste, process_changes_give_one_r1070_row_each) {

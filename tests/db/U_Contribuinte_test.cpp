@@ -191,6 +191,70 @@ TEST_P(ContribuinteTeste, combos) {
     EXPECT_EQ(TContribuinte::RetornaIndicativoCPRB(), 1);
 }
 
+// Deleting a contributor sends its R-1000 exclusion, signed with the certificate of the row
+// being deleted: allowed only while the authority holds nothing of it, and then nothing of its
+// R-1000 is left pending.
+TEST_P(ContribuinteTeste, exclusao_so_quando_a_receita_nada_tem_do_contribuinte) {
+    const TContribuinte c(*dados);
+    const QString recusa = QStringLiteral(
+        "O contribuinte já foi informado ao EFD-Reinf e não pode ser excluído do cadastro. Para "
+        "encerrar suas informações no EFD-Reinf, informe o \"Fim da Obrigatoriedade\" e "
+        "sincronize.");
+    struct Caso {
+        const char* situacao;
+        QString status, lote, statusLog;
+        bool recusada;
+    };
+    const std::vector<Caso> casos = {
+        {"nunca enviado", QStringLiteral("PENDENTE"), QString(), QString(), false},
+        {"recusado", QStringLiteral("ERRO"), QStringLiteral("1.1.1"), QString(), false},
+        {"aceito", QStringLiteral("PROCESSADO"), QStringLiteral("1.1.1"), QString(), true},
+        {"aguardando o lote", QStringLiteral("ENVIADO"), QStringLiteral("1.1.1"), QString(), true},
+        {"lote sem resultado", QStringLiteral("PENDENTE"), QStringLiteral("1.1.1"), QString(),
+         true},
+        {"sendo enviado", QStringLiteral("PENDENTE"), QString(), QStringLiteral("ENVIANDO"), true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.situacao);
+        Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 11"));
+        Exec(QStringLiteral("DELETE FROM tb_log_integracao"));
+        CriarContribuinte(1, 11);
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = ?, id_lote_envio = ?, "
+                            "flg_status_log = ? WHERE id_registro = 11"),
+             {caso.status, caso.lote.isEmpty() ? QVariant() : QVariant(caso.lote),
+              caso.statusLog.isEmpty() ? QVariant() : QVariant(caso.statusLog)});
+
+        TDataSet ds(*dados);
+        ds.SetSQL(QStringLiteral(
+            "SELECT * FROM tb_contribuinte WHERE id_contacloud = 1 AND id_contribuinte = 11"));
+        ds.SetUpdatingTable(c.NomeTabela());
+        ds.SetColunas(c.Colunas());
+        ds.SetKeyFields(c.KeyFieldsNames());
+        ds.Open();
+        ASSERT_EQ(ds.RecordCount(), 1);
+        QString mensagem;
+        try {
+            c.EfetuarPreValidacao(ds, toExclusao);
+            ds.Delete();
+            ds.ApplyUpdates();
+        } catch (const EValidacao& e) {
+            mensagem = e.Mensagem();
+        }
+        EXPECT_EQ(mensagem, caso.recusada ? recusa : QString());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM tb_contribuinte WHERE "
+                                       "id_contribuinte = 11"))
+                      .toInt(),
+                  caso.recusada ? 1 : 0);
+        // Nothing of a deleted contributor waits for a pass that could never sign it.
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                       "id_registro = 11 AND flg_status = 'PENDENTE' AND "
+                                       "id_lote_envio IS NULL AND coalesce(flg_status_log, '') "
+                                       "<> 'ENVIANDO'"))
+                      .toInt(),
+                  0);
+    }
+}
+
 TEST_P(ContribuinteTeste, proximo_sequencial_avanca) {
     const TContribuinte c(*dados);
     const qint64 a = c.PegarProximoSequencial();

@@ -251,6 +251,8 @@ TEST_P(Tabelas, ExclusaoDeRegistroApagadoVemDaLinhaDoLog) {
                             "dta_final_obrigacao = ? WHERE id_contribuinte = 11"),
              {QDate(2020, 6, 1)});
         LimparLog();
+        // The authority holds contributor 11: its exclusion is owed.
+        InserirLog(1000, 11, QStringLiteral("I"), QVariant(), QStringLiteral("PROCESSADO"), 2, 11);
         Exec(QStringLiteral("DELETE FROM tb_info_susp WHERE id_proc_adm_jud = 5"));
         Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud IN (5, 6)"));
         Exec(QStringLiteral("DELETE FROM tb_contribuinte WHERE id_contribuinte = 11"));
