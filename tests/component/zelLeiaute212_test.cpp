@@ -30,8 +30,10 @@ std::string Exemplo(const std::string& evento) {
 }
 
 const std::vector<std::string>& Eventos() {
-    static const std::vector<std::string> eventos = {"R-1000", "R-1070", "R-2010",
-                                                     "R-4010", "R-4020", "R-9000"};
+    static const std::vector<std::string> eventos = {
+        "R-1000", "R-1050", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040",
+        "R-2050", "R-2055", "R-2060", "R-2098", "R-2099", "R-3010", "R-4010",
+        "R-4020", "R-4040", "R-4080", "R-4099", "R-9000"};
     return eventos;
 }
 
@@ -201,6 +203,7 @@ TEST(Exemplos212, values_sit_in_the_group_their_number_names) {
          "Reinf/evtInfoContri/infoContri/alteracao/infoCadastro/infoEFR/cnpjEFR",
          {"12345678000195"}},
         {"R-1000", 2, "Reinf/evtInfoContri/infoContri/exclusao/idePeriodo/iniValid", {"2025-01"}},
+        {"R-1050", 1, "Reinf/evtTabLig/infoLig/alteracao/novaValidade/iniValid", {"2025-06"}},
         {"R-1070",
          0,
          "Reinf/evtTabProcesso/infoProcesso/inclusao/ideProcesso/infoSusp/indSusp",
@@ -221,6 +224,38 @@ TEST(Exemplos212, values_sit_in_the_group_their_number_names) {
          0,
          "Reinf/evtServTom/infoServTom/ideEstabObra/idePrestServ/vlrTotalRetPrinc",
          {"1350,00"}},
+        {"R-2020",
+         0,
+         "Reinf/evtServPrest/infoServPrest/ideEstabPrest/ideTomador/nrInscTomador",
+         {"77888999000181"}},
+        {"R-2030",
+         0,
+         "Reinf/evtAssocDespRec/ideContri/ideEstab/recursosRec/nmEmprExt",
+         {"Global Sports Sponsor Ltd"}},
+        {"R-2030",
+         0,
+         "Reinf/evtAssocDespRec/ideContri/ideEstab/recursosRec/infoProc/vlrNRet",
+         {"500,00"}},
+        {"R-2040",
+         0,
+         "Reinf/evtAssocDespRep/ideContri/ideEstab/recursosRep/cnpjAssocDesp",
+         {"98765432000198"}},
+        {"R-2050", 0, "Reinf/evtComProd/infoComProd/ideEstab/tipoCom/indCom", {"1", "8"}},
+        {"R-2055",
+         0,
+         "Reinf/evtAqProd/infoAquisProd/ideEstabAdquir/ideProdutor/detAquis/infoProcJud/vlrCPNRet",
+         {"240,00"}},
+        {"R-2060", 0, "Reinf/evtCPRB/infoCPRB/ideEstab/tipoCod/tipoAjuste/vlrAjuste", {"1000,00"}},
+        {"R-2098", 0, "Reinf/evtReabreEvPer/ideEvento/perApur", {"2025-03"}},
+        {"R-2099", 0, "Reinf/evtFechaEvPer/infoFech/evtServTm", {"S"}},
+        {"R-3010",
+         0,
+         "Reinf/evtEspDesportivo/ideContri/ideEstab/boletim/receitaIngressos/precoIndiv",
+         {"40,00", "90,00"}},
+        {"R-3010",
+         0,
+         "Reinf/evtEspDesportivo/ideContri/ideEstab/receitaTotal/vlrReceitaTotal",
+         {"600000,00"}},
         {"R-4010",
          0,
          "Reinf/evtRetPF/ideEstab/ideBenef/ideDep/cpfDep",
@@ -268,6 +303,12 @@ TEST(Exemplos212, values_sit_in_the_group_their_number_names) {
          1,
          "Reinf/evtRetPJ/ideEstab/ideBenef/idePgto/infoPgto/infoPgtoExt/relFontPg",
          {"500"}},
+        {"R-4040", 0, "Reinf/evtBenefNId/ideEstab/ideNat/infoPgto/vlrIR", {"5384,62"}},
+        {"R-4080",
+         0,
+         "Reinf/evtRetRec/ideEstab/ideFont/ideRend/infoRec/infoProcRet/vlrDepIR",
+         {"60,00"}},
+        {"R-4099", 0, "Reinf/evtFech/infoFech/fechRet", {"0"}},
         {"R-9000", 0, "Reinf/evtExclusao/infoExclusao/nrRecEvt", {"12345-02-4010-2503-12345"}},
     };
     zel::TzelReinf reinf;
