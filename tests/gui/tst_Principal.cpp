@@ -406,6 +406,13 @@ private slots:
                  QStringLiteral("Versão: ") + QStringLiteral(VARELO_VERSAO));
         // The contributor the work goes to, its CNPJ as the users write it.
         QCOMPARE(Login.CNPJContribuinteLogado.size(), 14);
+        QCOMPARE(Login.RazaoContribuinteLogado,
+                 Banco
+                     .Valor(QStringLiteral("SELECT nome_contribuinte FROM tb_contribuinte WHERE "
+                                           "id_contribuinte = ?"),
+                            {Banco.Demo().IdContribuinte})
+                     .toString());
+        QVERIFY(!Login.RazaoContribuinteLogado.isEmpty());
         const QString& c = Login.CNPJContribuinteLogado;
         QCOMPARE(Principal->L_Contribuinte->text(),
                  QStringLiteral("Contribuinte: %1.%2.%3/%4-%5 - %6")
@@ -836,14 +843,18 @@ private slots:
             for (const char* Faixa : {"NBG_Operacoes", "NBG_Acoes", "TB_Titulo"}) {
                 auto* Rotulo = Cadastro->findChild<QLabel*>(QString::fromLatin1(Faixa));
                 QVERIFY(Rotulo != nullptr);
-                const QColor Fundo = Rotulo->palette().color(QPalette::Window);
-                const QColor Frente = Rotulo->palette().color(QPalette::WindowText);
+                const QColor Fundo = Rotulo->palette().color(Rotulo->backgroundRole());
+                const QColor Frente = Rotulo->palette().color(Rotulo->foregroundRole());
                 QVERIFY2(Rotulo->autoFillBackground() && Minimo(Frente, Fundo),
                          qPrintable(Nome + QLatin1Char(' ') + QString::fromLatin1(Faixa) +
                                     QStringLiteral(": ") + Texto(Frente, Fundo)));
+                // A band stands apart from the form it heads.
+                const QColor Formulario = Cadastro->palette().color(Cadastro->backgroundRole());
+                QVERIFY2(Fundo != Formulario,
+                         qPrintable(Nome + QLatin1Char(' ') + QString::fromLatin1(Faixa)));
                 if (qstrcmp(Faixa, "TB_Titulo") != 0) {
                     // A section bar is a tint of the window: dark in a dark look.
-                    QCOMPARE(Cores::Escura(Rotulo->palette()), Lista.at(i).Escuro);
+                    QCOMPARE(Cores::Luminancia(Fundo) < 0.2, Lista.at(i).Escuro);
                 }
             }
             // The side-bar icons stand out from the bar.

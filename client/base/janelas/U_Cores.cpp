@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
@@ -30,7 +29,7 @@ QColor Afastar(const QColor& Cor, const QColor& Fundo) {
         return Cor;
     }
     QColor Melhor;
-    double MelhorPasso = 2;
+    int MelhorPasso = 101;
     for (const QColor& Extremo : {QColor(Qt::black), QColor(Qt::white)}) {
         if (Cores::Contraste(Extremo, Fundo) < Cores::ContrasteMinimo) {
             continue;
@@ -190,6 +189,10 @@ QColor TextoFaixa(const QPalette& Paleta, TFaixa Tipo) {
 }
 
 void PintarFaixa(QWidget* Faixa, TFaixa Tipo) {
+    // Its own roles: a band inside a form whose background is the base colour would inherit
+    // that role and never show its colour.
+    Faixa->setBackgroundRole(QPalette::Window);
+    Faixa->setForegroundRole(QPalette::WindowText);
     Faixa->setAutoFillBackground(true);
     new TSeguePaleta(Faixa, [Tipo](QWidget* Alvo) { // owned by the band
         const QPalette Aparencia = PaletaDaAparencia(Alvo);
@@ -248,17 +251,26 @@ QIcon IconeParaPaleta(const QIcon& Original, const QPalette& Paleta, const QSize
         ParteVisivel(Original, Paleta.color(QPalette::Window), Tamanho) >= ParteVisivelMinima) {
         return Original;
     }
+    // Each pixel taken most of the way to the text colour: the drawing keeps its lines and
+    // shades, now on the text's side of the background.
     QIcon Resultado;
     for (const auto Modo : {QIcon::Normal, QIcon::Disabled}) {
+        const QColor Tinta = Paleta.color(
+            Modo == QIcon::Normal ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
         QImage Imagem = Original.pixmap(Tamanho, QIcon::Normal)
                             .toImage()
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter Pintor(&Imagem);
-        Pintor.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        Pintor.fillRect(Imagem.rect(),
-                        Paleta.color(Modo == QIcon::Normal ? QPalette::Active : QPalette::Disabled,
-                                     QPalette::ButtonText));
-        Pintor.end();
+                            .convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < Imagem.height(); ++y) {
+            for (int x = 0; x < Imagem.width(); ++x) {
+                const QColor c = Imagem.pixelColor(x, y);
+                if (c.alpha() == 0) {
+                    continue;
+                }
+                QColor Novo = Misturar(c, Tinta, 0.6);
+                Novo.setAlpha(c.alpha());
+                Imagem.setPixelColor(x, y, Novo);
+            }
+        }
         Resultado.addPixmap(QPixmap::fromImage(Imagem), Modo);
     }
     return Resultado;

@@ -376,11 +376,15 @@ void TF_Principal::FormShow() {
             const bool SemContribuinte = Login.IDContribuinteLogado.isEmpty() ||
                                          Login.IDContribuinteLogado == QStringLiteral("0");
             L_Contribuinte->setText(
-                SemContribuinte ? QStringLiteral("Contribuinte: nenhum escolhido")
-                                : QStringLiteral("Contribuinte: ") +
-                                      TModeloDataSet::TextoDocumento(Login.CNPJContribuinteLogado) +
-                                      QStringLiteral(" - ") + Login.RazaoContribuinteLogado);
+                SemContribuinte
+                    ? QStringLiteral("Contribuinte: nenhum escolhido")
+                    : QStringLiteral("Contribuinte: ") +
+                          TModeloDataSet::TextoDocumento(Login.CNPJContribuinteLogado) +
+                          (Login.RazaoContribuinteLogado.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" - ") + Login.RazaoContribuinteLogado));
             L_Contribuinte->setToolTip(L_Contribuinte->text());
+            L_DescUsuario->setToolTip(L_DescUsuario->text());
             Skins::HabilitarSKIN(true);
             PreencherSkins();
         } catch (...) {

@@ -50,7 +50,16 @@ void DefinirEstilo(const QString& Chave, const QPalette& Paleta) {
     // Setting a style resets the palette, so the palette goes second. Some styles' own
     // palettes leave faint texts (greyed or placeholder texts, the selection): none stays
     // below the least contrast.
+    // Every colour marked as given: the application fills roles a palette did not set
+    // itself from its base palette, which would mix two looks.
     QPalette Legivel = Paleta;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto Grupo = static_cast<QPalette::ColorGroup>(g);
+            const auto Papel = static_cast<QPalette::ColorRole>(r);
+            Legivel.setBrush(Grupo, Papel, Paleta.brush(Grupo, Papel));
+        }
+    }
     Cores::GarantirContraste(Legivel);
     QApplication::setPalette(Legivel);
 }
