@@ -73,6 +73,11 @@ QVariant TModeloDataSet::data(const QModelIndex& Indice, int Papel) const {
     }
     case Qt::EditRole:
         return valor;
+    case Qt::ToolTipRole: {
+        // The whole text of a cell the column cuts.
+        const QString Texto = data(Indice, Qt::DisplayRole).toString();
+        return Texto.isEmpty() ? QVariant() : QVariant(Texto);
+    }
     case Qt::TextAlignmentRole: {
         const QMetaType::Type t = FDataSet->Field(campo).Tipo;
         const bool numero = t == QMetaType::Int || t == QMetaType::LongLong ||
@@ -90,10 +95,16 @@ QVariant TModeloDataSet::headerData(int Secao, Qt::Orientation Orientacao, int P
         return QAbstractTableModel::headerData(Secao, Orientacao, Papel);
     }
     const TCampo& campo = FDataSet->Field(CampoDaColuna(Secao));
-    if (Papel == Qt::DisplayRole) {
+    switch (Papel) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the whole caption when the column is narrower than it
         return campo.Rotulo;
+    case Qt::TextAlignmentRole:
+        // From its start: a cut caption still shows the words that name it.
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
     }
-    return {};
 }
 
 QString TModeloDataSet::TextoComMascara(const QString& Valor, const QString& Mascara) {
@@ -123,9 +134,52 @@ QString TModeloDataSet::TextoComMascara(const QString& Valor, const QString& Mas
     return Proximo == Valor.size() ? Texto : Valor;
 }
 
+QString TModeloDataSet::TextoDocumento(const QString& Valor) {
+    const QString Texto = Valor.trimmed();
+    static const QRegularExpression Digitos(QStringLiteral("^\\d+$"));
+    if (!Digitos.match(Texto).hasMatch()) {
+        return Valor;
+    }
+    switch (Texto.size()) {
+    case 14:
+        return TextoComMascara(Texto, QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    case 11:
+        return TextoComMascara(Texto, QStringLiteral("999\\.999\\.999\\-99;0;_"));
+    case 8:
+        return TextoComMascara(Texto, QStringLiteral("99\\.999\\.999;0;_"));
+    default:
+        return Valor;
+    }
+}
+
+QString TModeloDataSet::TextoTelefone(const QString& Valor) {
+    const QString Texto = Valor.trimmed();
+    static const QRegularExpression Digitos(QStringLiteral("^\\d+$"));
+    if (!Digitos.match(Texto).hasMatch()) {
+        return Valor;
+    }
+    switch (Texto.size()) {
+    case 8:
+    case 9:
+        return Texto.left(Texto.size() - 4) + QLatin1Char('-') + Texto.right(4);
+    case 10:
+    case 11:
+        return QStringLiteral("(%1) %2-%3")
+            .arg(Texto.left(2), Texto.mid(2, Texto.size() - 6), Texto.right(4));
+    default:
+        return Valor;
+    }
+}
+
 QString TModeloDataSet::TextoExibicao(const QVariant& Valor, const QString& Formato) {
     if (Valor.isNull()) {
         return QString();
+    }
+    if (Formato == FormatoDocumento) {
+        return TextoDocumento(Valor.toString());
+    }
+    if (Formato == FormatoTelefone) {
+        return TextoTelefone(Valor.toString());
     }
     if (Formato.isEmpty()) {
         if (Valor.typeId() == QMetaType::QDate) {

@@ -800,7 +800,7 @@ void TReinfIntegracaoBase::RegistrarTotaisR5001(qint64 ID, const QString& IdEven
 
 // User actions -------------------------------------------------------------------------------
 
-void TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog, bool Descartar) {
+bool TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog, bool Descartar) {
     const TDadosLogin& Login = FConexaoServidor.DadosLogin();
     const qint64 Contribuinte = Login.IDContribuinteLogado.toLongLong();
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
@@ -834,14 +834,15 @@ void TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog, bool Descartar) {
                          Linhas.join(QStringLiteral("\r\n"))});
     }
     Transacao.Confirmar();
+    return q.numRowsAffected() > 0;
 }
 
-void TReinfIntegracaoBase::DescartarLog(qint64 IdLog) {
-    AlterarLogUsuario(IdLog, true);
+bool TReinfIntegracaoBase::DescartarLog(qint64 IdLog) {
+    return AlterarLogUsuario(IdLog, true);
 }
 
-void TReinfIntegracaoBase::ReenviarLog(qint64 IdLog) {
-    AlterarLogUsuario(IdLog, false);
+bool TReinfIntegracaoBase::ReenviarLog(qint64 IdLog) {
+    return AlterarLogUsuario(IdLog, false);
 }
 
 void TReinfIntegracaoBase::TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog) {

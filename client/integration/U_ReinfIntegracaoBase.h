@@ -51,8 +51,10 @@ public:
     virtual void Processar();
     void Consultar();
     void AtualizarStatusLogEnvio(qint64 ID, const QString& Status);
-    void DescartarLog(qint64 IdLog);
-    void ReenviarLog(qint64 IdLog);
+    // False when the row was left as it was: an event already accepted is neither discarded
+    // nor sent again.
+    bool DescartarLog(qint64 IdLog);
+    bool ReenviarLog(qint64 IdLog);
     // The row is named by its key (id_contacloud, id_contribuinte, id_log).
     void TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog);
     QString ConsultarNumeroRecibo(const QString& pIdEvento, const QString& AmbienteEmpresa);
@@ -155,7 +157,7 @@ private:
     // A closing waits for the other events of its period; an event of a closed period waits
     // for the reopening. True when the row waits (its status log then says why).
     bool Aguardar(const TEstadoLinha& Esperado);
-    void AlterarLogUsuario(qint64 IdLog, bool Descartar);
+    bool AlterarLogUsuario(qint64 IdLog, bool Descartar);
     qint64 ContaLogin() const;
 
     TDM_Dados& FConexaoServidor;

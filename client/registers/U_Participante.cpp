@@ -12,7 +12,7 @@ constexpr TColuna Campos[] = {
     {"ID_PARTICIPANTE", C::Inteiro, C::Chave, "Código", 8},
     {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Tipo Incrição"},
     {"DES_TIPO_INSCRICAO", C::Texto, C::Listagem, "Tipo", 4},
-    {"NUM_INSCRICAO", C::Texto, C::Nenhum, "CNPJ", 18},
+    {"NUM_INSCRICAO", C::Texto, C::Nenhum, "CNPJ", 18, nullptr, "cnpj/cpf"},
     {"NOME_PARTICIPANTE", C::Texto, C::Nenhum, "Descrição", 100},
     {"IND_OBRA", C::Inteiro},
 };

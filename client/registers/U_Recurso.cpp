@@ -10,7 +10,7 @@ constexpr TColuna CamposCabecalho[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Oculta, "ID Participante"},
-    {"NUM_INSC_RECURSO", C::Texto, C::Nenhum, "Núm Incrição Participante", 25},
+    {"NUM_INSC_RECURSO", C::Texto, C::Nenhum, "Núm Incrição Participante", 25, nullptr, "cnpj/cpf"},
     {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
     {"FLG_TPRECURSO", C::Inteiro, C::Nenhum, "Tipo Recurso", 12},
     {"ID_RECURSO", C::Inteiro, C::Chave, "Código", 8},

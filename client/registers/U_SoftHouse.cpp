@@ -12,7 +12,7 @@ constexpr TColuna Campos[] = {
     {"CNPJ", C::Texto, C::Nenhum, "CNPJ", 20, "99.999.999/9999-99;0;_"},
     {"RAZAO_SOCIAL", C::Texto, C::Nenhum, "Razão Social"},
     {"NOME_CONTATO", C::Texto, C::Nenhum, "Nome do Contato"},
-    {"TELEFONE", C::Texto, C::Nenhum, "Telefone", 0, "(99)999999999;0;_"},
+    {"TELEFONE", C::Texto, C::Nenhum, "Telefone", 15, "(99)999999999;0;_", "telefone"},
     {"EMAIL", C::Texto, C::Nenhum, "E-mail"},
 };
 

@@ -142,6 +142,7 @@ void TLoginServico::EntrarUsuario(const QString& Login, const QString& Senha,
     Dados.FoneUsuario = Texto(Usuario, "FONE_USUARIO");
     Dados.IDContribuinteLogado = Contribuinte.Id;
     Dados.CNPJContribuinteLogado = Contribuinte.NumInscricao;
+    Dados.RazaoContribuinteLogado = Contribuinte.Nome;
     Dados.classTrib = Contribuinte.ClassifTrib;
     FDados.SetDadosLogin(Dados);
 }

@@ -878,6 +878,20 @@ TEST(ModeloDataSet, texto_de_exibicao) {
         {QStringLiteral("2019-03-05"), "dd/mm/yyyy", "05/03/2019"},
         {QDate(2019, 3, 5), "", "05/03/2019"},
         {QVariant(), "0.00", ""},
+        // Inscriptions by their number of digits, telephones with or without the area code.
+        {QStringLiteral("31415926000171"), "cnpj/cpf", "31.415.926/0001-71"},
+        {QStringLiteral("11144477735"), "cnpj/cpf", "111.444.777-35"},
+        {QStringLiteral("31415926"), "cnpj/cpf", "31.415.926"},
+        {QStringLiteral(" 11144477735 "), "cnpj/cpf", "111.444.777-35"},
+        {QStringLiteral("1114447773"), "cnpj/cpf", "1114447773"},
+        {QStringLiteral("31.415.926/0001-71"), "cnpj/cpf", "31.415.926/0001-71"},
+        {QStringLiteral("1133334444"), "telefone", "(11) 3333-4444"},
+        {QStringLiteral("11988887777"), "telefone", "(11) 98888-7777"},
+        {QStringLiteral("33334444"), "telefone", "3333-4444"},
+        {QStringLiteral("988887777"), "telefone", "98888-7777"},
+        {QStringLiteral("1133"), "telefone", "1133"},
+        {QStringLiteral("(11) 3333-4444"), "telefone", "(11) 3333-4444"},
+        {QVariant(), "telefone", ""},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(TModeloDataSet::TextoExibicao(c.valor, QString::fromLatin1(c.formato)),

@@ -36,6 +36,11 @@ QStringList& Enderecos() {
     return Lista;
 }
 
+bool& SemNavegador() {
+    static bool Sem = false;
+    return Sem;
+}
+
 int& Pendentes() {
     static int Quantos = 0;
     return Quantos;
@@ -65,7 +70,14 @@ void PrepararAplicacao() {
     QApplication::setApplicationVersion(QStringLiteral(VARELO_VERSAO));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Alertas::Instalar();
-    Navegador::DefinirAbridor([](const QUrl& Url) { Enderecos().append(Url.toString()); });
+    Navegador::DefinirAbridor([](const QUrl& Url) {
+        Enderecos().append(Url.toString());
+        return !SemNavegador();
+    });
+}
+
+void DefinirSemNavegador(bool Sem) {
+    SemNavegador() = Sem;
 }
 
 QStringList EnderecosAbertos() {

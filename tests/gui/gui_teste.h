@@ -31,6 +31,8 @@ void PrepararAmbiente(const QString& Pasta);
 // After the QApplication exists: names, language, notices, recorded browser.
 void PrepararAplicacao();
 
+// From here on the browser does (not) open: the addresses are recorded either way.
+void DefinirSemNavegador(bool Sem);
 // The addresses "opened in the browser" since the last call, oldest first.
 QStringList EnderecosAbertos();
 

@@ -95,7 +95,7 @@ private slots:
                  QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         QCOMPARE(Gravado(Id), QStringLiteral("1|11222333000181|SERVICOS GERAIS LTDA|1"));
         QCOMPARE(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")),
-                 QStringLiteral("%1|CNPJ|11222333000181|SERVICOS GERAIS LTDA").arg(Id));
+                 QStringLiteral("%1|CNPJ|11.222.333/0001-81|SERVICOS GERAIS LTDA").arg(Id));
 
         Alertas::FecharTodos();
         QModelIndex Linha;
@@ -109,7 +109,7 @@ private slots:
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(Gravado(Id), QStringLiteral("2|11144477735|SERVICOS GERAIS LTDA|1"));
         QCOMPARE(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")),
-                 QStringLiteral("%1|CPF|11144477735|SERVICOS GERAIS LTDA").arg(Id));
+                 QStringLiteral("%1|CPF|111.444.777-35|SERVICOS GERAIS LTDA").arg(Id));
 
         Clicar(F.F, F->A_Alterar);
         Digitar(F->E_Descricao, QStringLiteral("mudado"));

@@ -377,6 +377,40 @@ private slots:
         QCOMPARE(StatusLog(Banco, Id), QStringLiteral("DESCARTADO"));
     }
 
+    // An accepted event is neither discarded nor resent: the window says why instead of doing
+    // nothing, and the row stays as it was.
+    void descartarProcessadoDizPorque() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        const qint64 Id = IdLogDoTipo(Banco, 2010);
+        Banco.Exec(
+            QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
+                           "flg_status_log = 'SUCESSO', num_recibo = '1-00-2010-0001-0000042' "
+                           "WHERE id_log = ?"),
+            {Id});
+        TJanela J(Banco);
+        QTest::mouseClick(J.Filtro(QStringLiteral("Processados")), Qt::LeftButton);
+        for (const QString& Comando : {QStringLiteral("Descartar"), QStringLiteral("Reenviar")}) {
+            J.Selecionar(Id);
+            QString Titulo;
+            QString Texto;
+            GuiTeste::AoAbrirModal(QStringLiteral("processado-") + Comando.toLower(),
+                                   [&](QWidget* Caixa) {
+                                       Titulo = GuiTeste::TituloJanela(Caixa);
+                                       Texto = GuiTeste::TextoCaixa(Caixa);
+                                       GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                                   });
+            J.Clicar(Comando);
+            QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+            QCOMPARE(Titulo, Comando);
+            QVERIFY2(Texto.contains(QStringLiteral("log %1").arg(Id)) &&
+                         Texto.contains(QStringLiteral("já foi processado")) &&
+                         Texto.contains(QStringLiteral("\"Excluir Evento\"")),
+                     qPrintable(Texto));
+            QCOMPARE(StatusLog(Banco, Id), QStringLiteral("PROCESSADO"));
+        }
+    }
+
     // The three closing actions: the action's flag or an administrator; otherwise a warning
     // and no dialog.
     void permissaoFechamento_data() {

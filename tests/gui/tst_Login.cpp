@@ -19,13 +19,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -713,6 +716,7 @@ private slots:
     // remembered, and the user is told once.
     void semCofreLembraSoOsLogins() {
         qputenv("VARELO_COFRE_ESPERA_MS", "1500");
+        Configuracao::Abrir()->remove(QStringLiteral("Cofre/AvisoSemCofre"));
         const QString Segredo = QStringLiteral("segredo-da-conta");
         LoginLembrado::DefinirCofre(nullptr);
         TRegistreAppReinf::InstalarCofreSistema();
@@ -722,6 +726,9 @@ private slots:
         LoginLembrado::DefinirCofre(FCofre);
         QCOMPARE(Alertas::Visiveis().size(), 1);
         QCOMPARE(Alertas::Visiveis().at(0)->Titulo(), Atencao);
+        QVERIFY2(Alertas::Visiveis().at(0)->Texto().contains(
+                     QStringLiteral("as senhas NÃO serão lembradas")),
+                 qPrintable(Alertas::Visiveis().at(0)->Texto()));
         GuiTeste::Fotografar(Alertas::Visiveis().at(0), QStringLiteral("alerta-sem-cofre"));
         QCOMPARE(Lido.Usuario, Email());
         QCOMPARE(Lido.UltContribLogado, IdContribuinte());
@@ -735,6 +742,78 @@ private slots:
         QVERIFY(!Texto.contains(
             FuncoesBasicas::Criptografar(Segredo, TParametrosCifra::Lidos().ChaveLogin)
                 .toLatin1()));
+    }
+
+    // The notice about the missing store is given once on this computer, not at every start:
+    // the next program (the same settings) stays silent.
+    void semCofreAvisaUmaVezSo() {
+        qputenv("VARELO_COFRE_ESPERA_MS", "1500");
+        Configuracao::Abrir()->remove(QStringLiteral("Cofre/AvisoSemCofre"));
+        LoginLembrado::DefinirCofre(nullptr);
+        TRegistreAppReinf::InstalarCofreSistema();
+        Lembrar(Email(), Senha(), Email(), IdContribuinte());
+        QCOMPARE(Alertas::Visiveis().size(), 1);
+        Alertas::FecharTodos();
+        QVERIFY(Configuracao::Abrir()->value(QStringLiteral("Cofre/AvisoSemCofre")).toBool());
+        // What the next start does: read the remembered login, then remember it again.
+        {
+            const TRegistreAppReinf Lido;
+            Lembrar(Email(), Senha(), Email(), IdContribuinte());
+        }
+        LoginLembrado::DefinirCofre(FCofre);
+        QVERIFY(Alertas::Visiveis().isEmpty());
+    }
+
+    // A login remembered without its password (no secret store kept it): the account is
+    // registered here, so the "Cadastro de Conta." question does not come; the password
+    // field waits.
+    void loginLembradoSemSenhaNaoPergunta() {
+        Lembrar(Email(), QString(), Email(), IdContribuinte());
+        TF_Login Janela(Dados());
+        Abrir(Janela, false, QStringLiteral("login-sem-senha"));
+        QTest::qWait(200);
+        QVERIFY(QApplication::activeModalWidget() == nullptr ||
+                QApplication::activeModalWidget() == &Janela);
+        QCOMPARE(Filho<QLineEdit>(&Janela, "E_LOGIN")->text(), Email());
+        QVERIFY(Filho<QLineEdit>(&Janela, "E_SENHA")->text().isEmpty());
+        QVERIFY(!NoPassoUsuario(Janela));
+        QTRY_VERIFY(Filho<QLineEdit>(&Janela, "E_SENHA")->hasFocus());
+        // Typing the password goes on as usual.
+        Digitar(Filho<QLineEdit>(&Janela, "E_SENHA"), Senha());
+        QTest::mouseClick(Filho<QPushButton>(&Janela, "BB_Entrar"), Qt::LeftButton);
+        QTRY_VERIFY(NoPassoUsuario(Janela));
+    }
+
+    // The contributor list opens with all its columns whole (as far as the screen allows),
+    // the inscription masked.
+    void listaDeContribuintesInteira() {
+        Lembrar(Email(), Senha(), Email(), IdContribuinte());
+        TF_Login Janela(Dados());
+        Abrir(Janela, false, QStringLiteral("login-contribuintes"));
+        QTRY_VERIFY(NoPassoUsuario(Janela));
+        auto* Lista = Filho<QComboBox>(&Janela, "E_Contribuinte");
+        const QString Inscricao = Lista->model()->index(Lista->currentIndex(), 1).data().toString();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^(\\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2}|\\d{3}\\."
+                                              "\\d{3}\\.\\d{3}-\\d{2})$"))
+                .match(Inscricao)
+                .hasMatch(),
+            qPrintable(Inscricao));
+        QTest::mouseClick(Lista, Qt::LeftButton);
+        QTRY_VERIFY(Lista->view()->isVisible());
+        auto* Arvore = qobject_cast<QTreeView*>(Lista->view());
+        QVERIFY(Arvore != nullptr);
+        int Colunas = 0;
+        for (int c = 0; c < Arvore->model()->columnCount(); ++c) {
+            Colunas += Arvore->header()->sectionSize(c);
+        }
+        const int Tela = Arvore->window()->screen()->availableGeometry().width();
+        QVERIFY2(
+            Arvore->viewport()->width() >= std::min(Colunas, Tela - 40),
+            qPrintable(QStringLiteral("%1 < %2").arg(Arvore->viewport()->width()).arg(Colunas)));
+        GuiTeste::Fotografar(Arvore->window(), QStringLiteral("lista-contribuintes"));
+        QTest::keyClick(Arvore, Qt::Key_Escape);
+        QTRY_VERIFY(!Lista->view()->isVisible());
     }
 };
 

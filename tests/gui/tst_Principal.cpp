@@ -6,10 +6,13 @@
 #include "U_ArquivoRegistro.h"
 #include "U_Banco.h"
 #include "U_CadProcessar.h"
+#include "U_CadastroPadrao.h"
 #include "U_Configuracao.h"
+#include "U_Cores.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
 #include "U_FuncoesBasicas.h"
+#include "U_ListasCombo.h"
 #include "U_Login.h"
 #include "U_LoginLembrado.h"
 #include "U_Principal.h"
@@ -18,7 +21,10 @@
 #include "U_Sobre.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,10 +35,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <memory>
@@ -151,6 +161,8 @@ private slots:
     void cleanup() {
         Alertas::FecharTodos();
         GuiTeste::EnderecosAbertos();
+        GuiTeste::DefinirSemNavegador(false);
+        Configuracao::Abrir()->remove(QStringLiteral("Janelas/NovaACadaClique"));
     }
 
     // Which register entries the login enables. "Transmissão Reinf", "Suporte", "Sobre" and
@@ -218,7 +230,7 @@ private slots:
         QVERIFY(Principal);
         TF_Principal& P = *Principal;
         const QList<QPair<QAction*, QString>> Esperadas = {
-            {P.MI_Cadastro->menuAction(), QStringLiteral("Cadastros Operacionais")},
+            {P.MI_Cadastro->menuAction(), QStringLiteral("&Cadastros Operacionais")},
             {P.MI_Contribuinte, QStringLiteral("(R1000) - Contribuinte ")},
             {P.MI_Participante, QStringLiteral("Participante")},
             {P.MI_SoftHouse, QStringLiteral("(R1000) - Software House ")},
@@ -237,10 +249,11 @@ private slots:
             {P.MI_EspetaculoDesportivo, QStringLiteral("Espetáculo Desportivo")},
             {P.MI_Usuarios, QStringLiteral("&Usuários")},
             {P.FecharAplicao1, QStringLiteral("Fechar Aplicação")},
-            {P.Integrao1->menuAction(), QStringLiteral("Transmissão Reinf")},
+            {P.Integrao1->menuAction(), QStringLiteral("&Transmissão Reinf")},
             {P.Processar1, QStringLiteral("Sincronizar EFD-Reinf ")},
-            {P.MI_Suporte, QStringLiteral("Suporte")},
-            {P.MI_Sobre, QStringLiteral("Sobre")},
+            {P.MI_Janelas->menuAction(), QStringLiteral("&Janelas")},
+            {P.MI_Suporte, QStringLiteral("&Suporte")},
+            {P.MI_Sobre, QStringLiteral("S&obre")},
         };
         for (const auto& [Acao, Texto] : Esperadas) {
             QCOMPARE(Acao->text(), Texto);
@@ -391,6 +404,21 @@ private slots:
                                                        QStringLiteral(" - ") + Login.NomeUsuario);
         QCOMPARE(Principal->RzVersionInfoStatus1->text(),
                  QStringLiteral("Versão: ") + QStringLiteral(VARELO_VERSAO));
+        // The contributor the work goes to, its CNPJ as the users write it.
+        QCOMPARE(Login.CNPJContribuinteLogado.size(), 14);
+        QCOMPARE(Login.RazaoContribuinteLogado,
+                 Banco
+                     .Valor(QStringLiteral("SELECT nome_contribuinte FROM tb_contribuinte WHERE "
+                                           "id_contribuinte = ?"),
+                            {Banco.Demo().IdContribuinte})
+                     .toString());
+        QVERIFY(!Login.RazaoContribuinteLogado.isEmpty());
+        const QString& c = Login.CNPJContribuinteLogado;
+        QCOMPARE(Principal->L_Contribuinte->text(),
+                 QStringLiteral("Contribuinte: %1.%2.%3/%4-%5 - %6")
+                     .arg(c.left(2), c.mid(2, 3), c.mid(5, 3), c.mid(8, 4), c.mid(12, 2),
+                          Login.RazaoContribuinteLogado));
+        QVERIFY(Principal->L_Contribuinte->isVisible());
 
         QVERIFY(QApplication::overrideCursor() == nullptr);
         Banco.Dados().NotificacaoInicioProcessamento();
@@ -481,13 +509,17 @@ private slots:
         GuiTeste::Fotografar(&P, QStringLiteral("cadastros-pelo-menu"));
     }
 
-    // Each click on a register entry opens one more independent child window; closing one
-    // frees it and leaves the other.
+    // With "a new window at every click" chosen in "Janelas", each click on a register entry
+    // opens one more independent child window; closing one frees it and leaves the other.
     void duasJanelasDoMesmoCadastro() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
         QVERIFY(Principal);
         TF_Principal& P = *Principal;
+        QVERIFY(!P.MI_NovaJanela->isChecked());
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Janelas->menuAction(), P.MI_NovaJanela}));
+        QTRY_VERIFY(P.MI_NovaJanela->isChecked());
+        QVERIFY(Configuracao::Abrir()->value(QStringLiteral("Janelas/NovaACadaClique")).toBool());
         QVERIFY(P.MI_SoftHouse->isVisible());
         const QList<QAction*> Caminho = {P.MI_Cadastro->menuAction(), P.MI_SoftHouse};
         QVERIFY(ClicarMenu(P.MM_Principal, Caminho));
@@ -531,8 +563,8 @@ private slots:
         QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
     }
 
-    // "Sincronizar EFD-Reinf " opens the transmission window, maximised in the frame; each time
-    // one more.
+    // "Sincronizar EFD-Reinf " opens the transmission window, maximised in the frame; again, it
+    // brings that one to the front; with a new window at every click chosen, one more.
     void sincronizarAbreTransmissao() {
         GuiTeste::TBanco Banco;
         const auto Principal = AbrirPrincipal(Banco);
@@ -542,6 +574,10 @@ private slots:
         QTRY_COMPARE(Filhas<TF_CadProcessar>(P.MdiArea).size(), 1);
         QVERIFY(P.MdiArea->subWindowList().at(0)->isMaximized());
         GuiTeste::Fotografar(&P, QStringLiteral("transmissao"));
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.Integrao1->menuAction(), P.Processar1}));
+        QTest::qWait(100);
+        QCOMPARE(Filhas<TF_CadProcessar>(P.MdiArea).size(), 1);
+        P.MI_NovaJanela->setChecked(true);
         QVERIFY(ClicarMenu(P.MM_Principal, {P.Integrao1->menuAction(), P.Processar1}));
         QTRY_COMPARE(Filhas<TF_CadProcessar>(P.MdiArea).size(), 2);
     }
@@ -554,6 +590,445 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(Principal.get()));
         QTest::keyClick(Principal.get(), Qt::Key_F9);
         QTRY_COMPARE(Filhas<TF_CadProcessar>(Principal->MdiArea).size(), 1);
+    }
+
+    // Without a contributor chosen the status bar says so.
+    void barraSemContribuinte() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco, [](TDadosLogin& d) {
+            d.flg_is_Admin = QStringLiteral("S");
+            d.IDContribuinteLogado = QStringLiteral("0");
+        });
+        QVERIFY(Principal);
+        QCOMPARE(Principal->L_Contribuinte->text(),
+                 QStringLiteral("Contribuinte: nenhum escolhido"));
+    }
+
+    // "Janelas" lists the open child windows (the active one checked) and brings the chosen
+    // one to the front; a register entry whose window is open brings that one back instead
+    // of opening another; cascade and tile arrange them.
+    void menuJanelas() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        const auto Itens = [&P] {
+            QStringList Textos;
+            for (QAction* Acao : P.MI_Janelas->actions()) {
+                if (Acao->objectName().startsWith(QStringLiteral("MI_Janela"))) {
+                    Textos << Acao->text();
+                }
+            }
+            return Textos;
+        };
+        const auto AbrirJanelas = [&P] {
+            QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Janelas->menuAction()}));
+            QTRY_VERIFY(P.MI_Janelas->isVisible());
+        };
+        AbrirJanelas();
+        QVERIFY(!P.MI_Cascata->isEnabled());
+        QVERIFY(P.findChild<QAction*>(QStringLiteral("MI_NenhumaJanela")) != nullptr);
+        QTest::keyClick(P.MI_Janelas, Qt::Key_Escape);
+
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+        QMdiSubWindow* SoftHouse = P.MdiArea->subWindowList().at(0);
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Participante}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 2);
+        QMdiSubWindow* Participante = P.MdiArea->subWindowList().at(1);
+        QTRY_COMPARE(P.MdiArea->activeSubWindow(), Participante);
+
+        // The same entry again: the open window comes to the front, none is added.
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->activeSubWindow(), SoftHouse);
+        QCOMPARE(P.MdiArea->subWindowList().size(), 2);
+        // Also when it was minimised.
+        SoftHouse->showMinimized();
+        P.MdiArea->setActiveSubWindow(Participante);
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->activeSubWindow(), SoftHouse);
+        QVERIFY(!SoftHouse->isMinimized());
+
+        AbrirJanelas();
+        QVERIFY(P.MI_Cascata->isEnabled() && P.MI_LadoALado->isEnabled());
+        QCOMPARE(Itens(), (QStringList{QStringLiteral("&1 ") + SoftHouse->windowTitle(),
+                                       QStringLiteral("&2 ") + Participante->windowTitle()}));
+        auto* Primeira = P.findChild<QAction*>(QStringLiteral("MI_Janela1"));
+        auto* Segunda = P.findChild<QAction*>(QStringLiteral("MI_Janela2"));
+        QVERIFY(Primeira->isChecked() && !Segunda->isChecked());
+        GuiTeste::Fotografar(P.MI_Janelas, QStringLiteral("menu-janelas"));
+        QTest::mouseClick(P.MI_Janelas, Qt::LeftButton, {},
+                          P.MI_Janelas->actionGeometry(Segunda).center());
+        QTRY_COMPARE(P.MdiArea->activeSubWindow(), Participante);
+
+        // Tiled, side by side: no overlap, both inside the frame's area.
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Janelas->menuAction(), P.MI_LadoALado}));
+        QTRY_VERIFY(!SoftHouse->geometry().intersects(Participante->geometry()));
+        const QRect Area = P.MdiArea->viewport()->rect();
+        QVERIFY(Area.contains(SoftHouse->geometry()) && Area.contains(Participante->geometry()));
+        GuiTeste::Fotografar(&P, QStringLiteral("janelas-lado-a-lado"));
+        // Cascaded: each one offset from the one before, overlapping.
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Janelas->menuAction(), P.MI_Cascata}));
+        QTRY_VERIFY(SoftHouse->geometry().intersects(Participante->geometry()));
+        QVERIFY(SoftHouse->pos() != Participante->pos());
+        GuiTeste::Fotografar(&P, QStringLiteral("janelas-cascata"));
+
+        // A closed window leaves the list.
+        QPointer<QMdiSubWindow> Fechada = SoftHouse;
+        SoftHouse->close();
+        QTRY_VERIFY(Fechada.isNull());
+        AbrirJanelas();
+        QCOMPARE(Itens(), QStringList{QStringLiteral("&1 ") + Participante->windowTitle()});
+        QTest::keyClick(P.MI_Janelas, Qt::Key_Escape);
+    }
+
+    // A register window opens at least as large as its controls need (as large as the frame
+    // allows), and cannot be made smaller than that.
+    void janelaDoTamanhoDoConteudo() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        P.resize(1600, 1000);
+        P.showNormal();
+        QTRY_VERIFY(!P.isMaximized());
+        P.MI_NovaJanela->setChecked(true);
+        for (const QList<QAction*>& Caminho : QList<QList<QAction*>>{
+                 {P.MI_Cadastro->menuAction(), P.MI_Contribuinte},
+                 {P.MI_Cadastro->menuAction(), P.MI_SoftHouse},
+                 {P.MI_Cadastro->menuAction(), P.MI_DocFiscal->menuAction(), P.MI_DoctoFiscal}}) {
+            const qsizetype Antes = P.MdiArea->subWindowList().size();
+            QVERIFY(ClicarMenu(P.MM_Principal, Caminho));
+            QTRY_COMPARE(P.MdiArea->subWindowList().size(), Antes + 1);
+            QMdiSubWindow* Moldura = P.MdiArea->subWindowList(QMdiArea::CreationOrder).last();
+            const QWidget* Janela = Moldura->widget();
+            const QSize Area = P.MdiArea->viewport()->size();
+            const QSize Precisa = Janela->sizeHint().expandedTo(Janela->minimumSizeHint());
+            QVERIFY2(Janela->width() >= std::min(Precisa.width(), Area.width() - 40) &&
+                         Janela->height() >= std::min(Precisa.height(), Area.height() - 40),
+                     qPrintable(QStringLiteral("%1: %2x%3 < %4x%5")
+                                    .arg(QString::fromLatin1(Janela->metaObject()->className()))
+                                    .arg(Janela->width())
+                                    .arg(Janela->height())
+                                    .arg(Precisa.width())
+                                    .arg(Precisa.height())));
+            Moldura->resize(50, 50);
+            QVERIFY(Moldura->width() >= std::min(Moldura->minimumSizeHint().width(), Area.width()));
+        }
+        GuiTeste::Fotografar(&P, QStringLiteral("janelas-no-tamanho"));
+    }
+
+    // The top menus open with Alt and their letter, each letter once.
+    void atalhosAlt() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QVERIFY(QTest::qWaitForWindowActive(&P));
+        QString Letras;
+        for (QAction* Topo : P.MM_Principal->actions()) {
+            const qsizetype i = Topo->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(i >= 0 && i + 1 < Topo->text().size(), qPrintable(Topo->text()));
+            const QChar Letra = Topo->text().at(i + 1).toLower();
+            QVERIFY2(!Letras.contains(Letra), qPrintable(Topo->text()));
+            Letras += Letra;
+        }
+        for (const auto& [Tecla, Menu] : QList<QPair<Qt::Key, QMenu*>>{
+                 {Qt::Key_C, P.MI_Cadastro}, {Qt::Key_T, P.Integrao1}, {Qt::Key_J, P.MI_Janelas}}) {
+            QTest::keyClick(&P, Tecla, Qt::AltModifier);
+            QTRY_VERIFY2(Menu->isVisible(), qPrintable(Menu->title()));
+            QTest::keyClick(Menu, Qt::Key_Escape);
+            QTRY_VERIFY(!Menu->isVisible());
+        }
+        QTest::keyClick(&P, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoSuporte()});
+    }
+
+    // Where no browser opens, the links and the help say so, naming the address, which waits
+    // on the clipboard.
+    void semNavegador() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        GuiTeste::DefinirSemNavegador(true);
+        const auto Confere = [](const QString& Foto, const std::function<void()>& Clique,
+                                const QString& Endereco) {
+            QApplication::clipboard()->clear();
+            QString Titulo;
+            QString Texto;
+            GuiTeste::AoAbrirModal(Foto, [&](QWidget* Caixa) {
+                Titulo = GuiTeste::TituloJanela(Caixa);
+                Texto = GuiTeste::TextoCaixa(Caixa);
+                GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+            });
+            Clique();
+            QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+            QCOMPARE(Titulo, QStringLiteral("Navegador"));
+            QVERIFY2(Texto.startsWith(QStringLiteral("Não foi possível abrir o navegador")) &&
+                         Texto.contains(Endereco),
+                     qPrintable(Texto));
+            QCOMPARE(QApplication::clipboard()->text(), Endereco);
+            QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Endereco});
+        };
+        Confere(
+            QStringLiteral("sem-navegador-suporte"),
+            [&P] { QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Suporte})); },
+            Configuracao::EnderecoSuporte());
+
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+        auto* Cadastro = qobject_cast<TF_CadastroPadrao*>(P.MdiArea->subWindowList()[0]->widget());
+        QVERIFY(Cadastro != nullptr);
+        Confere(
+            QStringLiteral("sem-navegador-ajuda"),
+            [Cadastro] { QTest::mouseClick(Cadastro->Botao(Cadastro->A_Ajuda), Qt::LeftButton); },
+            Configuracao::EnderecoAjuda() + QStringLiteral("/base/EFD-Varelo-") +
+                Cadastro->HelpContext() + QLatin1Char('/'));
+
+        // With a browser, nothing is said.
+        GuiTeste::DefinirSemNavegador(false);
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Suporte}));
+        QTest::qWait(100);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(GuiTeste::EnderecosAbertos(), QStringList{Configuracao::EnderecoSuporte()});
+    }
+
+    // Every look keeps its texts readable (the least contrast, in each colour group, between
+    // each text colour and the background it is drawn on), and the parts with colours of
+    // their own follow it: the form's title and section bars, the side-bar icons, the status
+    // bar, the about box and the login window.
+    void contrasteEmTodasAsAparencias() {
+        GuiTeste::TBanco Banco;
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(P.MdiArea->subWindowList().size(), 1);
+        P.MdiArea->subWindowList()[0]->showMaximized();
+        auto* Cadastro = qobject_cast<TF_CadastroPadrao*>(P.MdiArea->subWindowList()[0]->widget());
+        QVERIFY(Cadastro != nullptr);
+        auto* Sobre = new TF_Sobre(Banco.Dados(), &P); // freed with the main window
+        TF_Login Login(Banco.Dados(), &P);
+        Login.adjustSize();
+
+        const auto Minimo = [](const QColor& a, const QColor& b) {
+            return Cores::Contraste(a, b) >= Cores::ContrasteMinimo;
+        };
+        const auto Texto = [](const QColor& a, const QColor& b) {
+            return QStringLiteral("%1 sobre %2: %3")
+                .arg(a.name(), b.name())
+                .arg(Cores::Contraste(a, b), 0, 'f', 2);
+        };
+        const QList<TSkin> Lista = Skins::Lista();
+        for (int i = 0; i < Lista.size(); ++i) {
+            P.CB_Skin->setCurrentIndex(i);
+            QCOMPARE(Skins::Atual(), i);
+            QApplication::processEvents();
+            const QString Nome = Lista.at(i).Nome;
+            const QPalette Paleta = QApplication::palette();
+            for (const auto Grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                for (const Cores::TPar& Par : Cores::ParesTexto()) {
+                    const QColor Frente = Paleta.color(Grupo, Par.Texto);
+                    const QColor Fundo = Paleta.color(Grupo, Par.Fundo);
+                    QVERIFY2(Minimo(Frente, Fundo),
+                             qPrintable(Nome +
+                                        QStringLiteral(" grupo %1 papel %2: ")
+                                            .arg(int(Grupo))
+                                            .arg(int(Par.Texto)) +
+                                        Texto(Frente, Fundo)));
+                }
+            }
+            // The bands of the register window, read from the widgets themselves.
+            for (const char* Faixa : {"NBG_Operacoes", "NBG_Acoes", "TB_Titulo"}) {
+                auto* Rotulo = Cadastro->findChild<QLabel*>(QString::fromLatin1(Faixa));
+                QVERIFY(Rotulo != nullptr);
+                const QColor Fundo = Rotulo->palette().color(Rotulo->backgroundRole());
+                const QColor Frente = Rotulo->palette().color(Rotulo->foregroundRole());
+                QVERIFY2(Rotulo->autoFillBackground() && Minimo(Frente, Fundo),
+                         qPrintable(Nome + QLatin1Char(' ') + QString::fromLatin1(Faixa) +
+                                    QStringLiteral(": ") + Texto(Frente, Fundo)));
+                // A band stands apart from the form it heads.
+                const QColor Formulario = Cadastro->palette().color(Cadastro->backgroundRole());
+                QVERIFY2(Fundo != Formulario,
+                         qPrintable(Nome + QLatin1Char(' ') + QString::fromLatin1(Faixa)));
+                if (qstrcmp(Faixa, "TB_Titulo") != 0) {
+                    // A section bar is a tint of the window: dark in a dark look.
+                    QCOMPARE(Cores::Luminancia(Fundo) < 0.2, Lista.at(i).Escuro);
+                }
+            }
+            // The side-bar icons stand out from the bar.
+            for (QAction* Acao : {Cadastro->A_Incluir, Cadastro->A_Alterar, Cadastro->A_Excluir,
+                                  Cadastro->A_Gravar, Cadastro->A_Cancelar, Cadastro->A_Ajuda}) {
+                const QToolButton* Botao = Cadastro->Botao(Acao);
+                const double Parte = Cores::ParteVisivel(
+                    Botao->icon(), Botao->palette().color(QPalette::Window), QSize(24, 24));
+                QVERIFY2(Parte >= Cores::ParteVisivelMinima,
+                         qPrintable(Nome + QLatin1Char(' ') + Acao->text() +
+                                    QStringLiteral(": %1").arg(Parte)));
+            }
+            // The status bar keeps its own dark look, readable too.
+            const QPalette Status = P.L_Contribuinte->palette();
+            QVERIFY(Minimo(Status.color(QPalette::WindowText), Status.color(QPalette::Window)));
+            // The about box takes the look (no fixed white page) and its links read on it.
+            const QPalette PaletaSobre = Sobre->palette();
+            QCOMPARE(Cores::Escura(PaletaSobre), Lista.at(i).Escuro);
+            const QColor Link =
+                Sobre->L_DesModulo->palette().color(Sobre->L_DesModulo->foregroundRole());
+            QVERIFY2(Minimo(Link, PaletaSobre.color(QPalette::Window)),
+                     qPrintable(Nome + QStringLiteral(" link: ") +
+                                Texto(Link, PaletaSobre.color(QPalette::Window))));
+            // The login window as drawn: its background behind its texts and links.
+            const QImage Imagem = Login.grab().toImage();
+            auto* Rotulo = Login.findChild<QPushButton*>(QStringLiteral("L_CrieSuaConta"));
+            QVERIFY(Rotulo != nullptr);
+            const QPoint Canto = Rotulo->mapTo(&Login, QPoint(0, 0));
+            const QColor FundoLogin = Imagem.pixelColor(std::max(Canto.x() - 4, 1), Canto.y());
+            const QColor CorLink = Rotulo->palette().color(QPalette::ButtonText);
+            QVERIFY2(Minimo(CorLink, FundoLogin),
+                     qPrintable(Nome + QStringLiteral(" login: ") + Texto(CorLink, FundoLogin)));
+            const QColor RotuloLogin = Login.palette().color(QPalette::WindowText);
+            QVERIFY2(Minimo(RotuloLogin, FundoLogin), qPrintable(Nome + QStringLiteral(" login: ") +
+                                                                 Texto(RotuloLogin, FundoLogin)));
+            if (i < 2) {
+                const QString Sufixo =
+                    Lista.at(i).Escuro ? QStringLiteral("-escuro") : QStringLiteral("-claro");
+                GuiTeste::Fotografar(&P, QStringLiteral("aparencia-cadastro") + Sufixo);
+                Sobre->show();
+                QVERIFY(QTest::qWaitForWindowExposed(Sobre));
+                GuiTeste::Fotografar(Sobre, QStringLiteral("aparencia-sobre") + Sufixo);
+                Sobre->hide();
+                Imagem.save(QFileInfo(GuiTeste::Fotografar(&P, QStringLiteral("aparencia-x")))
+                                .dir()
+                                .filePath(QStringLiteral("tst_Principal-aparencia-login") + Sufixo +
+                                          QStringLiteral(".png")));
+            }
+        }
+    }
+
+    // Texts are not cut: captions start at the left with the whole caption in a tooltip;
+    // CNPJ, CPF and telephone numbers read with their masks in the lists; a long text put in
+    // an edit shows from its start; a drop-down list opens as wide as its longest entry.
+    void textosInteiros() {
+        GuiTeste::TBanco Banco;
+        Banco.Exec(QStringLiteral("UPDATE tb_contribuinte SET fone_fixo_contato = '1133334444', "
+                                  "fone_cel_contato = '11988887777', cnpj_ent_fed_resp = NULL"));
+        const auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        P.MI_NovaJanela->setChecked(true);
+        const auto Abrir = [&P](const QList<QAction*>& Caminho) -> TF_CadastroPadrao* {
+            const qsizetype Antes = P.MdiArea->subWindowList().size();
+            if (!ClicarMenu(P.MM_Principal, Caminho) ||
+                !QTest::qWaitFor([&] { return P.MdiArea->subWindowList().size() == Antes + 1; })) {
+                return nullptr;
+            }
+            QMdiSubWindow* Moldura = P.MdiArea->subWindowList(QMdiArea::CreationOrder).last();
+            Moldura->showMaximized();
+            return qobject_cast<TF_CadastroPadrao*>(Moldura->widget());
+        };
+        // The grid's column of a caption, and the texts of that column.
+        const auto Coluna = [](const TF_CadastroPadrao* F, const QString& Rotulo) {
+            const QAbstractItemModel* m = F->GD_Cadastro->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (m->headerData(c, Qt::Horizontal).toString() == Rotulo) {
+                    QStringList Textos;
+                    for (int l = 0; l < m->rowCount(); ++l) {
+                        Textos << m->index(l, c).data().toString();
+                    }
+                    return Textos;
+                }
+            }
+            return QStringList{};
+        };
+        const QRegularExpression Documento(QStringLiteral(
+            "^(\\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2}|\\d{3}\\.\\d{3}\\.\\d{3}-\\d{2})$"));
+        const QRegularExpression Telefone(QStringLiteral("^\\(\\d{2}\\) \\d{4,5}-\\d{4}$"));
+        const auto TodosCasam = [](const QStringList& Textos, const QRegularExpression& Padrao) {
+            if (Textos.isEmpty()) {
+                return false;
+            }
+            for (const QString& t : Textos) {
+                if (!t.isEmpty() && !Padrao.match(t).hasMatch()) {
+                    qWarning("%s", qPrintable(t));
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        TF_CadastroPadrao* Contribuinte = Abrir({P.MI_Cadastro->menuAction(), P.MI_Contribuinte});
+        QVERIFY(Contribuinte != nullptr);
+        QVERIFY(TodosCasam(Coluna(Contribuinte, QStringLiteral("Inscrição")), Documento));
+        QVERIFY(TodosCasam(Coluna(Contribuinte, QStringLiteral("CPF Contato")), Documento));
+        QVERIFY(TodosCasam(Coluna(Contribuinte, QStringLiteral("Telefone")), Telefone));
+        QVERIFY(TodosCasam(Coluna(Contribuinte, QStringLiteral("Celular")), Telefone));
+        QVERIFY(Coluna(Contribuinte, QStringLiteral("Telefone"))
+                    .contains(QStringLiteral("(11) 3333-4444")));
+        QVERIFY(Coluna(Contribuinte, QStringLiteral("Celular"))
+                    .contains(QStringLiteral("(11) 98888-7777")));
+        // Captions from the start, whole in the tooltip.
+        const QAbstractItemModel* Modelo = Contribuinte->GD_Cadastro->model();
+        for (int c = 0; c < Modelo->columnCount(); ++c) {
+            QCOMPARE(Modelo->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     Modelo->headerData(c, Qt::Horizontal).toString());
+            QVERIFY(Modelo->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+                    Qt::AlignLeft);
+        }
+        GuiTeste::Fotografar(&P, QStringLiteral("textos-contribuinte"));
+
+        // The drop-down list of a description wider than its box.
+        GuiTeste::Clicar(Contribuinte, Contribuinte->A_Alterar);
+        auto* Classificacao =
+            Contribuinte->findChild<QComboBox*>(QStringLiteral("LC_CLASSIF_TRIB"));
+        QVERIFY(Classificacao != nullptr && Classificacao->count() > 1);
+        Classificacao->setFixedWidth(120);
+        const int Precisa = ListasCombo::LarguraNecessaria(Classificacao);
+        QVERIFY(Precisa > Classificacao->width());
+        QVERIFY(QTest::qWaitForWindowExposed(Classificacao));
+        QTest::mouseClick(Classificacao, Qt::LeftButton);
+        QTRY_VERIFY(Classificacao->view()->isVisible());
+        QWidget* Lista = Classificacao->view()->window();
+        const int Tela = Lista->screen()->availableGeometry().width();
+        QVERIFY2(Lista->width() >= std::min(Precisa, Tela),
+                 qPrintable(QStringLiteral("%1 < %2").arg(Lista->width()).arg(Precisa)));
+        GuiTeste::Fotografar(Lista, QStringLiteral("lista-larga"));
+        QTest::keyClick(Classificacao->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!Classificacao->view()->isVisible());
+        GuiTeste::Clicar(Contribuinte, Contribuinte->A_Cancelar);
+
+        // Participants: the inscription masked by its kind; a long name shows from its start.
+        const QString Longo = QStringLiteral("PARTICIPANTE DE NOME MUITO LONGO QUE NAO CABE NA "
+                                             "CAIXA DE TEXTO E TERMINA AQUI NO FIM");
+        Banco.Exec(QStringLiteral("UPDATE tb_participante SET nome_participante = ? WHERE "
+                                  "id_participante = (SELECT min(id_participante) FROM "
+                                  "tb_participante)"),
+                   {Longo});
+        TF_CadastroPadrao* Participante = Abrir({P.MI_Cadastro->menuAction(), P.MI_Participante});
+        QVERIFY(Participante != nullptr);
+        QVERIFY(TodosCasam(Coluna(Participante, QStringLiteral("CNPJ")), Documento));
+        const int Linha =
+            static_cast<int>(Coluna(Participante, QStringLiteral("Descrição")).indexOf(Longo));
+        QVERIFY(Linha >= 0);
+        Participante->GD_Cadastro->setCurrentIndex(
+            Participante->GD_Cadastro->model()->index(Linha, 0));
+        GuiTeste::Clicar(Participante, Participante->A_Alterar);
+        auto* Nome = Participante->findChild<QLineEdit*>(QStringLiteral("E_Descricao"));
+        QVERIFY(Nome != nullptr);
+        QCOMPARE(Nome->text(), Longo);
+        Nome->setFixedWidth(150);
+        Nome->clearFocus();
+        QApplication::processEvents();
+        // Another row and back: the binding writes the text again.
+        GuiTeste::Clicar(Participante, Participante->A_Cancelar);
+        GuiTeste::Clicar(Participante, Participante->A_Alterar);
+        QCOMPARE(Nome->text(), Longo);
+        if (!Nome->hasFocus()) {
+            QCOMPARE(Nome->cursorPosition(), 0);
+        }
+        QCOMPARE(Nome->toolTip(), Longo);
+        GuiTeste::Fotografar(&P, QStringLiteral("textos-participante"));
+        GuiTeste::Clicar(Participante, Participante->A_Cancelar);
     }
 
     // "Fechar Aplicação" and its shortcut close the main window.

@@ -125,10 +125,10 @@ TEST_P(Base, DescartarEReenviarComHistorico) {
     TReinfIntegracaoBase g(*dados);
     Preparar(g);
 
-    g.DescartarLog(IdLog); // a null status counts as pending
+    EXPECT_TRUE(g.DescartarLog(IdLog)); // a null status counts as pending
     EXPECT_EQ(Estado(IdLog), QStringLiteral("DESCARTADO|DESCARTADO"));
-    g.DescartarLog(IdLog); // again: another history row
-    g.ReenviarLog(IdLog);
+    EXPECT_TRUE(g.DescartarLog(IdLog)); // again: another history row
+    EXPECT_TRUE(g.ReenviarLog(IdLog));
     EXPECT_EQ(Estado(IdLog), QStringLiteral("PENDENTE|REENVIADO"));
     const QString Descarte = QStringLiteral("DESCARTADO|ERRO|") + Ocorrencias(IdLog, true);
     EXPECT_EQ(Historico(IdLog),
@@ -151,8 +151,8 @@ TEST_P(Base, DescartarEReenviarNaoMexemEmLinhaFinalOuAlheia) {
     Preparar(g);
     for (const qint64 IdLog : {Processado, Sucesso, Alheia}) {
         const QString Antes = Estado(IdLog);
-        g.DescartarLog(IdLog);
-        g.ReenviarLog(IdLog);
+        EXPECT_FALSE(g.DescartarLog(IdLog)) << IdLog;
+        EXPECT_FALSE(g.ReenviarLog(IdLog)) << IdLog;
         EXPECT_EQ(Estado(IdLog), Antes) << IdLog;
     }
     EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos")), 0);

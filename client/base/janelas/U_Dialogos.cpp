@@ -1,7 +1,9 @@
 #include "U_Dialogos.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -10,8 +12,8 @@
 
 namespace {
 
-std::function<void(const QUrl&)>& Abridor() {
-    static std::function<void(const QUrl&)> Funcao;
+std::function<bool(const QUrl&)>& Abridor() {
+    static std::function<bool(const QUrl&)> Funcao;
     return Funcao;
 }
 
@@ -77,16 +79,26 @@ bool Protegido(QWidget* Pai, const std::function<void()>& Acao) {
 
 namespace Navegador {
 
-void Abrir(const QString& Endereco) {
+bool Abrir(const QString& Endereco) {
     const QUrl Url(Endereco);
-    if (Abridor()) {
-        Abridor()(Url);
-        return;
+    const bool Aberto = Abridor() ? Abridor()(Url) : QDesktopServices::openUrl(Url);
+    if (Aberto) {
+        return true;
     }
-    QDesktopServices::openUrl(Url); // a failure to launch the browser is ignored
+    // A desktop without a browser (a server, a terminal session) would leave the click
+    // unanswered: the user needs the address to open it elsewhere.
+    if (QClipboard* Area = QGuiApplication::clipboard()) {
+        Area->setText(Url.toString());
+    }
+    Dialogos::Avisar(QApplication::activeWindow(), QStringLiteral("Navegador"),
+                     QStringLiteral("Não foi possível abrir o navegador de internet neste "
+                                    "computador para o endereço:\n%1\n\nO endereço foi copiado "
+                                    "para a área de transferência: cole-o em um navegador.")
+                         .arg(Url.toString()));
+    return false;
 }
 
-void DefinirAbridor(std::function<void(const QUrl&)> Funcao) {
+void DefinirAbridor(std::function<bool(const QUrl&)> Funcao) {
     Abridor() = std::move(Funcao);
 }
 

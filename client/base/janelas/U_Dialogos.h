@@ -38,9 +38,11 @@ class QUrl;
 // The default web browser.
 namespace Navegador {
 
-// Opens the address; a failure to launch the browser is ignored.
-void Abrir(const QString& Endereco);
-// Tests see the addresses instead of a browser opening (empty function: the browser again).
-void DefinirAbridor(std::function<void(const QUrl&)> Funcao);
+// Opens the address. When no browser opens it, a message over the active window says so and
+// leaves the address on the clipboard; false then.
+bool Abrir(const QString& Endereco);
+// Tests see the addresses instead of a browser opening (empty function: the browser again);
+// the function tells whether the browser opened.
+void DefinirAbridor(std::function<bool(const QUrl&)> Funcao);
 
 } // namespace Navegador

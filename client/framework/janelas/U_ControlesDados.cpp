@@ -1,6 +1,8 @@
 #include "U_ControlesDados.h"
 
+#include "U_Cores.h"
 #include "U_DMDados.h"
+#include "U_ListasCombo.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -353,6 +355,18 @@ private:
 
 } // namespace
 
+void MostrarDoInicio(QLineEdit* Edit) {
+    // QLineEdit scrolls to the cursor, which setText leaves at the end: a long name would
+    // show only its tail.
+    if (!Edit->hasFocus()) {
+        Edit->setCursorPosition(0);
+    }
+    const QString Texto = Edit->displayText();
+    const bool Cabe =
+        Edit->fontMetrics().horizontalAdvance(Texto) <= Edit->contentsRect().width() - 8;
+    Edit->setToolTip(Cabe || Edit->echoMode() != QLineEdit::Normal ? QString() : Texto);
+}
+
 void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone) {
     new TTinturaIcone(Botao, Icone); // owned by the button
 }
@@ -442,6 +456,7 @@ QString TEditDecimal::ParaTela(const QString& Valor) {
 // TComboLookup ---------------------------------------------------------------------------------
 
 TComboLookup::TComboLookup(QWidget* Pai) : QComboBox(Pai) {
+    ListasCombo::Instalar();
     connect(this, &QComboBox::activated, this, [this](int) {
         const QVariant valor = Valor();
         FModificado = TextoDoValor(valor) != TextoDoValor(FValorAnterior) ||
@@ -744,6 +759,7 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
                     : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
             if (atual != texto || (texto.isEmpty() && !e->text().isEmpty())) {
                 e->setText(texto);
+                MostrarDoInicio(e);
             }
         }
         break;
@@ -1011,8 +1027,8 @@ QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala) {
     Fonte.setBold(true);
     Fonte.setPointSizeF(Fonte.pointSizeF() * Escala);
     Titulo->setFont(Fonte);
-    Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #2b4a6f; color: white; padding: 6px; }"));
+    Titulo->setMargin(6);
+    Cores::PintarFaixa(Titulo, Cores::TFaixa::Titulo);
     return Titulo;
 }
 
@@ -1031,14 +1047,15 @@ QLabel* NovoTituloGrupo(const QString& Texto, QWidget* Pai) {
     QFont Fonte = Titulo->font();
     Fonte.setBold(true);
     Titulo->setFont(Fonte);
-    Titulo->setStyleSheet(
-        QStringLiteral("QLabel { background: #dfe6ee; color: #1f2d3d; padding: 4px; }"));
+    Titulo->setMargin(4);
+    Cores::PintarFaixa(Titulo, Cores::TFaixa::Secao);
     return Titulo;
 }
 
 QToolButton* NovoBotaoAcao(QAction* Acao, QWidget* Pai) {
     auto* Botao = new QToolButton(Pai);
     Botao->setDefaultAction(Acao);
+    Cores::AdaptarIcone(Acao, Botao);
     Botao->setObjectName(QStringLiteral("NB_") + Acao->objectName());
     Botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Botao->setIconSize(QSize(24, 24));

@@ -176,6 +176,10 @@ void DefinirCaixaTexto(QLineEdit* Edit, TCaixaTexto Caixa);
 // style's media icons are black and vanish on a dark skin.
 void IconeNaCorDoTexto(QAbstractButton* Botao, QStyle::StandardPixmap Icone);
 
+// A text set into an edit shown from its start (not scrolled to its end), whole in the tooltip
+// when it does not fit.
+void MostrarDoInicio(QLineEdit* Edit);
+
 // A register mask ("999\.999\.999\-99;0;_") as a Qt input mask; empty for an empty mask.
 QString MascaraQt(const QString& MascaraRegistro);
 // What a masked edit stores: without the mask's literals when the mask says so (";0"), never

@@ -2,6 +2,7 @@
 
 #include "U_CadastroFilhosPadrao.h"
 #include "U_ControlesDados.h"
+#include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_ModeloDataSet.h"
@@ -40,9 +41,7 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
     layout->setSpacing(0);
     auto* painel = new QWidget(this);
     painel->setObjectName(QStringLiteral("PN_Titulo"));
-    painel->setAutoFillBackground(true);
-    painel->setStyleSheet(QStringLiteral(
-        "#PN_Titulo { background: #dfe6ee; } #PN_Titulo QLabel { color: #1f2d3d; }"));
+    Cores::PintarFaixa(painel, Cores::TFaixa::Secao);
     auto* lp = new QHBoxLayout(painel);
     lp->setContentsMargins(4, 2, 4, 2);
     TB_Titulo = new QLabel(QStringLiteral("Lista de Itens Filhos"), painel);
@@ -58,6 +57,7 @@ TFRM_Filhos::TFRM_Filhos(QWidget* Pai)
         B->setToolTip(Dica);
         B->setAccessibleName(Dica);
         B->setIcon(style()->standardIcon(Icone));
+        Cores::AdaptarIcone(B);
         B->setAutoRaise(true);
         lp->addWidget(B);
         connect(B, &QToolButton::clicked, this,

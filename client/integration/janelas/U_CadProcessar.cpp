@@ -43,6 +43,15 @@
 
 namespace {
 
+// Why Descartar or Reenviar left a row as it was: only an accepted event is kept from them.
+QString TextoLogIntocado(qint64 IdLog, bool Descartar) {
+    return QStringLiteral("O evento do log %1 já foi processado com sucesso pela Receita Federal e "
+                          "por isso não pode ser %2.\nPara retirá-lo da escrituração, use "
+                          "\"Excluir Evento\".")
+        .arg(IdLog)
+        .arg(Descartar ? QStringLiteral("descartado") : QStringLiteral("reenviado"));
+}
+
 // A date as the engine returns it: a date, or ISO text (with a time, on some engines).
 QDate DataDe(const QVariant& Valor) {
     if (Valor.typeId() == QMetaType::QDate || Valor.typeId() == QMetaType::QDateTime) {
@@ -646,8 +655,11 @@ void TF_CadProcessar::Reenviar() {
     }
     const qint64 IdLog = FODS_Dados->Value(QStringLiteral("ID_LOG")).toLongLong();
     Operacao([this, IdLog] {
-        FReinfProcessar->ReenviarLog(IdLog);
+        const bool Reenviado = FReinfProcessar->ReenviarLog(IdLog);
         ListarLog();
+        if (!Reenviado) {
+            Dialogos::Avisar(this, QStringLiteral("Reenviar"), TextoLogIntocado(IdLog, false));
+        }
     });
 }
 
@@ -657,8 +669,11 @@ void TF_CadProcessar::Descartar() {
     }
     const qint64 IdLog = FODS_Dados->Value(QStringLiteral("ID_LOG")).toLongLong();
     Operacao([this, IdLog] {
-        FReinfProcessar->DescartarLog(IdLog);
+        const bool Descartado = FReinfProcessar->DescartarLog(IdLog);
         ListarLog();
+        if (!Descartado) {
+            Dialogos::Avisar(this, QStringLiteral("Descartar"), TextoLogIntocado(IdLog, true));
+        }
     });
 }
 

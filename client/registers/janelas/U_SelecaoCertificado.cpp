@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TF_SelecaoCertificado::TF_SelecaoCertificado(QWidget* Pai) : QDialog(Pai) {
     setObjectName(QStringLiteral("F_SelecaoCertificado"));
@@ -82,9 +86,18 @@ void TF_SelecaoCertificado::ListarCertificados() {
             FReinf->ListarCertificados(QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
         for (const QString& Linha : Linhas) {
             if (!Linha.isEmpty()) {
-                LB_Certificados->addItem(Linha);
+                auto* Item = new QListWidgetItem(Linha, LB_Certificados);
+                Item->setToolTip(Linha);
             }
         }
+        // Names that tell two certificates apart often differ at their end: the list opens as
+        // wide as the longest one (up to most of the screen; the tooltip has the rest).
+        const int Largura = LB_Certificados->sizeHintForColumn(0) +
+                            2 * LB_Certificados->frameWidth() +
+                            LB_Certificados->verticalScrollBar()->sizeHint().width() + 8;
+        const int Limite =
+            screen() != nullptr ? screen()->availableGeometry().width() * 3 / 4 : 900;
+        LB_Certificados->setMinimumWidth(std::min(Largura, Limite));
         if (LB_Certificados->count() > 0) {
             LB_Certificados->setCurrentRow(0);
         }

@@ -4,11 +4,14 @@
 #include "U_Cad_ContaUsuario.h"
 #include "U_Configuracao.h"
 #include "U_ContaServico.h"
+#include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_EnvioEmail.h"
 #include "U_FuncoesBasicas.h"
+#include "U_ListasCombo.h"
 #include "U_LoginServico.h"
+#include "U_ModeloDataSet.h"
 #include "U_RegistreAppReinf.h"
 
 #include <QComboBox>
@@ -32,6 +35,8 @@
 namespace {
 
 const QString TituloAtencao = QStringLiteral("Atenção");
+// How much of the selection colour tints the window colour at the darkest of the background.
+constexpr double TintaFundo = 0.16;
 
 QPushButton* Link(const QString& Nome, const QString& Texto, QWidget* Pai) {
     auto* b = new QPushButton(Texto, Pai);
@@ -39,9 +44,10 @@ QPushButton* Link(const QString& Nome, const QString& Texto, QWidget* Pai) {
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: #1a5fb4; text-decoration: underline; "
-                                    "border: none; text-align: left; padding: 0; }"
-                                    "QPushButton:focus { color: #0b3d91; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { text-decoration: underline; border: none; "
+                                    "text-align: left; padding: 0; }"
+                                    "QPushButton:focus { font-weight: bold; }"));
+    Cores::PintarLink(b, TintaFundo);
     return b;
 }
 
@@ -69,6 +75,7 @@ TF_Login::TF_Login(TDM_Dados& Dados, QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint), FDados(Dados) {
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("Login"));
+    ListasCombo::Instalar();
     MontarTela();
 }
 
@@ -237,6 +244,12 @@ void TF_Login::Iniciar() {
             BB_EntrarClick();
             return;
         }
+        // A remembered login whose password no secret store kept: the account is registered
+        // here, only its password is missing.
+        if (!E_LOGIN->text().isEmpty()) {
+            E_SENHA->setFocus();
+            return;
+        }
         E_LOGIN->setFocus();
         if (Dialogos::Perguntar(
                 this, QStringLiteral("Cadastro de Conta."),
@@ -288,8 +301,10 @@ void TF_Login::CarregarContribuintes() {
     int Lembrado = -1;
     for (const TContribuinteLogin& c : Login.Contribuintes()) {
         const int Linha = FContribuintes->rowCount();
-        FContribuintes->appendRow({new QStandardItem(c.Nome), new QStandardItem(c.NumInscricao),
-                                   new QStandardItem(c.Id)});
+        FContribuintes->appendRow(
+            {new QStandardItem(c.Nome),
+             new QStandardItem(TModeloDataSet::TextoDocumento(c.NumInscricao)),
+             new QStandardItem(c.Id)});
         if (c.Id == FContribuinteLembrado) {
             Lembrado = Linha;
         }
@@ -467,10 +482,13 @@ void TF_Login::paintEvent(QPaintEvent* Evento) {
     // The background the window is dragged by.
     QPainter Pintor(this);
     QLinearGradient Fundo(rect().topLeft(), rect().bottomRight());
-    Fundo.setColorAt(0.0, QColor(0xE8, 0xF0, 0xFA));
-    Fundo.setColorAt(1.0, QColor(0xC4, 0xD6, 0xEE));
+    // Tints of the look's window colour, so that its texts read on them in any look.
+    const QColor Janela = palette().color(QPalette::Window);
+    const QColor Destaque = palette().color(QPalette::Highlight);
+    Fundo.setColorAt(0.0, Cores::Misturar(Janela, Destaque, 0.06));
+    Fundo.setColorAt(1.0, Cores::Misturar(Janela, Destaque, TintaFundo));
     Pintor.fillRect(rect(), Fundo);
-    Pintor.setPen(QColor(0x1a, 0x5f, 0xb4));
+    Pintor.setPen(Destaque);
     Pintor.drawRect(rect().adjusted(0, 0, -1, -1));
     QDialog::paintEvent(Evento);
 }

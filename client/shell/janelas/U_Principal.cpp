@@ -17,10 +17,13 @@
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
+#include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
+#include "U_ListasCombo.h"
 #include "U_Login.h"
+#include "U_ModeloDataSet.h"
 #include "U_RegistreAppReinf.h"
 #include "U_Skins.h"
 #include "U_Sobre.h"
@@ -114,6 +117,10 @@ template <class T> std::function<QWidget*(QWidget*)> Fabrica() {
     return [](QWidget* Dono) -> QWidget* { return TF_CadastroPadrao::Criar<T>(Dono); };
 }
 
+const QString ChaveNovaJanela = QStringLiteral("Janelas/NovaACadaClique");
+// The frame property that tells which menu entry opened a child window.
+constexpr const char* PropriedadeEntrada = "EntradaMenu";
+
 QAction* NovoSeparador(QMenu* Menu, const QString& Nome) {
     QAction* Separador = Menu->addSeparator();
     Separador->setObjectName(Nome);
@@ -132,6 +139,7 @@ struct TF_Principal::TEntradaCadastro {
 TF_Principal::TF_Principal(TDM_Dados& Dados, QWidget* Owner)
     : QMainWindow(Owner), FDados(Dados), FPassoLogin(LoginPelaJanela) {
     IniciarRecursosPrincipal();
+    ListasCombo::Instalar();
     setObjectName(QStringLiteral("F_Principal"));
     setWindowTitle(QStringLiteral("Modulo de Integração EFD-Varelo"));
     setWindowIcon(QIcon(QStringLiteral(":/recursos/varelo.png")));
@@ -161,7 +169,7 @@ void TF_Principal::CriarMenu() {
     setMenuBar(MM_Principal);
 
     MI_Cadastro =
-        NovoSubmenu(this, QStringLiteral("MI_Cadastro"), QStringLiteral("Cadastros Operacionais"));
+        NovoSubmenu(this, QStringLiteral("MI_Cadastro"), QStringLiteral("&Cadastros Operacionais"));
     MM_Principal->addMenu(MI_Cadastro);
     MI_Contribuinte = NovaAcao(MI_Cadastro, QStringLiteral("MI_Contribuinte"),
                                QStringLiteral("(R1000) - Contribuinte "));
@@ -202,19 +210,40 @@ void TF_Principal::CriarMenu() {
         NovaAcao(MI_Cadastro, QStringLiteral("FecharAplicao1"), QStringLiteral("Fechar Aplicação"));
     FecharAplicao1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     FecharAplicao1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Cores::AdaptarIcone(FecharAplicao1, MI_Cadastro);
     connect(FecharAplicao1, &QAction::triggered, this, &TF_Principal::FecharAplicao1Click);
 
-    Integrao1 = NovoSubmenu(this, QStringLiteral("Integrao1"), QStringLiteral("Transmissão Reinf"));
+    Integrao1 =
+        NovoSubmenu(this, QStringLiteral("Integrao1"), QStringLiteral("&Transmissão Reinf"));
     MM_Principal->addMenu(Integrao1);
     Processar1 =
         NovaAcao(Integrao1, QStringLiteral("Processar1"), QStringLiteral("Sincronizar EFD-Reinf "));
     Processar1->setShortcut(QKeySequence(Qt::Key_F9));
     connect(Processar1, &QAction::triggered, this, &TF_Principal::Processar1Click);
 
-    MI_Suporte = MM_Principal->addAction(QStringLiteral("Suporte"));
+    MI_Janelas = NovoSubmenu(this, QStringLiteral("MI_Janelas"), QStringLiteral("&Janelas"));
+    MM_Principal->addMenu(MI_Janelas);
+    MI_Cascata = NovaAcao(MI_Janelas, QStringLiteral("MI_Cascata"), QStringLiteral("Em &cascata"));
+    connect(MI_Cascata, &QAction::triggered, this, [this] { MdiArea->cascadeSubWindows(); });
+    MI_LadoALado =
+        NovaAcao(MI_Janelas, QStringLiteral("MI_LadoALado"), QStringLiteral("&Lado a lado"));
+    connect(MI_LadoALado, &QAction::triggered, this, [this] { MdiArea->tileSubWindows(); });
+    NovoSeparador(MI_Janelas, QStringLiteral("MI_SeparadorOpcao"));
+    MI_NovaJanela = NovaAcao(MI_Janelas, QStringLiteral("MI_NovaJanela"),
+                             QStringLiteral("Abrir uma &nova janela a cada clique no menu"));
+    MI_NovaJanela->setCheckable(true);
+    MI_NovaJanela->setChecked(Configuracao::Abrir()->value(ChaveNovaJanela, false).toBool());
+    connect(MI_NovaJanela, &QAction::toggled, this,
+            [](bool Marcada) { Configuracao::Abrir()->setValue(ChaveNovaJanela, Marcada); });
+    MI_SeparadorJanelas = NovoSeparador(MI_Janelas, QStringLiteral("MI_SeparadorJanelas"));
+    // The list of open windows is made as the menu opens: titles change with the windows.
+    connect(MI_Janelas, &QMenu::aboutToShow, this, &TF_Principal::ListarJanelas);
+    ListarJanelas();
+
+    MI_Suporte = MM_Principal->addAction(QStringLiteral("&Suporte"));
     MI_Suporte->setObjectName(QStringLiteral("MI_Suporte"));
     connect(MI_Suporte, &QAction::triggered, this, &TF_Principal::MI_SuporteClick);
-    MI_Sobre = MM_Principal->addAction(QStringLiteral("Sobre"));
+    MI_Sobre = MM_Principal->addAction(QStringLiteral("S&obre"));
     MI_Sobre->setObjectName(QStringLiteral("MI_Sobre"));
     connect(MI_Sobre, &QAction::triggered, this, &TF_Principal::MI_SobreClick);
 
@@ -275,6 +304,10 @@ void TF_Principal::CriarBarraStatus() {
     L_DescUsuario->setObjectName(QStringLiteral("L_DescUsuario"));
     L_DescUsuario->setMinimumWidth(200);
 
+    // Which contributor the registers and the transmission work on.
+    L_Contribuinte = new QLabel(dxStatusBar1);
+    L_Contribuinte->setObjectName(QStringLiteral("L_Contribuinte"));
+
     RzVersionInfoStatus1 = new QLabel(
         QStringLiteral("Versão: ") + QCoreApplication::applicationVersion(), dxStatusBar1);
     RzVersionInfoStatus1->setObjectName(QStringLiteral("RzVersionInfoStatus1"));
@@ -287,7 +320,8 @@ void TF_Principal::CriarBarraStatus() {
     PB_Processamento->hide();
 
     dxStatusBar1->addWidget(CB_Skin);
-    dxStatusBar1->addWidget(L_DescUsuario, 1);
+    dxStatusBar1->addWidget(L_DescUsuario);
+    dxStatusBar1->addWidget(L_Contribuinte, 1);
     dxStatusBar1->addWidget(RzVersionInfoStatus1);
     dxStatusBar1->addPermanentWidget(PB_Processamento);
 }
@@ -339,6 +373,18 @@ void TF_Principal::FormShow() {
             const TDadosLogin& Login = FDados.DadosLogin();
             L_DescUsuario->setText(QStringLiteral("Usuário: ") + Login.IDUsuario +
                                    QStringLiteral(" - ") + Login.NomeUsuario);
+            const bool SemContribuinte = Login.IDContribuinteLogado.isEmpty() ||
+                                         Login.IDContribuinteLogado == QStringLiteral("0");
+            L_Contribuinte->setText(
+                SemContribuinte
+                    ? QStringLiteral("Contribuinte: nenhum escolhido")
+                    : QStringLiteral("Contribuinte: ") +
+                          TModeloDataSet::TextoDocumento(Login.CNPJContribuinteLogado) +
+                          (Login.RazaoContribuinteLogado.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" - ") + Login.RazaoContribuinteLogado));
+            L_Contribuinte->setToolTip(L_Contribuinte->text());
+            L_DescUsuario->setToolTip(L_DescUsuario->text());
             Skins::HabilitarSKIN(true);
             PreencherSkins();
         } catch (...) {
@@ -400,12 +446,45 @@ void TF_Principal::AbrirCadastro(const TEntradaCadastro& Entrada) {
     if (!Entrada.Fabrica) {
         return;
     }
-    Dialogos::Protegido(this, [this, &Entrada] { MostrarFilha(Entrada.Fabrica(this), false); });
+    AbrirJanela(
+        Entrada.Acao->objectName(), [this, &Entrada] { return Entrada.Fabrica(this); }, false);
+}
+
+void TF_Principal::AbrirJanela(const QString& Chave, const std::function<QWidget*()>& Criar,
+                               bool Maximizada) {
+    if (!MI_NovaJanela->isChecked()) {
+        // The newest one of the entry: the one the user opened last.
+        const QList<QMdiSubWindow*> Abertas = MdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (auto i = Abertas.crbegin(); i != Abertas.crend(); ++i) {
+            QMdiSubWindow* Moldura = *i;
+            if (Moldura->property(PropriedadeEntrada).toString() == Chave) {
+                if (Moldura->isMinimized()) {
+                    Moldura->showNormal();
+                }
+                MdiArea->setActiveSubWindow(Moldura);
+                return;
+            }
+        }
+    }
+    Dialogos::Protegido(this, [this, &Chave, &Criar, Maximizada] {
+        QWidget* Janela = Criar();
+        MostrarFilha(Janela, Maximizada);
+        if (auto* Moldura = qobject_cast<QMdiSubWindow*>(Janela->parentWidget())) {
+            Moldura->setProperty(PropriedadeEntrada, Chave);
+        }
+    });
 }
 
 void TF_Principal::MostrarFilha(QWidget* Janela, bool Maximizada) {
     QMdiSubWindow* Moldura = MdiArea->addSubWindow(Janela);
     Moldura->setAttribute(Qt::WA_DeleteOnClose);
+    // A frame smaller than what its window asks for hides fields and buttons; only the frame's
+    // area limits it.
+    const QSize Area = MdiArea->viewport()->size();
+    const QSize Minimo = Moldura->minimumSizeHint().boundedTo(Area);
+    Moldura->setMinimumSize(Minimo);
+    Moldura->resize(
+        Moldura->sizeHint().expandedTo(Moldura->size()).boundedTo(Area).expandedTo(Minimo));
     if (Maximizada) {
         Moldura->showMaximized();
     } else {
@@ -414,15 +493,54 @@ void TF_Principal::MostrarFilha(QWidget* Janela, bool Maximizada) {
     Janela->setFocus();
 }
 
+void TF_Principal::ListarJanelas() {
+    const QList<QAction*> Acoes = MI_Janelas->actions();
+    for (qsizetype i = Acoes.indexOf(MI_SeparadorJanelas) + 1; i < Acoes.size(); ++i) {
+        MI_Janelas->removeAction(Acoes.at(i));
+        Acoes.at(i)->deleteLater();
+    }
+    const QList<QMdiSubWindow*> Abertas = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    MI_Cascata->setEnabled(!Abertas.isEmpty());
+    MI_LadoALado->setEnabled(!Abertas.isEmpty());
+    if (Abertas.isEmpty()) {
+        QAction* Nenhuma = MI_Janelas->addAction(QStringLiteral("Nenhuma janela aberta"));
+        Nenhuma->setObjectName(QStringLiteral("MI_NenhumaJanela"));
+        Nenhuma->setEnabled(false);
+        return;
+    }
+    for (qsizetype i = 0; i < Abertas.size(); ++i) {
+        QMdiSubWindow* Moldura = Abertas.at(i);
+        // The first nine get their digit as the key of the open menu.
+        const QString Prefixo =
+            i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+        QString Titulo = Moldura->windowTitle();
+        Titulo.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* Acao = MI_Janelas->addAction(Prefixo + Titulo);
+        Acao->setObjectName(QStringLiteral("MI_Janela%1").arg(i + 1));
+        Acao->setCheckable(true);
+        Acao->setChecked(Moldura == MdiArea->activeSubWindow());
+        const QPointer<QMdiSubWindow> Alvo = Moldura;
+        connect(Acao, &QAction::triggered, this, [this, Alvo] {
+            if (Alvo.isNull()) {
+                return;
+            }
+            if (Alvo->isMinimized()) {
+                Alvo->showNormal();
+            }
+            MdiArea->setActiveSubWindow(Alvo);
+        });
+    }
+}
+
 void TF_Principal::FecharAplicao1Click() {
     close();
 }
 
 void TF_Principal::Processar1Click() {
-    Dialogos::Protegido(this, [this] {
-        auto Janela = std::make_unique<TF_CadProcessar>(FDados, this);
-        MostrarFilha(Janela.release(), true); // the frame owns it from here
-    });
+    AbrirJanela(
+        Processar1->objectName(),
+        [this] { return new TF_CadProcessar(FDados, this); }, // the frame owns it from here
+        true);
 }
 
 void TF_Principal::MI_SuporteClick() {

@@ -24,7 +24,8 @@ class TDM_Dados;
 
 // The desktop client's main window: the frame of every register and of the transmission
 // window. When first shown it runs the login; then its menu opens the windows the user's
-// rights allow, each click a new child window.
+// rights allow. A menu entry whose window is open brings that one to the front, unless the
+// user chose a new window for every click ("Janelas" menu, remembered).
 class TF_Principal : public QMainWindow {
     Q_OBJECT
 
@@ -68,12 +69,18 @@ public:
     QAction* FecharAplicao1 = nullptr;
     QMenu* Integrao1 = nullptr;
     QAction* Processar1 = nullptr;
+    QMenu* MI_Janelas = nullptr;
+    QAction* MI_Cascata = nullptr;
+    QAction* MI_LadoALado = nullptr;
+    QAction* MI_NovaJanela = nullptr; // checkable: every click a new window
+    QAction* MI_SeparadorJanelas = nullptr;
     QAction* MI_Suporte = nullptr;
     QAction* MI_Sobre = nullptr;
 
     QStatusBar* dxStatusBar1 = nullptr;
     QComboBox* CB_Skin = nullptr;
     QLabel* L_DescUsuario = nullptr;
+    QLabel* L_Contribuinte = nullptr;
     QLabel* RzVersionInfoStatus1 = nullptr;
     QProgressBar* PB_Processamento = nullptr;
 
@@ -106,7 +113,10 @@ private:
     void PreencherSkins();
     void AplicarRegraMenu();
     void AbrirCadastro(const TEntradaCadastro& Entrada);
+    // Opens the window of an entry (Chave names it), or brings the open one to the front.
+    void AbrirJanela(const QString& Chave, const std::function<QWidget*()>& Criar, bool Maximizada);
     void MostrarFilha(QWidget* Janela, bool Maximizada);
+    void ListarJanelas();
 
     TDM_Dados& FDados;
     TPassoLogin FPassoLogin;

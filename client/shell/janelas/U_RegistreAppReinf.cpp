@@ -91,6 +91,8 @@ private:
     bool FIndisponivel = false;
 };
 
+const QString ChaveAvisoSemCofre = QStringLiteral("Cofre/AvisoSemCofre");
+
 // The program's remembered login uses the system's store unless another was installed first.
 [[maybe_unused]] const bool CofreInstalado = [] {
     TRegistreAppReinf::InstalarCofreSistema();
@@ -124,13 +126,19 @@ void TRegistreAppReinf::InstalarCofreSistema() {
 }
 
 void TRegistreAppReinf::AvisarSemCofre() {
-    static bool Avisado = false;
-    if (Avisado) {
+    // Said once on this computer: the store does not appear between two starts, and the
+    // same notice at every login would teach the user to ignore notices.
+    const auto Cfg = Configuracao::Abrir();
+    if (Cfg->value(ChaveAvisoSemCofre, false).toBool()) {
         return;
     }
-    Avisado = true;
+    Cfg->setValue(ChaveAvisoSemCofre, true);
+    Cfg->sync();
     Alertas::Mostrar(QStringLiteral("Atenção"),
-                     QStringLiteral("O cofre de senhas deste computador não respondeu: somente os "
-                                    "logins serão lembrados, a senha da conta não."),
+                     QStringLiteral("Este computador não tem um cofre de senhas disponível: as "
+                                    "senhas NÃO serão lembradas.\nDigite a senha da conta a cada "
+                                    "entrada; o login da conta, o do usuário e o último "
+                                    "contribuinte continuam lembrados.\nEste aviso não será "
+                                    "repetido."),
                      4);
 }

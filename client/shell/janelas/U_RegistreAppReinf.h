@@ -6,7 +6,7 @@
 // The login this computer remembers (the account login, its password, the user login and the
 // last contributor). Created, read in the constructor, written with GravarChave and freed
 // right after use. The password lives in the operating system's secret store; where no store
-// answers, only the logins are remembered and the user is told so once.
+// answers, only the logins are remembered and the user is told so once on this computer.
 class TRegistreAppReinf : public QObject {
     Q_OBJECT
 

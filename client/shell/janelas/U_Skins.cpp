@@ -1,5 +1,6 @@
 #include "U_Skins.h"
 
+#include "U_Cores.h"
 #include "U_DMDados.h"
 
 #include <QApplication>
@@ -46,8 +47,21 @@ void DefinirEstilo(const QString& Chave, const QPalette& Paleta) {
     if (Estilo != nullptr) {
         QApplication::setStyle(Estilo); // the application owns it
     }
-    // Setting a style resets the palette, so the palette goes second.
-    QApplication::setPalette(Paleta);
+    // Setting a style resets the palette, so the palette goes second. Some styles' own
+    // palettes leave faint texts (greyed or placeholder texts, the selection): none stays
+    // below the least contrast.
+    // Every colour marked as given: the application fills roles a palette did not set
+    // itself from its base palette, which would mix two looks.
+    QPalette Legivel = Paleta;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto Grupo = static_cast<QPalette::ColorGroup>(g);
+            const auto Papel = static_cast<QPalette::ColorRole>(r);
+            Legivel.setBrush(Grupo, Papel, Paleta.brush(Grupo, Papel));
+        }
+    }
+    Cores::GarantirContraste(Legivel);
+    QApplication::setPalette(Legivel);
 }
 
 } // namespace
@@ -121,7 +135,7 @@ QPalette PaletaEscura() {
     const QColor Base(30, 30, 30);
     const QColor Texto(230, 230, 230);
     const QColor Destaque(0, 122, 204);
-    const QColor Apagado(127, 127, 127);
+    const QColor Apagado(150, 150, 150);
     p.setColor(QPalette::Window, Janela);
     p.setColor(QPalette::WindowText, Texto);
     p.setColor(QPalette::Base, Base);
@@ -146,6 +160,7 @@ QPalette PaletaEscura() {
         p.setColor(QPalette::Disabled, Papel, Apagado);
     }
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 80));
+    Cores::GarantirContraste(p);
     return p;
 }
 

@@ -25,7 +25,7 @@ static void IniciarRecursosSobre() {
 
 namespace {
 
-// A label that behaves as a link: bold, in the menu-highlight colour, with the hand cursor;
+// A label that behaves as a link: bold, in the link colour, with the hand cursor;
 // a click, Enter or Space opens it.
 class TRotuloLink : public QLabel {
 public:
@@ -34,7 +34,9 @@ public:
         QFont Fonte = font();
         Fonte.setBold(true);
         setFont(Fonte);
-        setForegroundRole(QPalette::Highlight);
+        // The link colour rather than the selection's: the selection colour of the dark looks
+        // does not read on their window background.
+        setForegroundRole(QPalette::Link);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -84,10 +86,7 @@ TF_Sobre::TF_Sobre(TDM_Dados& Dados, QWidget* Owner) : QDialog(Owner), FDados(Da
     setFixedSize(600, 419);
     setModal(false);
 
-    QPalette Branca = palette();
-    Branca.setColor(QPalette::Window, Qt::white);
-    Branca.setColor(QPalette::WindowText, Qt::black);
-    setPalette(Branca);
+    // The look's own colours: a fixed white page would leave a dark look's light texts unread.
     setAutoFillBackground(true);
 
     auto* Logo = new QLabel(this);
@@ -160,11 +159,15 @@ void TF_Sobre::FormShow() {
 
 void TF_Sobre::paintEvent(QPaintEvent* Evento) {
     QDialog::paintEvent(Evento);
-    // The background picture: a band of the product's blue fading into the white page.
+    // The background picture: a band of the look's accent fading into the page.
     QPainter Pintor(this);
     QLinearGradient Faixa(0, 0, 0, 150);
-    Faixa.setColorAt(0, QColor(0, 84, 147, 60));
-    Faixa.setColorAt(1, QColor(255, 255, 255, 0));
+    QColor Inicio = palette().color(QPalette::Highlight);
+    Inicio.setAlpha(60);
+    QColor Fim = Inicio;
+    Fim.setAlpha(0);
+    Faixa.setColorAt(0, Inicio);
+    Faixa.setColorAt(1, Fim);
     Pintor.fillRect(QRect(0, 0, width(), 150), Faixa);
 }
 
