@@ -155,6 +155,10 @@ TzelReinfDataSet::~TzelReinfDataSet() {
 }
 
 void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
+    if (CaminhoSimples) {
+        CreateDataSets(aNumControle);
+        return;
+    }
     auto& livres = Livres();
     // An absolute file name is its own expansion: no need to look at the disk for the key.
     const std::string arquivo = std::filesystem::path(MappingFileName).is_absolute()
@@ -175,12 +179,21 @@ void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
 
 void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
     FReutilizavel = false;
-    AdotarDataSets(std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true),
-                   nullptr, aNumControle);
+    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, false);
+    xsd->CaminhoSimples = CaminhoSimples;
+    xsd->CreateXSDDataset();
+    AdotarDataSets(std::move(xsd), nullptr, aNumControle);
 }
 
 void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd,
                                       std::unique_ptr<TMemoria> memoria, int& aNumControle) {
+    if (CaminhoSimples) {
+        FComandos = MontarComandos(*xsd);
+        FMemoria.reset();
+        FXsdDataSet = std::move(xsd);
+        FNumControle = aNumControle++;
+        return;
+    }
     const std::string chave = xsd->MappingFileName() + '\n' + xsd->ConfigSection();
     TComandosGuardados& guardado = ComandosGuardados()[chave];
     if (guardado.Comandos == nullptr || guardado.Mapping != xsd->MappingCompartilhado() ||
@@ -231,6 +244,9 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 // An event uses a handful of commands, each written the same way every time: those seen
 // are found by their exact spelling before the table is asked.
 size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
+    if (CaminhoSimples) {
+        return LinhaNaTabela(comando, numeroLinha);
+    }
     auto& vistos = FMemoria->ComandosVistos;
     // Commands follow each other in the same order record after record.
     if (FUltimoComando >= 0) {
@@ -337,7 +353,22 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, siz
     return false;
 }
 
+void TzelReinfDataSet::AtribuirCampoPeloNome(std::string_view nome, std::string_view valor) {
+    const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
+    const auto it = indice.find(texto::Minusculas(nome));
+    if (it == indice.end()) {
+        throw EzelReinfDataSetCampoNaoEncontradoException(
+            "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
+    }
+    const auto [t, c] = it->second;
+    FXsdDataSet->DataSetList()[static_cast<size_t>(t)]->AtribuirValor(c, texto::Aparar(valor));
+}
+
 void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view valor) {
+    if (CaminhoSimples) {
+        AtribuirCampoPeloNome(nome, valor);
+        return;
+    }
     TMemoria& memoria = *FMemoria;
     if (memoria.EstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
         memoria.EstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
@@ -387,7 +418,9 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     ExigirDataSets();
     const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
     std::vector<TLinhaTx2> linhas;
-    texto::LinhasAparadas(conteudo, linhas);
+    texto::LinhasAparadas(conteudo, linhas, nullptr,
+                          CaminhoSimples ? texto::TVarredura::Escalar
+                                         : texto::TVarredura::Vetorial);
     return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 
@@ -417,7 +450,7 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
         // A field line: its name has no blank before the "=" as a rule.
         std::string_view nome = linha.Texto.substr(0, linha.Igual);
         const auto inicial = static_cast<char>(nome.empty() ? 0 : nome.front() | 0x20);
-        if (nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
+        if (CaminhoSimples || nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
             (nome.size() == 11 && inicial == 's') || (nome.size() == 12 && inicial == 'i')) {
             if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
                 continue;
@@ -490,6 +523,11 @@ bool TzelReinfDataSet::PrecisaCompactar() const {
 std::string TzelReinfDataSet::LoteReinf() {
     ExigirDataSets();
     GerarIdOndeFaltar();
+    if (CaminhoSimples) {
+        // Compacted whatever the values, named by the Id it carries after the writing.
+        std::string xml = TzelGovUtils::CompressXml(FXsdDataSet->AsXML());
+        return zel::xml::Evento(Principal()->Valor(CampoChave), std::move(xml));
+    }
     if (!PrecisaCompactar() && FXsdDataSet->LeituraPadrao() && !FXsdDataSet->OnBeforeGenerateNode) {
         // The Id is known before the document: the event is written in one string.
         std::string evento = zel::xml::InicioEvento(Principal()->Valor(CampoChave));

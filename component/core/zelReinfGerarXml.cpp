@@ -40,6 +40,28 @@ int ContarEventos(std::string_view texto, const std::vector<size_t>& dobras) {
     return total;
 }
 
+// The same, looking at every place of the text.
+int ContarEventosEmTudo(std::string_view texto) {
+    std::vector<size_t> todas;
+    for (size_t r = 1; r < texto.size(); ++r) {
+        if (texto::Minuscula(texto[r]) == 'r' && texto::Minuscula(texto[r - 1]) == 'r') {
+            todas.push_back(r);
+        }
+    }
+    return ContarEventos(texto, todas);
+}
+
+// The lines neither blank nor holding "=", found by looking at each.
+std::vector<size_t> LinhasDeComando(std::span<const texto::TLinha> linhas) {
+    std::vector<size_t> comandos;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (!linhas[i].Texto.empty() && linhas[i].Igual == std::string_view::npos) {
+            comandos.push_back(i);
+        }
+    }
+    return comandos;
+}
+
 bool EhArquivo(const std::string& argumento) {
     if (argumento.size() > 4096 || argumento.find_first_of("\r\n") != std::string::npos) {
         return false;
@@ -84,9 +106,15 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     // The same pass finds the command lines and the places where an event may start.
     std::vector<TzelReinfDataSet::TLinhaTx2> linhas;
     texto::TMarcasLinhas marcas;
+    const bool simples = CaminhoSimples();
     marcas.Dobrada = 'r';
-    texto::LinhasAparadas(conteudo, linhas, &marcas);
-    const int total = ContarEventos(conteudo, marcas.Dobras);
+    texto::LinhasAparadas(conteudo, linhas, simples ? nullptr : &marcas,
+                          simples ? texto::TVarredura::Escalar : texto::TVarredura::Vetorial);
+    if (simples) {
+        marcas.Comandos = LinhasDeComando(linhas);
+    }
+    const int total =
+        simples ? ContarEventosEmTudo(conteudo) : ContarEventos(conteudo, marcas.Dobras);
     if (total > LimiteEventos) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(
             "O tx2 possui " + std::to_string(total) + " eventos, ultrapassando o limite de " +
@@ -146,7 +174,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
             continue;
         }
         const std::string_view linha = linhas[i].Texto;
-        if (!conhecido(linha)) {
+        if (simples || !conhecido(linha)) {
             maiuscula.assign(linha);
             for (char& c : maiuscula) {
                 c = texto::Maiuscula(c);
@@ -167,7 +195,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
                 evento.CampoChave = eventos->ReadString(maiuscula, "CampoChave");
                 continue;
             }
-            if (naoIniciam.size() < 32) {
+            if (!simples && naoIniciam.size() < 32) {
                 naoIniciam.push_back(linha);
             }
         }
@@ -181,6 +209,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.MappingFileName = esquemas + evento.Mapping;
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
+        dataset.CaminhoSimples = simples;
         dataset.CreateDataSetsReutilizaveis(contador);
         std::string xml =
             dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(linhas).subspan(

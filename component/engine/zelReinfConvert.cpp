@@ -254,8 +254,8 @@ bool HaEntidadesProntas(std::string_view xml) {
 }
 
 // Values may carry entities ready-made: they are not escaped twice.
-void RepararEntidades(std::string& xml) {
-    if (!HaEntidadesProntas(xml)) {
+void RepararEntidades(std::string& xml, bool semOlharAntes) {
+    if (!semOlharAntes && !HaEntidadesProntas(xml)) {
         return;
     }
     texto::SubstituirTodos(xml, "&amp;apos;", "&apos;");
@@ -268,14 +268,15 @@ void RepararEntidades(std::string& xml) {
 class TEscritor {
 public:
     explicit TEscritor(TzelReinfXSDDataset& ds)
-        : DS(ds), E(ds.Estrutura()), LeituraPadrao(ds.LeituraPadrao()),
+        : DS(ds), E(ds.Estrutura()), Simples(ds.CaminhoSimples),
+          LeituraPadrao(ds.LeituraPadrao() && !Simples),
           SemCodigoDeFora(LeituraPadrao && !ds.OnBeforeGenerateNode) {}
 
     // Appends the document to `destino`.
     void Gerar(std::string& destino) {
         // Written straight out while every field lands in an element still open; a field
         // that reaches back into a closed one sends the whole set through the tree.
-        if (!DS.UseNamespacePrefixes) {
+        if (!DS.UseNamespacePrefixes && !Simples) {
             try {
                 Montar(true, destino);
                 return;
@@ -329,7 +330,7 @@ private:
         if (!DS.XMLHeader.empty() || aparado.size() != resultado.size()) {
             resultado = DS.XMLHeader + std::string(aparado);
         }
-        RepararEntidades(resultado);
+        RepararEntidades(resultado, Simples);
         if (destino.empty()) {
             destino = std::move(resultado);
         } else {
@@ -339,6 +340,7 @@ private:
 
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
+    const bool Simples; // the plain path: the tree alone, no cache, the caller's handlers
     const bool LeituraPadrao;
     const bool SemCodigoDeFora; // no handler of the caller is called while writing
     bool Fluxo = false;
@@ -945,7 +947,7 @@ private:
                                                                                : nullptr;
         size_t k = 1;
         No* no = Raiz;
-        while (ids != nullptr && k < passos->size() && k < CacheNos.size() &&
+        while (ids != nullptr && !Simples && k < passos->size() && k < CacheNos.size() &&
                CacheNos[k].IdPasso == (*ids)[k] && CacheNos[k].Posicao == PosicoesTrabalho[k] &&
                (*passos)[k].front() != '@' && k + 1 < passos->size()) {
             no = CacheNos[k].Alvo;
@@ -1228,7 +1230,9 @@ void ConverterTx2ParaDataSet(TzelReinfXSDDataset& dataset, const std::string& co
     };
 
     try {
-        const std::vector<std::string_view> linhas = texto::Linhas(conteudo);
+        const std::vector<std::string_view> linhas =
+            texto::Linhas(conteudo, dataset.CaminhoSimples ? texto::TVarredura::Escalar
+                                                           : texto::TVarredura::Vetorial);
         size_t inicio = 0;
         while (inicio < linhas.size() && acharComando(linhas[inicio]) == nullptr) {
             ++inicio;

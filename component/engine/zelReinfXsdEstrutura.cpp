@@ -887,4 +887,8 @@ std::shared_ptr<const TzelEstruturaXsd> ConstruirEstrutura(const TzelConfigEstru
     return estrutura;
 }
 
+std::shared_ptr<const TzelEstruturaXsd> ConstruirEstruturaNova(const TzelConfigEstrutura& config) {
+    return TConstrutor(config).Construir();
+}
+
 } // namespace zel

@@ -49,6 +49,8 @@ struct TzelEstruturaXsd {
 
 // Builds (or takes from the process cache, when no file changed) the structure.
 std::shared_ptr<const TzelEstruturaXsd> ConstruirEstrutura(const TzelConfigEstrutura& config);
+// Always built from the files, and not kept (the plain path).
+std::shared_ptr<const TzelEstruturaXsd> ConstruirEstruturaNova(const TzelConfigEstrutura& config);
 
 bool EhTipoNativoXsd(const std::string& tipo);
 
