@@ -46,62 +46,51 @@ std::string TzelReinfDataSet::DiretorioLogErro() const {
 std::shared_ptr<const TzelReinfDataSet::TTabelaComandos>
 TzelReinfDataSet::MontarComandos(const TzelReinfXSDDataset& xsd) const {
     auto tabela = std::make_shared<TTabelaComandos>();
-    std::vector<TComandoTx2>& comandos = tabela->Lista;
+    std::vector<TComandoTx2>& lista = tabela->Lista;
     for (const auto& t : xsd.DataSetList()) {
         const std::string alvo = t->XPath().empty() ? t->Nome() : t->XPath();
-        comandos.push_back({"IncluirParte=" + alvo, "", alvo, OpInsert});
-        comandos.push_back({"SalvarParte=" + alvo, "", alvo, OpPost});
+        lista.push_back({std::string(comandos::IncluirParte) + "=" + alvo, "", alvo, OpInsert});
+        lista.push_back({std::string(comandos::SalvarParte) + "=" + alvo, "", alvo, OpPost});
     }
-    const size_t fixos = comandos.size();
-    std::vector<std::string> entradas;
-    xsd.Mapping().ReadSectionValues("comandos", entradas);
-    for (const std::string& original : entradas) {
-        const std::string entrada = texto::Minusculas(original);
-        const size_t igual = entrada.find('=');
-        std::vector<std::string> partes = texto::Separar(entrada.substr(0, igual), ".");
-        if (partes.size() == 3) {
-            partes.erase(partes.begin());
-        }
-        if (partes.size() != 2) {
-            continue;
-        }
+    const size_t fixos = lista.size();
+    for (TzelComandoMapping& entrada : LerComandosMapping(xsd.Mapping())) {
         bool existe = false;
         for (size_t i = 0; i < fixos && !existe; ++i) {
-            existe = texto::IguaisSemCaixa(comandos[i].DatasetName, partes[0]);
+            existe = texto::IguaisSemCaixa(lista[i].DatasetName, entrada.Tabela);
         }
         const std::string prefixo = "Erro na inicialização dos datasets. Configuração inválida de "
                                     "comando no mapeamento: \"" +
-                                    entrada + "\"";
+                                    entrada.Entrada + "\"";
         if (!existe) {
-            throw EzelReinfDataSetCreateException(
-                prefixo + " (dataset \"" + partes[0] + "\" não encontrado)", DiretorioLogErro());
+            throw EzelReinfDataSetCreateException(prefixo + " (dataset \"" + entrada.Tabela +
+                                                      "\" não encontrado)",
+                                                  DiretorioLogErro());
         }
         int operacao = 0;
-        if (partes[1] == "insert") {
+        if (entrada.Operacao == comandos::Insert) {
             operacao = OpInsert;
-        } else if (partes[1] == "post") {
+        } else if (entrada.Operacao == comandos::Post) {
             operacao = OpPost;
         } else {
             throw EzelReinfDataSetCreateException(
-                prefixo + " (operação \"" + partes[1] + "\" inválida)", DiretorioLogErro());
+                prefixo + " (operação \"" + entrada.Operacao + "\" inválida)", DiretorioLogErro());
         }
-        comandos.push_back({igual == std::string::npos ? std::string() : entrada.substr(igual + 1),
-                            "", partes[0], operacao});
+        lista.push_back({std::move(entrada.Texto), "", std::move(entrada.Tabela), operacao});
     }
-    const auto& lista = xsd.DataSetList();
-    for (auto& c : comandos) {
+    const auto& tabelas = xsd.DataSetList();
+    for (auto& c : lista) {
         const TzelReinfXSDClientDataSet* t = c.DatasetName.find('/') != std::string::npos
                                                  ? xsd.GetDataSetByXPath(c.DatasetName)
                                                  : xsd.GetDataSetByName(c.DatasetName);
-        for (size_t i = 0; t != nullptr && i < lista.size(); ++i) {
-            if (lista[i].get() == t) {
+        for (size_t i = 0; t != nullptr && i < tabelas.size(); ++i) {
+            if (tabelas[i].get() == t) {
                 c.IndiceTabela = static_cast<int>(i);
                 break;
             }
         }
     }
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        tabela->PorTexto.try_emplace(texto::Minusculas(comandos[i].Comando), i);
+    for (size_t i = 0; i < lista.size(); ++i) {
+        tabela->PorTexto.try_emplace(texto::Minusculas(lista[i].Comando), i);
     }
     return tabela;
 }
@@ -340,8 +329,8 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, siz
         return true;
     }
     const std::string_view antes = texto::Aparar(linha.substr(0, posicao));
-    if ((antes.size() == 12 && texto::IguaisSemCaixa(antes, "INCLUIRPARTE")) ||
-        (antes.size() == 11 && texto::IguaisSemCaixa(antes, "SALVARPARTE"))) {
+    if (texto::IguaisSemCaixa(antes, comandos::IncluirParte) ||
+        texto::IguaisSemCaixa(antes, comandos::SalvarParte)) {
         ExecutarComando(std::string(antes) + "=" +
                             std::string(texto::Aparar(linha.substr(posicao + 1))),
                         numeroLinha);
@@ -447,11 +436,15 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
             ExecutarComando(linha.Texto, i + 1);
             continue;
         }
-        // A field line: its name has no blank before the "=" as a rule.
+        // A field line: its name has no blank before the "=" as a rule, and only a name of the
+        // length and initial of a command word may be one.
         std::string_view nome = linha.Texto.substr(0, linha.Igual);
-        const auto inicial = static_cast<char>(nome.empty() ? 0 : nome.front() | 0x20);
+        const char inicial = nome.empty() ? '\0' : texto::Minuscula(nome.front());
+        const auto comoComando = [&](std::string_view palavra) {
+            return nome.size() == palavra.size() && inicial == texto::Minuscula(palavra.front());
+        };
         if (CaminhoSimples || nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
-            (nome.size() == 11 && inicial == 's') || (nome.size() == 12 && inicial == 'i')) {
+            comoComando(comandos::SalvarParte) || comoComando(comandos::IncluirParte)) {
             if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
                 continue;
             }

@@ -15,6 +15,11 @@ namespace zel {
 namespace {
 
 constexpr int LimiteEventos = 100;
+// The verbs before an event code (R and four digits) in the catalogue's start commands.
+constexpr std::string_view VerbosDeEvento[] = {"INCLUIR", "ALTERAR", "EXCLUIR"};
+constexpr size_t TamanhoVerbo = 7;
+static_assert(VerbosDeEvento[0].size() == TamanhoVerbo &&
+              VerbosDeEvento[1].size() == TamanhoVerbo && VerbosDeEvento[2].size() == TamanhoVerbo);
 
 bool EhDigito(char c) {
     return c >= '0' && c <= '9';
@@ -27,14 +32,16 @@ bool EhDigito(char c) {
 int ContarEventos(std::string_view texto, const std::vector<size_t>& dobras) {
     int total = 0;
     for (const size_t r : dobras) {
-        if (r < 7 || r + 5 > texto.size() || !EhDigito(texto[r + 1]) || !EhDigito(texto[r + 2]) ||
-            !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
+        if (r < TamanhoVerbo || r + 5 > texto.size() || !EhDigito(texto[r + 1]) ||
+            !EhDigito(texto[r + 2]) || !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
             continue;
         }
-        const std::string_view verbo(texto.data() + r - 7, 7);
-        if (texto::IguaisSemCaixa(verbo, "INCLUIR") || texto::IguaisSemCaixa(verbo, "ALTERAR") ||
-            texto::IguaisSemCaixa(verbo, "EXCLUIR")) {
-            ++total;
+        const std::string_view verbo(texto.data() + r - TamanhoVerbo, TamanhoVerbo);
+        for (const std::string_view v : VerbosDeEvento) {
+            if (texto::IguaisSemCaixa(verbo, v)) {
+                ++total;
+                break;
+            }
         }
     }
     return total;

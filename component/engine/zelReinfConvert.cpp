@@ -1187,41 +1187,30 @@ void ConverterTx2ParaDataSet(TzelReinfXSDDataset& dataset, const std::string& co
     if (dataset.MappingFileName().empty()) {
         throw EzelXsdException("Arquivo de mapeamento não atribuído.");
     }
-    std::vector<std::string> linhasComandos;
     std::vector<std::string> linhasCampos;
-    dataset.Mapping().ReadSectionValues("comandos", linhasComandos);
     dataset.Mapping().ReadSectionValues(dataset.FieldNamesSection, linhasCampos);
 
-    std::vector<Comando> comandos;
-    for (const std::string& linha : linhasComandos) {
-        const std::string minuscula = texto::Minusculas(linha);
-        const size_t igual = minuscula.find('=');
-        if (igual == std::string::npos) {
-            continue;
-        }
-        std::vector<std::string> partes = texto::Separar(minuscula.substr(0, igual), ".");
-        if (partes.size() == 3) {
-            partes.erase(partes.begin());
-        }
-        if (partes.size() != 2) {
+    std::vector<Comando> lidos;
+    for (TzelComandoMapping& entrada : LerComandosMapping(dataset.Mapping())) {
+        if (!entrada.TemTexto) {
             continue;
         }
         TzelReinfXSDClientDataSet* tabela = nullptr;
         for (const auto& t : dataset.DataSetList()) {
-            if (texto::IguaisSemCaixa(t->Nome(), partes[0]) ||
-                texto::IguaisSemCaixa(t->XPath(), partes[0])) {
+            if (texto::IguaisSemCaixa(t->Nome(), entrada.Tabela) ||
+                texto::IguaisSemCaixa(t->XPath(), entrada.Tabela)) {
                 tabela = t.get();
                 break;
             }
         }
-        comandos.push_back({minuscula.substr(igual + 1), tabela, partes[1] == "insert"});
+        lidos.push_back({std::move(entrada.Texto), tabela, entrada.Operacao == comandos::Insert});
     }
     std::vector<std::string> campos;
     for (const std::string& linha : linhasCampos) {
         campos.push_back(texto::Minusculas(linha.substr(0, linha.find('='))));
     }
     const auto acharComando = [&](std::string_view linha) -> const Comando* {
-        for (const auto& c : comandos) {
+        for (const auto& c : lidos) {
             if (texto::IguaisSemCaixa(c.Texto, linha)) {
                 return &c;
             }

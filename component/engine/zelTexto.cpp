@@ -65,10 +65,6 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool ComecaSemCaixa(std::string_view s, std::string_view prefixo) {
-    return s.size() >= prefixo.size() && IguaisSemCaixa(s.substr(0, prefixo.size()), prefixo);
-}
-
 std::string Aparado(std::string_view s) {
     return std::string(Aparar(s));
 }

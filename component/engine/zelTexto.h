@@ -57,7 +57,6 @@ inline bool Iguais(std::string_view a, std::string_view b) {
 std::string Minusculas(std::string_view s);
 std::string Maiusculas(std::string_view s);
 bool IguaisSemCaixa(std::string_view a, std::string_view b);
-bool ComecaSemCaixa(std::string_view s, std::string_view prefixo);
 // Blanks and control characters off both ends, as the original trim did.
 inline std::string_view Aparar(std::string_view s) {
     size_t ini = 0;
