@@ -6,15 +6,8 @@
 #include "zelXml.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string_view>
+#include <vector>
 
 namespace zel {
 

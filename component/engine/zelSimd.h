@@ -51,15 +51,6 @@ inline uint32_t LetraSemCaixa(const char* p, char letra) {
 
 } // namespace escalar
 
-// True when this build scans with vectors.
-constexpr bool Vetorial() {
-#if defined(FISKOR_SIMD_SSE2)
-    return true;
-#else
-    return false;
-#endif
-}
-
 #if defined(FISKOR_SIMD_SSE2)
 namespace vetor {
 
