@@ -50,10 +50,11 @@ void RepararEntidades(std::string& xml) {
     texto::SubstituirTodos(xml, "&amp;amp;", "&amp;");
 }
 
-// The walk over the tables in the order of their write plans, for one writer.
-class TPercurso {
+// The walk over the tables in the order of their write plans, for one writer (a template so
+// that the calls per field go straight to the writer's final class).
+template <class TEscritor> class TPercurso {
 public:
-    TPercurso(TzelReinfXSDDataset& ds, escrita::IEscritor& escritor, bool semHandlers)
+    TPercurso(TzelReinfXSDDataset& ds, TEscritor& escritor, bool semHandlers)
         : DS(ds), E(ds.Estrutura()), Escritor(escritor), SemHandlers(semHandlers) {}
 
     TStatus Documentos() {
@@ -85,7 +86,7 @@ private:
     // The whole state of the walk.
     TzelReinfXSDDataset& DS;
     const TzelEstruturaXsd& E;
-    escrita::IEscritor& Escritor;
+    TEscritor& Escritor;
     // No handler of the caller runs while writing: the records listed stay as they are, and
     // the filled fields are found by testing the values.
     const bool SemHandlers;
@@ -97,7 +98,7 @@ private:
     const std::string Vazio;
 };
 
-TStatus TPercurso::Tabela(TzelReinfXSDClientDataSet& tabela) {
+template <class TEscritor> TStatus TPercurso<TEscritor>::Tabela(TzelReinfXSDClientDataSet& tabela) {
     const size_t indice = IndiceDaTabela(tabela);
     if (SemHandlers) {
         // Each record is taken straight instead of asking the table for its position.
@@ -133,7 +134,8 @@ TStatus TPercurso::Tabela(TzelReinfXSDClientDataSet& tabela) {
     return TStatus::Escrito;
 }
 
-size_t TPercurso::IndiceDaTabela(const TzelReinfXSDClientDataSet& tabela) const {
+template <class TEscritor>
+size_t TPercurso<TEscritor>::IndiceDaTabela(const TzelReinfXSDClientDataSet& tabela) const {
     const TzelTabelaDef* def = &tabela.Def();
     const auto& tabelas = E.Tabelas;
     const std::less<const TzelTabelaDef*> antes;
@@ -144,8 +146,9 @@ size_t TPercurso::IndiceDaTabela(const TzelReinfXSDClientDataSet& tabela) const 
 }
 
 // `proprio`: the record being written, when the caller knows it.
-TStatus TPercurso::Registro(TzelReinfXSDClientDataSet& tabela,
-                            const std::vector<std::string>* proprio) {
+template <class TEscritor>
+TStatus TPercurso<TEscritor>::Registro(TzelReinfXSDClientDataSet& tabela,
+                                       const std::vector<std::string>* proprio) {
     if (!SemHandlers && DS.OnBeforeReadRecord) {
         DS.OnBeforeReadRecord(tabela);
     } else if (!SemHandlers) {
@@ -188,8 +191,9 @@ TStatus TPercurso::Registro(TzelReinfXSDClientDataSet& tabela,
 }
 
 // One entry of the record's write plan: a child table, or a field with a value.
-TStatus TPercurso::Item(TzelReinfXSDClientDataSet& tabela, const TzelItemEscrita& item,
-                        const std::vector<std::string>* registro) {
+template <class TEscritor>
+TStatus TPercurso<TEscritor>::Item(TzelReinfXSDClientDataSet& tabela, const TzelItemEscrita& item,
+                                   const std::vector<std::string>* registro) {
     const auto i = static_cast<size_t>(item.Campo);
     const TzelCampoDef& campo = tabela.Def().Campos[i];
     if (item.Tipo == TzelItemEscrita::TTipo::SemXPath) {
@@ -221,7 +225,8 @@ TStatus TPercurso::Item(TzelReinfXSDClientDataSet& tabela, const TzelItemEscrita
     return Escritor.Campo({campo, item, indice, PosicoesRegistro, valor, tabela});
 }
 
-int TPercurso::EscolherXPath(const TzelCampoDef& campo) const {
+template <class TEscritor>
+int TPercurso<TEscritor>::EscolherXPath(const TzelCampoDef& campo) const {
     if (!DS.OnBeforeGenerateNode) {
         if (campo.XPath.size() > 1) {
             throw EzelXsdException("Campo \"" + campo.Nome + "\" possui mais de um XPath.");
@@ -240,8 +245,9 @@ int TPercurso::EscolherXPath(const TzelCampoDef& campo) const {
 
 // The record's position at the step where its table's element stands, and likewise for each
 // enclosing table: "Reinf/a/b[2]/c/d[1]/e" in steps.
-void TPercurso::Posicoes(const TzelReinfXSDClientDataSet& tabela,
-                         std::vector<int>& posicoes) const {
+template <class TEscritor>
+void TPercurso<TEscritor>::Posicoes(const TzelReinfXSDClientDataSet& tabela,
+                                    std::vector<int>& posicoes) const {
     const TzelReinfXSDClientDataSet* t = &tabela;
     while (t != nullptr && !t->XPath().empty()) {
         const int profundidade = t->Def().Profundidade;
@@ -285,14 +291,15 @@ void Escrever(TzelReinfXSDDataset& ds, std::string& destino) {
     const bool semHandlers = ds.LeituraPadrao() && !ds.OnBeforeGenerateNode && !ds.CaminhoSimples;
     if (escrita::EscritaEmFluxo(ds)) {
         escrita::TEscritorFluxo fluxo(ds.Estrutura(), ds.RootAttributes);
-        if (TPercurso(ds, fluxo, semHandlers).Documentos() == TStatus::Escrito) {
+        if (TPercurso<escrita::TEscritorFluxo>(ds, fluxo, semHandlers).Documentos() ==
+            TStatus::Escrito) {
             acabar(fluxo.Texto());
             return;
         }
     }
     escrita::TEscritorArvore arvore(ds.Estrutura(), ds.RootAttributes,
                                     {ds.UseNamespacePrefixes, ds.CaminhoSimples});
-    TPercurso(ds, arvore, semHandlers).Documentos();
+    TPercurso<escrita::TEscritorArvore>(ds, arvore, semHandlers).Documentos();
     acabar(arvore.Texto());
 }
 

@@ -38,23 +38,6 @@ TBufferDaThread& DaThread() {
     return buffer;
 }
 
-// Names and values are short: copied in words, without a library call per piece.
-char* CopiarCurto(char* destino, std::string_view s) {
-    const size_t n = s.size();
-    if (n >= 8) {
-        size_t i = 0;
-        for (; i + 8 < n; i += 8) {
-            std::memcpy(destino + i, s.data() + i, 8);
-        }
-        std::memcpy(destino + n - 8, s.data() + n - 8, 8); // the last word, overlapping
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            destino[i] = s[i];
-        }
-    }
-    return destino + n;
-}
-
 } // namespace
 
 TEscritorFluxo::TEscritorFluxo(const TzelEstruturaXsd& estrutura,
@@ -129,30 +112,6 @@ bool TEscritorFluxo::Difere(const std::string& a, const std::string& b) {
         c = {&a, &b, a != b};
     }
     return c.Difere;
-}
-
-void TEscritorFluxo::FecharTag(Aberto& a) {
-    if (a.TagAberta) {
-        Buffer += '>';
-        a.TagAberta = false;
-    }
-}
-
-// Closes the open elements deeper than `nivel`.
-void TEscritorFluxo::FecharAte(size_t nivel) {
-    TSaida& saida = Buffer;
-    while (Topo > nivel) {
-        const Aberto& a = Pilha[--Topo];
-        if (a.TagAberta) {
-            saida += "/>";
-        } else {
-            saida.Garantir(a.Nome.size() + 3);
-            saida.Por('<');
-            saida.Por('/');
-            saida.Por(a.Nome);
-            saida.Por('>');
-        }
-    }
 }
 
 // Attributes often follow the element's children in the schema: while the element is open,
@@ -321,44 +280,6 @@ bool TEscritorFluxo::EscreverFolha(size_t nivel, const TCampo& c, int posicao, T
     FecharTag(Pilha[nivel]);
     EscreverElemento(c.Item.Abre, c.Item.Fecha, c.Valor);
     return true;
-}
-
-bool TEscritorFluxo::FolhaDoRegistro(const TzelItemEscrita& item, size_t nivel, uint64_t marca,
-                                     const std::string& valor) {
-    if (marca == 0 || Topo <= nivel || Pilha[nivel].Serial != marca || EhCData(valor)) {
-        return false;
-    }
-    FecharAte(nivel + 1);
-    FecharTag(Pilha[nivel]);
-    EscreverElemento(item.Abre, item.Fecha, valor);
-    return true;
-}
-
-uint64_t TEscritorFluxo::MarcaEm(size_t nivel) const {
-    return Topo > nivel ? Pilha[nivel].Serial : 0;
-}
-
-// Start tag, text and end tag; plain text is copied as it is checked.
-void TEscritorFluxo::EscreverElemento(std::string_view abre, std::string_view fecha,
-                                      const std::string& valor) {
-    TSaida& saida = Buffer;
-    saida.Garantir(abre.size() + valor.size() + fecha.size());
-    char* d = CopiarCurto(saida.Fim(), abre);
-    const size_t n = valor.size();
-    size_t p = 0;
-    for (; p < n; ++p) {
-        const char c = valor[p];
-        if ((Reservados[static_cast<unsigned char>(c)] & 1) != 0) {
-            break;
-        }
-        d[p] = c;
-    }
-    saida.Avancar(d + p);
-    if (p != n) {
-        Escapar(saida, std::string_view(valor).substr(p), false);
-        saida.Garantir(fecha.size());
-    }
-    saida.Avancar(CopiarCurto(saida.Fim(), fecha));
 }
 
 } // namespace zel::escrita
