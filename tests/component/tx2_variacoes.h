@@ -124,6 +124,11 @@ private:
             "",
             " ",
             "a&b<c>\"d'e",
+            // Each reserved character first in its value: a writer that copies plain runs
+            // before escaping meets it alone.
+            "x > y",
+            "O'Neil",
+            "\"aspas\" e <menor",
             "&amp;",
             "&lt;x&gt; &quot;y&quot; &apos;z&apos;",
             "<![CDATA[x < y & z]]>",
