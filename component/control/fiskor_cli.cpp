@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kUso =
     "uso: fiskor --versao\n"
     "       fiskor gerar-xml --empregador DOC [--esquemas DIR] [--templates DIR] [--versao V]\n"
-    "                        [ARQUIVO|-]\n"
+    "                        [--caminho-simples] [ARQUIVO|-]\n"
     "       fiskor assinar --empregador DOC (--pfx ARQUIVO --senha S |\n"
     "                      --certificado NOME [--pin P] [--senha S]) [ARQUIVO|-]\n"
     "       fiskor certificados listar [--delimitador D] [--pin P]\n"
@@ -48,6 +48,8 @@ constexpr const char* kUso =
     "                    executável); a versão do leiaute é acrescentada a ela\n"
     "  --templates DIR   pasta dos templates (padrão: Token/EFD-Reinf/Templates/)\n"
     "  --versao V        versão do leiaute (padrão: %s)\n"
+    "  --caminho-simples converte sem os atalhos do motor (o caminho de referência, mais\n"
+    "                    lento, com o mesmo resultado; também FISKOR_CAMINHO_SIMPLES=1)\n"
     "\n"
     "assinar    assina os elementos \"evento\" lidos de ARQUIVO ou da entrada padrão (a\n"
     "           saída de gerar-xml) e os escreve assinados na saída padrão.\n"
@@ -108,16 +110,22 @@ struct Opcoes {
     }
 };
 
-// Accepts "--opcao VALOR" and "--opcao=VALOR" for the options in `conhecidas`, and one
-// file argument when `aceitaArquivo`. Returns the usage problem, if any.
+// Accepts "--opcao VALOR" and "--opcao=VALOR" for the options in `conhecidas`, the
+// switches in `chaves` alone, and one file argument when `aceitaArquivo`. Returns the usage
+// problem, if any.
 std::optional<std::string> LerOpcoes(int argc, char** argv, int inicio,
                                      const std::set<std::string_view>& conhecidas,
-                                     bool aceitaArquivo, Opcoes& opcoes) {
+                                     bool aceitaArquivo, Opcoes& opcoes,
+                                     const std::set<std::string_view>& chaves = {}) {
     for (int i = inicio; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--ajuda" || arg == "--help") {
             opcoes.ajuda = true;
             return std::nullopt;
+        }
+        if (chaves.count(arg) != 0) {
+            opcoes.valores[std::string(arg)] = "";
+            continue;
         }
         if (arg == "-" || !arg.starts_with("-")) {
             if (!aceitaArquivo) {
@@ -230,7 +238,7 @@ int GerarXml(int argc, char** argv) {
     Opcoes opcoes;
     if (const auto problema =
             LerOpcoes(argc, argv, 2, {"--empregador", "--esquemas", "--templates", "--versao"},
-                      true, opcoes)) {
+                      true, opcoes, {"--caminho-simples"})) {
         return ErroDeUso(*problema);
     }
     if (opcoes.ajuda) {
@@ -247,6 +255,9 @@ int GerarXml(int argc, char** argv) {
         zel::TzelReinf reinf;
         ConfigurarPastas(reinf, opcoes, true);
         reinf.SetCpfCnpjEmpregador(*opcoes.Valor("--empregador"));
+        if (opcoes.Tem("--caminho-simples")) {
+            reinf.SetCaminhoSimples(true);
+        }
         return Escrever(reinf.GerarXMLporTX2(*tx2), true);
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelCaminho.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +52,9 @@ public:
     void SetVersaoManual(const std::string& valor) { FVersaoManual = valor; }
 
     const std::string& CpfCnpjEmpregador() const { return FCpfCnpjEmpregador; }
+    // GerarXMLporTX2 on the plain path (zelCaminho.h); the default comes from the environment.
+    bool CaminhoSimples() const { return FCaminhoSimples; }
+    void SetCaminhoSimples(bool valor) { FCaminhoSimples = valor; }
     void SetCpfCnpjEmpregador(const std::string& valor);
 
     const std::string& CaminhoCertificado() const { return FCaminhoCertificado; }
@@ -125,6 +130,7 @@ private:
     mutable std::string FDiretorioEsquemas;
     std::string FVersaoManual = "1.3.02";
     std::string FCpfCnpjEmpregador;
+    bool FCaminhoSimples = CaminhoSimplesPadrao();
     std::string FCaminhoCertificado;
     std::string FSenhaCertificado;
     std::string FModuloPKCS11;

@@ -46,62 +46,51 @@ std::string TzelReinfDataSet::DiretorioLogErro() const {
 std::shared_ptr<const TzelReinfDataSet::TTabelaComandos>
 TzelReinfDataSet::MontarComandos(const TzelReinfXSDDataset& xsd) const {
     auto tabela = std::make_shared<TTabelaComandos>();
-    std::vector<TComandoTx2>& comandos = tabela->Lista;
+    std::vector<TComandoTx2>& lista = tabela->Lista;
     for (const auto& t : xsd.DataSetList()) {
         const std::string alvo = t->XPath().empty() ? t->Nome() : t->XPath();
-        comandos.push_back({"IncluirParte=" + alvo, "", alvo, OpInsert});
-        comandos.push_back({"SalvarParte=" + alvo, "", alvo, OpPost});
+        lista.push_back({std::string(comandos::IncluirParte) + "=" + alvo, "", alvo, OpInsert});
+        lista.push_back({std::string(comandos::SalvarParte) + "=" + alvo, "", alvo, OpPost});
     }
-    const size_t fixos = comandos.size();
-    std::vector<std::string> entradas;
-    xsd.Mapping().ReadSectionValues("comandos", entradas);
-    for (const std::string& original : entradas) {
-        const std::string entrada = texto::Minusculas(original);
-        const size_t igual = entrada.find('=');
-        std::vector<std::string> partes = texto::Separar(entrada.substr(0, igual), ".");
-        if (partes.size() == 3) {
-            partes.erase(partes.begin());
-        }
-        if (partes.size() != 2) {
-            continue;
-        }
+    const size_t fixos = lista.size();
+    for (TzelComandoMapping& entrada : LerComandosMapping(xsd.Mapping())) {
         bool existe = false;
         for (size_t i = 0; i < fixos && !existe; ++i) {
-            existe = texto::IguaisSemCaixa(comandos[i].DatasetName, partes[0]);
+            existe = texto::IguaisSemCaixa(lista[i].DatasetName, entrada.Tabela);
         }
         const std::string prefixo = "Erro na inicialização dos datasets. Configuração inválida de "
                                     "comando no mapeamento: \"" +
-                                    entrada + "\"";
+                                    entrada.Entrada + "\"";
         if (!existe) {
-            throw EzelReinfDataSetCreateException(
-                prefixo + " (dataset \"" + partes[0] + "\" não encontrado)", DiretorioLogErro());
+            throw EzelReinfDataSetCreateException(prefixo + " (dataset \"" + entrada.Tabela +
+                                                      "\" não encontrado)",
+                                                  DiretorioLogErro());
         }
         int operacao = 0;
-        if (partes[1] == "insert") {
+        if (entrada.Operacao == comandos::Insert) {
             operacao = OpInsert;
-        } else if (partes[1] == "post") {
+        } else if (entrada.Operacao == comandos::Post) {
             operacao = OpPost;
         } else {
             throw EzelReinfDataSetCreateException(
-                prefixo + " (operação \"" + partes[1] + "\" inválida)", DiretorioLogErro());
+                prefixo + " (operação \"" + entrada.Operacao + "\" inválida)", DiretorioLogErro());
         }
-        comandos.push_back({igual == std::string::npos ? std::string() : entrada.substr(igual + 1),
-                            "", partes[0], operacao});
+        lista.push_back({std::move(entrada.Texto), "", std::move(entrada.Tabela), operacao});
     }
-    const auto& lista = xsd.DataSetList();
-    for (auto& c : comandos) {
+    const auto& tabelas = xsd.DataSetList();
+    for (auto& c : lista) {
         const TzelReinfXSDClientDataSet* t = c.DatasetName.find('/') != std::string::npos
                                                  ? xsd.GetDataSetByXPath(c.DatasetName)
                                                  : xsd.GetDataSetByName(c.DatasetName);
-        for (size_t i = 0; t != nullptr && i < lista.size(); ++i) {
-            if (lista[i].get() == t) {
+        for (size_t i = 0; t != nullptr && i < tabelas.size(); ++i) {
+            if (tabelas[i].get() == t) {
                 c.IndiceTabela = static_cast<int>(i);
                 break;
             }
         }
     }
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        tabela->PorTexto.try_emplace(texto::Minusculas(comandos[i].Comando), i);
+    for (size_t i = 0; i < lista.size(); ++i) {
+        tabela->PorTexto.try_emplace(texto::Minusculas(lista[i].Comando), i);
     }
     return tabela;
 }
@@ -155,6 +144,10 @@ TzelReinfDataSet::~TzelReinfDataSet() {
 }
 
 void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
+    if (CaminhoSimples) {
+        CreateDataSets(aNumControle);
+        return;
+    }
     auto& livres = Livres();
     // An absolute file name is its own expansion: no need to look at the disk for the key.
     const std::string arquivo = std::filesystem::path(MappingFileName).is_absolute()
@@ -175,12 +168,21 @@ void TzelReinfDataSet::CreateDataSetsReutilizaveis(int& aNumControle) {
 
 void TzelReinfDataSet::CreateDataSets(int& aNumControle) {
     FReutilizavel = false;
-    AdotarDataSets(std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, true),
-                   nullptr, aNumControle);
+    auto xsd = std::make_unique<TzelReinfXSDDataset>(MappingFileName, ConfigSection, false);
+    xsd->CaminhoSimples = CaminhoSimples;
+    xsd->CreateXSDDataset();
+    AdotarDataSets(std::move(xsd), nullptr, aNumControle);
 }
 
 void TzelReinfDataSet::AdotarDataSets(std::unique_ptr<TzelReinfXSDDataset> xsd,
                                       std::unique_ptr<TMemoria> memoria, int& aNumControle) {
+    if (CaminhoSimples) {
+        FComandos = MontarComandos(*xsd);
+        FMemoria.reset();
+        FXsdDataSet = std::move(xsd);
+        FNumControle = aNumControle++;
+        return;
+    }
     const std::string chave = xsd->MappingFileName() + '\n' + xsd->ConfigSection();
     TComandosGuardados& guardado = ComandosGuardados()[chave];
     if (guardado.Comandos == nullptr || guardado.Mapping != xsd->MappingCompartilhado() ||
@@ -231,6 +233,9 @@ TzelReinfXSDClientDataSet* TzelReinfDataSet::Principal() const {
 // An event uses a handful of commands, each written the same way every time: those seen
 // are found by their exact spelling before the table is asked.
 size_t TzelReinfDataSet::LinhaDoComando(std::string_view comando, size_t numeroLinha) {
+    if (CaminhoSimples) {
+        return LinhaNaTabela(comando, numeroLinha);
+    }
     auto& vistos = FMemoria->ComandosVistos;
     // Commands follow each other in the same order record after record.
     if (FUltimoComando >= 0) {
@@ -324,8 +329,8 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, siz
         return true;
     }
     const std::string_view antes = texto::Aparar(linha.substr(0, posicao));
-    if ((antes.size() == 12 && texto::IguaisSemCaixa(antes, "INCLUIRPARTE")) ||
-        (antes.size() == 11 && texto::IguaisSemCaixa(antes, "SALVARPARTE"))) {
+    if (texto::IguaisSemCaixa(antes, comandos::IncluirParte) ||
+        texto::IguaisSemCaixa(antes, comandos::SalvarParte)) {
         ExecutarComando(std::string(antes) + "=" +
                             std::string(texto::Aparar(linha.substr(posicao + 1))),
                         numeroLinha);
@@ -337,7 +342,22 @@ bool TzelReinfDataSet::TentarComando(std::string_view linha, size_t posicao, siz
     return false;
 }
 
+void TzelReinfDataSet::AtribuirCampoPeloNome(std::string_view nome, std::string_view valor) {
+    const auto& indice = FXsdDataSet->Estrutura().CampoPorNome;
+    const auto it = indice.find(texto::Minusculas(nome));
+    if (it == indice.end()) {
+        throw EzelReinfDataSetCampoNaoEncontradoException(
+            "Campo \"" + std::string(nome) + "\" não encontrado", DiretorioLogErro());
+    }
+    const auto [t, c] = it->second;
+    FXsdDataSet->DataSetList()[static_cast<size_t>(t)]->AtribuirValor(c, texto::Aparar(valor));
+}
+
 void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view valor) {
+    if (CaminhoSimples) {
+        AtribuirCampoPeloNome(nome, valor);
+        return;
+    }
     TMemoria& memoria = *FMemoria;
     if (memoria.EstruturaCampos.get() != &FXsdDataSet->Estrutura()) {
         memoria.EstruturaCampos = FXsdDataSet->EstruturaCompartilhada();
@@ -387,7 +407,9 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     ExigirDataSets();
     const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
     std::vector<TLinhaTx2> linhas;
-    texto::LinhasAparadas(conteudo, linhas);
+    texto::LinhasAparadas(conteudo, linhas, nullptr,
+                          CaminhoSimples ? texto::TVarredura::Escalar
+                                         : texto::TVarredura::Vetorial);
     return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 
@@ -414,11 +436,15 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
             ExecutarComando(linha.Texto, i + 1);
             continue;
         }
-        // A field line: its name has no blank before the "=" as a rule.
+        // A field line: its name has no blank before the "=" as a rule, and only a name of the
+        // length and initial of a command word may be one.
         std::string_view nome = linha.Texto.substr(0, linha.Igual);
-        const auto inicial = static_cast<char>(nome.empty() ? 0 : nome.front() | 0x20);
-        if (nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
-            (nome.size() == 11 && inicial == 's') || (nome.size() == 12 && inicial == 'i')) {
+        const char inicial = nome.empty() ? '\0' : texto::Minuscula(nome.front());
+        const auto comoComando = [&](std::string_view palavra) {
+            return nome.size() == palavra.size() && inicial == texto::Minuscula(palavra.front());
+        };
+        if (CaminhoSimples || nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
+            comoComando(comandos::SalvarParte) || comoComando(comandos::IncluirParte)) {
             if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
                 continue;
             }
@@ -490,6 +516,11 @@ bool TzelReinfDataSet::PrecisaCompactar() const {
 std::string TzelReinfDataSet::LoteReinf() {
     ExigirDataSets();
     GerarIdOndeFaltar();
+    if (CaminhoSimples) {
+        // Compacted whatever the values, named by the Id it carries after the writing.
+        std::string xml = TzelGovUtils::CompressXml(FXsdDataSet->AsXML());
+        return zel::xml::Evento(Principal()->Valor(CampoChave), std::move(xml));
+    }
     if (!PrecisaCompactar() && FXsdDataSet->LeituraPadrao() && !FXsdDataSet->OnBeforeGenerateNode) {
         // The Id is known before the document: the event is written in one string.
         std::string evento = zel::xml::InicioEvento(Principal()->Valor(CampoChave));

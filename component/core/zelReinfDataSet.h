@@ -44,6 +44,8 @@ public:
     std::string Versao = "1.00";
     std::string CampoChave;
     std::string CpfCnpjEmpregador;
+    // Filled and written without shortcuts (zelCaminho.h).
+    bool CaminhoSimples = CaminhoSimplesPadrao();
     void SetDiretorioLogErro(const std::string& d) { FDiretorioLogErro = d; }
     std::string DiretorioLogErro() const;
 
@@ -97,6 +99,7 @@ private:
     bool TentarComando(std::string_view linha, size_t posicao, size_t numeroLinha,
                        std::string_view* nome = nullptr);
     void AtribuirCampo(std::string_view nome, std::string_view valor);
+    void AtribuirCampoPeloNome(std::string_view nome, std::string_view valor);
     bool PrecisaCompactar() const;
     std::shared_ptr<const TTabelaComandos> MontarComandos(const TzelReinfXSDDataset& xsd) const;
 

@@ -15,6 +15,11 @@ namespace zel {
 namespace {
 
 constexpr int LimiteEventos = 100;
+// The verbs before an event code (R and four digits) in the catalogue's start commands.
+constexpr std::string_view VerbosDeEvento[] = {"INCLUIR", "ALTERAR", "EXCLUIR"};
+constexpr size_t TamanhoVerbo = 7;
+static_assert(VerbosDeEvento[0].size() == TamanhoVerbo &&
+              VerbosDeEvento[1].size() == TamanhoVerbo && VerbosDeEvento[2].size() == TamanhoVerbo);
 
 bool EhDigito(char c) {
     return c >= '0' && c <= '9';
@@ -27,17 +32,41 @@ bool EhDigito(char c) {
 int ContarEventos(std::string_view texto, const std::vector<size_t>& dobras) {
     int total = 0;
     for (const size_t r : dobras) {
-        if (r < 7 || r + 5 > texto.size() || !EhDigito(texto[r + 1]) || !EhDigito(texto[r + 2]) ||
-            !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
+        if (r < TamanhoVerbo || r + 5 > texto.size() || !EhDigito(texto[r + 1]) ||
+            !EhDigito(texto[r + 2]) || !EhDigito(texto[r + 3]) || !EhDigito(texto[r + 4])) {
             continue;
         }
-        const std::string_view verbo(texto.data() + r - 7, 7);
-        if (texto::IguaisSemCaixa(verbo, "INCLUIR") || texto::IguaisSemCaixa(verbo, "ALTERAR") ||
-            texto::IguaisSemCaixa(verbo, "EXCLUIR")) {
-            ++total;
+        const std::string_view verbo(texto.data() + r - TamanhoVerbo, TamanhoVerbo);
+        for (const std::string_view v : VerbosDeEvento) {
+            if (texto::IguaisSemCaixa(verbo, v)) {
+                ++total;
+                break;
+            }
         }
     }
     return total;
+}
+
+// The same, looking at every place of the text.
+int ContarEventosEmTudo(std::string_view texto) {
+    std::vector<size_t> todas;
+    for (size_t r = 1; r < texto.size(); ++r) {
+        if (texto::Minuscula(texto[r]) == 'r' && texto::Minuscula(texto[r - 1]) == 'r') {
+            todas.push_back(r);
+        }
+    }
+    return ContarEventos(texto, todas);
+}
+
+// The lines neither blank nor holding "=", found by looking at each.
+std::vector<size_t> LinhasDeComando(std::span<const texto::TLinha> linhas) {
+    std::vector<size_t> comandos;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (!linhas[i].Texto.empty() && linhas[i].Igual == std::string_view::npos) {
+            comandos.push_back(i);
+        }
+    }
+    return comandos;
 }
 
 bool EhArquivo(const std::string& argumento) {
@@ -84,9 +113,15 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     // The same pass finds the command lines and the places where an event may start.
     std::vector<TzelReinfDataSet::TLinhaTx2> linhas;
     texto::TMarcasLinhas marcas;
+    const bool simples = CaminhoSimples();
     marcas.Dobrada = 'r';
-    texto::LinhasAparadas(conteudo, linhas, &marcas);
-    const int total = ContarEventos(conteudo, marcas.Dobras);
+    texto::LinhasAparadas(conteudo, linhas, simples ? nullptr : &marcas,
+                          simples ? texto::TVarredura::Escalar : texto::TVarredura::Vetorial);
+    if (simples) {
+        marcas.Comandos = LinhasDeComando(linhas);
+    }
+    const int total =
+        simples ? ContarEventosEmTudo(conteudo) : ContarEventos(conteudo, marcas.Dobras);
     if (total > LimiteEventos) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(
             "O tx2 possui " + std::to_string(total) + " eventos, ultrapassando o limite de " +
@@ -146,7 +181,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
             continue;
         }
         const std::string_view linha = linhas[i].Texto;
-        if (!conhecido(linha)) {
+        if (simples || !conhecido(linha)) {
             maiuscula.assign(linha);
             for (char& c : maiuscula) {
                 c = texto::Maiuscula(c);
@@ -167,7 +202,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
                 evento.CampoChave = eventos->ReadString(maiuscula, "CampoChave");
                 continue;
             }
-            if (naoIniciam.size() < 32) {
+            if (!simples && naoIniciam.size() < 32) {
                 naoIniciam.push_back(linha);
             }
         }
@@ -181,6 +216,7 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.MappingFileName = esquemas + evento.Mapping;
         dataset.CampoChave = evento.CampoChave;
         dataset.CpfCnpjEmpregador = CpfCnpjEmpregador();
+        dataset.CaminhoSimples = simples;
         dataset.CreateDataSetsReutilizaveis(contador);
         std::string xml =
             dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(linhas).subspan(

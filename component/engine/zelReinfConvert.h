@@ -6,7 +6,7 @@ namespace zel {
 
 class TzelReinfXSDDataset;
 
-// The XML of every principal record of the set (the writer behind AsXML).
+// The XML of every principal record of the set (the writer behind AsXML; zelEscritaXml.cpp).
 std::string GeraXMLEnvio(TzelReinfXSDDataset& dataset);
 // The same, appended to `destino` (a document written around it is not copied again).
 void GeraXMLEnvio(TzelReinfXSDDataset& dataset, std::string& destino);

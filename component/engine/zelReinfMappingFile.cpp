@@ -1,6 +1,7 @@
 #include "zelReinfMappingFile.h"
 
 #include "zelExceptions.h"
+#include "zelTexto.h"
 
 #include <map>
 #include <mutex>
@@ -67,6 +68,32 @@ std::string TzelReinfMappingFile::FindFieldNameByXpath(const std::string& secao,
                                                        const std::string& xpath) const {
     const auto it = FNomePorXpath.find(secao + '\0' + xpath);
     return it == FNomePorXpath.end() ? std::string() : it->second;
+}
+
+std::vector<TzelComandoMapping> LerComandosMapping(const TzelReinfMappingFile& mapping) {
+    std::vector<std::string> linhas;
+    mapping.ReadSectionValues(comandos::Secao, linhas);
+    std::vector<TzelComandoMapping> lidos;
+    for (const std::string& linha : linhas) {
+        TzelComandoMapping c;
+        c.Entrada = texto::Minusculas(linha);
+        const size_t igual = c.Entrada.find('=');
+        std::vector<std::string> partes = texto::Separar(c.Entrada.substr(0, igual), ".");
+        if (partes.size() == 3) {
+            partes.erase(partes.begin()); // the event's name
+        }
+        if (partes.size() != 2) {
+            continue;
+        }
+        c.Tabela = std::move(partes[0]);
+        c.Operacao = std::move(partes[1]);
+        c.TemTexto = igual != std::string::npos;
+        if (c.TemTexto) {
+            c.Texto = c.Entrada.substr(igual + 1);
+        }
+        lidos.push_back(std::move(c));
+    }
+    return lidos;
 }
 
 } // namespace zel

@@ -33,4 +33,26 @@ private:
     std::unordered_map<std::string, std::string> FNomePorXpath; // section + '\0' + value
 };
 
+// The words of the TX2 commands and of the mapping's command section.
+namespace comandos {
+constexpr std::string_view Secao = "comandos";
+constexpr std::string_view Insert = "insert"; // operation: a record opens
+constexpr std::string_view Post = "post";     // operation: the open record is saved
+// The commands every table has, written "IncluirParte=<name or XPath>" (any case).
+constexpr std::string_view IncluirParte = "IncluirParte";
+constexpr std::string_view SalvarParte = "SalvarParte";
+} // namespace comandos
+
+// One entry of the command section: "[event.]table.operation=command text", all in lower case.
+struct TzelComandoMapping {
+    std::string Entrada;   // the whole entry, for messages
+    std::string Tabela;    // the table's name or XPath
+    std::string Operacao;  // comandos::Insert, comandos::Post, or what else the entry says
+    std::string Texto;     // the TX2 line that runs it
+    bool TemTexto = false; // the entry has a "=" (without one, Texto is empty)
+};
+// The entries of the command section in file order; those whose key is not two or three
+// dotted parts are left out.
+std::vector<TzelComandoMapping> LerComandosMapping(const TzelReinfMappingFile& mapping);
+
 } // namespace zel

@@ -155,7 +155,8 @@ TzelConfigEstrutura TzelReinfXSDDataset::Configuracao(const std::string& aElemen
 void TzelReinfXSDDataset::CreateXsdDataSet(const std::string& aElementName) {
     Limpar();
     FConfigCriada = Configuracao(aElementName);
-    Instanciar(ConstruirEstrutura(FConfigCriada));
+    Instanciar(CaminhoSimples ? ConstruirEstruturaNova(FConfigCriada)
+                              : ConstruirEstrutura(FConfigCriada));
 }
 
 bool TzelReinfXSDDataset::Atual() const {

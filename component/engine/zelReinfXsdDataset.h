@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zelCaminho.h"
 #include "zelReinfMappingFile.h"
 #include "zelReinfXsdClientDataSet.h"
 #include "zelReinfXsdEstrutura.h"
@@ -86,6 +87,8 @@ public:
     bool DebugMode = false;
     std::string FieldNamesSection;
     TzelFileType FileType = TzelFileType::ftTx2;
+    // Built and written without shortcuts (zelCaminho.h): set before the tables are created.
+    bool CaminhoSimples = CaminhoSimplesPadrao();
 
     void CreateXSDDataset();
     void CreateXsdDataSet(const std::string& aElementName);

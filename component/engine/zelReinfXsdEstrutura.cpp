@@ -197,6 +197,7 @@ public:
             MarcarFolhasDiretas(tabela);
             PlanejarEscrita(tabela);
         }
+        E->EscritaEmFluxo = CaminhosParaFluxo(*E);
         // The TX2 reader finds a field by name over every table, in creation order.
         for (size_t t = 0; t < E->Tabelas.size(); ++t) {
             const auto& campos = E->Tabelas[t].Campos;
@@ -230,6 +231,29 @@ private:
             }
             tabela.Escrita.push_back(std::move(item));
         }
+    }
+
+    static bool CaminhosParaFluxo(const TzelEstruturaXsd& e) {
+        int raiz = -1;
+        for (const auto& tabela : e.Tabelas) {
+            for (const auto& campo : tabela.Campos) {
+                if (!campo.EhDado() || campo.XPath.empty() || campo.XPath.front().empty()) {
+                    continue;
+                }
+                const size_t n = campo.Passos.size();
+                if (n == 0 || campo.PassoQualificado || campo.IdPassos.size() != n ||
+                    (raiz >= 0 && campo.IdPassos[0] != raiz)) {
+                    return false;
+                }
+                raiz = campo.IdPassos[0];
+                for (size_t k = 0; k + 1 < n; ++k) {
+                    if (campo.Passos[k].front() == '@') {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
     }
 
     static void MarcarFolhasDiretas(TzelTabelaDef& tabela) {
@@ -885,6 +909,10 @@ std::shared_ptr<const TzelEstruturaXsd> ConstruirEstrutura(const TzelConfigEstru
     const std::lock_guard guarda(trava);
     cache[chave] = EntradaCache{estrutura, config.Mapping, construtor.Dependencias};
     return estrutura;
+}
+
+std::shared_ptr<const TzelEstruturaXsd> ConstruirEstruturaNova(const TzelConfigEstrutura& config) {
+    return TConstrutor(config).Construir();
 }
 
 } // namespace zel

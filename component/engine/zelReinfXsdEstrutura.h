@@ -39,6 +39,9 @@ struct TzelEstruturaXsd {
     std::string Log;
     // Lower-case field name -> (table, field) of its first occurrence in creation order.
     std::unordered_map<std::string, std::pair<int, int>> CampoPorNome;
+    // Every field's path suits the streaming writer (zelEscritaXml.h): unprefixed steps
+    // numbered from one root, an attribute only as the last step.
+    bool EscritaEmFluxo = true;
 
     int TabelaPorNome(const std::string& nome) const;   // ignoring case; -1 when absent
     int TabelaPorXPath(const std::string& xpath) const; // ignoring case; -1 when absent
@@ -49,6 +52,8 @@ struct TzelEstruturaXsd {
 
 // Builds (or takes from the process cache, when no file changed) the structure.
 std::shared_ptr<const TzelEstruturaXsd> ConstruirEstrutura(const TzelConfigEstrutura& config);
+// Always built from the files, and not kept (the plain path).
+std::shared_ptr<const TzelEstruturaXsd> ConstruirEstruturaNova(const TzelConfigEstrutura& config);
 
 bool EhTipoNativoXsd(const std::string& tipo);
 

@@ -1,14 +1,12 @@
 #include "zelTexto.h"
 
+#include "zelSimd.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zel::texto {
 
@@ -67,53 +65,17 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool ComecaSemCaixa(std::string_view s, std::string_view prefixo) {
-    return s.size() >= prefixo.size() && IguaisSemCaixa(s.substr(0, prefixo.size()), prefixo);
-}
-
 std::string Aparado(std::string_view s) {
     return std::string(Aparar(s));
 }
 
-#if !defined(__SSE2__)
 namespace {
 
-// 0x80 in each byte of `x` that is zero, nothing elsewhere.
-uint64_t BytesZero(uint64_t x) {
-    constexpr uint64_t Baixos = 0x7F7F7F7F7F7F7F7FULL;
-    return ~(((x & Baixos) + Baixos) | x | Baixos);
-}
-
-// Position of the first CR or LF from `i` on (the size when there is none), eight bytes
-// at a time: most of a TX2 line is neither.
-size_t ProximaQuebra(std::string_view texto, size_t i) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t Uns = 0x0101010101010101ULL;
-        for (; i + 8 <= texto.size(); i += 8) {
-            uint64_t palavra = 0;
-            std::memcpy(&palavra, texto.data() + i, 8);
-            const uint64_t quebras =
-                BytesZero(palavra ^ (Uns * '\r')) | BytesZero(palavra ^ (Uns * '\n'));
-            if (quebras != 0) {
-                return i + static_cast<size_t>(std::countr_zero(quebras)) / 8;
-            }
-        }
-    }
-    while (i < texto.size() && texto[i] != '\r' && texto[i] != '\n') {
-        ++i;
-    }
-    return i;
-}
-
-} // namespace
-#endif
-
-std::vector<std::string_view> Linhas(std::string_view texto) {
+template <class Varredura> std::vector<std::string_view> LinhasCom(std::string_view texto) {
     std::vector<std::string_view> linhas;
     linhas.reserve(texto.size() / 8 + 1);
-#if defined(__SSE2__)
-    // Sixteen bytes compared at once; each CR or LF found ends a line, the LF of a CR LF
-    // being skipped as part of the break before it.
+    // Each CR or LF found ends a line, the LF of a CR LF being skipped as part of the break
+    // before it.
     size_t ini = 0;
     const auto quebra = [&](size_t i) {
         if (i < ini) {
@@ -122,14 +84,10 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
         linhas.push_back(texto.substr(ini, i - ini));
         ini = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
     };
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     size_t i = 0;
-    for (; i + 16 <= texto.size(); i += 16) {
-        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i));
-        auto quebras = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf))));
-        for (; quebras != 0; quebras &= quebras - 1) {
+    for (; i + simd::Bloco <= texto.size(); i += simd::Bloco) {
+        for (uint32_t quebras = Varredura::Iguais(texto.data() + i, '\r', '\n'); quebras != 0;
+             quebras &= quebras - 1) {
             quebra(i + static_cast<size_t>(std::countr_zero(quebras)));
         }
     }
@@ -141,26 +99,21 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
     if (ini < texto.size()) {
         linhas.push_back(texto.substr(ini));
     }
-#else
-    size_t ini = 0;
-    while (ini < texto.size()) {
-        const size_t i = ProximaQuebra(texto, ini);
-        if (i == texto.size()) {
-            linhas.push_back(texto.substr(ini));
-            break;
-        }
-        linhas.push_back(texto.substr(ini, i - ini));
-        ini = i + (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1);
-    }
-#endif
     return linhas;
+}
+
+} // namespace
+
+std::vector<std::string_view> Linhas(std::string_view texto, TVarredura varredura) {
+    return varredura == TVarredura::Escalar ? LinhasCom<simd::TEscalar>(texto)
+                                            : LinhasCom<simd::TVetorial>(texto);
 }
 
 namespace {
 
 // Where the line breaks and the "=" signs of a text are, one bit per byte. A line's "=" is
 // found in a window of 64 bits from its start: names are shorter, so hardly a branch.
-class TMapas {
+template <class Varredura> class TMapas {
 public:
     // `dobrada` (a small letter, or 0): where it stands twice in a row, in any case, the
     // second's position goes to `dobras`.
@@ -171,29 +124,19 @@ public:
         uint64_t* const iguais = quebras + Palavras;
         size_t i = 0;
         bool anterior = false; // the byte before was the letter
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i igual = _mm_set1_epi8('=');
-        const __m128i caixa = _mm_set1_epi8(0x20);
-        const __m128i letra = _mm_set1_epi8(dobrada);
-        // A word of each map is made in registers from four blocks and stored once.
+        // A word of each map is made from four blocks and stored once.
         for (; i + 64 <= texto.size(); i += 64) {
             uint64_t q = 0;
             uint64_t g = 0;
             uint64_t l = 0;
             for (unsigned b = 0; b < 4; ++b) {
-                const __m128i bloco =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto.data() + i + 16 * b));
-                q |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                         _mm_or_si128(_mm_cmpeq_epi8(bloco, cr), _mm_cmpeq_epi8(bloco, lf)))))
-                     << (16 * b);
-                g |= static_cast<uint64_t>(
-                         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bloco, igual))))
-                     << (16 * b);
-                l |= static_cast<uint64_t>(static_cast<unsigned>(
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bloco, caixa), letra))))
-                     << (16 * b);
+                const char* const bloco = texto.data() + i + simd::Bloco * b;
+                q |= static_cast<uint64_t>(Varredura::Iguais(bloco, '\r', '\n')) << (16 * b);
+                g |= static_cast<uint64_t>(Varredura::Iguais(bloco, '=')) << (16 * b);
+                if (dobrada != 0) {
+                    l |= static_cast<uint64_t>(Varredura::LetraSemCaixa(bloco, dobrada))
+                         << (16 * b);
+                }
             }
             quebras[i / 64] = q;
             iguais[i / 64] = g;
@@ -205,7 +148,6 @@ public:
                 anterior = (l >> 63) != 0;
             }
         }
-#endif
         // Whole words are stored above; the rest are made bit by bit.
         for (size_t w = i / 64; w < Palavras; ++w) {
             quebras[w] = 0;
@@ -223,12 +165,8 @@ public:
         }
     }
 
-    uint64_t Quebras(size_t palavra) const {
-        return Bits[palavra];
-    }
-    size_t Tamanho() const {
-        return Palavras;
-    }
+    uint64_t Quebras(size_t palavra) const { return Bits[palavra]; }
+    size_t Tamanho() const { return Palavras; }
     // The first "=" in [desde, ate); `ate` when there is none.
     size_t Igual(size_t desde, size_t ate) const {
         return Primeiro(Bits.get() + Palavras, desde, ate);
@@ -259,9 +197,8 @@ private:
     const std::unique_ptr<uint64_t[]> Bits; // the breaks, then the "=" signs
 };
 
-} // namespace
-
-void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasLinhas* marcas) {
+template <class Varredura>
+void LinhasAparadasCom(std::string_view texto, std::vector<TLinha>& saida, TMarcasLinhas* marcas) {
     std::vector<TLinha> linhas = std::move(saida); // a local the compiler keeps in registers
     linhas.clear();
     linhas.reserve(texto.size() / 8 + 1); // lines of TX2 are short, often with blank ones between
@@ -271,12 +208,12 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasL
     if (marcas != nullptr) {
         marcas->Dobras.clear();
     }
-    const TMapas mapas(texto, marcas != nullptr ? marcas->Dobrada : '\0',
-                       marcas != nullptr ? marcas->Dobras : semMarcas);
+    const TMapas<Varredura> mapas(texto, marcas != nullptr ? marcas->Dobrada : '\0',
+                                  marcas != nullptr ? marcas->Dobras : semMarcas);
     const size_t n = texto.size();
     size_t inicio = 0;
     // Once per line: kept inline, a call per line costs as much as the work.
-    const auto fechar = [&](size_t fim) __attribute__((always_inline)) {
+    const auto fechar = [&](size_t fim) FISKOR_SEMPRE_INLINE {
         if (fim == inicio) {
             linhas.push_back({std::string_view(texto.data() + fim, 0), std::string_view::npos});
             return;
@@ -324,6 +261,17 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& saida, TMarcasL
         fechar(n);
     }
     saida = std::move(linhas);
+}
+
+} // namespace
+
+void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas, TMarcasLinhas* marcas,
+                    TVarredura varredura) {
+    if (varredura == TVarredura::Escalar) {
+        LinhasAparadasCom<simd::TEscalar>(texto, linhas, marcas);
+    } else {
+        LinhasAparadasCom<simd::TVetorial>(texto, linhas, marcas);
+    }
 }
 
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores) {

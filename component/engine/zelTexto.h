@@ -57,7 +57,6 @@ inline bool Iguais(std::string_view a, std::string_view b) {
 std::string Minusculas(std::string_view s);
 std::string Maiusculas(std::string_view s);
 bool IguaisSemCaixa(std::string_view a, std::string_view b);
-bool ComecaSemCaixa(std::string_view s, std::string_view prefixo);
 // Blanks and control characters off both ends, as the original trim did.
 inline std::string_view Aparar(std::string_view s) {
     size_t ini = 0;
@@ -72,8 +71,13 @@ inline std::string_view Aparar(std::string_view s) {
 }
 std::string Aparado(std::string_view s);
 
+// How a text is scanned for line breaks and "=": in vectors where the build has them, or byte
+// by byte (the plain path). Both give the same lines.
+enum class TVarredura { Vetorial, Escalar };
+
 // Lines split at CR LF, LF or CR.
-std::vector<std::string_view> Linhas(std::string_view texto);
+std::vector<std::string_view> Linhas(std::string_view texto,
+                                     TVarredura varredura = TVarredura::Vetorial);
 
 // A line trimmed (as Aparar does) and where its first "=" is (npos: none).
 struct TLinha {
@@ -89,7 +93,7 @@ struct TMarcasLinhas {
 // The lines of `texto` as Linhas splits them, each trimmed and searched for "=" in the
 // same pass; `linhas` (and the marks) are cleared first.
 void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas,
-                    TMarcasLinhas* marcas = nullptr);
+                    TMarcasLinhas* marcas = nullptr, TVarredura varredura = TVarredura::Vetorial);
 
 // Splits at any of the separator characters, dropping empty pieces.
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores);

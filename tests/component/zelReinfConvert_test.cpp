@@ -446,3 +446,43 @@ TEST(EscritorXml, a_field_on_an_element_already_closed_sends_the_set_through_the
         EXPECT_EQ(escrever(true, caso.DoisRegistros), caso.Esperado);
     }
 }
+
+// The caller's handlers: which fields a record writes, and which XPath a field takes. Each
+// runs once per record and per field written, also for a set that one pass cannot write, and
+// the plain path calls them alike and writes the same document.
+TEST(EscritorXml, the_callers_handlers_run_once_per_record_and_field) {
+    for (const bool simples : {false, true}) {
+        SCOPED_TRACE(simples ? "plain path" : "fast path");
+        auto ds = std::make_unique<TzelReinfXSDDataset>(teste::FixtureMotor("repetido.ini"), "XML",
+                                                        false);
+        ds->CaminhoSimples = simples;
+        ds->CreateXSDDataset();
+        auto& doc = ds->DataSetByName("Doc");
+        Abrir(doc, {{"id_1", "ID1"}, {"nome", "A"}, {"codigo_4", "7"}, {"nome1", "outro"}});
+        Registro(ds->DataSetByXPath("Doc/linha"), {{"valor_7", "v1"}});
+        Registro(ds->DataSetByXPath("Doc/linha"), {{"valor_7", "v2"}});
+        doc.Salvar();
+
+        std::vector<std::string> leituras;
+        std::vector<std::string> escolhas;
+        ds->OnBeforeReadRecord = [&](zel::TzelReinfXSDClientDataSet& t) {
+            leituras.push_back(t.Nome() + ":" + std::to_string(t.RecNo()));
+            TzelReinfXSDDataset::GerarCamposPreenchidos(t);
+            const int codigo = t.Def().IndiceCampo("codigo_4");
+            if (codigo >= 0) {
+                t.GenerateFieldInXML()[static_cast<size_t>(codigo)] = 0;
+            }
+        };
+        ds->OnBeforeGenerateNode = [&](const zel::TzelCampoDef& campo, int) {
+            escolhas.push_back(campo.Nome);
+            return 0;
+        };
+        EXPECT_EQ(ds->AsXML(), "<Doc xmlns=\"urn:fiskor:teste:repetido\" id=\"ID1\"><dados>"
+                               "<nome>A</nome></dados><linha><valor>v1</valor></linha><linha>"
+                               "<valor>v2</valor></linha></Doc>");
+        EXPECT_EQ(leituras, (std::vector<std::string>{"Doc:1", "linha:1", "linha:2"}));
+        // In the plan's order: the attribute after the elements, as the schema has it.
+        EXPECT_EQ(escolhas,
+                  (std::vector<std::string>{"nome", "nome1", "valor_7", "valor_7", "id_1"}));
+    }
+}

@@ -1,3 +1,4 @@
+#include "zelSimd.h"
 #include "zelTexto.h"
 
 #include <gtest/gtest.h>
@@ -9,23 +10,55 @@
 namespace {
 
 using zel::texto::TLinha;
+using zel::texto::TVarredura;
+
+// Lines cut at CR LF, LF or CR, one byte after another.
+std::vector<std::string_view> LinhasUmaAUma(std::string_view texto) {
+    std::vector<std::string_view> linhas;
+    size_t ini = 0;
+    size_t i = 0;
+    while (i < texto.size()) {
+        if (texto[i] != '\r' && texto[i] != '\n') {
+            ++i;
+            continue;
+        }
+        linhas.push_back(texto.substr(ini, i - ini));
+        i += texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? 2 : 1;
+        ini = i;
+    }
+    if (ini < texto.size()) {
+        linhas.push_back(texto.substr(ini));
+    }
+    return linhas;
+}
 
 // The plain reading the fast splitter must match: split, trim, look for "=".
 std::vector<TLinha> Referencia(std::string_view texto) {
     std::vector<TLinha> linhas;
-    for (const std::string_view l : zel::texto::Linhas(texto)) {
+    for (const std::string_view l : LinhasUmaAUma(texto)) {
         const std::string_view aparada = zel::texto::Aparar(l);
         linhas.push_back({aparada, aparada.find('=')});
     }
     return linhas;
 }
 
+void ConfereCom(std::string_view texto, TVarredura varredura);
+
+// Both scans of the build: the vector one (where there is one) and the byte loops.
 void ConfereCom(std::string_view texto) {
+    for (const TVarredura varredura : {TVarredura::Vetorial, TVarredura::Escalar}) {
+        SCOPED_TRACE(varredura == TVarredura::Vetorial ? "vetorial" : "escalar");
+        EXPECT_EQ(zel::texto::Linhas(texto, varredura), LinhasUmaAUma(texto)) << texto;
+        ConfereCom(texto, varredura);
+    }
+}
+
+void ConfereCom(std::string_view texto, TVarredura varredura) {
     std::vector<TLinha> linhas{{"lixo", 1}}; // cleared first
     zel::texto::TMarcasLinhas marcas;
     marcas.Comandos = {99};
     marcas.Dobrada = 'r';
-    zel::texto::LinhasAparadas(texto, linhas, &marcas);
+    zel::texto::LinhasAparadas(texto, linhas, &marcas, varredura);
     const std::vector<TLinha> esperadas = Referencia(texto);
     std::vector<size_t> comandos;
     for (size_t i = 0; i < esperadas.size(); ++i) {
@@ -74,6 +107,29 @@ TEST(LinhasAparadas, cut_trim_and_mark_as_the_plain_reading_does) {
     };
     for (const std::string& texto : casos) {
         ConfereCom(texto);
+    }
+}
+
+TEST(Varreduras, vector_and_byte_scans_mark_the_same_bytes) {
+    std::mt19937 gerador(7);
+    const std::string alfabeto = "rR=\r\n \xd2\xf2\x80\x00a";
+    char bloco[zel::simd::Bloco];
+    for (int caso = 0; caso < 2000; ++caso) {
+        for (char& c : bloco) {
+            c = alfabeto[gerador() % alfabeto.size()];
+        }
+        // Bit i answers for byte i, whichever scan ran.
+        uint32_t quebras = 0;
+        uint32_t erres = 0;
+        for (size_t i = 0; i < zel::simd::Bloco; ++i) {
+            quebras |= static_cast<uint32_t>(bloco[i] == '\r' || bloco[i] == '\n') << i;
+            erres |= static_cast<uint32_t>(bloco[i] == 'r' || bloco[i] == 'R') << i;
+        }
+        EXPECT_EQ(zel::simd::escalar::Iguais(bloco, '\r', '\n'), quebras);
+        EXPECT_EQ(zel::simd::Iguais(bloco, '\r', '\n'), quebras);
+        EXPECT_EQ(zel::simd::escalar::LetraSemCaixa(bloco, 'r'), erres);
+        EXPECT_EQ(zel::simd::LetraSemCaixa(bloco, 'r'), erres);
+        EXPECT_EQ(zel::simd::Iguais(bloco, '='), zel::simd::escalar::Iguais(bloco, '='));
     }
 }
 
