@@ -314,6 +314,9 @@ void Escapar(QWidget* Janela) {
             Pergunta = Form->HaAlteracoes();
             break;
         }
+        if (w->isWindow()) {
+            break; // another window (a lookup dialog) asks nothing
+        }
     }
     if (Pergunta) {
         ResponderSim(QStringLiteral("Cancelar"),

@@ -337,11 +337,17 @@ private slots:
         Clicar(F.F, F->A_Excluir);
         QVERIFY(!F->CertificadoValido);
         QString Visto;
-        GuiTeste::AoAbrirModal(QStringLiteral("certificado-invalido"), [&Visto](QWidget* Caixa) {
-            Visto = GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + GuiTeste::TextoCaixa(Caixa);
-            GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+        // The exclusion's question comes first; the refusal after "Sim".
+        GuiTeste::AoAbrirModal(QStringLiteral("exclusao-pergunta"), [&Visto](QWidget* Pergunta) {
+            GuiTeste::AoAbrirModal(QStringLiteral("certificado-invalido"),
+                                   [&Visto](QWidget* Caixa) {
+                                       Visto = GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') +
+                                               GuiTeste::TextoCaixa(Caixa);
+                                       GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                                   });
+            GuiTeste::ClicarBotao(Pergunta, QStringLiteral("Sim"));
         });
-        Clicar(F.F, F->A_Gravar);
+        GuiTeste::ClicarSemResposta(F.F, F->A_Gravar);
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Visto, QStringLiteral("Varelo|Certificado inválido."));
         QCOMPARE(F->TipoOperacao(), toExclusao);

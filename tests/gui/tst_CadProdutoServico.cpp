@@ -285,7 +285,7 @@ private slots:
         bool Aberta = false;
         GuiTeste::AoAbrirModal(QStringLiteral("pesquisa-teclado"), [&Aberta](QWidget* J) {
             Aberta = true;
-            GuiTeste::Escapar(J);
+            QTest::keyClick(J, Qt::Key_Escape);
         });
         QTest::keyClick(F->B_Pesquisar, Qt::Key_Return);
         QVERIFY(Aberta);
