@@ -473,7 +473,7 @@ private slots:
                                            GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
                                        });
             };
-            if (Acao == QLatin1String("Confirmar Exclusão")) {
+            if (Acao == QStringLiteral("Confirmar Exclusão")) {
                 // The exclusion asks first; the refusal comes after "Sim".
                 GuiTeste::AoAbrirModal(QStringLiteral("vinculo-pergunta"),
                                        [EsperarErro](QWidget* Caixa) {
