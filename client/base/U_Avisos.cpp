@@ -16,14 +16,14 @@ void DefinirAlerta(std::shared_ptr<IAlertaLog> Alerta) {
     alertaInstalado = std::move(Alerta);
 }
 
-void Mostrar(const QString& Titulo, const QString& Texto, int Imagem) {
+void Mostrar(const QString& Titulo, const QString& Texto, int Imagem, const QObject* Origem) {
     std::shared_ptr<IAlertaLog> alerta;
     {
         const std::lock_guard trava(alertaMutex);
         alerta = alertaInstalado;
     }
     if (alerta) {
-        alerta->MostrarAlerta(Titulo, Texto, Imagem);
+        alerta->MostrarAlerta(Titulo, Texto, Imagem, Origem);
     }
 }
 

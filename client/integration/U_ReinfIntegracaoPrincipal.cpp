@@ -14,7 +14,13 @@
 #include "U_ReinfIntegracaoR3010.h"
 #include "U_ReinfIntegracaoR9000.h"
 
+#include "U_Banco.h"
+
 #include <QCoreApplication>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +76,99 @@ void TReinfIntegracaoPrincipal::Processar() {
     }
 }
 
+TMarcoPasse TReinfIntegracaoPrincipal::MarcarPasse() const {
+    const QVariantList Escopo = {Conexao().DadosLogin().IDContaCloud.toLongLong(),
+                                 qint64(IdContribuinte())};
+    TMarcoPasse Marco;
+    Marco.UltimoHistorico =
+        Banco::Valor(Conexao().OS_DBSERVER(),
+                     QStringLiteral("select coalesce(max(id_log_integracao_eventos), 0) "
+                                    "  from tb_log_integracao_eventos "
+                                    " where id_contacloud = ? and id_contribuinte = ?"),
+                     Escopo)
+            .toLongLong();
+    QSqlQuery q = Banco::Executar(
+        Conexao().OS_DBSERVER(),
+        QStringLiteral("select id_log, flg_status, flg_status_log, num_recibo, id_lote_envio "
+                       "  from tb_log_integracao where id_contacloud = ? and id_contribuinte = ?"),
+        Escopo);
+    while (q.next()) {
+        Marco.Estados.insert(q.value(0).toLongLong(),
+                             QStringList{q.value(1).toString(), q.value(2).toString(),
+                                         q.value(3).toString(), q.value(4).toString()}
+                                 .join(QLatin1Char('|')));
+    }
+    return Marco;
+}
+
+TResumoPasse TReinfIntegracaoPrincipal::ResumirPasse(const TMarcoPasse& Marco) const {
+    const QVariantList Escopo = {Conexao().DadosLogin().IDContaCloud.toLongLong(),
+                                 qint64(IdContribuinte())};
+    QSet<qint64> Enviados;
+    QSet<qint64> Rejeitados;
+    QSet<qint64> Tocados;
+    QSqlQuery h = Banco::Executar(Conexao().OS_DBSERVER(),
+                                  QStringLiteral("select id_log, flg_status "
+                                                 "  from tb_log_integracao_eventos "
+                                                 " where id_contacloud = ? and id_contribuinte = ? "
+                                                 "   and id_log_integracao_eventos > ?"),
+                                  Escopo + QVariantList{Marco.UltimoHistorico});
+    while (h.next()) {
+        const qint64 Id = h.value(0).toLongLong();
+        const QString Status = h.value(1).toString();
+        Tocados.insert(Id);
+        if (Status == QLatin1String("ENVIADO")) {
+            Enviados.insert(Id);
+        } else if (Status == QLatin1String("REJEITADO")) {
+            Rejeitados.insert(Id);
+        }
+    }
+    TMarcoPasse Depois = MarcarPasse();
+    QList<std::pair<qint64, QString>> Finais;
+    for (auto It = Depois.Estados.cbegin(); It != Depois.Estados.cend(); ++It) {
+        const auto Antes = Marco.Estados.constFind(It.key());
+        if (Tocados.contains(It.key()) || Antes == Marco.Estados.cend() || *Antes != It.value()) {
+            Finais.append({It.key(), It.value().section(QLatin1Char('|'), 0, 0)});
+        }
+    }
+    std::sort(Finais.begin(), Finais.end());
+    TResumoPasse Resumo;
+    for (const auto& [Id, Status] : Finais) {
+        Resumo.Linhas << Id;
+        Resumo.Enviados += Enviados.contains(Id) ? 1 : 0;
+        if (Status == QLatin1String("PROCESSADO")) {
+            ++Resumo.Processados;
+        } else if (Status == QLatin1String("ERRO")) {
+            ++(Rejeitados.contains(Id) ? Resumo.Recusados : Resumo.ErrosLote);
+        } else if (Status == QLatin1String("ENVIADO") ||
+                   Status == QLatin1String("EMPROCESSAMENTO")) {
+            ++Resumo.Aguardando;
+        }
+    }
+    return Resumo;
+}
+
+QString TResumoPasse::Texto() const {
+    if (Linhas.isEmpty()) {
+        return QStringLiteral("Sincronização concluída: não havia eventos a enviar nem retornos "
+                              "a consultar.");
+    }
+    QString Texto = QStringLiteral("Sincronização concluída. Enviados: %1; processados: %2; "
+                                   "recusados: %3; erros de lote: %4")
+                        .arg(Enviados)
+                        .arg(Processados)
+                        .arg(Recusados)
+                        .arg(ErrosLote);
+    if (Aguardando > 0) {
+        Texto += QStringLiteral("; aguardando retorno: %1").arg(Aguardando);
+    }
+    Texto += QLatin1Char('.');
+    if (ComErros()) {
+        Texto += QStringLiteral(" Veja as ocorrências no histórico de cada evento com erro.");
+    }
+    return Texto;
+}
+
 TComandoSQL TReinfIntegracaoPrincipal::FiltroStatus(const QString& StrFiltroStatus) {
     TComandoSQL Filtro;
     if (StrFiltroStatus.isEmpty()) {
@@ -89,8 +188,21 @@ TComandoSQL TReinfIntegracaoPrincipal::FiltroStatus(const QString& StrFiltroStat
     return Filtro;
 }
 
-TComandoSQL TReinfIntegracaoPrincipal::SQLListaLog(const QString& StrFiltroStatus) {
-    const TComandoSQL Filtro = FiltroStatus(StrFiltroStatus);
+TComandoSQL TReinfIntegracaoPrincipal::SQLListaLog(const QString& StrFiltroStatus,
+                                                   const QList<qint64>& IdsLog) {
+    TComandoSQL Filtro = FiltroStatus(StrFiltroStatus);
+    if (!Filtro.Texto.isEmpty() && !IdsLog.isEmpty()) {
+        QStringList Nomes;
+        for (qsizetype i = 0; i < IdsLog.size(); ++i) {
+            const QString Parametro = QStringLiteral("ID_LOG_%1").arg(i + 1);
+            Nomes << QLatin1Char(':') + Parametro;
+            Filtro.Parametros.insert(Parametro, IdsLog[i]);
+        }
+        // " and (<status>)" becomes " and ((<status>) or l.id_log in (...))".
+        Filtro.Texto = QStringLiteral(" and (") + Filtro.Texto.mid(5) +
+                       QStringLiteral(" or l.id_log in (") + Nomes.join(QStringLiteral(", ")) +
+                       QStringLiteral("))");
+    }
     TComandoSQL Comando;
     // The row's key names it.
     Comando.Texto =

@@ -24,7 +24,8 @@ struct Alerta {
 
 class AlertaGravado : public IAlertaLog {
 public:
-    void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem) override {
+    void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem,
+                       const QObject* /*Origem*/) override {
         alertas.push_back({Titulo, Texto, Imagem});
     }
     std::vector<Alerta> alertas;

@@ -2,6 +2,7 @@
 
 #include "U_Alertas.h"
 #include "U_Banco.h"
+#include "U_CadastroFilhosPadrao.h"
 #include "U_CadastroPadrao.h"
 #include "U_ControlesDados.h"
 #include "U_Dialogos.h"
@@ -254,11 +255,42 @@ TSandbox::~TSandbox() {
     }
 }
 
-void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
+QString ErroGravacao(const QString& Motivo) {
+    return QStringLiteral("Ocorreu um erro Durante a Gravação do Registro.\n") + Motivo;
+}
+
+namespace {
+
+// Answers "Sim" to the question the click is about to ask and checks that it came.
+void ResponderSim(const QString& Titulo, const std::function<void()>& Clique) {
+    QString Visto;
+    const int Antes = ModaisPendentes();
+    AoAbrirModal(QStringLiteral("pergunta-") + Titulo, [&Visto](QWidget* Caixa) {
+        Visto = TituloJanela(Caixa);
+        ClicarBotao(Caixa, QStringLiteral("Sim"));
+    });
+    Clique();
+    QTRY_COMPARE(ModaisPendentes(), Antes);
+    QCOMPARE(Visto, Titulo);
+}
+
+} // namespace
+
+void ClicarSemResposta(TF_CadastroPadrao* F, QAction* Acao) {
     QToolButton* Botao = F->Botao(Acao);
     QVERIFY(Botao != nullptr);
     QVERIFY(Botao->isEnabled());
     QTest::mouseClick(Botao, Qt::LeftButton);
+}
+
+void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
+    if (Acao == F->A_Gravar && F->TipoOperacao() == toExclusao) {
+        ResponderSim(QStringLiteral("Exclusão"), [&] { ClicarSemResposta(F, Acao); });
+    } else if (Acao == F->A_Cancelar && F->HaAlteracoes()) {
+        ResponderSim(QStringLiteral("Cancelar"), [&] { ClicarSemResposta(F, Acao); });
+    } else {
+        ClicarSemResposta(F, Acao);
+    }
 }
 
 void Escolher(TComboLookup* Combo, const QVariant& Valor) {
@@ -273,7 +305,37 @@ void Escolher(TComboLookup* Combo, const QVariant& Valor) {
 void ClicarDialogo(QWidget* Dialogo, QAction* Acao) {
     auto* Botao = Dialogo->findChild<QToolButton*>(QStringLiteral("NB_") + Acao->objectName());
     QVERIFY(Botao != nullptr);
-    QTest::mouseClick(Botao, Qt::LeftButton);
+    auto* Filho = qobject_cast<TF_CadastroFilhoPadrao*>(Dialogo);
+    if (Filho != nullptr && Acao == Filho->A_Gravar && Filho->TipoOperacao() == toExclusao) {
+        ResponderSim(QStringLiteral("Exclusão"), [&] { QTest::mouseClick(Botao, Qt::LeftButton); });
+    } else if (Filho != nullptr && Acao == Filho->A_Cancelar && Filho->HaAlteracoes()) {
+        ResponderSim(QStringLiteral("Cancelar"), [&] { QTest::mouseClick(Botao, Qt::LeftButton); });
+    } else {
+        QTest::mouseClick(Botao, Qt::LeftButton);
+    }
+}
+
+void Escapar(QWidget* Janela) {
+    bool Pergunta = false;
+    for (QWidget* w = Janela; w != nullptr; w = w->parentWidget()) {
+        if (auto* Filho = qobject_cast<TF_CadastroFilhoPadrao*>(w)) {
+            Pergunta = Filho->HaAlteracoes();
+            break;
+        }
+        if (auto* Form = qobject_cast<TF_CadastroPadrao*>(w)) {
+            Pergunta = Form->HaAlteracoes();
+            break;
+        }
+        if (w->isWindow()) {
+            break; // another window (a lookup dialog) asks nothing
+        }
+    }
+    if (Pergunta) {
+        ResponderSim(QStringLiteral("Cancelar"),
+                     [Janela] { QTest::keyClick(Janela, Qt::Key_Escape); });
+    } else {
+        QTest::keyClick(Janela, Qt::Key_Escape);
+    }
 }
 
 void SelecionarAba(QTabWidget* Abas, QWidget* Pagina) {

@@ -100,13 +100,23 @@ private:
     QString FUrl;
 };
 
-// Keyboard and mouse as a user: clicks the form's button of Acao (it must be enabled); chooses
+// The one notice of a failed save, for the reason Motivo (empty: its beginning).
+QString ErroGravacao(const QString& Motivo);
+
+// Keyboard and mouse as a user: clicks the form's button of Acao (it must be enabled) and, when
+// the click asks (Confirmar of an exclusion, Cancelar of typed changes), answers "Sim" and checks
+// that the question came; ClicarSemResposta leaves any question to the caller. Chooses
 // with the arrows the entry whose key is Valor; retypes the text of Edit.
 void Clicar(TF_CadastroPadrao* F, QAction* Acao);
+void ClicarSemResposta(TF_CadastroPadrao* F, QAction* Acao);
 void Escolher(TComboLookup* Combo, const QVariant& Valor);
 void Digitar(QLineEdit* Edit, const QString& Texto);
-// Clicks the navigation-bar button of Acao in a child dialog.
+// Clicks the navigation-bar button of Acao in a child dialog, answering "Sim" to the question
+// of an exclusion or of typed changes thrown away, as Clicar does.
 void ClicarDialogo(QWidget* Dialogo, QAction* Acao);
+// Escape on Janela (a register window or child dialog, or a widget of one), answering "Sim" when
+// it asks before throwing typed changes away.
+void Escapar(QWidget* Janela);
 // Clicks the tab of Pagina, which must then be the current page.
 void SelecionarAba(QTabWidget* Abas, QWidget* Pagina);
 

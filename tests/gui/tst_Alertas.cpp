@@ -7,6 +7,9 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -36,6 +39,59 @@ private slots:
         QTest::mouseClick(Lista.at(1), Qt::LeftButton);
         QTRY_COMPARE(Alertas::Visiveis().size(), 1);
         QTRY_COMPARE(Alertas::Visiveis().at(0)->geometry().bottom(), Area.bottom());
+    }
+
+    // A window's notices stack along its bottom edge, as wide as it; another window's go along
+    // that one; a child window of a workspace counts as the window.
+    void alertasJuntoDaJanela() {
+        QWidget A;
+        A.setGeometry(20, 40, 380, 400);
+        QWidget B;
+        B.setGeometry(420, 200, 340, 300);
+        A.show();
+        B.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&A));
+        QVERIFY(QTest::qWaitForWindowExposed(&B));
+        Alertas::Mostrar(QStringLiteral("ERRO"), QStringLiteral("primeiro"), 2, &A);
+        Alertas::Mostrar(QStringLiteral("ERRO"), QStringLiteral("segundo"), 2, &A);
+        Alertas::Mostrar(QStringLiteral("INFORMAÇÃO"), QStringLiteral("de B"), 0, &B);
+        const auto Lista = Alertas::Visiveis();
+        QCOMPARE(Lista.size(), 3);
+        const QRect MolduraA = A.frameGeometry();
+        QCOMPARE(Lista.at(1)->geometry().bottom(), MolduraA.bottom());
+        QCOMPARE(Lista.at(1)->geometry().left(), MolduraA.left());
+        QCOMPARE(Lista.at(1)->width(), MolduraA.width());
+        QCOMPARE(Lista.at(0)->geometry().bottom(), Lista.at(1)->geometry().top() - 1);
+        QVERIFY(MolduraA.contains(Lista.at(0)->geometry()));
+        QCOMPARE(Lista.at(2)->geometry().bottom(), B.frameGeometry().bottom());
+        QCOMPARE(Lista.at(2)->width(), B.frameGeometry().width());
+        GuiTeste::Fotografar(Lista.at(1), QStringLiteral("alerta-janela"));
+        Alertas::FecharTodos();
+
+        QMdiArea Area;
+        Area.setGeometry(20, 20, 760, 560);
+        auto* Filha = new QWidget;
+        auto* Campo = new QLineEdit(Filha);
+        QMdiSubWindow* Moldura = Area.addSubWindow(Filha);
+        Moldura->setGeometry(100, 80, 400, 300);
+        Area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Area));
+        Alertas::Mostrar(QStringLiteral("ERRO"), QStringLiteral("da filha"), 2, Campo);
+        const QRect MolduraFilha(Moldura->mapToGlobal(QPoint(0, 0)), Moldura->size());
+        TAlertaJanela* Aviso = Alertas::Visiveis().constFirst();
+        QCOMPARE(Aviso->Janela(), Moldura);
+        QCOMPARE(Aviso->geometry().bottom(), MolduraFilha.bottom());
+        QCOMPARE(Aviso->geometry().left(), MolduraFilha.left());
+        QCOMPARE(Aviso->width(), MolduraFilha.width());
+        Alertas::FecharTodos();
+
+        // Without a window named, the one in use.
+        Area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Area));
+        Campo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), Campo);
+        Alertas::Mostrar(QStringLiteral("ERRO"), QStringLiteral("da janela em uso"), 2);
+        QCOMPARE(Alertas::Visiveis().constFirst()->Janela(), Moldura);
     }
 
     // A forced log line shows its label as the caption; an unforced one shows nothing.

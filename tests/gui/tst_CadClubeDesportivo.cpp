@@ -132,8 +132,7 @@ private slots:
         Digitar(F->E_CNPJ, Cnpj);
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("CNPJ inválido.")}));
+                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral("CNPJ inválido."))}));
         if (QTest::currentDataTag() == QByteArrayLiteral("digito errado")) {
             GuiTeste::Fotografar(F.F, QStringLiteral("cnpj-invalido"));
         }

@@ -315,9 +315,8 @@ private slots:
         Escolher(F->LC_Estabelecimento, Contribuinte());
         Escolher(F->LC_Participante, Participante());
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("\"Data da Comercialização\" é obrigatória.")}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                                                "\"Data da Comercialização\" é obrigatória."))}));
         GuiTeste::Fotografar(F.F, QStringLiteral("erro-validacao"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QVERIFY(Venda(Id).isEmpty());

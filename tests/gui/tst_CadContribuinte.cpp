@@ -40,11 +40,9 @@ struct TJanela {
     TF_CadContribuinte* operator->() const { return F.data(); }
 };
 
+// As a user who answers "Sim" to the question a click asks.
 void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
-    QToolButton* Botao = F->Botao(Acao);
-    QVERIFY(Botao != nullptr);
-    QVERIFY(Botao->isEnabled());
-    QTest::mouseClick(Botao, Qt::LeftButton);
+    GuiTeste::Clicar(F, Acao);
 }
 
 // Chooses, with the keyboard, the entry whose text starts with Prefixo.
@@ -290,8 +288,7 @@ private slots:
         Digitar(F->E_FoneFixo, QStringLiteral("119999999"));
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Telefone Fixo inválido.")}));
+                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral("Telefone Fixo inválido."))}));
         GuiTeste::Fotografar(Alertas::Visiveis().constLast(), QStringLiteral("alerta-validacao"));
         QCOMPARE(F->TipoOperacao(), toAlteracao);
         QCOMPARE(F->E_FoneFixo->text(), QStringLiteral("119999999"));
@@ -340,11 +337,17 @@ private slots:
         Clicar(F.F, F->A_Excluir);
         QVERIFY(!F->CertificadoValido);
         QString Visto;
-        GuiTeste::AoAbrirModal(QStringLiteral("certificado-invalido"), [&Visto](QWidget* Caixa) {
-            Visto = GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + GuiTeste::TextoCaixa(Caixa);
-            GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+        // The exclusion's question comes first; the refusal after "Sim".
+        GuiTeste::AoAbrirModal(QStringLiteral("exclusao-pergunta"), [&Visto](QWidget* Pergunta) {
+            GuiTeste::AoAbrirModal(QStringLiteral("certificado-invalido"),
+                                   [&Visto](QWidget* Caixa) {
+                                       Visto = GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') +
+                                               GuiTeste::TextoCaixa(Caixa);
+                                       GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                                   });
+            GuiTeste::ClicarBotao(Pergunta, QStringLiteral("Sim"));
         });
-        Clicar(F.F, F->A_Gravar);
+        GuiTeste::ClicarSemResposta(F.F, F->A_Gravar);
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Visto, QStringLiteral("Varelo|Certificado inválido."));
         QCOMPARE(F->TipoOperacao(), toExclusao);
@@ -463,11 +466,23 @@ private slots:
         QString Titulo;
         GuiTeste::AoAbrirModal(QStringLiteral("vinculo-") + Botao, [&](QWidget* Dialogo) {
             Titulo = GuiTeste::TituloJanela(Dialogo);
-            GuiTeste::AoAbrirModal(QStringLiteral("vinculo-erro-") + Botao,
-                                   [&Erro](QWidget* Caixa) {
-                                       Erro = GuiTeste::TextoCaixa(Caixa);
-                                       GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
-                                   });
+            const auto EsperarErro = [&Erro, &Botao] {
+                GuiTeste::AoAbrirModal(QStringLiteral("vinculo-erro-") + Botao,
+                                       [&Erro](QWidget* Caixa) {
+                                           Erro = GuiTeste::TextoCaixa(Caixa);
+                                           GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                                       });
+            };
+            if (Acao == QStringLiteral("Confirmar Exclusão")) {
+                // The exclusion asks first; the refusal comes after "Sim".
+                GuiTeste::AoAbrirModal(QStringLiteral("vinculo-pergunta"),
+                                       [EsperarErro](QWidget* Caixa) {
+                                           EsperarErro();
+                                           GuiTeste::ClicarBotao(Caixa, QStringLiteral("Sim"));
+                                       });
+            } else {
+                EsperarErro();
+            }
             GuiTeste::ClicarBotao(Dialogo, Acao);
             QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
             QVERIFY(Dialogo->isVisible());

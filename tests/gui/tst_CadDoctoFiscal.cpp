@@ -344,7 +344,7 @@ private slots:
                 IncluirVinculo(D, {Suspensao(1), QStringLiteral("50,00"), QStringLiteral("5,00")});
                 QCOMPARE(D->FRM_Processos->ODS_DadosFilho().RecordCount(), 2);
                 QCOMPARE(D->E_VlrNRetPrinc->text(), QStringLiteral("350,00"));
-                QTest::keyClick(D, Qt::Key_Escape);
+                GuiTeste::Escapar(D);
             });
         QCOMPARE(Itens->ODS_DadosFilho().Value(QStringLiteral("VLR_N_RET_PRINC")).toString(),
                  QStringLiteral("300.00"));
@@ -593,10 +593,9 @@ private slots:
             return;
         }
         GuiTeste::Fotografar(F.F, QStringLiteral("data-invalida"));
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Data de Emissão inválida\r\rÉ permitido data até "
-                                             "60 dias a partir da data corrente.")}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                                                "Data de Emissão inválida\r\rÉ permitido data até "
+                                                "60 dias a partir da data corrente."))}));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Numero->text(), QStringLiteral("DATA"));
         QVERIFY(!F->E_Numero->isReadOnly());
@@ -671,7 +670,7 @@ private slots:
         Clicar(F.F, F->A_Cancelar);
     }
 
-    // The database refuses a link while the document is written: two notices, and neither the
+    // The database refuses a link while the document is written: one notice, and neither the
     // header nor the items were written; the window keeps what was typed.
     void erroDoBancoNadaGravado() {
         const int Antes = Documentos();
@@ -686,10 +685,10 @@ private slots:
                     {{Suspensao(0), QStringLiteral("1,00"), QString()}});
         Clicar(F.F, F->A_Gravar);
         const QStringList Avisos = GuiTeste::TextosAlertas();
-        QCOMPARE(Avisos.size(), 2);
-        QCOMPARE(Avisos.at(0), QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
-        QVERIFY2(Avisos.at(1).contains(QStringLiteral("vínculo recusado pelo teste")),
-                 qPrintable(Avisos.at(1)));
+        QCOMPARE(Avisos.size(), 1);
+        QVERIFY(Avisos.at(0).startsWith(GuiTeste::ErroGravacao({})));
+        QVERIFY2(Avisos.at(0).contains(QStringLiteral("vínculo recusado pelo teste")),
+                 qPrintable(Avisos.at(0)));
         GuiTeste::Fotografar(F.F, QStringLiteral("erro-banco"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Numero->text(), QStringLiteral("RECUSADA"));

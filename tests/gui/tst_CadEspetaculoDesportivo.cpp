@@ -512,7 +512,7 @@ private slots:
         QVERIFY(!SelecionarLinha(F.F, DemoDescricao));
     }
 
-    // A refused show: two notices, the row and its batch as typed, nothing written. An empty
+    // A refused show: one notice, the row and its batch as typed, nothing written. An empty
     // message is a show that goes through.
     void validacao_data() {
         QTest::addColumn<QString>("Omitir");
@@ -554,9 +554,7 @@ private slots:
             QCOMPARE(Gravado(Id, QStringLiteral("vlr_tot_ingresso_ven")), QStringLiteral("40.00"));
             return;
         }
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              Mensagem}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(Mensagem)}));
         if (QTest::currentDataTag() == QByteArrayLiteral("61 dias à frente")) {
             GuiTeste::Fotografar(F.F, QStringLiteral("data-invalida"));
         }

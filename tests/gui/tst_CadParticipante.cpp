@@ -153,9 +153,9 @@ private slots:
             QVERIFY(!Gravado(Id).isEmpty());
             return;
         }
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Número de inscrição inválido")}));
+        QCOMPARE(
+            GuiTeste::TextosAlertas(),
+            (QStringList{GuiTeste::ErroGravacao(QStringLiteral("Número de inscrição inválido"))}));
         if (Tipo == 1 && Numero.size() == 11) {
             GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-invalida"));
         }
@@ -178,9 +178,8 @@ private slots:
         Digitar(F->E_NumInscricao, QStringLiteral("11144477735"));
         Digitar(F->E_Descricao, QStringLiteral("DESTA JANELA"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas().size(), 2);
-        QCOMPARE(GuiTeste::TextosAlertas().constFirst(),
-                 QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
+        QCOMPARE(GuiTeste::TextosAlertas().size(), 1);
+        QVERIFY(GuiTeste::TextosAlertas().constFirst().startsWith(GuiTeste::ErroGravacao({})));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         Clicar(F.F, F->A_Cancelar);
         QCOMPARE(Gravado(Id), QStringLiteral("1|11222333000181|OUTRA JANELA|"));

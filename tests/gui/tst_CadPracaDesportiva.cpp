@@ -169,14 +169,13 @@ private slots:
         Digitar(F->E_Descricao, QStringLiteral("Ginasio Sem Endereco"));
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("\"UF\" é obrigatória.")}));
+                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral("\"UF\" é obrigatória."))}));
         Alertas::FecharTodos();
         Escolher(F->LC_UF, 31);
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("\"Município\" é obrigatório.")}));
+        QCOMPARE(
+            GuiTeste::TextosAlertas(),
+            (QStringList{GuiTeste::ErroGravacao(QStringLiteral("\"Município\" é obrigatório."))}));
         GuiTeste::Fotografar(F.F, QStringLiteral("sem-municipio"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Descricao->text(), QStringLiteral("Ginasio Sem Endereco"));
@@ -205,9 +204,8 @@ private slots:
         QCOMPARE(F->LC_UF->currentText(), QStringLiteral("SP"));
         Clicar(F.F, F->A_Gravar);
         const QStringList Alertas = GuiTeste::TextosAlertas();
-        QCOMPARE(Alertas.size(), 2);
-        QCOMPARE(Alertas.constFirst(),
-                 QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
+        QCOMPARE(Alertas.size(), 1);
+        QVERIFY(Alertas.constFirst().startsWith(GuiTeste::ErroGravacao({})));
         QCOMPARE(F->TipoOperacao(), toExclusao);
         QCOMPARE(Gravado(Id, QStringLiteral("count(*)")), QStringLiteral("1"));
         Clicar(F.F, F->A_Cancelar);

@@ -1,9 +1,11 @@
 // The transmission window and its dialogs, over the demonstration data and the sandbox.
 #include "gui_teste.h"
 
+#include "U_Alertas.h"
 #include "U_AlteraFlgIncAlt.h"
 #include "U_CadProcessar.h"
 #include "U_Configuracao.h"
+#include "U_DataSet.h"
 #include "U_ExcluirEvento.h"
 #include "U_FechamentoEventoPeriodico.h"
 #include "U_TrocaReciboAnterior.h"
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -904,6 +907,146 @@ private slots:
         QVERIFY(!NaPausa);
         QCOMPARE(Aguardando(), 0);
         QCOMPARE(Contar(QStringLiteral("PROCESSADO")), Processados + Enviados);
+    }
+
+    // After a pass one notice says what it did, next to the window; the rows it touched stay
+    // listed though the filters hide their status, until a filter changes. Each way a pass can
+    // end: accepted, refused one by one, refused as a batch.
+    void resumoDoPasse_data() {
+        QTest::addColumn<QString>("Caso");
+        QTest::newRow("processados") << QStringLiteral("processados");
+        QTest::newRow("recusados") << QStringLiteral("recusados");
+        QTest::newRow("erro de lote") << QStringLiteral("erro de lote");
+    }
+    void resumoDoPasse() {
+        QFETCH(QString, Caso);
+        GuiTeste::TSandbox Sandbox(Caso == QLatin1String("erro de lote")
+                                       ? QStringList{QStringLiteral("--erro-lote")}
+                                       : QStringList{});
+        QVERIFY(!Sandbox.Url().isEmpty());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        if (Caso == QLatin1String("recusados")) {
+            // Signed with the certificate of another company than the one the events declare.
+            Banco.Exec(QStringLiteral("UPDATE tb_contribuinte SET num_inscricao = "
+                                      "'11444777000161' WHERE id_contribuinte = ?"),
+                       {Banco.Demo().IdContribuinte});
+        }
+        const QVariantList Contribuinte = {Banco.Demo().IdContribuinte};
+        QList<qint64> Pendentes;
+        {
+            QSqlQuery q(Banco.Dados().OS_DBSERVER());
+            q.prepare(QStringLiteral("SELECT id_log FROM tb_log_integracao WHERE "
+                                     "id_contribuinte = ? AND flg_status = 'PENDENTE' "
+                                     "ORDER BY id_log"));
+            q.addBindValue(Banco.Demo().IdContribuinte);
+            QVERIFY(q.exec());
+            while (q.next()) {
+                Pendentes << q.value(0).toLongLong();
+            }
+        }
+        QVERIFY(Pendentes.size() >= 7);
+        const auto Quantos = [&](const QString& Status) {
+            return Banco
+                .Valor(QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
+                                      "id_contribuinte = ? AND flg_status = ?"),
+                       {Banco.Demo().IdContribuinte, Status})
+                .toInt();
+        };
+
+        TJanela J(Banco);
+        Alertas::FecharTodos();
+        {
+            const TCaixasInesperadas Caixas;
+            J.Clicar(QStringLiteral("Sincronizar"));
+            QCOMPARE(Caixas.Textos(), QStringList());
+        }
+        const int Processados = Quantos(QStringLiteral("PROCESSADO"));
+        const int Erros = Quantos(QStringLiteral("ERRO"));
+        QCOMPARE(Processados + Erros, static_cast<int>(Pendentes.size()));
+        const int Esperados = static_cast<int>(Pendentes.size());
+        QString Texto;
+        if (Caso == QLatin1String("processados")) {
+            QCOMPARE(Processados, Esperados);
+            Texto = QStringLiteral("Sincronização concluída. Enviados: %1; processados: %1; "
+                                   "recusados: 0; erros de lote: 0.")
+                        .arg(Esperados);
+        } else if (Caso == QLatin1String("recusados")) {
+            QVERIFY(Erros > 0);
+            Texto = QStringLiteral("Sincronização concluída. Enviados: %1; processados: %2; "
+                                   "recusados: %3; erros de lote: 0. Veja as ocorrências no "
+                                   "histórico de cada evento com erro.")
+                        .arg(Esperados)
+                        .arg(Processados)
+                        .arg(Erros);
+        } else {
+            QCOMPARE(Erros, Esperados);
+            Texto = QStringLiteral("Sincronização concluída. Enviados: %1; processados: 0; "
+                                   "recusados: 0; erros de lote: %1. Veja as ocorrências no "
+                                   "histórico de cada evento com erro.")
+                        .arg(Esperados);
+        }
+        QCOMPARE(GuiTeste::TextosAlertas(), QStringList{Texto});
+        TAlertaJanela* Aviso = Alertas::Visiveis().constFirst();
+        QCOMPARE(Aviso->Titulo(), Caso == QLatin1String("processados")
+                                      ? QStringLiteral("INFORMAÇÃO")
+                                      : QStringLiteral("ATENÇÃO"));
+        // Along the bottom of the window, not at a corner of the screen.
+        QVERIFY(J->frameGeometry().contains(Aviso->geometry()));
+        QCOMPARE(Aviso->geometry().bottom(),
+                 std::min(J->frameGeometry().bottom(), J->screen()->availableGeometry().bottom()));
+        GuiTeste::Fotografar(J.get(), QStringLiteral("resumo-") + Caso.replace(' ', '-'));
+
+        // Pendentes and Erros only, yet every row of the pass is there, processed ones included.
+        QVERIFY(!J.Filtro(QStringLiteral("Processados"))->isChecked());
+        QList<qint64> Listados = J.IdsListados();
+        std::sort(Listados.begin(), Listados.end());
+        QCOMPARE(Listados, Pendentes);
+        auto* Aviso2 = J->findChild<QLabel*>(QStringLiteral("L_LinhasDoPasse"));
+        QVERIFY(Aviso2->isVisible());
+        // Refreshing keeps them; changing a filter lets the filters decide again.
+        QTest::keyClick(J.Grade(), Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(J.Linhas(), static_cast<int>(Pendentes.size()));
+        QTest::mouseClick(J.Filtro(QStringLiteral("Descartados")), Qt::LeftButton);
+        QVERIFY(!Aviso2->isVisible());
+        QCOMPARE(J.Linhas(), Erros);
+        for (int l = 0; l < J.Linhas(); ++l) {
+            QCOMPARE(J.Celula(l, QStringLiteral("Status")), QStringLiteral("ERRO"));
+        }
+        Alertas::FecharTodos();
+    }
+
+    // What other windows or workstations change shows on Ctrl+F5 or "Atualizar" (F5 stays the
+    // pass); the row in use stays the current one.
+    void atualizarMostraOQueMudouFora() {
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        const qint64 Atual = IdLogDoTipo(Banco, 2010);
+        const qint64 Outra = IdLogDoTipo(Banco, 1000);
+        J.Selecionar(Atual);
+        const int Antes = J.Linhas();
+        QVERIFY(J.IdsListados().contains(Outra));
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'DESCARTADO' "
+                                  "WHERE id_log = ?"),
+                   {Outra});
+        QCOMPARE(J.Linhas(), Antes); // stale until refreshed
+        QCOMPARE(J.Acao(QStringLiteral("Atualizar"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_F5));
+        QCOMPARE(J.Acao(QStringLiteral("Sincronizar"))->shortcut(), QKeySequence(Qt::Key_F5));
+        QTest::keyClick(J.Grade(), Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(J.Linhas(), Antes - 1);
+        QVERIFY(!J.IdsListados().contains(Outra));
+        QCOMPARE(J->ODS_Dados().Value(QStringLiteral("ID_LOG")).toLongLong(), Atual);
+        QCOMPARE(J.Grade()->currentIndex().row(), static_cast<int>(J.IdsListados().indexOf(Atual)));
+
+        Banco.Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PENDENTE' "
+                                  "WHERE id_log = ?"),
+                   {Outra});
+        J.Clicar(QStringLiteral("Atualizar"));
+        QCOMPARE(J.Linhas(), Antes);
+        QVERIFY(J.IdsListados().contains(Outra));
+        QCOMPARE(J->ODS_Dados().Value(QStringLiteral("ID_LOG")).toLongLong(), Atual);
     }
 
     // "Ajuda" opens the help page; "Cancelar" closes the window and its frame.

@@ -294,9 +294,9 @@ private slots:
         // 20 characters are a lawsuit's number, not an administrative one.
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Número de Processo: Para o tipo de processo "
-                                             "selecionado deve possuir 17 ou 21 algarismos.")}));
+                 (QStringList{GuiTeste::ErroGravacao(
+                     QStringLiteral("Número de Processo: Para o tipo de processo "
+                                    "selecionado deve possuir 17 ou 21 algarismos."))}));
         QCOMPARE(F->TipoOperacao(), toAlteracao);
         QCOMPARE(GravadoProcesso(QStringLiteral("tipo_processo || '|' || id_vara"), Id),
                  QStringLiteral("2|0001"));
@@ -313,7 +313,7 @@ private slots:
                  QStringLiteral("1|123456789012345678901|nulonulonulo"));
     }
 
-    // The database refuses the row (its number was taken meanwhile): two notices, nothing of
+    // The database refuses the row (its number was taken meanwhile): one notice, nothing of
     // the window written.
     void erroDoBancoNadaGravado() {
         TJanela F;
@@ -330,8 +330,8 @@ private slots:
         Escolher(F->LC_IND_AUT_ACAO_JUD, 1);
         Clicar(F.F, F->A_Gravar);
         const QStringList Alertas = GuiTeste::TextosAlertas();
-        QCOMPARE(Alertas.size(), 2);
-        QCOMPARE(Alertas.at(0), QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
+        QCOMPARE(Alertas.size(), 1);
+        QVERIFY(Alertas.at(0).startsWith(GuiTeste::ErroGravacao({})));
         GuiTeste::Fotografar(F.F, QStringLiteral("erro-banco"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Descricao->text(), QStringLiteral("DESTA JANELA"));
@@ -402,9 +402,9 @@ private slots:
         Digitar(F->E_PerInicial, QStringLiteral("01022024"));
         Digitar(F->E_PerFinal, QStringLiteral("31012024"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Período informado inválido.")}));
+        QCOMPARE(
+            GuiTeste::TextosAlertas(),
+            (QStringList{GuiTeste::ErroGravacao(QStringLiteral("Período informado inválido."))}));
         QCOMPARE(F->TipoOperacao(), toAlteracao);
         QCOMPARE(LinksDoDemo(), Links);
         QVERIFY(GravadoProcesso(QStringLiteral("per_final"), ProcessoDemo()).isEmpty());
@@ -523,10 +523,9 @@ private slots:
                 QApplication::focusWidget() != F->E_IdVara);
         // A process needs a suspension: Confirmar reaches the save, which says so.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("Informe ao menos uma Informação de Suspensão do "
-                                             "processo (aba \"Informações de Suspensão\").")}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                                                "Informe ao menos uma Informação de Suspensão do "
+                                                "processo (aba \"Informações de Suspensão\")."))}));
         QCOMPARE(GravadoProcesso(QStringLiteral("count(*)"), Id), QStringLiteral("0"));
     }
 
@@ -637,7 +636,7 @@ private slots:
                 SomenteLeituraControle(D->LC_Processo) && !SomenteLeituraControle(D->LC_Suspensao);
             QCOMPARE(D->LC_Suspensao->currentText(),
                      QStringLiteral("02 - Depósito Judicial do montante integral"));
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(Frame.B_AlterarFilho, Qt::LeftButton);
         QCOMPARE(Titulo, QStringLiteral("    (Alteração)"));

@@ -254,9 +254,8 @@ private slots:
         Escolher(F->LC_TIPO, QStringLiteral("S"));
         Digitar(F->E_Descricao, QStringLiteral("DESTA JANELA"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas().size(), 2);
-        QCOMPARE(GuiTeste::TextosAlertas().constFirst(),
-                 QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."));
+        QCOMPARE(GuiTeste::TextosAlertas().size(), 1);
+        QVERIFY(GuiTeste::TextosAlertas().constFirst().startsWith(GuiTeste::ErroGravacao({})));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Descricao->text(), QStringLiteral("DESTA JANELA"));
         Clicar(F.F, F->A_Cancelar);

@@ -441,7 +441,7 @@ private slots:
     }
 
     // A row the save refuses (each with an addition of 1.00: a base of 101.00 from 100.00 of
-    // activity revenue): two alerts, the operation still open with what was typed, and
+    // activity revenue): one notice, the operation still open with what was typed, and
     // nothing of the entry or its children written.
     void recusas_data() {
         QTest::addColumn<int>("Dias");
@@ -481,9 +481,7 @@ private slots:
             IncluirVinculo(F.F, Processo(), Suspensao(0), Suspensa);
         }
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              Mensagem}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(Mensagem)}));
         GuiTeste::Fotografar(F.F, QStringLiteral("recusa-") +
                                       QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-'));
         QCOMPARE(F->TipoOperacao(), toInclusao);
@@ -525,7 +523,7 @@ private slots:
             Escolher(D->LC_TipoAjuste, 1);
             Escolher(D->LC_CodAjuste, 11);
             Digitar(D->E_VlrAjuste, QStringLiteral("999,00"));
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(F->FRM_Itens->B_IncluirFilho, Qt::LeftButton);
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);
@@ -602,7 +600,7 @@ private slots:
             QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
             Aberto = D->isVisible();
             QCOMPARE(D->E_VlrAjuste->text(), QStringLiteral("2,00"));
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(F->FRM_Itens->B_IncluirFilho, Qt::LeftButton);
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
@@ -623,7 +621,7 @@ private slots:
             });
             ClicarDialogo(D, D->A_Gravar);
             QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(F->FRM_Processos->B_IncluirFilho, Qt::LeftButton);
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);

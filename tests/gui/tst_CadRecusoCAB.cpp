@@ -299,7 +299,7 @@ private slots:
             QTest::keyClick(D->E_AlqContribuicao, Qt::Key_Backspace);
             D->E_Descricao->setFocus();
             DepoisDeLimpar = Valor(*D->DataSetManutencao(), "VLR_RETAPURADO");
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(F->FRM_Itens->B_IncluirFilho, Qt::LeftButton);
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);
@@ -357,10 +357,9 @@ private slots:
         QCOMPARE(F->E_TotRet->text(), QStringLiteral("1,00"));
         QCOMPARE(F->E_TotNRet->text(), QStringLiteral("5,00"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."),
-                              QStringLiteral("\"Total Retido não Repassado\" não pode ser maior "
-                                             "que \"Total Retido\".")}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                                                "\"Total Retido não Repassado\" não pode ser maior "
+                                                "que \"Total Retido\"."))}));
         GuiTeste::Fotografar(F.F, QStringLiteral("erro-validacao"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_NumContrato->text(), QStringLiteral("REC-ERRO"));

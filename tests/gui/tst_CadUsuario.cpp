@@ -30,11 +30,9 @@ struct TJanela {
     TF_CadUsuario* operator->() const { return F.data(); }
 };
 
+// As a user who answers "Sim" to the question a click asks.
 void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
-    QToolButton* Botao = F->Botao(Acao);
-    QVERIFY(Botao != nullptr);
-    QVERIFY(Botao->isEnabled());
-    QTest::mouseClick(Botao, Qt::LeftButton);
+    GuiTeste::Clicar(F, Acao);
 }
 
 void Digitar(QLineEdit* Edit, const QString& Texto) {

@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -117,11 +119,17 @@ public:
     friend class TF_CadastroPadrao;
 };
 
+// A disabled button takes the click and does nothing; an enabled one answers "Sim" to the
+// question its click asks (GuiTeste::Clicar).
 void Clicar(TF_CadastroPadrao* F, QAction* Acao) {
     QToolButton* b = F->Botao(Acao);
     QVERIFY(b != nullptr);
     QVERIFY(b->isVisible());
-    QTest::mouseClick(b, Qt::LeftButton);
+    if (b->isEnabled()) {
+        GuiTeste::Clicar(F, Acao);
+    } else {
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 }
 
 void Digitar(QLineEdit* Edit, const QString& Texto) {
@@ -141,6 +149,32 @@ QStringList Coluna(const TDataSet& DataSet, const QString& Campo) {
     }
     return valores;
 }
+
+// Answers every message box that opens while it lives with the button Resposta, keeping
+// "title|text" of each.
+class TPerguntas {
+public:
+    explicit TPerguntas(const QString& Resposta) {
+        FRelogio.setInterval(20);
+        QObject::connect(&FRelogio, &QTimer::timeout, [this, Resposta] {
+            auto* Caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (Caixa != nullptr && Caixa->isVisible()) {
+                Textos << Caixa->windowTitle() + QLatin1Char('|') + Caixa->text();
+                GuiTeste::Fotografar(Caixa, QStringLiteral("pergunta-") + Resposta);
+                GuiTeste::ClicarBotao(Caixa, Resposta);
+            }
+        });
+        FRelogio.start();
+    }
+    QStringList Textos;
+
+private:
+    QTimer FRelogio;
+};
+
+const QString PerguntaExclusao = QStringLiteral("Exclusão|Confirma a exclusão deste registro?");
+const QString PerguntaDescarte =
+    QStringLiteral("Cancelar|As alterações digitadas serão descartadas. Deseja descartá-las?");
 
 QStringList TitulosAlertas() {
     QStringList t;
@@ -329,10 +363,13 @@ private slots:
         Digitar(F->E_RazaoSocial, QStringLiteral("SEM EMAIL"));
         Digitar(F->E_Email, QStringLiteral("invalido"));
         Clicar(F, F->A_Gravar);
-        QCOMPARE(
-            TitulosAlertas(),
-            (QStringList{QStringLiteral("ERRO|Ocorreu um erro Durante a Gravação do Registro."),
-                         QStringLiteral("ERRO|E-Mail inválido.")}));
+        QCOMPARE(TitulosAlertas(),
+                 (QStringList{QStringLiteral("ERRO|") +
+                              GuiTeste::ErroGravacao(QStringLiteral("E-Mail inválido."))}));
+        // Next to the form, not at a corner of the screen.
+        QCOMPARE(Alertas::Visiveis().constFirst()->Janela(), F);
+        QCOMPARE(Alertas::Visiveis().constFirst()->geometry().bottom(),
+                 F->frameGeometry().bottom());
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-validacao-erro"));
         QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Manutencao);
         QCOMPARE(F->A_Cancelar->text(), QStringLiteral("Cancelar"));
@@ -358,7 +395,7 @@ private slots:
                  QStringLiteral("ok@casa.com"));
     }
 
-    // The database refuses the row (its key was taken meanwhile): the same two notices,
+    // The database refuses the row (its key was taken meanwhile): the same single notice,
     // nothing of the form is written, Cancelar gives the listing back.
     void erroDoBancoNadaGravado() {
         auto* F = Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-erro-banco-listagem"));
@@ -373,11 +410,10 @@ private slots:
         Digitar(F->E_Email, QStringLiteral("a@b.com"));
         Clicar(F, F->A_Gravar);
         const QStringList alertas = TitulosAlertas();
-        QCOMPARE(alertas.size(), 2);
-        QCOMPARE(alertas.at(0),
-                 QStringLiteral("ERRO|Ocorreu um erro Durante a Gravação do Registro."));
-        QVERIFY2(alertas.at(1).startsWith(QStringLiteral("ERRO|")) && alertas.at(1).size() > 5,
-                 qPrintable(alertas.at(1)));
+        QCOMPARE(alertas.size(), 1);
+        const QString inicio = QStringLiteral("ERRO|") + GuiTeste::ErroGravacao({});
+        QVERIFY2(alertas.at(0).startsWith(inicio) && alertas.at(0).size() > inicio.size(),
+                 qPrintable(alertas.at(0)));
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-erro-banco"));
         QCOMPARE(F->E_RazaoSocial->text(), QStringLiteral("DESTA JANELA"));
         QVERIFY(!F->E_RazaoSocial->isReadOnly());
@@ -400,6 +436,194 @@ private slots:
                                            "id_soft_house = ?");
         QCOMPARE(Gravado(sql, {Conta(), id}).toString(), QStringLiteral("DO PASSE"));
         QCOMPARE(Banco->Valor(sql, {Conta(), id}).toString(), QStringLiteral("DO PASSE"));
+    }
+
+    // Exclusion reads as exclusion (the operation in the title, a red heading and the banner);
+    // Confirmar asks once, "Não" deletes nothing and stays, "Sim" deletes.
+    void exclusaoPareceExclusaoEPergunta() {
+        const qint64 id = InserirSoftHouse(QStringLiteral("A EXCLUIR"));
+        auto* F = Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-exclusao-aviso-listagem"));
+        QVERIFY(F != nullptr);
+        const QString Titulo = F->TB_Titulo->text();
+        const QString Estilo = F->TB_Titulo->styleSheet();
+        const QModelIndex linha = LinhaDaGrade(F, QStringLiteral("A EXCLUIR"));
+        QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                          F->GD_Cadastro->visualRect(linha).center());
+        GuiTeste::ClicarSemResposta(F, F->A_Excluir);
+        QCOMPARE(F->TB_Titulo->text(), Titulo + QStringLiteral(" — Exclusão"));
+        QVERIFY(F->TB_Titulo->styleSheet().contains(QStringLiteral("#9b1c1c")));
+        QVERIFY(F->L_Operacao->isVisible());
+        GuiTeste::Fotografar(F, QStringLiteral("softhouse-exclusao-aviso"));
+        const QString contar = QStringLiteral(
+            "SELECT count(*) FROM tb_soft_house WHERE id_contacloud = ? AND id_soft_house = ?");
+
+        {
+            TPerguntas Perguntas(QStringLiteral("Não"));
+            GuiTeste::ClicarSemResposta(F, F->A_Gravar);
+            QCOMPARE(Perguntas.Textos, QStringList{PerguntaExclusao});
+        }
+        QCOMPARE(F->TipoOperacao(), toExclusao);
+        QVERIFY(Alertas::Visiveis().isEmpty());
+        QCOMPARE(Gravado(contar, {Conta(), id}).toInt(), 1);
+        {
+            TPerguntas Perguntas(QStringLiteral("Sim"));
+            GuiTeste::ClicarSemResposta(F, F->A_Gravar);
+            QCOMPARE(Perguntas.Textos, QStringList{PerguntaExclusao});
+        }
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QCOMPARE(Gravado(contar, {Conta(), id}).toInt(), 0);
+        QCOMPARE(F->TB_Titulo->text(), Titulo);
+        QCOMPARE(F->TB_Titulo->styleSheet(), Estilo);
+        QVERIFY(!F->L_Operacao->isVisible());
+
+        // The other operations name themselves without the exclusion's colour.
+        GuiTeste::ClicarSemResposta(F, F->A_Alterar);
+        QCOMPARE(F->TB_Titulo->text(), Titulo + QStringLiteral(" — Alteração"));
+        QCOMPARE(F->TB_Titulo->styleSheet(), Estilo);
+        QVERIFY(!F->L_Operacao->isVisible());
+        GuiTeste::ClicarSemResposta(F, F->A_Cancelar);
+        GuiTeste::ClicarSemResposta(F, F->A_Incluir);
+        QCOMPARE(F->TB_Titulo->text(), Titulo + QStringLiteral(" — Inclusão"));
+    }
+
+    // Esc and Cancelar ask only when something was typed: not for the defaults Incluir fills,
+    // not for a text typed and erased again, not in exclusion. "Não" keeps what was typed.
+    void cancelarPerguntaSoComDigitacao() {
+        InserirSoftHouse(QStringLiteral("ORIGINAL"));
+        auto* F = Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-descartar-listagem"));
+        QVERIFY(F != nullptr);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F));
+        const auto Esc = [](QWidget* Onde) {
+            // A message box closed leaves no window active on this platform.
+            Onde->window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(Onde->window())) {
+                qWarning("janela não ativa");
+            }
+            Onde->setFocus();
+            TPerguntas Perguntas(QStringLiteral("Não"));
+            QTest::keyClick(Onde, Qt::Key_Escape);
+            return Perguntas.Textos;
+        };
+
+        GuiTeste::ClicarSemResposta(F, F->A_Incluir);
+        QVERIFY(!F->E_Codigo->text().isEmpty()); // filled by the window, not typed
+        QVERIFY(!F->HaAlteracoes());
+        QCOMPARE(Esc(F->E_CNPJ), QStringList());
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+
+        GuiTeste::ClicarSemResposta(F, F->A_Incluir);
+        Digitar(F->E_RazaoSocial, QStringLiteral("X"));
+        QVERIFY(F->HaAlteracoes());
+        Digitar(F->E_RazaoSocial, QString());
+        QCOMPARE(Esc(F->E_RazaoSocial), QStringList());
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+
+        const QModelIndex linha = LinhaDaGrade(F, QStringLiteral("ORIGINAL"));
+        QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                          F->GD_Cadastro->visualRect(linha).center());
+        GuiTeste::ClicarSemResposta(F, F->A_Alterar);
+        Digitar(F->E_RazaoSocial, QStringLiteral("NOVO NOME"));
+        QCOMPARE(Esc(F->E_RazaoSocial), QStringList{PerguntaDescarte});
+        QCOMPARE(F->TipoOperacao(), toAlteracao);
+        QCOMPARE(F->E_RazaoSocial->text(), QStringLiteral("NOVO NOME"));
+        {
+            TPerguntas Perguntas(QStringLiteral("Sim"));
+            GuiTeste::ClicarSemResposta(F, F->A_Cancelar);
+            QCOMPARE(Perguntas.Textos, QStringList{PerguntaDescarte});
+        }
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QVERIFY(LinhaDaGrade(F, QStringLiteral("ORIGINAL")).isValid());
+        QVERIFY(!LinhaDaGrade(F, QStringLiteral("NOVO NOME")).isValid());
+
+        GuiTeste::ClicarSemResposta(F, F->A_Excluir);
+        QCOMPARE(Esc(F->E_RazaoSocial), QStringList());
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+    }
+
+    // The child dialog: exclusion in red asking once per Confirmar; Esc asks only after typing.
+    void dialogoFilhoPergunta() {
+        auto* F = Abrir<TF_CadProcessoTeste>(QStringLiteral("processo-pergunta-listagem"));
+        QVERIFY(F != nullptr);
+        GuiTeste::ClicarSemResposta(F, F->A_Alterar);
+        TFRM_Filhos* frame = F->FRM_Suspensao;
+        const int filhos = frame->ODS_DadosFilho().RecordCount();
+        QVERIFY(filhos > 0);
+        QVERIFY(!F->HaAlteracoes());
+
+        QStringList Perguntas;
+        bool Vermelho = false;
+        bool AbertoAposNao = false;
+        GuiTeste::AoAbrirModal(QStringLiteral("suspensao-exclusao-aviso"), [&](QWidget* J) {
+            auto* D = static_cast<TF_CadInfoSuspTeste*>(J);
+            Vermelho = D->TB_Titulo->styleSheet().contains(QStringLiteral("#9b1c1c"));
+            auto* Gravar = D->findChild<QToolButton*>(QStringLiteral("NB_A_Gravar"));
+            {
+                TPerguntas P(QStringLiteral("Não"));
+                QTest::mouseClick(Gravar, Qt::LeftButton);
+                Perguntas << P.Textos;
+            }
+            AbertoAposNao = D->isVisible();
+            TPerguntas P(QStringLiteral("Sim"));
+            QTest::mouseClick(Gravar, Qt::LeftButton);
+            Perguntas << P.Textos;
+            if (D->isVisible()) {
+                D->done(QDialog::Rejected); // a failed check must not leave the test waiting
+            }
+        });
+        QTest::mouseClick(frame->B_ExcluirFilho, Qt::LeftButton);
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QVERIFY(Vermelho);
+        QVERIFY(AbertoAposNao);
+        QCOMPARE(Perguntas, (QStringList{PerguntaExclusao, PerguntaExclusao}));
+        QCOMPARE(frame->ODS_DadosFilho().RecordCount(), filhos - 1);
+        QVERIFY(F->HaAlteracoes()); // a child deleted is a change of the form
+
+        // Typed: Esc asks, "Não" keeps the dialog and the text; untouched: no question.
+        Perguntas.clear();
+        QString Mantido;
+        GuiTeste::AoAbrirModal(QStringLiteral("suspensao-descartar"), [&](QWidget* J) {
+            auto* D = static_cast<TF_CadInfoSuspTeste*>(J);
+            QTest::keyClicks(D->E_Codigo, QStringLiteral("02"));
+            {
+                TPerguntas P(QStringLiteral("Não"));
+                QTest::keyClick(D, Qt::Key_Escape);
+                Perguntas << P.Textos;
+            }
+            Mantido = D->isVisible() ? D->E_Codigo->text() : QString();
+            TPerguntas P(QStringLiteral("Sim"));
+            QTest::keyClick(D, Qt::Key_Escape);
+            Perguntas << P.Textos;
+            if (D->isVisible()) {
+                D->done(QDialog::Rejected);
+            }
+        });
+        QTest::mouseClick(frame->B_IncluirFilho, Qt::LeftButton);
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(Perguntas, (QStringList{PerguntaDescarte, PerguntaDescarte}));
+        QCOMPARE(Mantido, QStringLiteral("02"));
+        QCOMPARE(frame->ODS_DadosFilho().RecordCount(), filhos - 1);
+
+        Perguntas.clear();
+        GuiTeste::AoAbrirModal(QStringLiteral("suspensao-sem-digitacao"), [&](QWidget* J) {
+            TPerguntas P(QStringLiteral("Não"));
+            QTest::keyClick(J, Qt::Key_Escape);
+            Perguntas << P.Textos;
+            if (J->isVisible()) {
+                static_cast<QDialog*>(J)->done(QDialog::Rejected);
+            }
+        });
+        QTest::mouseClick(frame->B_IncluirFilho, Qt::LeftButton);
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(Perguntas, QStringList());
+
+        // The form asks too: a child was deleted. "Sim" throws it all away.
+        {
+            TPerguntas P(QStringLiteral("Sim"));
+            GuiTeste::ClicarSemResposta(F, F->A_Cancelar);
+            QCOMPARE(P.Textos, QStringList{PerguntaDescarte});
+        }
+        QCOMPARE(F->TipoOperacao(), toBrowser);
     }
 
     // Exclusion shows the row with every field read-only; Confirmar deletes it.
@@ -475,8 +699,10 @@ private slots:
         QTest::keyClicks(F->E_RazaoSocial, QStringLiteral("abc"));
         QTest::keyClick(F->E_RazaoSocial, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(QApplication::focusWidget(), F->E_Contato);
-        QTest::keyClick(F->E_Contato, Qt::Key_Escape);
+        GuiTeste::Escapar(F->E_Contato); // typed: answers the question
         QCOMPARE(F->TipoOperacao(), toBrowser);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F));
         QCOMPARE(Banco
                      ->Valor(QStringLiteral("SELECT count(*) FROM tb_soft_house WHERE "
                                             "razao_social = 'ABC'"))
@@ -619,8 +845,7 @@ private slots:
             GuiTeste::AoAbrirModal(QStringLiteral("suspensao-inclusao-cancelada"), [](QWidget* J) {
                 auto* D = static_cast<TF_CadInfoSuspTeste*>(J);
                 QTest::keyClicks(D->E_Codigo, QStringLiteral("02"));
-                QTest::mouseClick(D->findChild<QToolButton*>(QStringLiteral("NB_A_Cancelar")),
-                                  Qt::LeftButton);
+                GuiTeste::ClicarDialogo(D, D->A_Cancelar);
             });
             QTest::mouseClick(frame->B_IncluirFilho, Qt::LeftButton);
             QCOMPARE(frame->ODS_DadosFilho().RecordCount(), 0);
@@ -720,7 +945,7 @@ private slots:
             titulo = D->windowTitle();
             gravar = D->A_Gravar->text();
             tudoBloqueado = D->E_Codigo->isReadOnly() && D->E_Data->isReadOnly();
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(frame->B_ExcluirFilho, Qt::LeftButton);
         QCOMPARE(titulo, QStringLiteral("Suspensão    (Exclusão)"));
@@ -737,7 +962,7 @@ private slots:
                 return;
             }
             chaveNova = D->DataSetManutencao()->Value(QStringLiteral("ID_PROC_ADM_JUD"));
-            QTest::keyClick(D, Qt::Key_Escape);
+            GuiTeste::Escapar(D);
         });
         QTest::mouseClick(frame->B_IncluirFilho, Qt::LeftButton);
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);

@@ -79,6 +79,106 @@ TEST_P(Principal, filtros_da_lista_de_log) {
     }
 }
 
+// Rows named by id join the filter's rows whatever their status, only of the login's
+// contributor; with no filter every row is there anyway.
+TEST_P(Principal, lista_de_log_com_linhas_nomeadas) {
+    qint64 Processado = 0, Descartado = 0, Pendente = 0, DeOutro = 0;
+    ASSERT_NO_THROW({
+        Processado = InserirLog(2010, 1, QStringLiteral("I"), QDate(2019, 3, 1),
+                                QStringLiteral("PROCESSADO"));
+        Descartado = InserirLog(2010, 2, QStringLiteral("I"), QDate(2019, 3, 1),
+                                QStringLiteral("DESCARTADO"));
+        Pendente = InserirLog(2010, 3, QStringLiteral("I"), QDate(2019, 3, 1));
+        CriarContribuinte(1, 11);
+        DeOutro = InserirLog(2010, 4, QStringLiteral("I"), QDate(2019, 3, 1),
+                             QStringLiteral("PROCESSADO"), 2, 11);
+    });
+    const auto Ids = [this](const QString& Filtro, const QList<qint64>& Nomeadas) {
+        TDataSet Lista(*dados);
+        AbrirComando(Lista, TReinfIntegracaoPrincipal::SQLListaLog(Filtro, Nomeadas));
+        Lista.BuscarTodos();
+        QSet<qint64> Linhas;
+        for (int i = 0; i < Lista.RecordCount(); ++i) {
+            Linhas.insert(Lista.Value(i, Lista.IndiceCampo(QStringLiteral("ID_LOG"))).toLongLong());
+        }
+        return Linhas;
+    };
+    using S = QSet<qint64>;
+    EXPECT_EQ(Ids(QStringLiteral("EMPROCESSAMENTO;PENDENTE"), {}), S{Pendente});
+    EXPECT_EQ(Ids(QStringLiteral("EMPROCESSAMENTO;PENDENTE"), {Processado, DeOutro}),
+              (S{Pendente, Processado}));
+    EXPECT_EQ(Ids(QStringLiteral("EMPROCESSAMENTO"), {Processado, Descartado}),
+              (S{Processado, Descartado}));
+    EXPECT_EQ(Ids(QString(), {Processado}), (S{Processado, Descartado, Pendente}));
+}
+
+// What a pass did, read from the rows and their history: sent, processed, refused one by one,
+// refused as a batch, awaiting; rows it did not touch are not counted.
+TEST_P(Principal, resumo_da_passagem) {
+    qint64 Processado = 0, Recusado = 0, Lote = 0, Aguardando = 0, Intocado = 0, Anterior = 0;
+    ASSERT_NO_THROW({
+        Processado = InserirLog(2010, 1);
+        Recusado = InserirLog(2010, 2);
+        Lote = InserirLog(2010, 3);
+        Aguardando = InserirLog(2010, 4);
+        Intocado = InserirLog(2010, 5);
+        Anterior = InserirLog(2010, 6, QStringLiteral("I"), QVariant(), QStringLiteral("ENVIADO"));
+    });
+    const auto Historico = [this](qint64 IdLog, const QString& Status, const QString& Evento) {
+        Exec(QStringLiteral("INSERT INTO tb_log_integracao_eventos (id_contacloud, "
+                            "id_contribuinte, id_log, id_log_integracao_eventos, id_evento, "
+                            "flg_status) VALUES (1, 10, ?, ?, ?, ?)"),
+             {IdLog, dados->ProximoValor(QStringLiteral("SEQ_LOG_INTEGRACAO_EVENTOS")), Evento,
+              Status});
+    };
+    const auto Status = [this](qint64 IdLog, const QString& Status) {
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = ? WHERE id_log = ?"),
+             {Status, IdLog});
+    };
+    // History from before the pass does not count.
+    ASSERT_NO_THROW(Historico(Anterior, QStringLiteral("ENVIADO"), QString()));
+
+    TReinfIntegracaoPrincipal Driver(*dados);
+    Preparar(Driver);
+    TMarcoPasse Marco;
+    ASSERT_NO_THROW(Marco = Driver.MarcarPasse());
+    TResumoPasse Vazio;
+    ASSERT_NO_THROW(Vazio = Driver.ResumirPasse(Marco));
+    EXPECT_TRUE(Vazio.Linhas.isEmpty());
+    EXPECT_EQ(Vazio.Texto().toStdString(),
+              "Sincronização concluída: não havia eventos a enviar nem retornos a consultar.");
+
+    ASSERT_NO_THROW({
+        for (const qint64 Id : {Processado, Recusado, Lote, Aguardando}) {
+            Historico(Id, QStringLiteral("ENVIADO"), QString());
+        }
+        Historico(Processado, QStringLiteral("AUTORIZADO"), QStringLiteral("ID1"));
+        Status(Processado, QStringLiteral("PROCESSADO"));
+        Historico(Recusado, QStringLiteral("REJEITADO"), QStringLiteral("ID2"));
+        Historico(Recusado, QStringLiteral("ERRO"), QStringLiteral("ID2"));
+        Status(Recusado, QStringLiteral("ERRO"));
+        Historico(Lote, QStringLiteral("ERRO"), QStringLiteral("ERRO DE LOTE"));
+        Status(Lote, QStringLiteral("ERRO"));
+        Status(Aguardando, QStringLiteral("EMPROCESSAMENTO"));
+        // Sent in an earlier pass, processed in this one.
+        Historico(Anterior, QStringLiteral("AUTORIZADO"), QStringLiteral("ID6"));
+        Status(Anterior, QStringLiteral("PROCESSADO"));
+    });
+    TResumoPasse Resumo;
+    ASSERT_NO_THROW(Resumo = Driver.ResumirPasse(Marco));
+    EXPECT_EQ(Resumo.Linhas, (QList<qint64>{Processado, Recusado, Lote, Aguardando, Anterior}));
+    EXPECT_FALSE(Resumo.Linhas.contains(Intocado));
+    EXPECT_EQ(Resumo.Enviados, 4);
+    EXPECT_EQ(Resumo.Processados, 2);
+    EXPECT_EQ(Resumo.Recusados, 1);
+    EXPECT_EQ(Resumo.ErrosLote, 1);
+    EXPECT_EQ(Resumo.Aguardando, 1);
+    EXPECT_EQ(Resumo.Texto().toStdString(),
+              "Sincronização concluída. Enviados: 4; processados: 2; recusados: 1; erros de "
+              "lote: 1; aguardando retorno: 1. Veja as ocorrências no histórico de cada evento "
+              "com erro.");
+}
+
 TEST_P(Principal, lista_de_log_ordem_periodo_e_descricao) {
     qint64 Ids[5] = {};
     ASSERT_NO_THROW({

@@ -29,10 +29,16 @@ TF_CadastroFilhoPadrao::TF_CadastroFilhoPadrao(QWidget* Dono) : QDialog(Dono) {
     A_Cancelar->setToolTip(QStringLiteral("Cancelar (Esc)"));
     addAction(A_Gravar);
     addAction(A_Cancelar);
-    connect(A_Gravar, &QAction::triggered, this,
-            [this] { Dialogos::Protegido(this, [this] { A_GravarExecute(); }); });
-    connect(A_Cancelar, &QAction::triggered, this,
-            [this] { Dialogos::Protegido(this, [this] { A_CancelarExecute(); }); });
+    connect(A_Gravar, &QAction::triggered, this, [this] {
+        if (ConfirmarExclusao()) {
+            Dialogos::Protegido(this, [this] { A_GravarExecute(); });
+        }
+    });
+    connect(A_Cancelar, &QAction::triggered, this, [this] {
+        if (ConfirmarDescarte()) {
+            Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
+        }
+    });
 
     auto* lb = NovaBarraLateral(this);
     QWidget* barra = lb->parentWidget();
@@ -109,6 +115,24 @@ void TF_CadastroFilhoPadrao::FormShow() {
     if (FDataSetManutencao != nullptr && FDataSetManutencao->Active() &&
         !FDataSetManutencao->Detalhes().empty()) {
         FMarcoDetalhes = FDataSetManutencao->MarcarDetalhes();
+    }
+    if (FTipoOperacao == toExclusao) {
+        // Dark red with white text reads the same in every look.
+        TB_Titulo->setStyleSheet(
+            QStringLiteral("QLabel { background: #9b1c1c; color: white; padding: 6px; }"));
+    }
+    FValoresIniciais.clear();
+    if (FDataSetManutencao != nullptr && FDataSetManutencao->Active() &&
+        FDataSetManutencao->RecNo() >= 0) {
+        for (int i = 0; i < FDataSetManutencao->FieldCount(); ++i) {
+            FValoresIniciais << FDataSetManutencao->Value(FDataSetManutencao->RecNo(), i);
+        }
+        const auto Alterado = [this] { FDetalhesAlterados = true; };
+        for (TDataSet* d : FDataSetManutencao->Detalhes()) {
+            connect(d, &TDataSet::LinhaAlterada, this, Alterado);
+            connect(d, &TDataSet::FimInsercaoLinhas, this, Alterado);
+            connect(d, &TDataSet::FimRemocaoLinhas, this, Alterado);
+        }
     }
     // The first edit of the page takes the keyboard.
     for (QWidget* w = TS_Dados->nextInFocusChain(); w != nullptr && w != TS_Dados;
@@ -193,5 +217,42 @@ void TF_CadastroFilhoPadrao::A_CancelarExecute() {
 }
 
 void TF_CadastroFilhoPadrao::reject() {
-    Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
+    if (ConfirmarDescarte()) {
+        Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
+    }
+}
+
+bool TF_CadastroFilhoPadrao::HaAlteracoes() const {
+    if (FTipoOperacao == toExclusao) {
+        return false;
+    }
+    if (FDetalhesAlterados) {
+        return true;
+    }
+    const TDataSet* ds = FDataSetManutencao;
+    if (ds == nullptr || !ds->Active() || ds->RecNo() < 0 || FValoresIniciais.isEmpty()) {
+        return false;
+    }
+    const auto Texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        if (Texto(ds->Value(ds->RecNo(), i)) != Texto(FValoresIniciais.value(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TF_CadastroFilhoPadrao::ConfirmarExclusao() {
+    return FTipoOperacao != toExclusao ||
+           Dialogos::Perguntar(this, QStringLiteral("Exclusão"),
+                               QStringLiteral("Confirma a exclusão deste registro?"),
+                               QMessageBox::Warning);
+}
+
+bool TF_CadastroFilhoPadrao::ConfirmarDescarte() {
+    return !HaAlteracoes() ||
+           Dialogos::Perguntar(
+               this, QStringLiteral("Cancelar"),
+               QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?"),
+               QMessageBox::Warning);
 }

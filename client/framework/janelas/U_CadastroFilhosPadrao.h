@@ -54,6 +54,8 @@ public:
 
     // Closing the dialog (Escape, the window's close button) cancels like "Cancelar".
     void reject() override;
+    // Something was typed or changed (the row or its children) since the dialog opened.
+    bool HaAlteracoes() const;
 
 public slots:
     virtual void A_GravarExecute();
@@ -79,5 +81,10 @@ private:
     TDataSet* FDataSetManutencao = nullptr;
     TLigacaoCampos* FDS_Manutencao = nullptr; // child QObject
     bool FMostrado = false;
+    QVariantList FValoresIniciais;
+    bool FDetalhesAlterados = false;
+    // The question before deleting, or before throwing typed changes away; false: declined.
+    bool ConfirmarExclusao();
+    bool ConfirmarDescarte();
     std::shared_ptr<const TDataSet::TMarcoDetalhes> FMarcoDetalhes;
 };

@@ -134,6 +134,7 @@ void TF_CadastroPadrao::MontarJanela() {
 
     // Title and pages.
     TB_Titulo = NovoTituloFormulario(this, 1.4);
+    FEstiloTitulo = TB_Titulo->styleSheet();
 
     PC_Cadastro = new QStackedWidget(this);
     PC_Cadastro->setObjectName(QStringLiteral("PC_Cadastro"));
@@ -216,6 +217,15 @@ void TF_CadastroPadrao::MontarJanela() {
     TS_Manutencao->setWindowTitle(QStringLiteral("Manutenção"));
     auto* lm = new QVBoxLayout(TS_Manutencao);
     lm->setContentsMargins(4, 4, 4, 4);
+    L_Operacao = new QLabel(QStringLiteral("Exclusão: confira o registro abaixo. \"Confirmar\" "
+                                           "exclui o registro; \"Cancelar\" volta sem excluir."),
+                            TS_Manutencao);
+    L_Operacao->setObjectName(QStringLiteral("L_Operacao"));
+    L_Operacao->setWordWrap(true);
+    L_Operacao->setStyleSheet(QStringLiteral(
+        "QLabel { background: #9b1c1c; color: white; padding: 6px; font-weight: bold; }"));
+    L_Operacao->hide();
+    lm->addWidget(L_Operacao);
     PC_Dados = new QTabWidget(TS_Manutencao);
     PC_Dados->setObjectName(QStringLiteral("PC_Dados"));
     TS_DadosGerais = new QWidget(PC_Dados);
@@ -285,11 +295,97 @@ void TF_CadastroPadrao::MontarJanela() {
 }
 
 void TF_CadastroPadrao::LigarAcao(QAction* Acao, void (TF_CadastroPadrao::*Handler)()) {
-    connect(Acao, &QAction::triggered, this, [this, Handler] {
+    connect(Acao, &QAction::triggered, this, [this, Acao, Handler] {
         // A shortcut can fire while the action's button is disabled only through the action
         // itself, which Qt keeps from triggering; the check covers programmatic triggers.
-        Dialogos::Protegido(this, [this, Handler] { (this->*Handler)(); });
+        Dialogos::Protegido(this, [this, Acao, Handler] {
+            // Asked here, once, whatever a descendant's handler does before the generic one.
+            if (!Prosseguir(Acao)) {
+                return;
+            }
+            (this->*Handler)();
+            // Descendants fill their defaults after the generic handler: the row as the user
+            // gets it is the one to compare with.
+            if ((Acao == A_Incluir || Acao == A_Alterar || Acao == A_Excluir) &&
+                FTipoOperacao != toBrowser) {
+                MarcarValoresIniciais();
+            }
+        });
     });
+}
+
+bool TF_CadastroPadrao::Prosseguir(const QAction* Acao) {
+    if (Acao == A_Gravar && FTipoOperacao == toExclusao) {
+        return Dialogos::Perguntar(this, QStringLiteral("Exclusão"),
+                                   QStringLiteral("Confirma a exclusão deste registro?"),
+                                   QMessageBox::Warning);
+    }
+    if (Acao == A_Cancelar && A_Cancelar->text() == CaptionCancelar && HaAlteracoes()) {
+        return Dialogos::Perguntar(
+            this, QStringLiteral("Cancelar"),
+            QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?"),
+            QMessageBox::Warning);
+    }
+    return true;
+}
+
+void TF_CadastroPadrao::MarcarValoresIniciais() {
+    FValoresIniciais.clear();
+    const TDataSet& ds = *FODS_Manutencao;
+    if (ds.Active() && ds.RecNo() >= 0) {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            FValoresIniciais << ds.Value(ds.RecNo(), i);
+        }
+    }
+}
+
+bool TF_CadastroPadrao::HaAlteracoes() const {
+    const TDataSet& ds = *FODS_Manutencao;
+    if (A_Cancelar->text() != CaptionCancelar || !ds.Active()) {
+        return false;
+    }
+    for (const TDataSet* d : ds.Detalhes()) {
+        if (d->Active() && d->UpdatesPending()) {
+            return true;
+        }
+    }
+    if (ds.RecNo() < 0) {
+        return false;
+    }
+    // An edit emptied again is as it was; the controls write texts where the row read numbers.
+    const auto Texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const QVariant Inicial = FValoresIniciais.value(i);
+        if (Texto(ds.Value(ds.RecNo(), i)) != Texto(Inicial)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TF_CadastroPadrao::MostrarOperacao(TTipoOperacao pTipoOperacao) {
+    QString Nome;
+    switch (pTipoOperacao) {
+    case toInclusao:
+        Nome = QStringLiteral("Inclusão");
+        break;
+    case toAlteracao:
+        Nome = QStringLiteral("Alteração");
+        break;
+    case toExclusao:
+        Nome = QStringLiteral("Exclusão");
+        break;
+    default:
+        break;
+    }
+    const bool Exclusao = pTipoOperacao == toExclusao;
+    TB_Titulo->setText(Nome.isEmpty() ? FTituloFormulario
+                                      : FTituloFormulario + QStringLiteral(" — ") + Nome);
+    // Dark red with white text reads the same in every look (contrast above 7:1).
+    TB_Titulo->setStyleSheet(
+        Exclusao ? QStringLiteral("QLabel { background: #9b1c1c; color: white; padding: 6px; }")
+                 : FEstiloTitulo);
+    L_Operacao->setVisible(Exclusao);
 }
 
 QToolButton* TF_CadastroPadrao::Botao(const QAction* Acao) const {
@@ -375,6 +471,7 @@ void TF_CadastroPadrao::ConfigurarAcoes(TTipoOperacao pTipoOperacao) {
         A_Cancelar->setEnabled(true);
         A_Cancelar->setText(CaptionCancelar);
         PC_Cadastro->setCurrentWidget(TS_Manutencao);
+        MostrarOperacao(pTipoOperacao);
         break;
     case toBrowser:
         A_Incluir->setEnabled(true);
@@ -385,6 +482,8 @@ void TF_CadastroPadrao::ConfigurarAcoes(TTipoOperacao pTipoOperacao) {
         A_Cancelar->setText(CaptionFechar);
         PC_Cadastro->setCurrentWidget(TS_Listagem);
         GD_Cadastro->setFocus();
+        MostrarOperacao(toBrowser);
+        FValoresIniciais.clear();
         break;
     case toPesquisa:
         break;
@@ -599,16 +698,18 @@ void TF_CadastroPadrao::A_GravarExecute() {
         }
         FDS_Manutencao->AtualizarControles();
         FDS_Manutencao->AtualizarEstado();
+        // One notice for one failure: what failed, then why.
         Avisos::Mostrar(QStringLiteral("ERRO"),
-                        QStringLiteral("Ocorreu um erro Durante a Gravação do Registro."), 2);
-        Avisos::Mostrar(QStringLiteral("ERRO"), QString::fromUtf8(Erro.what()), 2);
+                        QStringLiteral("Ocorreu um erro Durante a Gravação do Registro.\n") +
+                            QString::fromUtf8(Erro.what()),
+                        2, this);
         return;
     }
     const QVariantList chave = ChaveManutencao();
     FDS_Manutencao->AtualizarEstado();
     AtualizarListagem(FTipoOperacao == toExclusao ? QVariantList() : chave);
     Avisos::Mostrar(QStringLiteral("INFORMAÇÃO"), QStringLiteral("Registro Gravado com Sucesso."),
-                    0);
+                    0, this);
     FTipoOperacao = toBrowser;
     FObjetoNegocio->SetTipoOperacao(toBrowser);
     ConfigurarAcoes(toBrowser);

@@ -81,6 +81,11 @@ public:
     QToolButton* Botao(const QAction* Acao) const;
     // The filter-row edit of a grid column (nullptr when there is no such column).
     QLineEdit* FiltroColuna(int Coluna) const;
+    // Something was typed or changed in the open operation (its row or its children) since
+    // Incluir, Alterar or Excluir opened it.
+    bool HaAlteracoes() const;
+    // The banner over the maintenance page that names the operation.
+    QLabel* L_Operacao = nullptr;
 
 public slots:
     virtual void A_IncluirExecute();
@@ -140,10 +145,16 @@ private:
     void AtualizarListagem(const QVariantList& Chave);
     QVariantList ChaveManutencao() const;
     void FocarPrimeiroCampo();
+    // The question an action asks before it runs; false when the user declined.
+    bool Prosseguir(const QAction* Acao);
+    void MarcarValoresIniciais();
+    void MostrarOperacao(TTipoOperacao pTipoOperacao);
 
     TModeloDataSet* FModelo = nullptr;         // child QObject
     QSortFilterProxyModel* FFiltro = nullptr;  // child QObject
     TLinhaFiltroGrade* FLinhaFiltro = nullptr; // child widget
     QList<QToolButton*> FBotoes;
     bool FSincronizando = false;
+    QVariantList FValoresIniciais; // the row as the operation opened it
+    QString FEstiloTitulo;
 };

@@ -1,6 +1,7 @@
 #include "U_CadProcessar.h"
 
 #include "U_AlteraFlgIncAlt.h"
+#include "U_Avisos.h"
 #include "U_Banco.h"
 #include "U_ClasseNegocio.h"
 #include "U_Configuracao.h"
@@ -40,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -183,6 +186,9 @@ void TF_CadProcessar::MontarTela() {
     A_Sincronizar =
         CriarAcao(QStringLiteral("A_Sincronizar"), QStringLiteral("Sincronizar EFD-Reinf"),
                   QKeySequence(Qt::Key_F5), &TF_CadProcessar::Sincronizar);
+    // F5 is the pass; Ctrl+R resends.
+    A_Atualizar = CriarAcao(QStringLiteral("A_Atualizar"), QStringLiteral("Atualizar"),
+                            QKeySequence(Qt::CTRL | Qt::Key_F5), &TF_CadProcessar::Atualizar);
     A_Cancelar = CriarAcao(QStringLiteral("A_Cancelar"), QStringLiteral("Cancelar"),
                            QKeySequence(Qt::CTRL | Qt::Key_W), &TF_CadProcessar::Cancelar);
     A_Ajuda = CriarAcao(QStringLiteral("A_Ajuda"), QStringLiteral("Ajuda"),
@@ -210,7 +216,8 @@ void TF_CadProcessar::MontarTela() {
     A_Pesquisar =
         CriarAcao(QStringLiteral("A_Pesquisar"), QStringLiteral("Pesquisar"), {}, nullptr);
 
-    A_Sincronizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    A_Sincronizar->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    A_Atualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     A_Cancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     A_Ajuda->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     A_TrocarReciboAnterior->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -244,7 +251,7 @@ void TF_CadProcessar::MontarTela() {
         LayoutBarra->addWidget(Caixa);
     };
     Grupo(QStringLiteral("NBG_Acoes"), QStringLiteral("Ações"),
-          {A_Sincronizar, A_Cancelar, A_Ajuda});
+          {A_Sincronizar, A_Atualizar, A_Cancelar, A_Ajuda});
     Grupo(QStringLiteral("NBG_Opcoes"), QStringLiteral("Opções"),
           {A_TrocarReciboAnterior, A_Descartar, A_Reenviar, A_AlterarTipoAlteracao});
     Grupo(QStringLiteral("NBG_Fechamento"), QStringLiteral("Fechamento"),
@@ -267,8 +274,11 @@ void TF_CadProcessar::MontarTela() {
         Caixa->setObjectName(Nome);
         Caixa->setChecked(Marcado);
         LayoutFiltros->addWidget(Caixa);
-        connect(Caixa, &QCheckBox::toggled, this,
-                [this] { Dialogos::Protegido(this, [this] { ListarLog(); }); });
+        connect(Caixa, &QCheckBox::toggled, this, [this] {
+            // The user chose what to see: the rows of the last pass stop standing out.
+            FLinhasDoPasse.clear();
+            Dialogos::Protegido(this, [this] { ListarLog(); });
+        });
         return Caixa;
     };
     FPendentes = Filtro(QStringLiteral("CB_Pendentes"), QStringLiteral("Pendentes"), true);
@@ -276,6 +286,10 @@ void TF_CadProcessar::MontarTela() {
     FDescartados = Filtro(QStringLiteral("CB_Descartados"), QStringLiteral("Descartados"), false);
     FProcessados = Filtro(QStringLiteral("CB_Processados"), QStringLiteral("Processados"), false);
     LayoutFiltros->addStretch();
+    FAvisoPasse = new QLabel(Filtros);
+    FAvisoPasse->setObjectName(QStringLiteral("L_LinhasDoPasse"));
+    FAvisoPasse->hide();
+    LayoutFiltros->addWidget(FAvisoPasse);
 
     FAguarde = new QFrame(this);
     FAguarde->setObjectName(QStringLiteral("P_Aguarde"));
@@ -407,7 +421,30 @@ QString TF_CadProcessar::FiltroSelecionado() const {
 }
 
 void TF_CadProcessar::ListarLog() {
-    AbrirComando(*FODS_Dados, TReinfIntegracaoPrincipal::SQLListaLog(FiltroSelecionado()));
+    // The row in use stays the current one when it is still listed.
+    const QVariant IdAtual = FODS_Dados->Active() && !FODS_Dados->IsEmpty()
+                                 ? FODS_Dados->Value(QStringLiteral("ID_LOG"))
+                                 : QVariant();
+    AbrirComando(*FODS_Dados,
+                 TReinfIntegracaoPrincipal::SQLListaLog(FiltroSelecionado(), FLinhasDoPasse));
+    if (IdAtual.isValid()) {
+        const int Coluna = FODS_Dados->IndiceCampo(QStringLiteral("ID_LOG"));
+        int l = 0;
+        bool Achou = false;
+        do {
+            for (; l < FODS_Dados->RecordCount() && !Achou; ++l) {
+                if (FODS_Dados->Value(l, Coluna).toLongLong() == IdAtual.toLongLong()) {
+                    FODS_Dados->MoveTo(l);
+                    Achou = true;
+                }
+            }
+        } while (!Achou && FODS_Dados->PodeBuscarMais() && FODS_Dados->BuscarMais(256) > 0);
+    }
+    FAvisoPasse->setVisible(!FLinhasDoPasse.isEmpty());
+    FAvisoPasse->setText(
+        QStringLiteral(
+            "Listando também os %1 eventos da última sincronização, até mudar um filtro.")
+            .arg(FLinhasDoPasse.size()));
     AplicarColunas();
     if (FODS_Eventos->Active()) {
         FODS_Eventos->Refresh();
@@ -531,9 +568,9 @@ void TF_CadProcessar::MarcarCartaoAtual() {
 void TF_CadProcessar::IniciarProcessamento() {
     FProcessando = true;
     // "Alterar Tipo Alteração" too: its dialog would run inside the pass.
-    for (QAction* Acao :
-         {A_Sincronizar, A_Cancelar, A_Imprimir, A_Reenviar, A_Descartar, A_FecharEscrituracao,
-          A_ReabrirEscrituracao, A_ExcluirEvento, A_TrocarReciboAnterior, A_AlterarTipoAlteracao}) {
+    for (QAction* Acao : {A_Sincronizar, A_Atualizar, A_Cancelar, A_Imprimir, A_Reenviar,
+                          A_Descartar, A_FecharEscrituracao, A_ReabrirEscrituracao, A_ExcluirEvento,
+                          A_TrocarReciboAnterior, A_AlterarTipoAlteracao}) {
         Acao->setEnabled(false);
     }
     FProgresso->setRange(0, 0);
@@ -548,9 +585,9 @@ void TF_CadProcessar::FinalizarProcessamento() {
         return;
     }
     FProcessando = false;
-    for (QAction* Acao :
-         {A_Sincronizar, A_Cancelar, A_Imprimir, A_Reenviar, A_Descartar, A_FecharEscrituracao,
-          A_ReabrirEscrituracao, A_ExcluirEvento, A_TrocarReciboAnterior, A_AlterarTipoAlteracao}) {
+    for (QAction* Acao : {A_Sincronizar, A_Atualizar, A_Cancelar, A_Imprimir, A_Reenviar,
+                          A_Descartar, A_FecharEscrituracao, A_ReabrirEscrituracao, A_ExcluirEvento,
+                          A_TrocarReciboAnterior, A_AlterarTipoAlteracao}) {
         Acao->setEnabled(true);
     }
     FAguarde->hide();
@@ -638,15 +675,36 @@ void TF_CadProcessar::Sincronizar() {
         return;
     }
     Operacao([this] {
-        FReinfProcessar->Processar();
-        // The pause gives the service time to process what was sent; with nothing awaiting
-        // its answer there is nothing to wait for.
-        if (AguardandoRetorno() && Aguardar(PausaMs())) {
+        const TMarcoPasse Marco = FReinfProcessar->MarcarPasse();
+        std::exception_ptr Falha;
+        try {
             FReinfProcessar->Processar();
+            // The pause gives the service time to process what was sent; with nothing awaiting
+            // its answer there is nothing to wait for.
+            if (AguardandoRetorno() && Aguardar(PausaMs())) {
+                FReinfProcessar->Processar();
+            }
+        } catch (...) {
+            Falha = std::current_exception();
         }
+        // What the pass did before failing is listed too; the failure is told after.
+        const TResumoPasse Resumo = FReinfProcessar->ResumirPasse(Marco);
+        FLinhasDoPasse = Resumo.Linhas;
         ListarLog();
         FPaginas->tabBar()->hide();
+        if (Falha) {
+            std::rethrow_exception(Falha);
+        }
+        Avisos::Mostrar(Resumo.ComErros() ? QStringLiteral("ATENÇÃO")
+                                          : QStringLiteral("INFORMAÇÃO"),
+                        Resumo.Texto(), Resumo.ComErros() ? 4 : 0, this);
     });
+}
+
+void TF_CadProcessar::Atualizar() {
+    if (!FProcessando) {
+        Dialogos::Protegido(this, [this] { ListarLog(); });
+    }
 }
 
 void TF_CadProcessar::Reenviar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ private:
     void Operacao(const std::function<void()>& Acao);
 
     void Sincronizar();
+    void Atualizar();
     void Reenviar();
     void Descartar();
     void TrocarReciboAnterior();
@@ -88,6 +90,9 @@ private:
     bool FProcessando = false;
     QEventLoop* FEspera = nullptr; // the pause between the two runs, while it lasts
     bool FEsperaInterrompida = false;
+    // Rows of the last pass, listed whatever the filters until the user changes one.
+    QList<qint64> FLinhasDoPasse;
+    QLabel* FAvisoPasse = nullptr;
 
     QLabel* FTitulo = nullptr;
     QTabWidget* FPaginas = nullptr;
@@ -104,6 +109,7 @@ private:
     QCheckBox* FProcessados = nullptr;
 
     QAction* A_Sincronizar = nullptr;
+    QAction* A_Atualizar = nullptr;
     QAction* A_Cancelar = nullptr;
     QAction* A_Ajuda = nullptr;
     QAction* A_TrocarReciboAnterior = nullptr;

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -22,29 +24,72 @@ QList<QPointer<TAlertaJanela>>& Lista() {
     return Alertas;
 }
 
-// Newest at the bottom, older ones pushed up.
+// The window a notice is about: the child window (inside the main window's workspace) or the
+// top-level window of Origem, else of the widget in use; null when there is none.
+QWidget* JanelaDe(const QObject* Origem) {
+    QWidget* w = nullptr;
+    for (const QObject* o = Origem; o != nullptr && w == nullptr; o = o->parent()) {
+        w = qobject_cast<QWidget*>(const_cast<QObject*>(o));
+    }
+    if (w == nullptr) {
+        w = QApplication::focusWidget();
+    }
+    if (w == nullptr) {
+        w = QApplication::activeWindow();
+    }
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow*>(w) != nullptr || w->isWindow()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Where the notices of a window stack: along its bottom edge, as wide as it, within its screen;
+// without a window on screen, the bottom of the screen.
+QRect AreaDe(const QWidget* Janela) {
+    const QScreen* Tela = Janela != nullptr && Janela->isVisible()
+                              ? Janela->screen()
+                              : QGuiApplication::primaryScreen();
+    if (Tela == nullptr) {
+        return {};
+    }
+    const QRect AreaTela = Tela->availableGeometry();
+    if (Janela == nullptr || !Janela->isVisible()) {
+        return AreaTela;
+    }
+    const QRect Moldura = Janela->isWindow()
+                              ? Janela->frameGeometry()
+                              : QRect(Janela->mapToGlobal(QPoint(0, 0)), Janela->size());
+    const QRect Area = Moldura.intersected(AreaTela);
+    return Area.width() >= 200 && Area.height() >= 80 ? Area : AreaTela;
+}
+
+// Newest at the bottom, older ones pushed up; each window's notices on their own.
 void Posicionar() {
     auto& Alertas = Lista();
     Alertas.removeAll(nullptr);
-    const QScreen* Tela = QGuiApplication::primaryScreen();
-    if (Tela == nullptr) {
-        return;
-    }
-    const QRect Area = Tela->availableGeometry();
-    int Base = Area.bottom();
+    QHash<const QWidget*, int> Bases;
     for (auto It = Alertas.crbegin(); It != Alertas.crend(); ++It) {
         TAlertaJanela* Alerta = *It;
-        Alerta->setMinimumWidth(Area.width());
+        const QWidget* Janela = Alerta->Janela();
+        const QRect Area = AreaDe(Janela);
+        if (!Area.isValid()) {
+            continue;
+        }
+        const int Base = Bases.value(Janela, Area.bottom());
+        Alerta->setFixedWidth(Area.width());
         Alerta->adjustSize();
         Alerta->move(Area.left(), Base - Alerta->height() + 1);
-        Base -= Alerta->height();
+        Bases.insert(Janela, Base - Alerta->height());
     }
 }
 
 class TAlertaLog : public IAlertaLog {
 public:
-    void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem) override {
-        Alertas::Mostrar(Titulo, Texto, Imagem);
+    void MostrarAlerta(const QString& Titulo, const QString& Texto, int Imagem,
+                       const QObject* Origem) override {
+        Alertas::Mostrar(Titulo, Texto, Imagem, Origem);
     }
 };
 
@@ -57,9 +102,10 @@ public:
 
 } // namespace
 
-TAlertaJanela::TAlertaJanela(const QString& Titulo, const QString& Texto, int Imagem)
+TAlertaJanela::TAlertaJanela(const QString& Titulo, const QString& Texto, int Imagem,
+                             QWidget* Janela)
     : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      FTitulo(Titulo), FTexto(Texto), FImagem(Imagem) {
+      FTitulo(Titulo), FTexto(Texto), FImagem(Imagem), FJanela(Janela) {
     setObjectName(QStringLiteral("AlertaJanela"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -94,7 +140,7 @@ void TAlertaJanela::mousePressEvent(QMouseEvent* Evento) {
 
 namespace Alertas {
 
-void Mostrar(const QString& Titulo, const QString& Texto, int Imagem) {
+void Mostrar(const QString& Titulo, const QString& Texto, int Imagem, const QObject* Origem) {
     QCoreApplication* Aplicacao = QCoreApplication::instance();
     if (qobject_cast<QApplication*>(Aplicacao) == nullptr) {
         return; // no windows in this process
@@ -106,7 +152,8 @@ void Mostrar(const QString& Titulo, const QString& Texto, int Imagem) {
             Qt::QueuedConnection);
         return;
     }
-    auto* Alerta = new TAlertaJanela(Titulo, Texto, Imagem); // deletes itself on close
+    // deletes itself on close
+    auto* Alerta = new TAlertaJanela(Titulo, Texto, Imagem, JanelaDe(Origem));
     Lista().append(Alerta);
     QObject::connect(Alerta, &QObject::destroyed, [] { QTimer::singleShot(0, Posicionar); });
     Posicionar();

@@ -233,7 +233,7 @@ void TF_Cad_ContaUsuario::Gravar() {
         try {
             Id = ContaServico::CriarConta(FDados, Conta);
         } catch (const ContaServico::ECriacaoConta& e) {
-            Alertas::Mostrar(QStringLiteral("Erro"), QString::fromUtf8(e.what()), 0);
+            Alertas::Mostrar(QStringLiteral("Erro"), QString::fromUtf8(e.what()), 0, this);
             return;
         }
         E_ID_CONTACLOUD->setText(QString::number(Id));
@@ -258,12 +258,13 @@ void TF_Cad_ContaUsuario::ConcluirEnvio(const std::exception_ptr& Falha) {
             std::rethrow_exception(Falha);
         } catch (const std::exception& e) {
             Alertas::Mostrar(QStringLiteral("Erro"),
-                             ContaServico::MensagemErroCriacao(QString::fromUtf8(e.what())), 0);
+                             ContaServico::MensagemErroCriacao(QString::fromUtf8(e.what())), 0,
+                             this);
         }
         return;
     }
     Alertas::Mostrar(QStringLiteral("Informação"),
                      QStringLiteral("Conta criada com sucesso!\n\rUm e-mail foi enviado para a "
                                     "conta indicada."),
-                     0);
+                     0, this);
 }

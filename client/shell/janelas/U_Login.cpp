@@ -281,7 +281,7 @@ void TF_Login::BB_EntrarClick() {
         try {
             Login.EntrarConta(E_LOGIN->text(), E_SENHA->text());
         } catch (const ELogin& e) {
-            Alertas::Mostrar(TituloAtencao, QString::fromUtf8(e.what()), 4);
+            Alertas::Mostrar(TituloAtencao, QString::fromUtf8(e.what()), 4, this);
             return;
         }
         Lembrar(FContribuinteLembrado);
@@ -329,7 +329,7 @@ void TF_Login::BB_EntrarUsuarioClick() {
             Login.EntrarUsuario(E_LoginUsuario->text(), E_SenhaUsuario->text(),
                                 Contribuinte.isEmpty() ? QStringLiteral("0") : Contribuinte);
         } catch (const ELogin& e) {
-            Alertas::Mostrar(TituloAtencao, QString::fromUtf8(e.what()), 4);
+            Alertas::Mostrar(TituloAtencao, QString::fromUtf8(e.what()), 4, this);
             return;
         }
         FContribuinteLembrado = Contribuinte;
@@ -365,12 +365,12 @@ void TF_Login::EsqueciSenha(const QString& Login, TPrepararSenha Preparar,
         }
         const QString Email = Login.trimmed();
         if (!FuncoesBasicas::ValidaEMail(Email)) {
-            Alertas::Mostrar(TituloAtencao, EmailInvalido, 4);
+            Alertas::Mostrar(TituloAtencao, EmailInvalido, 4, this);
             return;
         }
         std::optional<ContaServico::TNovaSenha> Nova = Preparar(FDados, Email);
         if (!Nova) {
-            Alertas::Mostrar(TituloAtencao, NaoCadastrado, 4);
+            Alertas::Mostrar(TituloAtencao, NaoCadastrado, 4, this);
             return;
         }
         TMensagemEmail Mensagem = Nova->Mensagem;
@@ -383,7 +383,7 @@ void TF_Login::EsqueciSenha(const QString& Login, TPrepararSenha Preparar,
                 ContaServico::GravarNovaSenha(FDados, Nova);
                 Alertas::Mostrar(TituloAtencao,
                                  QStringLiteral("Nova senha encaminhada para o e-Mail informado."),
-                                 4);
+                                 4, this);
             });
         });
     });
