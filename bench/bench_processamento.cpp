@@ -1,8 +1,11 @@
 // One transmission pass (send, then query) over 1,000 pending R-1070 rows of the demonstration
 // contributor, against reinf-sandbox on loopback with real signatures, on SQLite (and on
-// PostgreSQL when VARELO_BENCH_PG names a cluster). Reports rows/s and how the time splits
-// between the sandbox (its own CPU time, read from /proc) and everything else: the client, the
-// component and the database. Target: the client adds at most as much per row as the sandbox.
+// PostgreSQL when VARELO_BENCH_PG names a cluster), the sandbox keeping its state in memory or
+// in a folder (--dados). Reports per row, from the same run, the client's CPU time (this
+// process: client, component and SQLite), the sandbox's (read from /proc) and both in RSA-2048
+// signatures of the machine, measured here too. Targets: the client at most 6 signatures per
+// row on SQLite and 9 on PostgreSQL; the sandbox at most 12, also with --dados past 10,000
+// events. VARELO_BENCH_LINHAS changes the 1,000 rows.
 #include "esquema_postgres.h"
 
 #include "U_Banco.h"
@@ -22,6 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,7 +38,9 @@
 
 namespace {
 
-constexpr int Linhas = 1000;
+const int Linhas = qEnvironmentVariableIsSet("VARELO_BENCH_LINHAS")
+                       ? qEnvironmentVariableIntValue("VARELO_BENCH_LINHAS")
+                       : 1000;
 const QString Bin = QStringLiteral(VARELO_BENCH_BIN);
 const QString UrlPostgres = qEnvironmentVariable("VARELO_BENCH_PG");
 
@@ -48,12 +57,49 @@ double CpuProcesso(qint64 Pid) {
     return (Campos.value(11).toDouble() + Campos.value(12).toDouble()) / Tique;
 }
 
+// CPU seconds of this process: the client, the component and an embedded database.
+double CpuCliente() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of one RSA-2048 SHA-256 signature on this machine, now.
+double SegundosAssinatura() {
+    EVP_PKEY* Chave = EVP_RSA_gen(2048);
+    if (Chave == nullptr) {
+        throw std::runtime_error("sem chave RSA");
+    }
+    const unsigned char Dados[64] = {};
+    unsigned char Assinatura[512];
+    constexpr int Vezes = 300;
+    const double Inicio = CpuCliente();
+    for (int i = 0; i < Vezes; ++i) {
+        EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
+        size_t Tamanho = sizeof Assinatura;
+        const bool Ok = EVP_DigestSignInit(Ctx, nullptr, EVP_sha256(), nullptr, Chave) == 1 &&
+                        EVP_DigestSign(Ctx, Assinatura, &Tamanho, Dados, sizeof Dados) == 1;
+        EVP_MD_CTX_free(Ctx);
+        if (!Ok) {
+            EVP_PKEY_free(Chave);
+            throw std::runtime_error("falha ao assinar");
+        }
+    }
+    const double Segundos = (CpuCliente() - Inicio) / Vezes;
+    EVP_PKEY_free(Chave);
+    return Segundos;
+}
+
 class TSandboxProcesso {
 public:
-    TSandboxProcesso() {
+    explicit TSandboxProcesso(const QString& Dados) {
         FProcesso.setProgram(Bin + QStringLiteral("/reinf-sandbox"));
-        FProcesso.setArguments({QStringLiteral("--porta"), QStringLiteral("0"),
-                                QStringLiteral("--atraso"), QStringLiteral("0")});
+        QStringList Argumentos{QStringLiteral("--porta"), QStringLiteral("0"),
+                               QStringLiteral("--atraso"), QStringLiteral("0")};
+        if (!Dados.isEmpty()) {
+            Argumentos << QStringLiteral("--dados") << Dados;
+        }
+        FProcesso.setArguments(Argumentos);
         FProcesso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcesso.start();
         static const QRegularExpression Pronto(QStringLiteral("^pronto: (\\S+)"));
@@ -123,6 +169,7 @@ public:
     TBase& operator=(const TBase&) = delete;
 
     TDM_Dados& Dados() { return *FDados; }
+    QString PastaSandbox() const { return FPasta.filePath(QStringLiteral("sandbox")); }
     int Pendentes(const QString& Status) const {
         return Banco::Valor(FDados->OS_DBSERVER(),
                             QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
@@ -196,23 +243,25 @@ private:
     std::unique_ptr<TDM_Dados> FDados;
 };
 
-void Passagem(benchmark::State& State, TMotorBanco Motor) {
+void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     if (Motor == TMotorBanco::PostgreSQL && UrlPostgres.isEmpty()) {
         State.SkipWithError("VARELO_BENCH_PG não definida");
         return;
     }
     double Total = 0;
     double Sandbox = 0;
+    double Cliente = 0;
     int Processadas = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto Base = std::make_unique<TBase>(Motor);
-        const TSandboxProcesso Servico;
+        const TSandboxProcesso Servico(DadosEmPasta ? Base->PastaSandbox() : QString());
         qputenv("VARELO_SERVICO", Servico.Url().toUtf8());
         const int Pendentes = Base->Pendentes(QStringLiteral("PENDENTE"));
         auto Driver = std::make_unique<TReinfIntegracaoPrincipal>(Base->Dados());
         Driver->SetIdUsuario(Base->Dados().DadosLogin().IDUsuario.toInt());
         const double Cpu0 = Servico.Cpu();
+        const double CpuCliente0 = CpuCliente();
         State.ResumeTiming();
 
         const auto Inicio = std::chrono::steady_clock::now();
@@ -221,6 +270,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor) {
         const std::chrono::duration<double> Passou = std::chrono::steady_clock::now() - Inicio;
 
         State.PauseTiming();
+        Cliente += CpuCliente() - CpuCliente0;
         Sandbox += Servico.Cpu() - Cpu0;
         Total += Passou.count();
         Processadas = Base->Pendentes(QStringLiteral("PROCESSADO"));
@@ -234,17 +284,27 @@ void Passagem(benchmark::State& State, TMotorBanco Motor) {
         State.ResumeTiming();
     }
     const double Rodadas = static_cast<double>(State.iterations());
+    const double PorLinha = 1000.0 / (Linhas * Rodadas);
+    const double Assinatura = 1000.0 * SegundosAssinatura();
     State.counters["linhas_por_s"] = Linhas * Rodadas / Total;
-    State.counters["ms_por_linha"] = 1000.0 * Total / (Linhas * Rodadas);
-    State.counters["ms_sandbox_por_linha"] = 1000.0 * Sandbox / (Linhas * Rodadas);
-    State.counters["fracao_fora_da_sandbox"] = (Total - Sandbox) / Total;
+    State.counters["ms_por_linha"] = Total * PorLinha;
+    State.counters["ms_cpu_cliente_por_linha"] = Cliente * PorLinha;
+    State.counters["ms_cpu_sandbox_por_linha"] = Sandbox * PorLinha;
+    State.counters["ms_assinatura_rsa2048"] = Assinatura;
+    State.counters["assinaturas_cliente_por_linha"] = Cliente * PorLinha / Assinatura;
+    State.counters["assinaturas_sandbox_por_linha"] = Sandbox * PorLinha / Assinatura;
 }
 
-BENCHMARK_CAPTURE(Passagem, SQLite, TMotorBanco::SQLite)
+BENCHMARK_CAPTURE(Passagem, SQLite, TMotorBanco::SQLite, false)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Passagem, PostgreSQL, TMotorBanco::PostgreSQL)
+BENCHMARK_CAPTURE(Passagem, PostgreSQL, TMotorBanco::PostgreSQL, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+// The sandbox keeping its state in a folder, as ./scripts/run starts it.
+BENCHMARK_CAPTURE(Passagem, SQLite_sandbox_com_dados, TMotorBanco::SQLite, true)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,8 @@ namespace sandbox {
 
 namespace {
 
-constexpr const char* kArquivo = "reinf-sandbox.json";
+constexpr const char* kCopia = "reinf-sandbox.json";
+constexpr const char* kDiario = "reinf-sandbox.diario";
 
 nlohmann::json Ocorrencias(const std::vector<TOcorrencia>& lista) {
     nlohmann::json a = nlohmann::json::array();
@@ -22,6 +24,12 @@ nlohmann::json Ocorrencias(const std::vector<TOcorrencia>& lista) {
         a.push_back({{"tipo", o.Tipo}, {"codigo", o.Codigo}, {"descricao", o.Descricao}});
     }
     return a;
+}
+
+void LerRetorno(const nlohmann::json& j, TLote& lote) {
+    lote.AguardaRetorno = j.at("aguarda_retorno").get<bool>();
+    lote.IdRetorno = j.at("id_retorno").get<std::string>();
+    lote.XmlRetorno = j.at("xml_retorno").get<std::string>();
 }
 
 std::vector<TOcorrencia> LerOcorrencias(const nlohmann::json& a) {
@@ -47,36 +55,194 @@ void Escrever(int fd, const std::string& dados, const std::string& arquivo) {
     }
 }
 
+nlohmann::json LoteJson(const TLote& l) {
+    nlohmann::json eventos = nlohmann::json::array();
+    for (const TResultadoEvento& e : l.Eventos) {
+        eventos.push_back({{"id", e.Id},
+                           {"tipo", e.Tipo},
+                           {"recibo", e.Recibo},
+                           {"xml", e.Xml},
+                           {"ocorrencias", Ocorrencias(e.Ocorrencias)},
+                           {"R5001", e.R5001},
+                           {"R5011", e.R5011}});
+    }
+    return {{"id", l.Id},
+            {"protocolo", l.Protocolo},
+            {"software_house", l.SoftwareHouse},
+            {"empregador", l.Empregador},
+            {"ambiente", l.Ambiente},
+            {"versaomanual", l.VersaoManual},
+            {"xml", l.Xml},
+            {"recebido_em", l.RecebidoEm},
+            {"ocorrencias", Ocorrencias(l.Ocorrencias)},
+            {"eventos", eventos},
+            {"aguarda_retorno", l.AguardaRetorno},
+            {"id_retorno", l.IdRetorno},
+            {"xml_retorno", l.XmlRetorno}};
+}
+
+TLote LerLote(const nlohmann::json& l) {
+    TLote lote;
+    lote.Id = l.at("id").get<std::string>();
+    lote.Protocolo = l.at("protocolo").get<std::string>();
+    lote.SoftwareHouse = l.at("software_house").get<std::string>();
+    lote.Empregador = l.at("empregador").get<std::string>();
+    lote.Ambiente = l.at("ambiente").get<std::string>();
+    lote.VersaoManual = l.at("versaomanual").get<std::string>();
+    lote.Xml = l.at("xml").get<std::string>();
+    lote.RecebidoEm = l.at("recebido_em").get<std::int64_t>();
+    lote.Ocorrencias = LerOcorrencias(l.at("ocorrencias"));
+    for (const auto& e : l.at("eventos")) {
+        TResultadoEvento r;
+        r.Id = e.at("id").get<std::string>();
+        r.Tipo = e.at("tipo").get<std::string>();
+        r.Recibo = e.at("recibo").get<std::string>();
+        r.Xml = e.at("xml").get<std::string>();
+        r.Ocorrencias = LerOcorrencias(e.at("ocorrencias"));
+        r.R5001 = e.at("R5001");
+        r.R5011 = e.at("R5011");
+        lote.Eventos.push_back(std::move(r));
+    }
+    LerRetorno(l, lote);
+    return lote;
+}
+
+constexpr const char* kAcoes[] = {"incluir", "substituir", "excluir"};
+
+nlohmann::json AceiteJson(const TAceite& a) {
+    return {{"raiz", a.Raiz},
+            {"id", a.Id},
+            {"recibo", a.Recibo},
+            {"tipo", a.Tipo},
+            {"acao", kAcoes[static_cast<int>(a.Acao)]},
+            {"recibo_alvo", a.ReciboAlvo},
+            {"tipo_alvo", a.TipoAlvo}};
+}
+
+TAceite LerAceite(const nlohmann::json& j) {
+    TAceite a;
+    a.Raiz = j.at("raiz").get<std::string>();
+    a.Id = j.at("id").get<std::string>();
+    a.Recibo = j.at("recibo").get<std::string>();
+    a.Tipo = j.at("tipo").get<std::string>();
+    const std::string acao = j.at("acao").get<std::string>();
+    const auto achada = std::find(std::begin(kAcoes), std::end(kAcoes), acao);
+    if (achada == std::end(kAcoes)) {
+        throw std::runtime_error("ação desconhecida no diário: " + acao);
+    }
+    a.Acao = static_cast<TAceite::TAcao>(achada - std::begin(kAcoes));
+    a.ReciboAlvo = j.at("recibo_alvo").get<std::string>();
+    a.TipoAlvo = j.at("tipo_alvo").get<std::string>();
+    return a;
+}
+
+// Replays one line of the journal.
+void Reaplicar(TEstado& s, const nlohmann::json& registro) {
+    if (registro.contains("estado")) {
+        s = TEstado::DeJson(registro.at("estado"));
+    } else if (registro.contains("lote")) {
+        TLote lote = LerLote(registro.at("lote"));
+        s.Sequencia = registro.at("sequencia").get<std::uint64_t>();
+        for (const auto& j : registro.at("aceites")) {
+            const TAceite a = LerAceite(j);
+            const auto e = std::find_if(
+                lote.Eventos.begin(), lote.Eventos.end(),
+                [&](const TResultadoEvento& r) { return r.Recibo == a.Recibo && r.Id == a.Id; });
+            if (e == lote.Eventos.end()) {
+                throw std::runtime_error("o lote " + lote.Id + " não traz o evento " + a.Id);
+            }
+            s.Aceitar(a, e->Xml, Identificar(a.Tipo, e->Xml));
+        }
+        const std::string id = lote.Id;
+        s.Lotes[id] = std::move(lote);
+    } else if (registro.contains("retorno")) {
+        const nlohmann::json& r = registro.at("retorno");
+        const auto l = s.Lotes.find(r.at("id").get<std::string>());
+        if (l == s.Lotes.end()) {
+            throw std::runtime_error("retorno de um lote desconhecido");
+        }
+        LerRetorno(r, l->second);
+    } else {
+        throw std::runtime_error("registro desconhecido no diário");
+    }
+}
+
+// Temporary file in the same folder, renamed over `destino`; `sincronizar` makes the new
+// content and its name durable before returning.
+void Substituir(const std::filesystem::path& destino, const std::string& conteudo,
+                bool sincronizar) {
+    const std::string pasta = destino.parent_path().string();
+    std::string temporario = destino.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporario.data());
+    if (fd < 0) {
+        throw std::runtime_error("falha ao criar " + temporario + ": " + std::strerror(errno));
+    }
+    try {
+        Escrever(fd, conteudo, temporario);
+        if (sincronizar && ::fsync(fd) != 0) {
+            throw std::runtime_error("falha ao gravar " + temporario + ": " + std::strerror(errno));
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporario.c_str());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temporario.c_str(), destino.c_str()) != 0) {
+        const int erro = errno;
+        ::unlink(temporario.c_str());
+        throw std::runtime_error("falha ao substituir " + destino.string() + ": " +
+                                 std::strerror(erro));
+    }
+    if (sincronizar) {
+        const int dir = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+}
+
+std::string LerArquivo(const std::filesystem::path& arquivo, bool& existe) {
+    std::ifstream f(arquivo, std::ios::binary);
+    existe = static_cast<bool>(f);
+    std::stringstream texto;
+    if (existe) {
+        texto << f.rdbuf();
+    }
+    return texto.str();
+}
+
 } // namespace
+
+void TEstado::Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident) {
+    TContribuinte& c = Contribuintes[a.Raiz];
+    c.Ids.insert(a.Id);
+    c.Recibos[a.Recibo] = a.Tipo;
+    TVigente novo{a.Id, a.Recibo, a.Tipo, xml, std::move(ident)};
+    if (a.Acao == TAceite::TAcao::Incluir) {
+        c.Vigentes.push_back(std::move(novo));
+        return;
+    }
+    const auto alvo = std::find_if(c.Vigentes.begin(), c.Vigentes.end(), [&](const TVigente& v) {
+        return v.Recibo == a.ReciboAlvo && v.Tipo == a.TipoAlvo;
+    });
+    if (alvo == c.Vigentes.end()) {
+        throw std::runtime_error("o recibo " + a.ReciboAlvo + " não é de um evento vigente");
+    }
+    if (a.Acao == TAceite::TAcao::Substituir) {
+        *alvo = std::move(novo);
+    } else {
+        c.Vigentes.erase(alvo);
+    }
+}
 
 nlohmann::json TEstado::Json() const {
     nlohmann::json j;
     j["sequencia"] = Sequencia;
     j["lotes"] = nlohmann::json::array();
     for (const auto& [id, l] : Lotes) {
-        nlohmann::json eventos = nlohmann::json::array();
-        for (const TResultadoEvento& e : l.Eventos) {
-            eventos.push_back({{"id", e.Id},
-                               {"tipo", e.Tipo},
-                               {"recibo", e.Recibo},
-                               {"xml", e.Xml},
-                               {"ocorrencias", Ocorrencias(e.Ocorrencias)},
-                               {"R5001", e.R5001},
-                               {"R5011", e.R5011}});
-        }
-        j["lotes"].push_back({{"id", l.Id},
-                              {"protocolo", l.Protocolo},
-                              {"software_house", l.SoftwareHouse},
-                              {"empregador", l.Empregador},
-                              {"ambiente", l.Ambiente},
-                              {"versaomanual", l.VersaoManual},
-                              {"xml", l.Xml},
-                              {"recebido_em", l.RecebidoEm},
-                              {"ocorrencias", Ocorrencias(l.Ocorrencias)},
-                              {"eventos", eventos},
-                              {"aguarda_retorno", l.AguardaRetorno},
-                              {"id_retorno", l.IdRetorno},
-                              {"xml_retorno", l.XmlRetorno}});
+        j["lotes"].push_back(LoteJson(l));
     }
     j["contribuintes"] = nlohmann::json::object();
     for (const auto& [raiz, c] : Contribuintes) {
@@ -94,31 +260,9 @@ TEstado TEstado::DeJson(const nlohmann::json& j) {
     TEstado s;
     s.Sequencia = j.at("sequencia").get<std::uint64_t>();
     for (const auto& l : j.at("lotes")) {
-        TLote lote;
-        lote.Id = l.at("id").get<std::string>();
-        lote.Protocolo = l.at("protocolo").get<std::string>();
-        lote.SoftwareHouse = l.at("software_house").get<std::string>();
-        lote.Empregador = l.at("empregador").get<std::string>();
-        lote.Ambiente = l.at("ambiente").get<std::string>();
-        lote.VersaoManual = l.at("versaomanual").get<std::string>();
-        lote.Xml = l.at("xml").get<std::string>();
-        lote.RecebidoEm = l.at("recebido_em").get<std::int64_t>();
-        lote.Ocorrencias = LerOcorrencias(l.at("ocorrencias"));
-        for (const auto& e : l.at("eventos")) {
-            TResultadoEvento r;
-            r.Id = e.at("id").get<std::string>();
-            r.Tipo = e.at("tipo").get<std::string>();
-            r.Recibo = e.at("recibo").get<std::string>();
-            r.Xml = e.at("xml").get<std::string>();
-            r.Ocorrencias = LerOcorrencias(e.at("ocorrencias"));
-            r.R5001 = e.at("R5001");
-            r.R5011 = e.at("R5011");
-            lote.Eventos.push_back(std::move(r));
-        }
-        lote.AguardaRetorno = l.at("aguarda_retorno").get<bool>();
-        lote.IdRetorno = l.at("id_retorno").get<std::string>();
-        lote.XmlRetorno = l.at("xml_retorno").get<std::string>();
-        s.Lotes[lote.Id] = std::move(lote);
+        TLote lote = LerLote(l);
+        const std::string id = lote.Id;
+        s.Lotes[id] = std::move(lote);
     }
     for (const auto& [raiz, c] : j.at("contribuintes").items()) {
         TContribuinte contribuinte;
@@ -139,47 +283,99 @@ TEstado TEstado::DeJson(const nlohmann::json& j) {
 }
 
 TEstado TEstado::Carregar(const std::string& pasta) {
-    const std::filesystem::path arquivo = std::filesystem::path(pasta) / kArquivo;
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) {
-        return {};
+    namespace fs = std::filesystem;
+    bool existe = false;
+    const fs::path diario = fs::path(pasta) / kDiario;
+    const std::string texto = LerArquivo(diario, existe);
+    if (!existe) {
+        const fs::path antigo = fs::path(pasta) / kCopia;
+        const std::string inteiro = LerArquivo(antigo, existe);
+        if (!existe) {
+            return {};
+        }
+        try {
+            return DeJson(nlohmann::json::parse(inteiro));
+        } catch (const std::exception& e) {
+            // Refusing to start keeps the file for inspection instead of overwriting it.
+            throw std::runtime_error("estado ilegível em " + antigo.string() + ": " + e.what());
+        }
     }
-    std::stringstream texto;
-    texto << f.rdbuf();
-    try {
-        return DeJson(nlohmann::json::parse(texto.str()));
-    } catch (const nlohmann::json::exception& e) {
-        // Refusing to start keeps the file for inspection instead of overwriting it.
-        throw std::runtime_error("estado ilegível em " + arquivo.string() + ": " + e.what());
+    TEstado s;
+    size_t inicio = 0;
+    int linha = 0;
+    // A last line without its end is a write that a crash cut short: it was never answered.
+    for (size_t fim = texto.find('\n'); fim != std::string::npos;
+         inicio = fim + 1, fim = texto.find('\n', inicio)) {
+        ++linha;
+        try {
+            Reaplicar(s, nlohmann::json::parse(texto.begin() + static_cast<long>(inicio),
+                                               texto.begin() + static_cast<long>(fim)));
+        } catch (const std::exception& e) {
+            throw std::runtime_error("estado ilegível em " + diario.string() + ", linha " +
+                                     std::to_string(linha) + ": " + e.what());
+        }
+    }
+    return s;
+}
+
+TDiario::TDiario(const std::string& pasta, const TEstado& estado) : FPasta(pasta) {
+    namespace fs = std::filesystem;
+    fs::create_directories(pasta);
+    const fs::path diario = fs::path(pasta) / kDiario;
+    const std::string inicial = nlohmann::json{{"estado", estado.Json()}}.dump() + "\n";
+    Substituir(diario, inicial, true);
+    FArquivo = ::open(diario.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (FArquivo < 0) {
+        throw std::runtime_error("falha ao abrir " + diario.string() + ": " + std::strerror(errno));
+    }
+    FTamanho = static_cast<long long>(inicial.size());
+    GravarCopia(estado);
+}
+
+TDiario::~TDiario() {
+    if (FArquivo >= 0) {
+        ::close(FArquivo);
     }
 }
 
-void TEstado::Gravar(const std::string& pasta) const {
-    namespace fs = std::filesystem;
-    fs::create_directories(pasta);
-    const fs::path destino = fs::path(pasta) / kArquivo;
-    std::string temporario = (fs::path(pasta) / (std::string(kArquivo) + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporario.data());
-    if (fd < 0) {
-        throw std::runtime_error("falha ao criar " + temporario + ": " + std::strerror(errno));
-    }
+void TDiario::Acrescentar(const nlohmann::json& registro) {
+    const std::string linha = registro.dump() + "\n";
+    const std::string nome = (std::filesystem::path(FPasta) / kDiario).string();
     try {
-        Escrever(fd, Json().dump(1), temporario);
-        if (::fsync(fd) != 0) {
-            throw std::runtime_error("falha ao gravar " + temporario + ": " + std::strerror(errno));
+        Escrever(FArquivo, linha, nome);
+        if (::fdatasync(FArquivo) != 0) {
+            throw std::runtime_error("falha ao gravar " + nome + ": " + std::strerror(errno));
         }
     } catch (...) {
-        ::close(fd);
-        ::unlink(temporario.c_str());
+        // A line cut short in the middle would hide every line after it at the next start.
+        if (::ftruncate(FArquivo, FTamanho) != 0) {
+            ::close(FArquivo);
+            FArquivo = -1;
+        }
         throw;
     }
-    ::close(fd);
-    if (::rename(temporario.c_str(), destino.c_str()) != 0) {
-        const int erro = errno;
-        ::unlink(temporario.c_str());
-        throw std::runtime_error("falha ao substituir " + destino.string() + ": " +
-                                 std::strerror(erro));
+    FTamanho += static_cast<long long>(linha.size());
+}
+
+void TDiario::Lote(const TLote& lote, std::uint64_t sequencia,
+                   const std::vector<TAceite>& aceites) {
+    nlohmann::json lista = nlohmann::json::array();
+    for (const TAceite& a : aceites) {
+        lista.push_back(AceiteJson(a));
     }
+    Acrescentar({{"lote", LoteJson(lote)}, {"sequencia", sequencia}, {"aceites", lista}});
+}
+
+void TDiario::Retorno(const TLote& lote) {
+    Acrescentar({{"retorno",
+                  {{"id", lote.Id},
+                   {"aguarda_retorno", lote.AguardaRetorno},
+                   {"id_retorno", lote.IdRetorno},
+                   {"xml_retorno", lote.XmlRetorno}}}});
+}
+
+void TDiario::GravarCopia(const TEstado& estado) const {
+    Substituir(std::filesystem::path(FPasta) / kCopia, estado.Json().dump(1), false);
 }
 
 } // namespace sandbox

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the service remembers: batches with their judged events, and per contributor the
-// receipts issued and the current accepted version of each event. Kept in memory, and in
-// a JSON file when a folder is given (written whole, to a temporary file renamed over the
-// old one, so a crash never leaves half a state).
+// receipts issued and the current accepted version of each event. Kept in memory, and when a
+// folder is given in a journal there: one line per change, appended and synced before the
+// answer leaves, replayed at start. A copy of the whole state for reading lies beside it.
 #include "Regras.h"
 #include "Verificacao.h"
 
@@ -61,17 +61,57 @@ struct TContribuinte {
     std::map<std::string, std::string> Recibos; // receipt -> event type, every one issued
 };
 
+// What an accepted event does to its contributor's current events.
+struct TAceite {
+    enum class TAcao { Incluir, Substituir, Excluir };
+    std::string Raiz;
+    std::string Id;
+    std::string Recibo;
+    std::string Tipo;
+    TAcao Acao = TAcao::Incluir;
+    // The current event replaced or excluded.
+    std::string ReciboAlvo;
+    std::string TipoAlvo;
+};
+
 struct TEstado {
     std::uint64_t Sequencia = 0;
     std::map<std::string, TLote> Lotes;
     std::map<std::string, TContribuinte> Contribuintes; // by root
 
+    // Every accepted event changes the state here, live and when the journal is replayed.
+    void Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident);
+
     nlohmann::json Json() const;
     static TEstado DeJson(const nlohmann::json& j);
 
-    // Reads DIR/reinf-sandbox.json; a missing file is an empty state.
+    // The state kept in DIR: its journal, else a whole-state file of an older version, else
+    // empty. Writes nothing.
     static TEstado Carregar(const std::string& pasta);
-    void Gravar(const std::string& pasta) const;
+};
+
+// The journal of a folder, open for appending.
+class TDiario {
+public:
+    // Rewrites the journal as the one line of `estado` (read by Carregar) and opens it.
+    TDiario(const std::string& pasta, const TEstado& estado);
+    ~TDiario();
+    TDiario(const TDiario&) = delete;
+    TDiario& operator=(const TDiario&) = delete;
+
+    // A new batch, with what its accepted events did.
+    void Lote(const TLote& lote, std::uint64_t sequencia, const std::vector<TAceite>& aceites);
+    // A relayed batch's answer from the authority.
+    void Retorno(const TLote& lote);
+    // The copy for reading (DIR/reinf-sandbox.json, the shape of TEstado::Json).
+    void GravarCopia(const TEstado& estado) const;
+
+private:
+    void Acrescentar(const nlohmann::json& registro);
+
+    std::string FPasta;
+    int FArquivo = -1;
+    long long FTamanho = 0;
 };
 
 } // namespace sandbox

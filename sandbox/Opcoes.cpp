@@ -87,6 +87,8 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
             o.ChaveTls = valor();
         } else if (a == "--ca-clientes") {
             o.CaClientes = valor();
+        } else if (a == "--exportar") {
+            o.Exportar = true;
         } else if (a == "--ajuda" || a == "--help") {
             o.Ajuda = true;
         } else {
@@ -98,6 +100,9 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
     }
     for (size_t i = 0; i < cnpjs.size(); ++i) {
         o.SoftwareHouses[cnpjs[i]] = tokens[i];
+    }
+    if (o.Exportar && o.Dados.empty()) {
+        throw EOpcaoInvalida("--exportar precisa de --dados");
     }
     if (o.CertificadoTls.empty() != o.ChaveTls.empty()) {
         throw EOpcaoInvalida("--certificado-tls e --chave-tls vão juntos");
@@ -115,10 +120,12 @@ std::string TextoUso() {
            "                     [--cnpj-sh C --token-sh T]... [--esquemas PASTA]\n"
            "                     [--porta-https N] [--certificado-tls PEM --chave-tls PEM]\n"
            "                     [--ca-clientes PEM] [--erro-lote]\n"
+           "       reinf-sandbox --dados PASTA --exportar\n"
            "  Atende em 127.0.0.1 (porta 0 escolhe uma livre). Sem pares --cnpj-sh/--token-sh\n"
            "  aceita o token padrão (REINF_SANDBOX_TOKEN_SH) com qualquer cnpj_sh de 11 ou 14\n"
            "  dígitos. --atraso: segundos até um lote recebido ser processado (padrão 2).\n"
-           "  --dados guarda o estado entre execuções. --relay faz a consulta de lote pedir o\n"
+           "  --dados guarda o estado entre execuções; com --exportar, escreve na saída o estado\n"
+           "  guardado, um documento JSON, e termina. --relay faz a consulta de lote pedir o\n"
            "  envio SOAP ao serviço da Receita simulado (HTTPS com certificado de cliente).\n"
            "  --erro-lote recusa todo lote com uma ocorrência de lote.\n";
 }

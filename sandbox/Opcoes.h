@@ -26,6 +26,7 @@ struct TOpcoes {
     std::string CertificadoTls;
     std::string ChaveTls;
     std::string CaClientes; // empty: any client certificate is accepted
+    bool Exportar = false;  // print the state kept in Dados and end
     bool Ajuda = false;
 };
 

@@ -56,7 +56,20 @@ std::chrono::milliseconds Agora() {
 
 TSandbox::TSandbox(TOpcoes opcoes)
     : FOpcoes(std::move(opcoes)), FVerificador(FOpcoes.Esquemas),
-      FEstado(FOpcoes.Dados.empty() ? TEstado{} : TEstado::Carregar(FOpcoes.Dados)) {}
+      FEstado(FOpcoes.Dados.empty() ? TEstado{} : TEstado::Carregar(FOpcoes.Dados)) {
+    if (!FOpcoes.Dados.empty()) {
+        FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
+    }
+}
+
+TSandbox::~TSandbox() {
+    try {
+        const std::lock_guard trava(FTrava);
+        AtualizarCopia();
+    } catch (const std::exception&) {
+        // The journal holds everything; the copy is rewritten at the next start.
+    }
+}
 
 std::vector<std::string> TSandbox::Versoes() const {
     std::filesystem::path pasta(FOpcoes.Esquemas);
@@ -127,18 +140,22 @@ TLote TSandbox::Receber(const TPedidoLote& pedido, std::chrono::milliseconds ago
     const std::lock_guard trava(FTrava);
     lote.Protocolo = "1." + (lote.Ambiente.empty() ? std::string("2") : lote.Ambiente) + "." +
                      AnoMes("") + "." + std::to_string(++FEstado.Sequencia);
-    Julgar(lote, eventos);
+    const std::vector<TAceite> aceites = Julgar(lote, eventos);
     lote.AguardaRetorno = FOpcoes.Relay && !lote.SoftwareHouse.empty() && !lote.Eventos.empty();
     if (!lote.AguardaRetorno) {
         lote.IdRetorno = "ID" + Aleatorio(16);
         lote.XmlRetorno = RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador));
     }
     FEstado.Lotes[lote.Id] = lote;
-    Persistir();
+    if (FDiario) {
+        FDiario->Lote(lote, FEstado.Sequencia, aceites);
+        FCopiaAtrasada = true;
+    }
     return lote;
 }
 
-void TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
+std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
+    std::vector<TAceite> aceites;
     std::set<std::string> idsDoLote;
     for (TEventoRecebido& e : eventos) {
         TResultadoEvento r;
@@ -189,32 +206,37 @@ void TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
             }
             if (e.Valido()) {
                 r.Recibo = NovoRecibo(e);
-                c.Ids.insert(e.Id);
-                c.Recibos[r.Recibo] = e.Tipo;
-                if (e.IndRetif == "2") {
-                    *original = TVigente{e.Id, r.Recibo, e.Tipo, e.Xml, std::move(ident)};
-                } else if (e.Tipo == "R-9000") {
-                    c.Vigentes.erase(original);
-                } else {
-                    if (e.Tipo == "R-2099") {
-                        const TEventoAceito fechamento{e.Id, r.Recibo, e.Xml};
-                        const std::vector<TEventoAceito> vigentes = Aceitos(c.Vigentes);
-                        r.R5001 = TotaisR5001(fechamento, vigentes);
-                        r.R5011 = TotaisR5011(fechamento, vigentes);
-                    }
-                    c.Vigentes.push_back({e.Id, r.Recibo, e.Tipo, e.Xml, std::move(ident)});
+                TAceite a;
+                a.Raiz = e.RaizContribuinte();
+                a.Id = e.Id;
+                a.Recibo = r.Recibo;
+                a.Tipo = e.Tipo;
+                if (original != c.Vigentes.end()) {
+                    a.Acao =
+                        e.IndRetif == "2" ? TAceite::TAcao::Substituir : TAceite::TAcao::Excluir;
+                    a.ReciboAlvo = original->Recibo;
+                    a.TipoAlvo = original->Tipo;
+                } else if (e.Tipo == "R-2099") {
+                    const TEventoAceito fechamento{e.Id, r.Recibo, e.Xml};
+                    const std::vector<TEventoAceito> vigentes = Aceitos(c.Vigentes);
+                    r.R5001 = TotaisR5001(fechamento, vigentes);
+                    r.R5011 = TotaisR5011(fechamento, vigentes);
                 }
+                FEstado.Aceitar(a, e.Xml, std::move(ident));
+                aceites.push_back(std::move(a));
             }
         }
         idsDoLote.insert(e.Id);
         r.Ocorrencias = e.Ocorrencias;
         lote.Eventos.push_back(std::move(r));
     }
+    return aceites;
 }
 
-void TSandbox::Persistir() const {
-    if (!FOpcoes.Dados.empty()) {
-        FEstado.Gravar(FOpcoes.Dados);
+void TSandbox::AtualizarCopia() {
+    if (FDiario && FCopiaAtrasada) {
+        FDiario->GravarCopia(FEstado);
+        FCopiaAtrasada = false;
     }
 }
 
@@ -243,6 +265,7 @@ TResposta TSandbox::ConsultarLote(const std::string& softwareHouse, const std::s
     if (lote.Ambiente != ambiente) {
         return Erro("O lote " + idLote + " não foi enviado ao ambiente " + ambiente + ".");
     }
+    AtualizarCopia();
     const nlohmann::json soap = lote.AguardaRetorno ? Soap(lote) : nlohmann::json("null");
     return {200, {{"data", LoteJson(lote, Processado(lote, Agora()), soap, {})}}};
 }
@@ -275,7 +298,10 @@ TResposta TSandbox::ReceberRetorno(const std::string& softwareHouse, const std::
     }
     lote.AguardaRetorno = false;
     lote.XmlRetorno = xmlRetorno;
-    Persistir();
+    if (FDiario) {
+        FDiario->Retorno(lote);
+        FCopiaAtrasada = true;
+    }
     return {200, {{"data", {{"id", lote.Id}, {"mensagem", "Retorno do lote recebido."}}}}};
 }
 
@@ -307,6 +333,7 @@ TResposta TSandbox::Consultar(const std::string& softwareHouse, const std::strin
     if (achado == nullptr) {
         return Erro(naoEncontrado);
     }
+    AtualizarCopia();
     return {200, {{"data", LoteJson(*achado, Processado(*achado, Agora()), "null", {evento})}}};
 }
 
@@ -383,7 +410,10 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
     }
     if (lote.IdRetorno.empty()) {
         lote.IdRetorno = "ID" + Aleatorio(16);
-        Persistir();
+        if (FDiario) {
+            FDiario->Retorno(lote);
+            FCopiaAtrasada = true;
+        }
     }
     return {200, EnvelopeResposta(RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador)))};
 }

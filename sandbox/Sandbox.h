@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct TPedidoLote {
 class TSandbox {
 public:
     explicit TSandbox(TOpcoes opcoes);
+    ~TSandbox();
+    TSandbox(const TSandbox&) = delete;
+    TSandbox& operator=(const TSandbox&) = delete;
 
     const TOpcoes& Opcoes() const { return FOpcoes; }
     std::vector<std::string> Versoes() const;
@@ -66,11 +70,13 @@ public:
 private:
     TLote Receber(const TPedidoLote& pedido, std::chrono::milliseconds agora);
     // Judges the events against the state and keeps the accepted ones. Under the lock.
-    void Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos);
+    std::vector<TAceite> Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos);
     std::string NovoRecibo(const TEventoRecebido& e);
     bool Processado(const TLote& lote, std::chrono::milliseconds agora) const;
     nlohmann::json Soap(const TLote& lote) const;
-    void Persistir() const; // under the lock
+    // Under the lock. The copy for reading is brought up to date before an answer that shows
+    // the state, so that whoever got the answer finds it there too.
+    void AtualizarCopia();
     TResposta Consultar(const std::string& softwareHouse, const std::string& ambiente,
                         const std::string& empregador,
                         const std::function<bool(const TResultadoEvento&)>& procura,
@@ -80,6 +86,8 @@ private:
     TVerificador FVerificador;
     std::mutex FTrava;
     TEstado FEstado;
+    std::unique_ptr<TDiario> FDiario; // with --dados
+    bool FCopiaAtrasada = false;
     std::string FUrlAutoridade;
 };
 

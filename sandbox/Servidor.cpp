@@ -43,6 +43,14 @@ std::string Acao(const httplib::Request& req) {
     return acao;
 }
 
+// The library writes an answer's head and body apart: with Nagle's algorithm the body waits
+// for the client's delayed acknowledgement (about 40 ms) on a kept-alive connection. A pass
+// keeps one connection for all its requests.
+void Conexoes(httplib::Server& servidor) {
+    servidor.set_tcp_nodelay(true);
+    servidor.set_keep_alive_max_count(100000);
+}
+
 } // namespace
 
 // The generated server certificate's PEM lives here while the server runs.
@@ -126,6 +134,7 @@ void TServidorSandbox::Iniciar() {
         throw std::runtime_error("configuração TLS inválida (certificado, chave ou --ca-clientes)");
     }
     FHttps->set_payload_max_length(kCorpoMaximo);
+    Conexoes(*FHttps);
     FHttps->Post(kCaminhoRecepcao, [this](const httplib::Request& req, httplib::Response& res,
                                           const httplib::ContentReader& leitor) {
         const std::string corpo = Ler(leitor);
@@ -142,6 +151,7 @@ void TServidorSandbox::Iniciar() {
 
     FHttp = std::make_unique<httplib::Server>();
     FHttp->set_payload_max_length(kCorpoMaximo);
+    Conexoes(*FHttp);
     RegistrarRotas(*FHttp, FSandbox);
 
     const auto ligar = [](httplib::Server& s, int porta) {

@@ -136,15 +136,27 @@ std::string ConferirPerfil(const xmlNode* assinatura, const std::string& id, X50
     return {};
 }
 
+// Its default store loads the system's trusted authorities: built once per process. The
+// verification sets its key itself, so the manager is only read and threads may share it.
+xmlSecKeysMngr* Gerenciador() {
+    static const std::unique_ptr<xmlSecKeysMngr, LiberarGerenciador> gerenciador = [] {
+        std::unique_ptr<xmlSecKeysMngr, LiberarGerenciador> g(xmlSecKeysMngrCreate());
+        if (g && xmlSecCryptoAppDefaultKeysMngrInit(g.get()) < 0) {
+            g.reset();
+        }
+        return g;
+    }();
+    return gerenciador.get();
+}
+
 // xmlsec1's verdict with the certificate's own key, so a key named elsewhere never counts.
 std::string VerificarXmlsec(xmlNode* assinatura, X509* certificado) {
     IniciarXmlsec();
-    const std::unique_ptr<xmlSecKeysMngr, LiberarGerenciador> gerenciador(xmlSecKeysMngrCreate());
-    if (!gerenciador || xmlSecCryptoAppDefaultKeysMngrInit(gerenciador.get()) < 0) {
+    xmlSecKeysMngr* gerenciador = Gerenciador();
+    if (gerenciador == nullptr) {
         return "falha ao preparar a verificação";
     }
-    const std::unique_ptr<xmlSecDSigCtx, LiberarContextoDsig> ctx(
-        xmlSecDSigCtxCreate(gerenciador.get()));
+    const std::unique_ptr<xmlSecDSigCtx, LiberarContextoDsig> ctx(xmlSecDSigCtxCreate(gerenciador));
     std::unique_ptr<xmlSecKey, LiberarChaveXmlsec> chave(xmlSecKeyCreate());
     ChavePtr publica(X509_get_pubkey(certificado));
     xmlSecKeyDataPtr dado = publica ? xmlSecOpenSSLEvpKeyAdopt(publica.get()) : nullptr;

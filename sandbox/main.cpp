@@ -1,5 +1,6 @@
 // reinf-sandbox: local stand-in for the transmission service and the tax authority's
 // web service, on loopback only.
+#include "Estado.h"
 #include "Opcoes.h"
 #include "Servidor.h"
 
@@ -35,6 +36,17 @@ int main(int argc, char** argv) {
     if (opcoes.Ajuda) {
         std::fputs(sandbox::TextoUso().c_str(), stdout);
         return 0;
+    }
+    if (opcoes.Exportar) {
+        try {
+            const std::string texto = sandbox::TEstado::Carregar(opcoes.Dados).Json().dump(1);
+            std::fwrite(texto.data(), 1, texto.size(), stdout);
+            std::fputc('\n', stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "reinf-sandbox: %s\n", e.what());
+            return 1;
+        }
     }
 
     // The serving threads inherit the blocked signals; this thread waits for them.

@@ -89,6 +89,13 @@ public:
         FuncoesSQLite::DefinirUsuario(Handle(Conexao), IdUsuario);
     }
 
+    // Under WAL, NORMAL syncs at checkpoints only; a later FULL commit syncs the log up to
+    // itself, the commits before it included.
+    void CommitsDuraveis(const QSqlDatabase& Conexao, bool Duraveis) const override {
+        Banco::Executar(Conexao, Duraveis ? QStringLiteral("PRAGMA synchronous = FULL")
+                                          : QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+
     QString PastaEsquema() const override { return QStringLiteral("sqlite"); }
 
     void ExecutarScript(const QSqlDatabase& Conexao, const QByteArray& Script) const override {
@@ -188,6 +195,9 @@ public:
         Banco::Executar(Conexao, QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false)"),
                         {IdUsuario ? QString::number(*IdUsuario) : QString()});
     }
+
+    // Every commit stays as the server is configured: asking would cost a round trip each.
+    void CommitsDuraveis(const QSqlDatabase& /*Conexao*/, bool /*Duraveis*/) const override {}
 
     QString PastaEsquema() const override { return QStringLiteral("postgresql"); }
 

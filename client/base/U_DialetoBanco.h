@@ -32,6 +32,10 @@ public:
     // The user the log triggers record from now on (none: null).
     virtual void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
                                       std::optional<qint64> IdUsuario) const = 0;
+    // Whether the next commits of the session must survive a power loss on their own (the
+    // default), or may wait for a later durable commit: a crash of the program loses neither.
+    // Called outside a transaction.
+    virtual void CommitsDuraveis(const QSqlDatabase& Conexao, bool Duraveis) const = 0;
     // What the server said, else what the driver said.
     static QString TextoErro(const QSqlError& Erro);
     // What the server said followed by the driver's words in parentheses.

@@ -159,7 +159,10 @@ std::unique_ptr<TDataSet> TReinfIntegracaoBase::AbrirConsulta(const QString& Sql
 QString TReinfIntegracaoBase::AmbienteEfetivo(const QString& Ambiente) const {
     // The publisher's own company always transmits to restricted production.
     const QString Cnpj = FConexaoServidor.DadosLogin().CNPJContribuinteLogado;
-    if (!Cnpj.isEmpty() && Cnpj == ConfiguracaoIntegracao::CnpjSoftwareHouse()) {
+    if (FCnpjSoftwareHouse.isNull()) {
+        FCnpjSoftwareHouse = ConfiguracaoIntegracao::CnpjSoftwareHouse();
+    }
+    if (!Cnpj.isEmpty() && Cnpj == FCnpjSoftwareHouse) {
         return QStringLiteral("2");
     }
     return Ambiente;
@@ -226,6 +229,29 @@ void Interromper(const char* Momento) {
     }
 }
 
+// The other commits of a row may wait for the next send's mark to reach the disk; the
+// session's commits are durable again once the pass ends, however it ends.
+class TCommitsDaPassagem {
+public:
+    explicit TCommitsDaPassagem(const TDM_Dados& Dados)
+        : FDb(Dados.OS_DBSERVER()), FDialeto(Dados.Dialeto()) {
+        FDialeto.CommitsDuraveis(FDb, false);
+    }
+    ~TCommitsDaPassagem() {
+        try {
+            FDialeto.CommitsDuraveis(FDb, true);
+        } catch (const std::exception&) {
+            // Only this session's later commits wait longer for the disk; none is lost.
+        }
+    }
+    TCommitsDaPassagem(const TCommitsDaPassagem&) = delete;
+    TCommitsDaPassagem& operator=(const TCommitsDaPassagem&) = delete;
+
+private:
+    QSqlDatabase FDb;
+    const TDialetoBanco& FDialeto;
+};
+
 // The periodic events a closing totals; a reopening of the period goes before it as well.
 const QList<qint64> EventosDoPeriodo = {2010, 2020, 2030, 2040, 2050, 2060, 2098};
 
@@ -248,8 +274,7 @@ bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVarian
     // A null QString binds as NULL, which equals nothing: the comparisons take empty texts.
     const auto Texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    const QSqlQuery q = Banco::Executar(
-        FConexaoServidor.OS_DBSERVER(),
+    const int Linhas = AlterarPreparada(
         QStringLiteral("update tb_log_integracao set ") + Set +
             QStringLiteral(" where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
                            "   and flg_status = ? and coalesce(id_lote_envio, '') = ? "
@@ -260,9 +285,8 @@ bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVarian
                                c.Value(QStringLiteral("ID_LOG")).toLongLong(),
                                Texto(Esperado.Status), Texto(Esperado.Lote),
                                Texto(Esperado.StatusLog), Texto(Esperado.Mensagem)});
-    const bool Alterada = q.numRowsAffected() == 1;
     Transacao.Confirmar();
-    return Alterada;
+    return Linhas == 1;
 }
 
 TReinfIntegracaoBase::TEstadoLinha TReinfIntegracaoBase::EstadoLido() const {
@@ -274,19 +298,67 @@ TReinfIntegracaoBase::TEstadoLinha TReinfIntegracaoBase::EstadoLido() const {
 }
 
 QString TReinfIntegracaoBase::AgoraServidor() const {
-    return Banco::Valor(FConexaoServidor.OS_DBSERVER(),
-                        QStringLiteral("select ") + FConexaoServidor.Dialeto().AgoraUtc())
+    return ValorPreparado(QStringLiteral("select ") + FConexaoServidor.Dialeto().AgoraUtc())
         .toString();
+}
+
+QSqlQuery& TReinfIntegracaoBase::Executada(const QString& Sql, const QVariantList& Valores) const {
+    auto It = FPreparadas.find(Sql);
+    if (It == FPreparadas.end()) {
+        QSqlQuery Nova(FConexaoServidor.OS_DBSERVER());
+        Nova.setForwardOnly(true);
+        if (!Nova.prepare(Sql)) {
+            throw EBanco(TDialetoBanco::TextoErroDetalhado(Nova.lastError()).toStdString());
+        }
+        It = FPreparadas.insert(Sql, Nova);
+    }
+    QSqlQuery& q = It.value();
+    for (int i = 0; i < Valores.size(); ++i) {
+        q.bindValue(i, Valores[i]);
+    }
+    if (!q.exec()) {
+        const QSqlError Erro = q.lastError();
+        q.finish();
+        throw EBanco(TDialetoBanco::TextoErroDetalhado(Erro).toStdString());
+    }
+    return q;
+}
+
+int TReinfIntegracaoBase::AlterarPreparada(const QString& Sql, const QVariantList& Valores) {
+    QSqlQuery& q = Executada(Sql, Valores);
+    const int Linhas = q.numRowsAffected();
+    q.finish();
+    return Linhas;
+}
+
+QVariant TReinfIntegracaoBase::ValorPreparado(const QString& Sql,
+                                              const QVariantList& Valores) const {
+    QSqlQuery& q = Executada(Sql, Valores);
+    const QVariant Valor = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return Valor;
 }
 
 bool TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento, TEstadoLinha& Esperado) {
     // Claim and mark in one conditional statement, committed before the batch leaves: a
     // second client finds the row changed and leaves it alone, and a process killed during
     // the exchange leaves a row that says what went out and since when (server's clock).
+    // This commit survives a power loss on its own, and with it every commit before it.
     const QString Agora = AgoraServidor();
-    if (!AlterarSeInalterada(
+    const QSqlDatabase Db = FConexaoServidor.OS_DBSERVER();
+    const TDialetoBanco& Dialeto = FConexaoServidor.Dialeto();
+    Dialeto.CommitsDuraveis(Db, true);
+    bool Marcada = false;
+    try {
+        Marcada = AlterarSeInalterada(
             QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ?"),
-            {Enviando, IdEvento, Agora}, Esperado)) {
+            {Enviando, IdEvento, Agora}, Esperado);
+    } catch (...) {
+        Dialeto.CommitsDuraveis(Db, false);
+        throw;
+    }
+    Dialeto.CommitsDuraveis(Db, false);
+    if (!Marcada) {
         return false;
     }
     Esperado.StatusLog = Enviando;
@@ -390,29 +462,27 @@ bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
             Tipos << QString::number(t);
         }
         const QVariant Outros =
-            Banco::Valor(FConexaoServidor.OS_DBSERVER(),
-                         QStringLiteral("select count(*) from tb_log_integracao "
-                                        " where id_contacloud = ? and id_contribuinte = ? "
-                                        "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
-                                        "   and tipo_id_registro in (") +
-                             Tipos.join(QLatin1Char(',')) +
-                             QStringLiteral(") and coalesce(flg_status, 'PENDENTE') in "
-                                            "('PENDENTE', 'ENVIADO', 'EMPROCESSAMENTO', 'ERRO')"),
-                         Periodo);
+            ValorPreparado(QStringLiteral("select count(*) from tb_log_integracao "
+                                          " where id_contacloud = ? and id_contribuinte = ? "
+                                          "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                                          "   and tipo_id_registro in (") +
+                               Tipos.join(QLatin1Char(',')) +
+                               QStringLiteral(") and coalesce(flg_status, 'PENDENTE') in "
+                                              "('PENDENTE', 'ENVIADO', 'EMPROCESSAMENTO', 'ERRO')"),
+                           Periodo);
         if (Outros.toLongLong() > 0) {
             Motivo = AguardandoPeriodo;
         }
     } else if (EventosDoPeriodo.contains(Tipo) && Tipo != 2098) {
         // A closed period takes new events only after its reopening is processed.
         const QVariant Ultimo =
-            Banco::Valor(FConexaoServidor.OS_DBSERVER(),
-                         QStringLiteral("select tipo_id_registro from tb_log_integracao "
-                                        " where id_contacloud = ? and id_contribuinte = ? "
-                                        "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
-                                        "   and tipo_id_registro in (2098, 2099) "
-                                        "   and flg_status = 'PROCESSADO' "
-                                        " order by id_log desc limit 1"),
-                         Periodo);
+            ValorPreparado(QStringLiteral("select tipo_id_registro from tb_log_integracao "
+                                          " where id_contacloud = ? and id_contribuinte = ? "
+                                          "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                                          "   and tipo_id_registro in (2098, 2099) "
+                                          "   and flg_status = 'PROCESSADO' "
+                                          " order by id_log desc limit 1"),
+                           Periodo);
         if (Ultimo.isValid() && Ultimo.toLongLong() == 2099) {
             Motivo = AguardandoReabertura;
         }
@@ -432,6 +502,7 @@ void TReinfIntegracaoBase::Processar() {
     if (FDatasetControle->IsEmpty()) {
         return;
     }
+    const TCommitsDaPassagem Commits(FConexaoServidor);
     FDatasetControle->First();
     QCoreApplication::processEvents();
     // No transaction is open while the service is asked anything: each change of a row is a
@@ -527,8 +598,7 @@ QString TReinfIntegracaoBase::TextoRetLog() const {
 
 void TReinfIntegracaoBase::GravarLogEvento(const TLinhaLogEvento& Linha) {
     // dta_operacao is the database's.
-    Banco::Executar(
-        FConexaoServidor.OS_DBSERVER(),
+    AlterarPreparada(
         QStringLiteral(
             "insert into tb_log_integracao_eventos (id_contacloud, id_contribuinte, "
             "id_log, id_log_integracao_eventos, id_lote, id_evento, num_recibo, "
@@ -666,7 +736,7 @@ void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Sta
     }
     // A failure here undoes the event-log rows of this call with the update, and is not
     // swallowed: a send whose outcome could not be recorded must not look done.
-    Banco::Executar(FConexaoServidor.OS_DBSERVER(), Sql, Valores);
+    AlterarPreparada(Sql, Valores);
     Transacao.Confirmar();
 }
 
@@ -891,6 +961,15 @@ void TReinfIntegracaoBase::ConsultarID() {
 
 void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     const QString Efetivo = AmbienteEfetivo(Ambiente);
+    // Every row of a pass has the same contributor, settings and service: the control is set
+    // up (its versions check, the certificate and its secrets) once per environment.
+    const QString Configuracao =
+        QStringLiteral("%1/%2/%3").arg(Efetivo).arg(FIdContaCloud).arg(FIdContribuinte);
+    if (FReinfClient && !Efetivo.isEmpty() && Configuracao == FComponenteConfigurado) {
+        FtpAmbiente = Efetivo;
+        return;
+    }
+    FComponenteConfigurado.clear();
     auto Contribuinte = AbrirConsulta(QStringLiteral(" select c.* "
                                                      "   from tb_contribuinte c "
                                                      "  where c.id_contacloud = :ID_CONTACLOUD "
@@ -930,4 +1009,5 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     Cliente.SetPincode(Campo("TIPO_CERTIFICADO") == QLatin1String("A1")
                            ? QString()
                            : Segredo::Decifrar(Campo("PIN_CERTIFICADO")));
+    FComponenteConfigurado = Configuracao;
 }

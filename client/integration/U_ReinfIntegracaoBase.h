@@ -5,6 +5,8 @@
 #include "U_ConfiguracaoIntegracao.h"
 #include "U_DataSet.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -141,6 +143,11 @@ private:
     bool AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
                              const TEstadoLinha& Esperado);
     QString AgoraServidor() const;
+    // The statements a pass runs for every row, prepared once per pass object and reset
+    // after each use, so that no read stays open between rows.
+    QSqlQuery& Executada(const QString& Sql, const QVariantList& Valores) const;
+    int AlterarPreparada(const QString& Sql, const QVariantList& Valores);
+    QVariant ValorPreparado(const QString& Sql, const QVariantList& Valores = {}) const;
     // A send is marked on its row (flg_status_log "ENVIANDO", the event's Id, the server's
     // moment) and the mark committed before the batch leaves. A mark older than
     // EnvioAbandonadoS was left by a send that did not finish: a pass asks the service for
@@ -162,6 +169,10 @@ private:
 
     TDM_Dados& FConexaoServidor;
     std::unique_ptr<TzelFiskor> FReinfClient;
+    // Environment, account and contributor the control is set up for.
+    QString FComponenteConfigurado;
+    mutable QString FCnpjSoftwareHouse; // read once per generator
+    mutable QHash<QString, QSqlQuery> FPreparadas;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetEnviarLoteEventos> FRetornoEnvio;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetConsultarLote> FRetornoConsultaLote;
     std::unique_ptr<TDataSet> FDatasetControle;

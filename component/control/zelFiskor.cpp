@@ -278,6 +278,7 @@ TzelConexaoServico TzelFiskor::Conexao() const {
     c.ProxyPorta = FProxyPorta;
     c.ProxyUsuario = FProxyUsuario;
     c.ProxySenha = FProxySenha;
+    c.Sessao = FSessao.get();
     return c;
 }
 

@@ -3,10 +3,12 @@
 // The control: IzelFiskor over the component core.
 
 #include "zelFiskorObjeto.h"
+#include "zelHttp.h"
 #include "zelReinf.h"
 #include "zelTransmissao.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zel {
@@ -87,6 +89,8 @@ private:
     std::string FProxyUsuario;
     std::string FProxySenha;
     std::string FEnderecoServico;
+    // The control's requests to the service share their connections.
+    std::unique_ptr<TzelSessaoHttp> FSessao = std::make_unique<TzelSessaoHttp>();
 };
 
 } // namespace zel

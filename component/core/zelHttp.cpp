@@ -8,6 +8,11 @@
 
 namespace zel {
 
+struct TzelSessaoHttp::Dados {
+    CURLSH* Compartilhado = nullptr;
+    std::mutex Travas[CURL_LOCK_DATA_LAST];
+};
+
 namespace {
 
 struct LiberarCurl {
@@ -45,8 +50,14 @@ bool FalhaDeConexao(CURL* c, CURLcode codigo) {
 }
 
 // Nothing left the machine towards the server: the name did not resolve, or no connection
-// (to it or to the proxy) was ever made.
+// (to it or to the proxy) was ever made. A kept connection was made before: what went out on
+// it counts.
 bool NaoAlcancado(CURL* c, CURLcode codigo) {
+    long enviados = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+    if (enviados > 0) {
+        return false;
+    }
     switch (codigo) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -73,7 +84,38 @@ void IniciarCurl() {
     std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void Travar(CURL*, curl_lock_data dado, curl_lock_access, void* sessao) {
+    static_cast<TzelSessaoHttp::Dados*>(sessao)->Travas[dado].lock();
+}
+
+void Destravar(CURL*, curl_lock_data dado, void* sessao) {
+    static_cast<TzelSessaoHttp::Dados*>(sessao)->Travas[dado].unlock();
+}
+
+// Below the service's keep-alive time (a few seconds): a connection the server may be
+// closing is not reused, so a request never meets a connection that dies under it.
+constexpr long kIdadeMaximaConexaoS = 2;
+
 } // namespace
+
+TzelSessaoHttp::TzelSessaoHttp() : FDados(std::make_unique<Dados>()) {
+    IniciarCurl();
+    FDados->Compartilhado = curl_share_init();
+    if (FDados->Compartilhado == nullptr) {
+        throw EzelFalhaHttp("Não foi possível iniciar o cliente HTTP.", false);
+    }
+    CURLSH* s = FDados->Compartilhado;
+    curl_share_setopt(s, CURLSHOPT_LOCKFUNC, Travar);
+    curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, Destravar);
+    curl_share_setopt(s, CURLSHOPT_USERDATA, FDados.get());
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+TzelSessaoHttp::~TzelSessaoHttp() {
+    curl_share_cleanup(FDados->Compartilhado);
+}
 
 TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
     if (r.Metodo != "GET" && r.Metodo != "POST") {
@@ -119,6 +161,10 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, r.TempoLimiteSegundos);
     }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (r.Sessao != nullptr) {
+        curl_easy_setopt(c, CURLOPT_SHARE, r.Sessao->Interno().Compartilhado);
+        curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, kIdadeMaximaConexaoS);
+    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receber);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Corpo);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);

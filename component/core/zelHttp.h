@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,22 @@ struct ssl_ctx_st;
 // the server's certificate verified, optionally a client certificate (PKCS#12 bytes or a
 // token's).
 namespace zel {
+
+// Connections (and name lookups, TLS sessions) kept between the requests made with it, so a
+// run of requests to one service pays one connection. Thread-safe.
+class TzelSessaoHttp {
+public:
+    TzelSessaoHttp();
+    ~TzelSessaoHttp();
+    TzelSessaoHttp(const TzelSessaoHttp&) = delete;
+    TzelSessaoHttp& operator=(const TzelSessaoHttp&) = delete;
+
+    struct Dados;
+    Dados& Interno() const { return *FDados; }
+
+private:
+    std::unique_ptr<Dados> FDados;
+};
 
 // A client certificate whose key OpenSSL cannot read, such as a token's: it goes straight
 // into the connection's TLS context.
@@ -40,6 +57,8 @@ struct TzelRequisicaoHttp {
     std::string Proxy;     // "host:porta"; empty: none
     std::string UsuarioProxy;
     std::string SenhaProxy;
+    // Reuses its connections when set; must outlive the request.
+    TzelSessaoHttp* Sessao = nullptr;
 };
 
 struct TzelRespostaHttp {

@@ -146,6 +146,7 @@ std::string RequisitarServico(const TzelConexaoServico& conexao, const std::stri
     if (const char* ca = std::getenv("FISKOR_CA_BUNDLE"); ca != nullptr) {
         r.ArquivoCA = ca;
     }
+    r.Sessao = conexao.Sessao;
     const bool comProxy = !conexao.ProxyServidor.empty();
     if (comProxy) {
         r.Proxy = conexao.ProxyServidor + ":" + std::to_string(conexao.ProxyPorta);

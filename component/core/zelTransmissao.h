@@ -6,6 +6,8 @@
 // The common request procedure of the transmission service's REST interface.
 namespace zel {
 
+class TzelSessaoHttp;
+
 // What every request to the service carries: the software house and the proxy.
 struct TzelConexaoServico {
     std::string CpfCnpj_SH;
@@ -14,6 +16,8 @@ struct TzelConexaoServico {
     std::int32_t ProxyPorta = 0;
     std::string ProxyUsuario;
     std::string ProxySenha;
+    // Connections kept between requests; none: one per request.
+    TzelSessaoHttp* Sessao = nullptr;
 };
 
 inline constexpr long kTempoLimiteServicoMs = 60000;
@@ -23,12 +27,13 @@ inline constexpr long kTempoLimiteTotalServicoMs = 120000;
 inline constexpr const char* kTipoFormulario = "application/x-www-form-urlencoded";
 inline constexpr const char* kCaminhoVersoes = "/reinf/v1/versao";
 
-// One request, one attempt: a fresh client, the software house's headers, the proxy when
-// set, TLS verified against FISKOR_CA_BUNDLE or the system's authorities. Returns the
-// answer's text, an HTTP error's included (its body carries the service's "error"), except
-// 401, which fails with the service's message. A request that never reached the service
-// fails with EzelSemConexao. Fails before any network access when the
-// software house is missing, unless aUrl is the versions list.
+// One request, one attempt: a fresh client (on a kept connection of conexao.Sessao when
+// there is one), the software house's headers, the proxy when set, TLS verified against
+// FISKOR_CA_BUNDLE or the system's authorities. Returns the answer's text, an HTTP error's
+// included (its body carries the service's "error"), except 401, which fails with the
+// service's message. A request that never reached the service fails with EzelSemConexao.
+// Fails before any network access when the software house is missing, unless aUrl is the
+// versions list.
 std::string RequisitarServico(const TzelConexaoServico& conexao, const std::string& aBody,
                               const std::string& aMetodo, const std::string& aUrl,
                               long aTempoLimiteMs = kTempoLimiteServicoMs,

@@ -90,6 +90,7 @@ struct PedidoRecebido {
     std::string tipo;
     std::string autorizacaoProxy;
     std::string corpo;
+    int portaCliente = 0; // the client's end of the connection: one per connection
 };
 
 struct RespostaServico {
@@ -111,7 +112,8 @@ public:
                              req.get_header_value("cnpj_sh"),
                              req.get_header_value("Content-Type"),
                              req.get_header_value("Proxy-Authorization"),
-                             req.body};
+                             req.body,
+                             req.remote_port};
             TResponder responder;
             {
                 const std::lock_guard trava(FTrava);

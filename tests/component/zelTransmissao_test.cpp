@@ -95,6 +95,31 @@ TEST_F(Transmissao, OFormularioEOsCabecalhosChegamIntactos) {
                                                      {"ambiente", "2"}}));
 }
 
+// A control's requests share one kept connection (the service keeps it open); another control
+// has its own.
+TEST_F(Transmissao, OsPedidosDeUmControleUsamUmaSoConexao) {
+    Servico.Responder([](const teste::PedidoRecebido& p) -> teste::RespostaServico {
+        if (p.alvo.find("/versao") != std::string::npos) {
+            return {200, R"({"data":[{"versao":"1.4.00"}]})"};
+        }
+        return {200, R"({"data":{"id":"LOTE-1","status_envio":{"codigo":50,
+                       "mensagem":"Lote recebido."}}})"};
+    });
+    const auto f = Controle();
+    ASSERT_EQ(f->SetVersaoManual("1.4.00"), zelOk) << teste::Erro(f.get());
+    ASSERT_TRUE(Enviar(f, "<evento id=\"ID1\"/>")) << teste::Erro(f.get());
+    ASSERT_TRUE(Enviar(f, "<evento id=\"ID2\"/>")) << teste::Erro(f.get());
+    const auto outro = Controle();
+    ASSERT_TRUE(Enviar(outro, "<evento id=\"ID3\"/>")) << teste::Erro(outro.get());
+
+    const auto recebidos = Servico.Recebidos();
+    ASSERT_EQ(recebidos.size(), 4u);
+    EXPECT_NE(recebidos[0].portaCliente, 0);
+    EXPECT_EQ(recebidos[1].portaCliente, recebidos[0].portaCliente);
+    EXPECT_EQ(recebidos[2].portaCliente, recebidos[0].portaCliente);
+    EXPECT_NE(recebidos[3].portaCliente, recebidos[0].portaCliente);
+}
+
 TEST_F(Transmissao, ConsultasPeloCaminhoComOsParametrosDaConsulta) {
     Servico.Responder([](const teste::PedidoRecebido&) -> teste::RespostaServico {
         return {200, Processado("P1", "201")};

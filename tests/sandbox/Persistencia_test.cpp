@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -11,6 +13,45 @@ namespace {
 using json = nlohmann::json;
 using teste::Assinador;
 using teste::Sandbox;
+
+const std::string kDiario = "reinf-sandbox.diario";
+const std::string kCopia = "reinf-sandbox.json";
+
+// What `reinf-sandbox --dados DIR --exportar` prints; null when it fails.
+json Exportar(const std::string& pasta) {
+    const std::string comando =
+        std::string(FISKOR_TESTE_BIN) + "/reinf-sandbox --dados '" + pasta + "' --exportar";
+    FILE* saida = ::popen(comando.c_str(), "r");
+    if (saida == nullptr) {
+        ADD_FAILURE() << "popen: " << comando;
+        return nullptr;
+    }
+    std::string texto;
+    char bloco[65536];
+    for (size_t n; (n = std::fread(bloco, 1, sizeof bloco, saida)) > 0;) {
+        texto.append(bloco, n);
+    }
+    if (::pclose(saida) != 0) {
+        ADD_FAILURE() << comando << " falhou";
+        return nullptr;
+    }
+    return json::parse(texto);
+}
+
+void Acrescentar(const std::string& arquivo, const std::string& texto) {
+    std::ofstream f(arquivo, std::ios::binary | std::ios::app);
+    f << texto;
+    ASSERT_TRUE(f.flush());
+}
+
+std::string Retificacao(const std::string& tx2, const std::string& recibo) {
+    return teste::Trocar(tx2, "indRetif_4=1", "indRetif_4=2\nnrRecibo_5=" + recibo);
+}
+
+std::string Exclusao(const std::string& recibo) {
+    return teste::Trocar(Assinador::LerFixture("R-9000.tx2"), "nrRecEvt_12=1234-01-2019-0001-98765",
+                         "nrRecEvt_12=" + recibo);
+}
 
 TEST(Persistencia, batches_receipts_and_ids_survive_a_restart) {
     const teste::PastaTemporaria pasta;
@@ -27,10 +68,10 @@ TEST(Persistencia, batches_receipts_and_ids_survive_a_restart) {
         recibo = s.Processado(idLote)["eventos"][0]["recibo"];
         ASSERT_TRUE(teste::ReciboValido(recibo));
     }
-    // Written whole and renamed: no temporary file is left behind.
+    // The journal and the copy for reading, and no temporary file left behind.
     for (const auto& f : std::filesystem::directory_iterator(o.Dados)) {
         const std::string nome = f.path().filename().string();
-        EXPECT_TRUE(nome == "reinf-sandbox.json" || nome == "reinf-sandbox-tls.pem") << nome;
+        EXPECT_TRUE(nome == kCopia || nome == kDiario || nome == "reinf-sandbox-tls.pem") << nome;
     }
 
     Sandbox s(o);
@@ -77,6 +118,112 @@ TEST(Persistencia, keys_processes_and_closed_periods_still_judge_after_a_restart
         unico(assinador.Assinar(teste::Trocar(fevereiro, "cnpjPrestador_19=33000167000101",
                                               "cnpjPrestador_19=04252011000110"))),
         "MS0039", "2019-02");
+}
+
+// Every kind of change goes through the journal: originals, a rectification, an exclusion
+// that frees a key. The export reads the journal, also while the sandbox runs, and shows what
+// the copy for reading shows once the service answered.
+TEST(Persistencia, the_journal_replays_rectifications_and_exclusions_and_the_export_shows_it) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("estado");
+    Assinador assinador;
+    const std::string tx2 = Assinador::LerFixture("R-2010.tx2");
+    const auto aceito = [](const json& d) {
+        EXPECT_EQ(d["eventos"].back()["status"]["codigo"], 0) << d.dump();
+        return d["eventos"].back()["recibo"].get<std::string>();
+    };
+    std::string retificado;
+    std::string novo;
+    {
+        Sandbox s(o);
+        const std::string original =
+            aceito(s.Processado(s.Enviar(assinador.Processos() + assinador.Assinar(tx2))));
+        retificado = aceito(s.Processado(s.Enviar(assinador.Assinar(Retificacao(tx2, original)))));
+        aceito(s.Processado(s.Enviar(assinador.Assinar(Exclusao(retificado)))));
+        novo = aceito(s.Processado(s.Enviar(assinador.Assinar(tx2))));
+
+        const json vivo = Exportar(o.Dados);
+        ASSERT_TRUE(vivo.is_object());
+        EXPECT_EQ(vivo, json::parse(teste::Ler(o.Dados + "/" + kCopia)));
+        ASSERT_EQ(vivo["lotes"].size(), 4u);
+        const json& c = vivo["contribuintes"]["11222333"];
+        ASSERT_EQ(c["vigentes"].size(), 3u) << c["vigentes"].dump();
+        EXPECT_EQ(c["vigentes"][2]["recibo"], novo);
+        EXPECT_EQ(c["recibos"].size(), 6u);
+        EXPECT_EQ(c["ids"].size(), 6u);
+    }
+    const json parado = Exportar(o.Dados);
+    EXPECT_EQ(parado, json::parse(teste::Ler(o.Dados + "/" + kCopia)));
+
+    Sandbox s(o);
+    EXPECT_EQ(Exportar(o.Dados), parado);
+    const auto unico = [&](const std::string& xml) {
+        return s.Processado(s.Enviar(xml))["eventos"][0];
+    };
+    teste::EsperarRecusa(unico(assinador.Assinar(Retificacao(tx2, retificado))), "MS0033",
+                         retificado);
+    teste::EsperarRecusa(unico(assinador.Assinar(tx2)), "MS0035", "33000167000101");
+    EXPECT_EQ(unico(assinador.Assinar(Retificacao(tx2, novo)))["status"]["codigo"], 0);
+}
+
+// A crash in the middle of an append leaves a line without its end: that send was never
+// answered, so the start drops it. A whole line that cannot be read stops the start.
+TEST(Persistencia, a_line_cut_by_a_crash_is_dropped_and_a_damaged_journal_is_kept) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("estado");
+    Assinador assinador;
+    const std::string evento = assinador.AssinarFixture("R-2010.tx2");
+    std::string idLote;
+    {
+        Sandbox s(o);
+        idLote = s.Enviar(evento);
+    }
+    const std::string diario = o.Dados + "/" + kDiario;
+    Acrescentar(diario, "{\"lote\": {\"id\": \"ABC");
+    {
+        Sandbox s(o);
+        EXPECT_EQ(s.Processado(idLote)["eventos"][0]["status"]["codigo"], 0);
+        teste::EsperarRecusa(s.Processado(s.Enviar(evento))["eventos"][0], "MS0032",
+                             teste::IdDe(evento));
+    }
+    ASSERT_EQ(Exportar(o.Dados)["lotes"].size(), 2u);
+
+    Acrescentar(diario, "{\"lote\": 7}\n");
+    const std::string danificado = teste::Ler(diario);
+    EXPECT_THROW(sandbox::TServidorSandbox{o}, std::runtime_error);
+    EXPECT_EQ(teste::Ler(diario), danificado);
+}
+
+// A folder of an older version holds the whole state in the copy's file, in the export's
+// shape: it is read, and the journal takes over from there.
+TEST(Persistencia, a_whole_state_file_of_an_older_version_is_read_and_kept_on) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("antigo");
+    Assinador assinador;
+    const std::string tx2 = Assinador::LerFixture("R-2010.tx2");
+    std::string idLote;
+    std::string recibo;
+    {
+        sandbox::TOpcoes novo = o;
+        novo.Dados = pasta.Arquivo("novo");
+        Sandbox s(novo);
+        idLote = s.Enviar(assinador.Assinar(tx2));
+        recibo = s.Processado(idLote)["eventos"][0]["recibo"];
+    }
+    std::filesystem::create_directories(o.Dados);
+    pasta.Gravar("antigo/" + kCopia, Exportar(pasta.Arquivo("novo")).dump());
+    {
+        Sandbox s(o);
+        EXPECT_EQ(s.Processado(idLote)["eventos"][0]["recibo"], recibo);
+    }
+    ASSERT_TRUE(std::filesystem::exists(o.Dados + "/" + kDiario));
+    Sandbox s(o);
+    EXPECT_EQ(s.Processado(idLote)["eventos"][0]["recibo"], recibo);
+    const json d = s.Processado(s.Enviar(assinador.Assinar(Retificacao(tx2, recibo))));
+    EXPECT_EQ(d["eventos"][0]["status"]["codigo"], 0) << d.dump();
 }
 
 TEST(Persistencia, an_unreadable_state_file_stops_the_start_and_is_kept) {
