@@ -170,6 +170,10 @@ int Importar(const QString& texto, const QString& chave, QSettings& configuracao
         if (!LerAspas(linha, pos, nome) || pos >= linha.size() || linha[pos] != QLatin1Char('=')) {
             continue;
         }
+        // A "/" or "\\" in a name would reach another settings group; an empty name is no value.
+        if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\'))) {
+            continue;
+        }
         ++pos;
         const QString resto = linha.mid(pos).trimmed();
         const QString& caminho = nome;

@@ -1,9 +1,27 @@
 #include "U_Configuracao.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace Configuracao {
 
 std::unique_ptr<QSettings> Abrir() {
-    return std::make_unique<QSettings>(Organizacao, Aplicacao);
+    auto cfg = std::make_unique<QSettings>(Organizacao, Aplicacao);
+    // The file holds the database password and keys: made readable by its owner alone before
+    // the first value is written (a rewrite keeps the permissions of the file it replaces).
+    const QString arquivo = cfg->fileName();
+    if (cfg->format() != QSettings::NativeFormat || !QFileInfo(arquivo).isAbsolute() ||
+        QFileInfo::exists(arquivo)) {
+        return cfg;
+    }
+#ifndef Q_OS_WIN
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile novo(arquivo);
+    novo.open(QIODevice::NewOnly | QIODevice::WriteOnly,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    return cfg;
 }
 
 QString Valor(const char* Variavel, const QString& Chave, const QString& Padrao) {

@@ -271,23 +271,3 @@ QString FuncoesBasicas::ExportarChaveRegistro(const QString& arquivo) {
     }
     return QFileInfo(arquivo).absoluteFilePath();
 }
-
-int FuncoesBasicas::ImportarChaveRegistro(const QString& arquivo) {
-    QFile entrada(arquivo);
-    if (!entrada.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível abrir o arquivo de acesso \"%1\": %2")
-                .arg(QDir::toNativeSeparators(arquivo), entrada.errorString())
-                .toStdString());
-    }
-    const QString texto = ArquivoRegistro::Decodificar(entrada.readAll());
-    const auto cfg = Configuracao::Abrir();
-    try {
-        return ArquivoRegistro::Importar(texto, Configuracao::ChaveRegistro, *cfg);
-    } catch (const std::runtime_error& erro) {
-        throw std::runtime_error(
-            QStringLiteral("Arquivo de acesso \"%1\": %2")
-                .arg(QDir::toNativeSeparators(arquivo), QString::fromUtf8(erro.what()))
-                .toStdString());
-    }
-}

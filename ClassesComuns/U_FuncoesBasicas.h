@@ -60,7 +60,4 @@ public:
     // empty text when it could not be written.
     static QString ExportarChaveRegistro();
     static QString ExportarChaveRegistro(const QString& arquivo);
-    // Reads such a file back into the program's settings; throws std::runtime_error with
-    // a Portuguese message when the file cannot be read or holds no key of the program.
-    static int ImportarChaveRegistro(const QString& arquivo);
 };

@@ -360,6 +360,50 @@ TVerificador::Separar(const std::string& lote, std::vector<TOcorrencia>& ocorren
     return eventos;
 }
 
+namespace {
+
+bool NomeDeId(const xmlChar* nome) {
+    return nome != nullptr && xmlStrcasecmp(nome, reinterpret_cast<const xmlChar*>("id")) == 0;
+}
+
+// Empty when the Id is declared once, on the event element alone; else why not.
+std::string IdRepetido(const std::string& documento, const std::string& id) {
+    const xml::DocPtr doc = xml::Ler(documento);
+    const xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (raiz == nullptr) {
+        return {};
+    }
+    const std::vector<xmlNode*> filhos = xml::Filhos(raiz);
+    const xmlNode* evento = filhos.empty() ? nullptr : filhos.front();
+    int noEvento = 0;
+    int comOValor = 0;
+    std::vector<const xmlNode*> pilha{raiz};
+    while (!pilha.empty()) {
+        const xmlNode* no = pilha.back();
+        pilha.pop_back();
+        for (const xmlAttr* a = no->properties; a != nullptr; a = a->next) {
+            if (!NomeDeId(a->name)) {
+                continue;
+            }
+            noEvento += no == evento;
+            xmlChar* valor = xmlNodeListGetString(doc.get(), a->children, 1);
+            comOValor += valor != nullptr && id == reinterpret_cast<const char*>(valor);
+            xmlFree(valor);
+        }
+        for (const xmlNode* f = no->children; f != nullptr; f = f->next) {
+            if (f->type == XML_ELEMENT_NODE) {
+                pilha.push_back(f);
+            }
+        }
+    }
+    if (noEvento > 1 || comOValor > 1) {
+        return "O Id do evento (" + id + ") está declarado mais de uma vez no documento.";
+    }
+    return {};
+}
+
+} // namespace
+
 void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) const {
     const auto falha = [&](const char* cod, const std::string& descricao) {
         e.Ocorrencias.push_back({cod, descricao, 2});
@@ -372,6 +416,12 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
         falha(codigo::EventoDesconhecido, "Evento desconhecido: namespace \"" + e.Namespace +
                                               "\" não é de um evento da "
                                               "EFD-Reinf versão 1.4.00.");
+        return;
+    }
+    // The signature's reference is resolved by Id: a second element (or a second attribute)
+    // with the event's Id would let the signed element be another than the one judged.
+    if (const std::string repetido = IdRepetido(e.Xml, e.Id); !repetido.empty()) {
+        falha(codigo::Esquema, repetido);
         return;
     }
     const std::string invalido = ValidarEsquema(e.Xml, e.Namespace);

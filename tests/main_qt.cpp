@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (casa.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_STATE_HOME", (casa.path() + QStringLiteral("/state")).toUtf8());
     qputenv("XDG_DATA_HOME", (casa.path() + QStringLiteral("/data")).toUtf8());
+    // Password hashes and key wraps at the cheapest count they accept: tests log in hundreds of
+    // times. A stored form keeps its own count, so what is checked is the same code.
+    if (!qEnvironmentVariableIsSet("VARELO_ITERACOES_SENHA")) {
+        qputenv("VARELO_ITERACOES_SENHA", "1000");
+    }
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnell"));

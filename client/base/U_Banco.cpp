@@ -61,7 +61,29 @@ TConfiguracaoBanco TConfiguracaoBanco::DeUrl(const QString& Url) {
         throw EConfiguracaoBanco("Endereço do banco sem o nome do banco: postgresql://" +
                                  c.Servidor.toStdString() + "/");
     }
-    c.Esquema = QUrlQuery(url).queryItemValue(QStringLiteral("esquema"), QUrl::FullyDecoded);
+    const QUrlQuery consulta(url);
+    c.Esquema = consulta.queryItemValue(QStringLiteral("esquema"), QUrl::FullyDecoded);
+    c.SslMode = consulta.queryItemValue(QStringLiteral("sslmode"), QUrl::FullyDecoded).trimmed();
+    c.SslRootCert = consulta.queryItemValue(QStringLiteral("sslrootcert"), QUrl::FullyDecoded);
+    static const QStringList modos{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),    QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    if (c.SslMode.isEmpty()) {
+        const QString h = c.Servidor.toLower();
+        const bool local = h.startsWith(QLatin1Char('/')) || h == QStringLiteral("localhost") ||
+                           h.startsWith(QStringLiteral("127.")) || h == QStringLiteral("::1") ||
+                           h == QStringLiteral("[::1]");
+        c.SslMode = local ? QStringLiteral("prefer") : QStringLiteral("verify-full");
+    } else if (!modos.contains(c.SslMode)) {
+        throw EConfiguracaoBanco(
+            "sslmode inválido no endereço do banco: " + c.SslMode.toStdString() + " (use " +
+            modos.join(QStringLiteral(", ")).toStdString() + ")");
+    }
+    // The connection options are a ";" list: a path with one would start another option.
+    if (c.SslRootCert.contains(QLatin1Char(';'))) {
+        throw EConfiguracaoBanco("sslrootcert não pode conter \";\": " +
+                                 c.SslRootCert.toStdString());
+    }
     static const QRegularExpression nomeValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!c.Esquema.isEmpty() && !nomeValido.match(c.Esquema).hasMatch()) {
         throw EConfiguracaoBanco("Nome de esquema inválido: " + c.Esquema.toStdString());
@@ -96,9 +118,15 @@ QString TConfiguracaoBanco::Descricao() const {
     }
     QString d = QStringLiteral("postgresql://%1@%2:%3/%4")
                     .arg(Usuario, Servidor, QString::number(Porta), NomeBanco);
+    QStringList opcoes;
     if (!Esquema.isEmpty()) {
-        d += QStringLiteral("?esquema=") + Esquema;
+        opcoes << QStringLiteral("esquema=") + Esquema;
     }
+    opcoes << QStringLiteral("sslmode=") + SslMode;
+    if (!SslRootCert.isEmpty()) {
+        opcoes << QStringLiteral("sslrootcert=") + SslRootCert;
+    }
+    d += QLatin1Char('?') + opcoes.join(QLatin1Char('&'));
     return d;
 }
 

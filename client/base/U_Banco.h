@@ -36,6 +36,10 @@ struct TConfiguracaoBanco {
     QString Senha;
     QString Esquema; // PostgreSQL schema to work in (search_path); empty: the server's default
     QString FusoHorario;
+    // libpq's TLS: the address's "sslmode" and "sslrootcert"; without sslmode, verify-full for
+    // a server other than this machine (prefer for loopback and local sockets).
+    QString SslMode;
+    QString SslRootCert;
 
     static TConfiguracaoBanco DeUrl(const QString& Url);
     // The first that is set: UrlLinhaComando (--banco), VARELO_BANCO, the setting Banco/Url,

@@ -5,6 +5,7 @@
 #include "U_DialetoBanco.h"
 #include "U_Transacao.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,6 +36,9 @@ struct TDadosLogin {
     QString flg_is_Admin;
     QString versao;
     QString classTrib;
+    // The account's data key (see Segredo), opened by the account step; empty when this
+    // login could not open it.
+    QByteArray ChaveSegredos;
 };
 
 // The connection could not be opened or set up; the message is the one shown at start-up.

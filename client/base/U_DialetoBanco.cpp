@@ -174,7 +174,11 @@ public:
         Conexao.setDatabaseName(Configuracao.NomeBanco);
         Conexao.setUserName(Configuracao.Usuario);
         Conexao.setPassword(Configuracao.Senha);
-        Conexao.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        QString opcoes = QStringLiteral("connect_timeout=10;sslmode=") + Configuracao.SslMode;
+        if (!Configuracao.SslRootCert.isEmpty()) {
+            opcoes += QStringLiteral(";sslrootcert=") + Configuracao.SslRootCert;
+        }
+        Conexao.setConnectOptions(opcoes);
     }
 
     void PrepararSessao(const QSqlDatabase& Conexao,

@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <stdexcept>
 
 namespace {
 
@@ -34,8 +38,26 @@ QString TokenSoftwareHouse() {
 }
 
 QString EnderecoServico() {
-    return Configuracao("VARELO_SERVICO", QStringLiteral("Integracao/EnderecoServico"),
-                        QStringLiteral("http://127.0.0.1:8765"));
+    const QString Endereco =
+        Configuracao("VARELO_SERVICO", QStringLiteral("Integracao/EnderecoServico"),
+                     QStringLiteral("http://127.0.0.1:8765"))
+            .trimmed();
+    // The software house's token travels in every request: in clear only to this machine.
+    const QUrl Url(Endereco);
+    const QString Host = Url.host().toLower();
+    static const QRegularExpression Loopback4(QStringLiteral("^127\\.\\d+\\.\\d+\\.\\d+$"));
+    const bool Local = Host == QStringLiteral("localhost") || Host == QStringLiteral("::1") ||
+                       Loopback4.match(Host).hasMatch();
+    if (Url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 &&
+        !(Local && Url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0)) {
+        throw std::runtime_error(
+            QStringLiteral("O endereço do serviço de transmissão (%1, Integracao/EnderecoServico "
+                           "ou VARELO_SERVICO) deve usar https; http só para um serviço nesta "
+                           "máquina (127.0.0.1, localhost).")
+                .arg(Url.isValid() ? Url.toDisplayString(QUrl::RemoveUserInfo) : Endereco)
+                .toStdString());
+    }
+    return Endereco;
 }
 
 int EnvioAbandonadoS() {

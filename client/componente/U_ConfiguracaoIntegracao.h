@@ -12,7 +12,8 @@ inline const QString VersaoLayout = QStringLiteral("1.4.00");
 QString CnpjSoftwareHouse();
 // Integracao/TokenSoftwareHouse, VARELO_TOKEN_SH.
 QString TokenSoftwareHouse();
-// Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address.
+// Integracao/EnderecoServico, VARELO_SERVICO: the transmission service's base address. Throws
+// std::runtime_error when it is not https, unless it is http to this machine.
 QString EnderecoServico();
 // Integracao/EnvioAbandonadoS, VARELO_ENVIO_ABANDONADO_S (default 300): the age, on the
 // database server's clock, after which a send's mark on its log row counts as left by a

@@ -98,7 +98,7 @@ TConfiguracaoEmail TConfiguracaoEmail::Lida() {
     c.Porta = cfg->value(QStringLiteral("Email/Porta"), c.Porta).toInt();
     c.Remetente = cfg->value(QStringLiteral("Email/Remetente")).toString();
     c.Senha = cfg->value(QStringLiteral("Email/Senha")).toString();
-    c.ExigirTLS = cfg->value(QStringLiteral("Email/ExigirTLS"), false).toBool();
+    c.ExigirTLS = cfg->value(QStringLiteral("Email/ExigirTLS"), c.ExigirTLS).toBool();
     return c;
 }
 

@@ -16,14 +16,14 @@ public:
 };
 
 // The sender mailbox, from the settings (Email/Servidor, Email/Porta, Email/Remetente,
-// Email/Senha, Email/ExigirTLS). STARTTLS is used whenever the server offers it; with
-// ExigirTLS a server that does not offer it is refused.
+// Email/Senha, Email/ExigirTLS). The password goes only over TLS: a server that does not offer
+// STARTTLS is refused, unless Email/ExigirTLS is false (then TLS is used when offered).
 struct TConfiguracaoEmail {
     QString Servidor = QStringLiteral("localhost");
     int Porta = 587;
     QString Remetente;
     QString Senha;
-    bool ExigirTLS = false;
+    bool ExigirTLS = true;
     int TempoLimiteMs = 20000;
 
     static TConfiguracaoEmail Lida();

@@ -1,9 +1,12 @@
 #include "U_Segredo.h"
 
 #include "U_Configuracao.h"
+#include "U_FuncoesBasicas.h"
 
-#include <QByteArray>
+#include <QCryptographicHash>
+#include <QStringList>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -11,12 +14,35 @@
 
 namespace {
 
-const QString Marca = QStringLiteral("v1:");
+const QString MarcaInstalacao = QStringLiteral("v1:");
+const QString MarcaConta = QStringLiteral("v2:");
+const QString MarcaEmbrulho = QStringLiteral("k1:");
+const QString MarcaHash = QStringLiteral("pbkdf2-sha256");
 constexpr int TamanhoChave = 32;
 constexpr int TamanhoNonce = 12;
 constexpr int TamanhoTag = 16;
+constexpr int TamanhoSal = 16;
+constexpr int IteracoesPadrao = 600000;
+// Below this a stored form is refused as damaged: a derivation that cheap protects nothing.
+constexpr int IteracoesMinimas = 1000;
 
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const unsigned char* U(const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+
+unsigned char* U(QByteArray& b) {
+    return reinterpret_cast<unsigned char*>(b.data());
+}
+
+QByteArray Aleatorio(int Tamanho) {
+    QByteArray b(Tamanho, '\0');
+    if (RAND_bytes(U(b), Tamanho) != 1) {
+        throw Segredo::ESegredo("O gerador de números aleatórios do sistema falhou.");
+    }
+    return b;
+}
 
 CtxPtr NovoContexto() {
     CtxPtr ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
@@ -24,6 +50,72 @@ CtxPtr NovoContexto() {
         throw Segredo::ESegredo("Sem memória para cifrar o segredo.");
     }
     return ctx;
+}
+
+// nonce | cipher text | tag
+QByteArray Selar(const QByteArray& Chave, const QByteArray& Claro) {
+    const QByteArray nonce = Aleatorio(TamanhoNonce);
+    QByteArray cifra(Claro.size(), '\0');
+    QByteArray tag(TamanhoTag, '\0');
+    const CtxPtr ctx = NovoContexto();
+    int n = 0;
+    int fim = 0;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(Chave), U(nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), U(cifra), &n, U(Claro), static_cast<int>(Claro.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), U(cifra) + n, &fim) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TamanhoTag, U(tag)) != 1) {
+        throw Segredo::ESegredo("Não foi possível cifrar o segredo.");
+    }
+    return nonce + cifra + tag;
+}
+
+// False when the key is not the one or the data is damaged (GCM tells both apart from none).
+bool Romper(const QByteArray& Chave, const QByteArray& Dados, QByteArray& Claro) {
+    if (Chave.size() != TamanhoChave || Dados.size() < TamanhoNonce + TamanhoTag) {
+        return false;
+    }
+    const QByteArray nonce = Dados.left(TamanhoNonce);
+    QByteArray tag = Dados.right(TamanhoTag);
+    const QByteArray cifra = Dados.mid(TamanhoNonce, Dados.size() - TamanhoNonce - TamanhoTag);
+    QByteArray claro(cifra.size(), '\0');
+    const CtxPtr ctx = NovoContexto();
+    int n = 0;
+    int fim = 0;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(Chave), U(nonce)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), U(claro), &n, U(cifra), static_cast<int>(cifra.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TamanhoTag, U(tag)) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), U(claro) + n, &fim) != 1) {
+        return false;
+    }
+    Claro = claro.left(n + fim);
+    return true;
+}
+
+QByteArray Derivar(const QString& Senha, const QByteArray& Sal, int Iteracoes, int Tamanho) {
+    const QByteArray senha = Senha.toUtf8();
+    QByteArray saida(Tamanho, '\0');
+    if (PKCS5_PBKDF2_HMAC(senha.constData(), static_cast<int>(senha.size()), U(Sal),
+                          static_cast<int>(Sal.size()), Iteracoes, EVP_sha256(), Tamanho,
+                          U(saida)) != 1) {
+        throw Segredo::ESegredo("Não foi possível derivar a chave da senha.");
+    }
+    return saida;
+}
+
+int IteracoesGuardadas(const QString& Texto) {
+    bool ok = false;
+    const int n = Texto.toInt(&ok);
+    return ok && n >= IteracoesMinimas ? n : 0;
+}
+
+// Names the key without revealing it, so that a value under another key is told from a
+// damaged one.
+QString IdChave(const QByteArray& Chave) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("varelo-chave-dados") + Chave,
+                                 QCryptographicHash::Sha256)
+            .left(4)
+            .toHex());
 }
 
 QByteArray ChaveDeTexto(const QString& Texto) {
@@ -35,94 +127,147 @@ QByteArray ChaveDeTexto(const QString& Texto) {
     return chave;
 }
 
-// Read per call: a test or an administrator may change it while the program runs.
-QByteArray Chave() {
+// The older per-installation key: read only, for values saved before the account keys.
+QByteArray ChaveInstalacao() {
     const QString ambiente = qEnvironmentVariable("VARELO_CHAVE_SEGREDOS");
     if (!ambiente.isEmpty()) {
         return ChaveDeTexto(ambiente);
     }
-    const auto configuracao = Configuracao::Abrir();
-    const QString chave = QStringLiteral("Seguranca/ChaveSegredos");
-    const QString guardada = configuracao->value(chave).toString();
-    if (!guardada.isEmpty()) {
-        return ChaveDeTexto(guardada);
-    }
-    QByteArray nova(TamanhoChave, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nova.data()), TamanhoChave) != 1) {
-        throw Segredo::ESegredo("Não foi possível gerar a chave de segredos.");
-    }
-    configuracao->setValue(chave, QString::fromLatin1(nova.toBase64()));
-    configuracao->sync();
-    if (configuracao->status() != QSettings::NoError) {
-        throw Segredo::ESegredo("Não foi possível gravar a chave de segredos nas configurações.");
-    }
-    return nova;
+    const QString guardada =
+        Configuracao::Abrir()->value(QStringLiteral("Seguranca/ChaveSegredos")).toString();
+    return guardada.isEmpty() ? QByteArray() : ChaveDeTexto(guardada);
 }
 
-const unsigned char* U(const QByteArray& b) {
-    return reinterpret_cast<const unsigned char*>(b.constData());
-}
-
-unsigned char* U(QByteArray& b) {
-    return reinterpret_cast<unsigned char*>(b.data());
+void ExigirChave(const QByteArray& Chave) {
+    if (Chave.size() != TamanhoChave) {
+        throw Segredo::ESegredo(
+            "Esta sessão não tem a chave dos segredos da conta: entre na conta com a senha da "
+            "conta (ou com uma chave de acesso emitida depois da última troca de senha da conta) "
+            "para usar a senha e o PIN do certificado.");
+    }
 }
 
 } // namespace
 
 namespace Segredo {
 
-bool Cifrado(const QString& Texto) {
-    return Texto.startsWith(Marca);
+QByteArray NovaChave() {
+    return Aleatorio(TamanhoChave);
 }
 
-QString Cifrar(const QString& Texto) {
-    if (Texto.isEmpty() || Cifrado(Texto)) {
+int Iteracoes() {
+    bool ok = false;
+    int n = qEnvironmentVariableIntValue("VARELO_ITERACOES_SENHA", &ok);
+    if (!ok) {
+        n = Configuracao::Abrir()
+                ->value(QStringLiteral("Seguranca/IteracoesSenha"), IteracoesPadrao)
+                .toInt(&ok);
+    }
+    return ok && n >= IteracoesMinimas ? n : IteracoesPadrao;
+}
+
+QString Embrulhar(const QByteArray& Chave, const QString& Senha) {
+    ExigirChave(Chave);
+    const int iteracoes = Iteracoes();
+    const QByteArray sal = Aleatorio(TamanhoSal);
+    const QByteArray chaveSenha = Derivar(Senha, sal, iteracoes, TamanhoChave);
+    return MarcaEmbrulho + QString::number(iteracoes) + QLatin1Char(':') +
+           QString::fromLatin1((sal + Selar(chaveSenha, Chave)).toBase64());
+}
+
+QByteArray Abrir(const QString& Embrulhada, const QString& Senha) {
+    const QStringList partes = Embrulhada.split(QLatin1Char(':'));
+    const int iteracoes = partes.size() == 3 ? IteracoesGuardadas(partes[1]) : 0;
+    const QByteArray dados = QByteArray::fromBase64(partes.value(2).toLatin1());
+    QByteArray chave;
+    if (!Embrulhada.startsWith(MarcaEmbrulho) || iteracoes == 0 || dados.size() <= TamanhoSal ||
+        !Romper(Derivar(Senha, dados.left(TamanhoSal), iteracoes, TamanhoChave),
+                dados.mid(TamanhoSal), chave) ||
+        chave.size() != TamanhoChave) {
+        throw ESegredo("A chave dos segredos da conta não abre com esta senha.");
+    }
+    return chave;
+}
+
+bool Cifrado(const QString& Texto) {
+    return Texto.startsWith(MarcaConta) || Texto.startsWith(MarcaInstalacao);
+}
+
+QString Cifrar(const QByteArray& Chave, const QString& Texto) {
+    if (Texto.isEmpty()) {
         return Texto;
     }
-    const QByteArray chave = Chave();
-    const QByteArray claro = Texto.toUtf8();
-    QByteArray nonce(TamanhoNonce, '\0');
-    if (RAND_bytes(U(nonce), TamanhoNonce) != 1) {
-        throw ESegredo("Não foi possível cifrar o segredo.");
+    ExigirChave(Chave);
+    const QString marca = MarcaConta + IdChave(Chave) + QLatin1Char(':');
+    if (Texto.startsWith(marca)) {
+        return Texto;
     }
-    QByteArray cifra(claro.size(), '\0');
-    QByteArray tag(TamanhoTag, '\0');
-    const CtxPtr ctx = NovoContexto();
-    int n = 0;
-    int fim = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(chave), U(nonce)) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), U(cifra), &n, U(claro), static_cast<int>(claro.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), U(cifra) + n, &fim) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TamanhoTag, U(tag)) != 1) {
-        throw ESegredo("Não foi possível cifrar o segredo.");
-    }
-    return Marca + QString::fromLatin1((nonce + cifra + tag).toBase64());
+    const QString claro = Cifrado(Texto) ? Decifrar(Chave, Texto) : Texto;
+    return marca + QString::fromLatin1(Selar(Chave, claro.toUtf8()).toBase64());
 }
 
-QString Decifrar(const QString& Guardado) {
-    if (!Cifrado(Guardado)) {
+QString Decifrar(const QByteArray& Chave, const QString& Guardado) {
+    QByteArray claro;
+    if (Guardado.startsWith(MarcaInstalacao)) {
+        const QByteArray dados =
+            QByteArray::fromBase64(Guardado.mid(MarcaInstalacao.size()).toLatin1());
+        if (!Romper(ChaveInstalacao(), dados, claro)) {
+            throw ESegredo("A senha do certificado foi guardada por outra estação, antes das "
+                           "chaves da conta: digite de novo a senha e o PIN do certificado no "
+                           "cadastro do contribuinte.");
+        }
+        return QString::fromUtf8(claro);
+    }
+    if (!Guardado.startsWith(MarcaConta)) {
         return Guardado;
     }
-    const QByteArray dados = QByteArray::fromBase64(Guardado.mid(Marca.size()).toLatin1());
-    if (dados.size() < TamanhoNonce + TamanhoTag) {
+    ExigirChave(Chave);
+    const QStringList partes = Guardado.split(QLatin1Char(':'));
+    if (partes.size() != 3) {
         throw ESegredo("O segredo guardado está danificado.");
     }
-    const QByteArray chave = Chave();
-    const QByteArray nonce = dados.left(TamanhoNonce);
-    QByteArray tag = dados.right(TamanhoTag);
-    const QByteArray cifra = dados.mid(TamanhoNonce, dados.size() - TamanhoNonce - TamanhoTag);
-    QByteArray claro(cifra.size(), '\0');
-    const CtxPtr ctx = NovoContexto();
-    int n = 0;
-    int fim = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(chave), U(nonce)) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), U(claro), &n, U(cifra), static_cast<int>(cifra.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TamanhoTag, U(tag)) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), U(claro) + n, &fim) != 1) {
-        throw ESegredo("Não foi possível decifrar o segredo guardado: ele foi cifrado com outra "
-                       "chave de instalação ou está danificado.");
+    if (partes[1] != IdChave(Chave)) {
+        throw ESegredo("A senha do certificado foi guardada com uma chave anterior da conta (a "
+                       "senha da conta foi redefinida): digite de novo a senha e o PIN do "
+                       "certificado no cadastro do contribuinte.");
     }
-    return QString::fromUtf8(claro.left(n + fim));
+    if (!Romper(Chave, QByteArray::fromBase64(partes[2].toLatin1()), claro)) {
+        throw ESegredo("O segredo guardado está danificado.");
+    }
+    return QString::fromUtf8(claro);
+}
+
+QString HashSenha(const QString& Senha) {
+    const int iteracoes = Iteracoes();
+    const QByteArray sal = Aleatorio(TamanhoSal);
+    return MarcaHash + QLatin1Char('$') + QString::number(iteracoes) + QLatin1Char('$') +
+           QString::fromLatin1(sal.toBase64()) + QLatin1Char('$') +
+           QString::fromLatin1(Derivar(Senha, sal, iteracoes, TamanhoChave).toBase64());
+}
+
+bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo) {
+    if (Antigo != nullptr) {
+        *Antigo = false;
+    }
+    const QStringList partes = Guardado.split(QLatin1Char('$'));
+    if (partes.size() == 4 && partes[0] == MarcaHash) {
+        const int iteracoes = IteracoesGuardadas(partes[1]);
+        const QByteArray sal = QByteArray::fromBase64(partes[2].toLatin1());
+        const QByteArray esperado = QByteArray::fromBase64(partes[3].toLatin1());
+        if (iteracoes == 0 || sal.isEmpty() || esperado.size() != TamanhoChave) {
+            return false;
+        }
+        const QByteArray calculado = Derivar(Senha, sal, iteracoes, TamanhoChave);
+        return CRYPTO_memcmp(calculado.constData(), esperado.constData(), TamanhoChave) == 0;
+    }
+    const QByteArray md5 = FuncoesBasicas::MD5(Senha).toLatin1();
+    const QByteArray guardado = Guardado.trimmed().toUpper().toLatin1();
+    const bool confere = guardado.size() == md5.size() &&
+                         CRYPTO_memcmp(md5.constData(), guardado.constData(), md5.size()) == 0;
+    if (confere && Antigo != nullptr) {
+        *Antigo = true;
+    }
+    return confere;
 }
 
 } // namespace Segredo

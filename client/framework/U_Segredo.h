@@ -1,12 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <stdexcept>
 
-// The certificate password and PIN as the database keeps them: AES-256-GCM under a key of the
-// installation (setting Seguranca/ChaveSegredos, made at first use; VARELO_CHAVE_SEGREDOS
-// overrides it), stored as "v1:" + base64(nonce | cipher text | tag).
+// The certificate password and PIN as the database keeps them, and the account and user
+// passwords' hashes.
+//
+// Every workstation of an account must read the certificate secrets, so they are encrypted
+// (AES-256-GCM) under the account's data key: 32 random bytes made once per account, stored
+// only wrapped under a key derived (PBKDF2-SHA256) from the account password and from each
+// access key, and held in memory by the session that logged in (TDadosLogin::ChaveSegredos).
+// Stored forms:
+//   "v2:" + key id + ":" + base64(nonce | cipher text | tag)    a secret under a data key
+//   "v1:" + base64(nonce | cipher text | tag)                    older: under the installation's
+//                                                                key (Seguranca/ChaveSegredos)
+//   "k1:" + iterations + ":" + base64(salt | nonce | cipher | tag)   a wrapped data key
+//   "pbkdf2-sha256$" + iterations + "$" + base64(salt) + "$" + base64(hash)   a password
 namespace Segredo {
 
 class ESegredo : public std::runtime_error {
@@ -14,12 +25,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An empty text stays empty; a text already in the stored form is returned unchanged, so a row
-// validated twice is not encrypted twice.
-QString Cifrar(const QString& Texto);
-// A text without the "v1:" mark is a value written before encryption and is returned as it is.
-// Throws ESegredo when the value was not encrypted with this installation's key or is damaged.
-QString Decifrar(const QString& Guardado);
+// A fresh data key.
+QByteArray NovaChave();
+// The data key under a password or access key, and back. Abrir throws ESegredo when Senha is
+// not the one it was wrapped with.
+QString Embrulhar(const QByteArray& Chave, const QString& Senha);
+QByteArray Abrir(const QString& Embrulhada, const QString& Senha);
+
+// An empty text stays empty; a text already under this key is returned unchanged, so a row
+// validated twice is not encrypted twice (an older form is encrypted again under Chave).
+// Throws ESegredo without a key.
+QString Cifrar(const QByteArray& Chave, const QString& Texto);
+// A text without a mark is a value written before encryption and is returned as it is.
+// Throws ESegredo, saying what to do, when the value is under another key or damaged.
+QString Decifrar(const QByteArray& Chave, const QString& Guardado);
 bool Cifrado(const QString& Texto);
+
+// PBKDF2 iterations for new hashes and wrapped keys: the setting Seguranca/IteracoesSenha
+// (VARELO_ITERACOES_SENHA), default 600000. A stored form keeps its own count.
+int Iteracoes();
+
+// The stored form of a new password.
+QString HashSenha(const QString& Senha);
+// Whether Senha matches Guardado: a stored hash, or the older unsalted MD5, in which case
+// *Antigo is set so that the caller stores HashSenha in its place.
+bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo = nullptr);
 
 } // namespace Segredo

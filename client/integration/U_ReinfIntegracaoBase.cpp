@@ -551,6 +551,9 @@ void TReinfIntegracaoBase::Processar() {
 }
 
 QString TReinfIntegracaoBase::GerarXMLAssinado(const QString& TX2) {
+    if (!FFalhaSegredo.isEmpty()) {
+        throw EIntegracao(FFalhaSegredo.toStdString());
+    }
     TzelFiskor& Cliente = ReinfClient();
     return Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2));
 }
@@ -997,7 +1000,20 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     Cliente.SetDiretorioTemplates(Pasta + QStringLiteral("Token/EFD-Reinf/Templates/"));
     Cliente.SetDiretorioEsquemas(Pasta + QStringLiteral("Token/EFD-Reinf/Esquemas/"));
     // The database keeps the password and PIN encrypted; the component needs them in clear.
-    Cliente.SetSenhaCertificado(Segredo::Decifrar(Campo("SENHA_CERTIFICADO")));
+    // A query needs no certificate secret: one this session cannot read stops only signing.
+    const QByteArray Chave = FConexaoServidor.DadosLogin().ChaveSegredos;
+    QString Senha;
+    QString Pin;
+    FFalhaSegredo.clear();
+    try {
+        Senha = Segredo::Decifrar(Chave, Campo("SENHA_CERTIFICADO"));
+        if (Campo("TIPO_CERTIFICADO") != QLatin1String("A1")) {
+            Pin = Segredo::Decifrar(Chave, Campo("PIN_CERTIFICADO"));
+        }
+    } catch (const Segredo::ESegredo& e) {
+        FFalhaSegredo = QString::fromUtf8(e.what());
+    }
+    Cliente.SetSenhaCertificado(Senha);
     if (Efetivo == QLatin1String("1")) {
         Cliente.SetAmbiente(akProducao);
     } else if (Efetivo == QLatin1String("2")) {
@@ -1006,8 +1022,6 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
                                     ConfiguracaoIntegracao::TokenSoftwareHouse());
     Cliente.SetCpfCnpjEmpregador(InscricaoTX2(Campo("CNPJ_CERTIFICADO")));
-    Cliente.SetPincode(Campo("TIPO_CERTIFICADO") == QLatin1String("A1")
-                           ? QString()
-                           : Segredo::Decifrar(Campo("PIN_CERTIFICADO")));
+    Cliente.SetPincode(Pin);
     FComponenteConfigurado = Configuracao;
 }

@@ -175,6 +175,9 @@ private:
     mutable QHash<QString, QSqlQuery> FPreparadas;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetEnviarLoteEventos> FRetornoEnvio;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetConsultarLote> FRetornoConsultaLote;
+    // Why the certificate's password or PIN could not be read (ConfigurarComponente): only
+    // signing needs them, so only signing fails with it.
+    QString FFalhaSegredo;
     std::unique_ptr<TDataSet> FDatasetControle;
     std::unique_ptr<TDataSet> FDataSetBlocoReinf;
     std::unique_ptr<TDataSet> FDataSetLogEvento;

@@ -13,6 +13,7 @@ constexpr TColuna Campos[] = {
     {"CARGO_CONTACLOUD", C::Texto},
     {"FLG_ACEITE_TERMO", C::Texto},
     {"FLG_ATIVO", C::Texto},
+    {"CHAVE_DADOS_SENHA", C::Texto},
 };
 
 } // namespace
@@ -36,13 +37,13 @@ qint64 TContaCloud::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_CONTACLOUD"));
 }
 
-TComandoSQL TContaCloud::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt) {
+TComandoSQL TContaCloud::SQLLOGIN(const QString& Usuario) {
     return {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, u.email_contacloud, "
                            "u.senha_contacloud, u.cpf_contacloud, u.empresa_contacloud, "
-                           "u.cargo_contacloud, u.flg_aceite_termo FROM tb_contacloud u WHERE "
-                           "(u.email_contacloud = :USUARIO OR u.cpf_contacloud = :USUARIO) AND "
-                           "u.senha_contacloud = :SENHA"),
-            {{QStringLiteral("USUARIO"), Usuario}, {QStringLiteral("SENHA"), SenhaCrypt}}};
+                           "u.cargo_contacloud, u.flg_aceite_termo, u.chave_dados_senha FROM "
+                           "tb_contacloud u WHERE u.email_contacloud = :USUARIO OR "
+                           "u.cpf_contacloud = :USUARIO ORDER BY u.id_contacloud"),
+            {{QStringLiteral("USUARIO"), Usuario}}};
 }
 
 TComandoSQL TContaCloud::SQLRetornarContaEmail(const QString& pEmail) {

@@ -12,8 +12,9 @@ public:
     QString SQLListarDados() const override;
     qint64 PegarProximoSequencial() const override;
 
-    // The account found by e-mail or CPF with this password digest.
-    static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
+    // The accounts found by e-mail or CPF, with the stored password hash and data-key wrap:
+    // the password is checked by the caller (Segredo::ConferirSenha).
+    static TComandoSQL SQLLOGIN(const QString& Usuario);
     // The account of an e-mail.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

@@ -195,12 +195,22 @@ void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
     if (fim.isValid() && fim < inicio) {
         throw EValidacao(QStringLiteral("Período de obrigatoriedade inválido."));
     }
-    // The database never holds the certificate's secrets in clear.
+    // The database never holds the certificate's secrets in clear, and every workstation of
+    // the account reads them: they go under the account's data key.
+    const QByteArray chave = DM_Dados()->DadosLogin().ChaveSegredos;
     for (const QString& campo :
          {QStringLiteral("SENHA_CERTIFICADO"), QStringLiteral("PIN_CERTIFICADO")}) {
         const QVariant valor = DataSet.Value(campo);
-        if (!valor.isNull() && !Segredo::Cifrado(valor.toString())) {
-            DefinirCampo(DataSet, campo, Segredo::Cifrar(valor.toString()));
+        if (valor.isNull()) {
+            continue;
+        }
+        try {
+            const QString guardado = Segredo::Cifrar(chave, valor.toString());
+            if (guardado != valor.toString()) {
+                DefinirCampo(DataSet, campo, guardado);
+            }
+        } catch (const Segredo::ESegredo& e) {
+            throw EValidacao(QString::fromUtf8(e.what()));
         }
     }
 }
@@ -309,8 +319,9 @@ QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CN
     Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
                                     ConfiguracaoIntegracao::TokenSoftwareHouse());
     Cliente.SetCpfCnpjEmpregador(InscricaoTX2(CNPJ_Certificado));
-    Cliente.SetPincode(Segredo::Decifrar(pin_certificado));
-    Cliente.SetSenhaCertificado(Segredo::Decifrar(SenhaCertificado));
+    const QByteArray chave = DM_Dados()->DadosLogin().ChaveSegredos;
+    Cliente.SetPincode(Segredo::Decifrar(chave, pin_certificado));
+    Cliente.SetSenhaCertificado(Segredo::Decifrar(chave, SenhaCertificado));
     // Signed, so that the key, its password and PIN are what is put to the test: an unsigned
     // batch is accepted on arrival whatever the certificate.
     const QString Assinado = Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2Teste()));

@@ -48,16 +48,15 @@ qint64 TUsuario::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_USUARIO"));
 }
 
-TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt) {
+TComandoSQL TUsuario::SQLLOGIN(const QString& Usuario) {
     QVariantMap p = ParametrosLogin();
     p.insert(QStringLiteral("USUARIO"), Usuario);
-    p.insert(QStringLiteral("SENHA"), SenhaCrypt);
     return {QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
                            "u.email_usuario, u.cpf_usuario, u.fone_usuario, u.flg_cadcontrib, "
                            "u.flg_evtfechamento, u.flg_evtreabertura, u.flg_evtexcluir, "
                            "u.senha_usuario, u.flg_is_admin FROM tb_usuario u WHERE "
                            "u.flg_ativo = 'S' AND u.id_contacloud = :IDCONTACLOUD AND "
-                           "u.email_usuario = :USUARIO AND u.senha_usuario = :SENHA"),
+                           "u.email_usuario = :USUARIO ORDER BY u.id_usuario"),
             p};
 }
 

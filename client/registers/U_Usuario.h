@@ -12,8 +12,9 @@ public:
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
-    // An active user of the logged account with this login and password digest.
-    static TComandoSQL SQLLOGIN(const QString& Usuario, const QString& SenhaCrypt);
+    // The active users of the logged account with this login, with the stored password hash
+    // that the caller checks (Segredo::ConferirSenha).
+    static TComandoSQL SQLLOGIN(const QString& Usuario);
     // A user of the logged account by e-mail, with the key that makes it updatable.
     static TComandoSQL SQLRetornarContaEmail(const QString& pEmail);
 };

@@ -6,6 +6,7 @@
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginLembrado.h"
+#include "U_Segredo.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -160,11 +161,17 @@ void RegistrarAcesso(TDM_Dados& Dados, const TEnvioAcesso& Envio) {
                                    "id_contacloud = ? AND id_usuario = ? AND dta_revogacao IS "
                                    "NULL"),
                     {Momento, Envio.Conta, Envio.Usuario});
+    // A session that could not open the data key issues a key that logs in but cannot read
+    // the certificate secrets (and says so where they are needed).
+    const QByteArray ChaveDados = Dados.DadosLogin().ChaveSegredos;
+    const QVariant Embrulhada =
+        ChaveDados.isEmpty() ? QVariant() : QVariant(Segredo::Embrulhar(ChaveDados, Envio.Chave));
     Banco::Executar(Dados.OS_DBSERVER(),
                     QStringLiteral("INSERT INTO tb_acesso_conta (id_acesso_conta, id_contacloud, "
-                                   "id_usuario, chave_sha256, dta_criacao) VALUES (?, ?, ?, ?, ?)"),
+                                   "id_usuario, chave_sha256, dta_criacao, chave_dados) VALUES "
+                                   "(?, ?, ?, ?, ?, ?)"),
                     {Dados.ProximoValor(QStringLiteral("SEQ_ACESSO_CONTA")), Envio.Conta,
-                     Envio.Usuario, Resumo(Envio.Chave), Momento});
+                     Envio.Usuario, Resumo(Envio.Chave), Momento, Embrulhada});
     Escopo.Confirmar();
 }
 
@@ -230,18 +237,32 @@ int RevogarAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
     return Revogadas;
 }
 
-qint64 ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave) {
+TContaDaChave ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave) {
+    TContaDaChave r;
     if (!FormaDeChave(Chave) || Login.trimmed().isEmpty()) {
-        return 0;
+        return r;
     }
-    const QVariant Conta = Banco::Valor(
+    QSqlQuery q = Banco::Executar(
         Dados.OS_DBSERVER(),
-        QStringLiteral("SELECT c.id_contacloud FROM tb_contacloud c JOIN tb_acesso_conta a ON "
-                       "a.id_contacloud = c.id_contacloud WHERE (c.email_contacloud = ? OR "
-                       "c.cpf_contacloud = ?) AND a.chave_sha256 = ? AND a.dta_revogacao IS "
-                       "NULL"),
+        QStringLiteral("SELECT c.id_contacloud, a.chave_dados FROM tb_contacloud c JOIN "
+                       "tb_acesso_conta a ON a.id_contacloud = c.id_contacloud WHERE "
+                       "(c.email_contacloud = ? OR c.cpf_contacloud = ?) AND a.chave_sha256 = ? "
+                       "AND a.dta_revogacao IS NULL"),
         {Login, Login, Resumo(Chave.toUpper())});
-    return Conta.isValid() ? Conta.toLongLong() : 0;
+    if (!q.next()) {
+        return r;
+    }
+    r.Conta = q.value(0).toLongLong();
+    const QString Embrulhada = q.value(1).toString();
+    q.finish();
+    if (!Embrulhada.isEmpty()) {
+        try {
+            r.ChaveSegredos = Segredo::Abrir(Embrulhada, Chave.trimmed().toUpper());
+        } catch (const Segredo::ESegredo&) {
+            // A damaged wrap logs in without the key, as one never made.
+        }
+    }
+    return r;
 }
 
 } // namespace AcessoConta

@@ -2,6 +2,7 @@
 
 #include "U_ClasseBasica.h"
 
+#include <QByteArray>
 #include <QString>
 
 class TDM_Dados;
@@ -17,8 +18,9 @@ void EnviarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
 
 // The same in steps, for a window that mails off its own thread: PrepararAcesso checks the
 // administrator, reads the user and writes the access file into the mail; RegistrarAcesso, once
-// the mail went out, revokes the user's earlier keys and puts the new one in force. A mail that
-// fails thus issues nothing and revokes nothing.
+// the mail went out, revokes the user's earlier keys and puts the new one in force, with the
+// session's account data key wrapped under it. A mail that fails thus issues nothing and
+// revokes nothing.
 struct TEnvioAcesso {
     TMensagemEmail Mensagem;
     qint64 Conta = 0;
@@ -36,9 +38,14 @@ void ImportarAcesso(const QString& Arquivo);
 // many keys were in force. Throws with the message the user sees.
 int RevogarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
 
-// The account whose login (e-mail or CPF) is Login and that holds Chave as a key in force;
-// 0 when none.
-qint64 ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave);
+// The account whose login (e-mail or CPF) is Login and that holds Chave as a key in force
+// (Conta 0 when none), with the account's data key opened by that access key (empty when the
+// key was issued without it, or before the account password was reset).
+struct TContaDaChave {
+    qint64 Conta = 0;
+    QByteArray ChaveSegredos;
+};
+TContaDaChave ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave);
 
 // Name of the access file, as the mail tells the user.
 inline const QString NomeArquivo = QStringLiteral("TarnellReinf.reg");

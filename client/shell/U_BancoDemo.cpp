@@ -285,7 +285,10 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
     }
 
     const QString senha = Senha();
-    const QString senhaMD5 = FuncoesBasicas::MD5(senha);
+    const QString hashSenha = Segredo::HashSenha(senha);
+    // The account's data key, as its first login would make it: the certificate's password
+    // below is stored under it.
+    const QByteArray chaveDados = Segredo::NovaChave();
     // One month of data: the last closed one, so no date is in the future.
     const QDate hoje = QDate::currentDate();
     const QDate periodo = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
@@ -308,7 +311,8 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
             {{"id_contacloud", conta},
              {"nome_contacloud", NomeConta},
              {"email_contacloud", EmailConta},
-             {"senha_contacloud", senhaMD5},
+             {"senha_contacloud", hashSenha},
+             {"chave_dados_senha", Segredo::Embrulhar(chaveDados, senha)},
              {"cpf_contacloud", CPFDemo},
              {"empresa_contacloud", RazaoDemo},
              {"cargo_contacloud", QStringLiteral("ADMINISTRADOR")},
@@ -320,7 +324,7 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
              {"id_usuario", usuario},
              {"nome_usuario", NomeConta},
              {"email_usuario", EmailConta},
-             {"senha_usuario", senhaMD5},
+             {"senha_usuario", hashSenha},
              {"cpf_usuario", CPFDemo},
              {"fone_usuario", QStringLiteral("11999990000")},
              {"flg_ativo", sim},
@@ -731,7 +735,7 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
                                    "WHERE id_contacloud = ? AND id_contribuinte = ?"),
                     {nome, FuncoesBasicas::PegarCNPJCertificado(nome),
                      FuncoesBasicas::PegarRazaoCertificado(nome), certificado.Validade,
-                     Segredo::Cifrar(senha), conta, contrib});
+                     Segredo::Cifrar(chaveDados, senha), conta, contrib});
 
     r.Pendentes = Pendentes(db, conta, contrib);
     transacao.Confirmar();

@@ -3,6 +3,7 @@
 #include "U_ClasseBasica.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
+#include "U_Segredo.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -67,7 +68,7 @@ qint64 CriarConta(TDM_Dados& Dados, const TNovaConta& Conta) {
         if (!FuncoesBasicas::ValidarCPF(Conta.CPF)) {
             throw ECriacaoConta("Numero de CPF Inválido");
         }
-        const QString Senha = FuncoesBasicas::MD5(Conta.Senha);
+        const QString Senha = Segredo::HashSenha(Conta.Senha);
         TEscopoTransacao Escopo(Dados.Transacao());
         Id = Dados.ProximoValor(QStringLiteral("SEQ_CONTACLOUD"));
         Banco::Executar(
@@ -132,8 +133,10 @@ std::optional<TNovaSenha> PrepararNovaSenhaConta(TDM_Dados& Dados, const QString
         QStringLiteral("Obrigado por utilizar o EFD-Varelo da Tarnell.\n\rFoi requisitada troca "
                        "de senha da Conta durante o login da aplicação.\n\rSua Nova Senha é --> "),
         Nova.Senha, QStringLiteral("Não responda este e-Mail."));
-    Nova.Update = QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ? WHERE "
-                                 "id_contacloud = ?");
+    // The data key's wrap opens only with the old password: the next login makes a new key and
+    // the certificate secrets must be typed again.
+    Nova.Update = QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ?, "
+                                 "chave_dados_senha = NULL WHERE id_contacloud = ?");
     Nova.Chave = {q.value(0).toLongLong()};
     return Nova;
 }
@@ -167,7 +170,7 @@ std::optional<TNovaSenha> PrepararNovaSenhaUsuario(TDM_Dados& Dados, const QStri
 
 void GravarNovaSenha(TDM_Dados& Dados, const TNovaSenha& Nova) {
     TEscopoTransacao Escopo(Dados.Transacao());
-    QVariantList Valores{FuncoesBasicas::MD5(Nova.Senha)};
+    QVariantList Valores{Segredo::HashSenha(Nova.Senha)};
     Valores << Nova.Chave;
     Banco::Executar(Dados.OS_DBSERVER(), Nova.Update, Valores);
     Escopo.Confirmar();

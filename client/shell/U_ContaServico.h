@@ -44,9 +44,10 @@ QString MensagemErroCriacao(const QString& TextoErro);
 
 enum class TResultadoSenha { Enviada, EmailNaoCadastrado };
 
-// Forgotten password: a fresh random password is mailed first and only then stored (its MD5),
-// so a failed mail (EEmail) changes nothing. The user variant looks only into the logged
-// account.
+// Forgotten password: a fresh random password is mailed first and only then stored (its hash),
+// so a failed mail (EEmail) changes nothing. The account's data key stays wrapped only under
+// its access keys: the next password login makes a new one (see TLoginServico::EntrarConta). The
+// user variant looks only into the logged account.
 TResultadoSenha NovaSenhaConta(TDM_Dados& Dados, const QString& Email);
 TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email);
 
@@ -56,7 +57,7 @@ TResultadoSenha NovaSenhaUsuario(TDM_Dados& Dados, const QString& Email);
 struct TNovaSenha {
     TMensagemEmail Mensagem;
     QString Senha;
-    QString Update;     // the new password's MD5, then Chave
+    QString Update;     // the new password's hash, then Chave
     QVariantList Chave; // the row's key
 };
 std::optional<TNovaSenha> PrepararNovaSenhaConta(TDM_Dados& Dados, const QString& Email);

@@ -318,7 +318,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
                                  "&versaomanual=" + CodificarUrl(FReinf.VersaoManual());
     const std::string url = Url("/reinf/v1/evento/consultar/" + CodificarUrl(idLote)) + consulta;
     const std::string primeira = Requisitar("", "GET", url);
-    const json resposta = json::parse(primeira);
+    const json resposta = AnalisarJson(primeira);
     const json* soap = Membro(Membro(&resposta, "data"), "soap");
     if (Membro(&resposta, "error") != nullptr || soap == nullptr ||
         (soap->is_string() && soap->get<std::string>() == "null")) {
@@ -330,7 +330,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
     const std::string corpo =
         "xml_retorno=" + CodificarUrl(retornoSoap) + "&empregador=" + FReinf.CpfCnpjEmpregador() +
         "&versaomanual=" + FReinf.VersaoManual() + "&ambiente=" + std::to_string(FReinf.Ambiente());
-    const json aceite = json::parse(Requisitar(
+    const json aceite = AnalisarJson(Requisitar(
         corpo, "POST", Url("/reinf/v1/evento/xml_retorno/" + CodificarUrl(idLote)) + consulta));
     if (const json* erro = Membro(&aceite, "error")) {
         // The first answer fills the rest, but the refused relay is what the caller must see.
@@ -344,7 +344,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
     for (int i = 0; i < kMaximoConsultas; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPausaConsultaMs));
         ultima = Requisitar("", "GET", url);
-        const std::int64_t codigo = CodigoPrimeiroEvento(json::parse(ultima));
+        const std::int64_t codigo = CodigoPrimeiroEvento(AnalisarJson(ultima));
         if (codigo == 0 || codigo == 1) {
             break;
         }
@@ -399,7 +399,7 @@ zelStatus TzelFiskor::ConsultarEventoPorRecibo(const char* aNumeroRecibo,
 }
 
 std::string TzelFiskor::Versoes(const std::string& delimitador) const {
-    const json resposta = json::parse(Requisitar("", "GET", Url(kCaminhoVersoes)));
+    const json resposta = AnalisarJson(Requisitar("", "GET", Url(kCaminhoVersoes)));
     if (const json* erro = Membro(&resposta, "error")) {
         const std::string mensagem = Texto(erro, "message");
         throw std::runtime_error(mensagem.empty() ? "Erro ao buscar as versões do manual!"

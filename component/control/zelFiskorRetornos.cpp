@@ -68,11 +68,19 @@ template <class F> void CadaElemento(const json* j, const char* chave, F&& f) {
     }
 }
 
-json Analisar(const std::string& texto) {
-    return json::parse(texto);
-}
-
 } // namespace
+
+json AnalisarJson(const std::string& texto) {
+    // The parser keeps its own stack, but dumping a member and freeing the tree recurse once
+    // per level: an answer nested deep enough would overflow ours.
+    return json::parse(texto, [](int profundidade, json::parse_event_t, json&) {
+        if (profundidade > kProfundidadeJsonMaxima) {
+            throw std::runtime_error("Resposta do serviço com aninhamento acima de " +
+                                     std::to_string(kProfundidadeJsonMaxima) + " níveis.");
+        }
+        return true;
+    });
+}
 
 std::int64_t StrToInt(const std::string& texto) {
     const char* inicio = texto.data();
@@ -128,7 +136,7 @@ std::string StatusRecepcao(std::int64_t codigo) {
 }
 
 zelPtr<TzelReinfRetEnviarLoteEventos> LerRetornoEnvio(const std::string& texto) {
-    const json j = Analisar(texto);
+    const json j = AnalisarJson(texto);
     auto ret = Criar<TzelReinfRetEnviarLoteEventos>();
     if (const json* erro = Membro(j, "error")) {
         ret->FMensagem = Texto(erro, "message");
@@ -288,7 +296,7 @@ zelPtr<TzelR5011> LerR5011(const json& evento) {
 }
 
 zelPtr<TzelReinfRetConsultarLote> LerRetornoConsulta(const std::string& texto) {
-    const json j = Analisar(texto);
+    const json j = AnalisarJson(texto);
     auto ret = Criar<TzelReinfRetConsultarLote>();
     if (const json* erro = Membro(j, "error")) {
         ret->FMensagem = Texto(erro, "message");

@@ -255,6 +255,11 @@ public:
 
 // The readers of the service's answers. A text that is not JSON, or a status code that is
 // not an integer, raises std::exception with the parser's message.
+// Every answer of the service is read through here: a document nested deeper than the
+// limit is refused (std::runtime_error), as malformed JSON is (nlohmann::json::exception).
+inline constexpr int kProfundidadeJsonMaxima = 64;
+nlohmann::json AnalisarJson(const std::string& texto);
+
 zelPtr<TzelReinfRetEnviarLoteEventos> LerRetornoEnvio(const std::string& json);
 zelPtr<TzelReinfRetConsultarLote> LerRetornoConsulta(const std::string& json);
 // From one element of "data"."eventos".

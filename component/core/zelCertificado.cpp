@@ -8,6 +8,7 @@
 #include <openssl/provider.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,17 +119,20 @@ std::string ImpressaoDigital(const X509* certificado) {
     return Hexa(resumo, n);
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a file.
+// Written beside the target and renamed over it, so a reader never sees half a file. The
+// temporary file is a new one (O_EXCL): a link left in its place is never followed. The folder
+// is synced after the rename, so the new name survives a crash.
 void GravarArquivo(const std::string& arquivo, const std::string& conteudo) {
-    const std::string temporario = arquivo + ".tmp";
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string modelo = arquivo + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    const std::string temporario = modelo;
     if (fd < 0) {
         throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo + ": " +
                                  std::generic_category().message(errno));
     }
     size_t gravados = 0;
-    int erro = 0;
-    while (gravados < conteudo.size()) {
+    int erro = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    while (erro == 0 && gravados < conteudo.size()) {
         const ssize_t r = ::write(fd, conteudo.data() + gravados, conteudo.size() - gravados);
         if (r < 0) {
             if (errno == EINTR) {
@@ -152,6 +156,17 @@ void GravarArquivo(const std::string& arquivo, const std::string& conteudo) {
         ::unlink(temporario.c_str());
         throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo + ": " +
                                  std::generic_category().message(erro));
+    }
+    const std::string pasta = fs::path(arquivo).parent_path().string();
+    const int dir = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const int sincronizado = ::fsync(dir);
+        const int motivo = errno;
+        ::close(dir);
+        if (sincronizado != 0) {
+            throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo + ": " +
+                                     std::generic_category().message(motivo));
+        }
     }
 }
 

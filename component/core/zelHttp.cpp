@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -168,6 +170,10 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receber);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Corpo);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    if (r.SomenteHttps) {
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!r.ArquivoCA.empty()) {
@@ -212,6 +218,47 @@ TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& requisicao) {
     TzelRequisicaoHttp post = requisicao;
     post.Metodo = "POST";
     return RequisitarHttp(post);
+}
+
+bool EnderecoHttpsPermitido(const std::string& url, const std::string& hosts) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    const auto parte = [&](CURLUPart qual) {
+        char* valor = nullptr;
+        if (curl_url_get(u.get(), qual, &valor, 0) != CURLUE_OK || valor == nullptr) {
+            return std::string();
+        }
+        std::string texto(valor);
+        curl_free(valor);
+        return texto;
+    };
+    const auto minusculas = [](std::string t) {
+        for (char& c : t) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return t;
+    };
+    if (minusculas(parte(CURLUPART_SCHEME)) != "https" || !parte(CURLUPART_USER).empty()) {
+        return false;
+    }
+    const std::string host = minusculas(parte(CURLUPART_HOST));
+    if (host.empty()) {
+        return false;
+    }
+    std::size_t inicio = 0;
+    while (inicio <= hosts.size()) {
+        const std::size_t fim = std::min(hosts.find(',', inicio), hosts.size());
+        std::string item = hosts.substr(inicio, fim - inicio);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty() && minusculas(item) == host) {
+            return true;
+        }
+        inicio = fim + 1;
+    }
+    return false;
 }
 
 } // namespace zel

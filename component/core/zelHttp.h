@@ -53,8 +53,9 @@ struct TzelRequisicaoHttp {
     std::string SenhaCertificado;
     // Instead of CertificadoPkcs12; must outlive the request.
     const TzelClienteTls* ClienteTls = nullptr;
-    std::string ArquivoCA; // trusted authorities; empty: the system's
-    std::string Proxy;     // "host:porta"; empty: none
+    std::string ArquivoCA;     // trusted authorities; empty: the system's
+    bool SomenteHttps = false; // no other protocol, whatever the address says
+    std::string Proxy;         // "host:porta"; empty: none
     std::string UsuarioProxy;
     std::string SenhaProxy;
     // Reuses its connections when set; must outlive the request.
@@ -91,5 +92,9 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& requisicao);
 
 // RequisitarHttp as a POST, whatever Metodo says.
 TzelRespostaHttp PostarHttp(const TzelRequisicaoHttp& requisicao);
+
+// Whether the address is https and its host one of the comma-separated Hosts (names compared
+// ignoring case). An address with a user part is refused: it hides the real host from a reader.
+bool EnderecoHttpsPermitido(const std::string& url, const std::string& hosts);
 
 } // namespace zel

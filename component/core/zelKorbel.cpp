@@ -129,6 +129,42 @@ std::string ChaveDeConfiguracao(const TzelCertificadoSettings& s) {
 
 } // namespace
 
+// The element of that local name (and namespace, when given) in an answer, as XML.
+std::string ElementoResultadoSoap(const std::string& resposta, const std::string& tag,
+                                  const std::string& ns) {
+    const xml::DocPtr doc = xml::Ler(resposta);
+    if (!doc) {
+        return {};
+    }
+    std::vector<xmlNode*> pilha{xmlDocGetRootElement(doc.get())};
+    while (!pilha.empty()) {
+        xmlNode* no = pilha.back();
+        pilha.pop_back();
+        if (no == nullptr) {
+            continue;
+        }
+        const bool mesmoNs = ns.empty() || (no->ns != nullptr && no->ns->href != nullptr &&
+                                            ns == xml::Texto(no->ns->href));
+        if (no->type == XML_ELEMENT_NODE && tag == xml::Texto(no->name) && mesmoNs) {
+            // Alone, the element must declare the namespaces it inherited.
+            const xml::DocPtr copia(xmlNewDoc(xml::Xml("1.0")));
+            xmlNode* raiz = xmlDocCopyNode(no, copia.get(), 1);
+            xmlDocSetRootElement(copia.get(), raiz);
+            xmlReconciliateNs(copia.get(), raiz);
+            const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                              xmlBufferFree);
+            xmlNodeDump(buffer.get(), copia.get(), raiz, 0, 0);
+            return std::string(xml::Texto(xmlBufferContent(buffer.get())));
+        }
+        for (xmlNode* f = no->last; f != nullptr; f = f->prev) {
+            if (f->type == XML_ELEMENT_NODE) {
+                pilha.push_back(f);
+            }
+        }
+    }
+    return {};
+}
+
 TzelKorbel::TzelKorbel() = default;
 TzelKorbel::~TzelKorbel() = default;
 
@@ -142,7 +178,8 @@ std::vector<std::string> TzelKorbel::ListCertificates() const {
         }
     }
     try {
-        for (const auto& c : ListarCertificadosToken(Modulo(s), s.Pincode)) {
+        for (const auto& c :
+             ListarCertificadosToken(Modulo(s), s.Pincode, Nome(s.NomeCertificado))) {
             nomes.push_back(c.Nome);
         }
     } catch (const std::runtime_error&) {
@@ -223,46 +260,6 @@ std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::st
     }
 }
 
-namespace {
-
-// The element of that local name (and namespace, when given) in an answer, as XML.
-std::string ElementoResultado(const std::string& resposta, const std::string& tag,
-                              const std::string& ns) {
-    const xml::DocPtr doc = xml::Ler(resposta);
-    if (!doc) {
-        return {};
-    }
-    std::vector<xmlNode*> pilha{xmlDocGetRootElement(doc.get())};
-    while (!pilha.empty()) {
-        xmlNode* no = pilha.back();
-        pilha.pop_back();
-        if (no == nullptr) {
-            continue;
-        }
-        const bool mesmoNs = ns.empty() || (no->ns != nullptr && no->ns->href != nullptr &&
-                                            ns == xml::Texto(no->ns->href));
-        if (no->type == XML_ELEMENT_NODE && tag == xml::Texto(no->name) && mesmoNs) {
-            // Alone, the element must declare the namespaces it inherited.
-            const xml::DocPtr copia(xmlNewDoc(xml::Xml("1.0")));
-            xmlNode* raiz = xmlDocCopyNode(no, copia.get(), 1);
-            xmlDocSetRootElement(copia.get(), raiz);
-            xmlReconciliateNs(copia.get(), raiz);
-            const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
-                                                                              xmlBufferFree);
-            xmlNodeDump(buffer.get(), copia.get(), raiz, 0, 0);
-            return std::string(xml::Texto(xmlBufferContent(buffer.get())));
-        }
-        for (xmlNode* f = no->last; f != nullptr; f = f->prev) {
-            if (f->type == XML_ELEMENT_NODE) {
-                pilha.push_back(f);
-            }
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aContent,
                                  const std::string& aSoapAction, const std::string& aResultTag,
                                  const std::string& aTargetNamespace) {
@@ -274,6 +271,8 @@ std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aCo
     r.Proxy = s.Proxy;
     r.UsuarioProxy = s.UsuarioProxy;
     r.SenhaProxy = s.SenhaProxy;
+    // The certificate goes with the request: never over a plain or other protocol.
+    r.SomenteHttps = true;
     r.ArquivoCA = s.ArquivoCA;
     if (r.ArquivoCA.empty()) {
         if (const char* ca = std::getenv("FISKOR_CA_BUNDLE"); ca != nullptr) {
@@ -324,7 +323,7 @@ std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aCo
     }
     if (!aResultTag.empty()) {
         const std::string resultado =
-            ElementoResultado(resposta.Corpo, aResultTag, aTargetNamespace);
+            ElementoResultadoSoap(resposta.Corpo, aResultTag, aTargetNamespace);
         if (!resultado.empty()) {
             return resultado;
         }

@@ -91,4 +91,9 @@ private:
     std::string FChaveOrigem;
 };
 
+// The element of that local name (and namespace, when given) in a SOAP answer, alone as XML
+// with the namespaces it inherited; empty when the answer has none.
+std::string ElementoResultadoSoap(const std::string& resposta, const std::string& tag,
+                                  const std::string& ns);
+
 } // namespace zel

@@ -286,28 +286,39 @@ CK_OBJECT_HANDLE TzelSessaoPkcs11::ChavePrivada(const std::vector<unsigned char>
 }
 
 std::vector<TzelCertificadoToken>
-ListarCertificadosToken(const std::shared_ptr<TzelModuloPkcs11>& modulo, const std::string& pin) {
-    std::vector<TzelCertificadoToken> lista;
+ListarCertificadosToken(const std::shared_ptr<TzelModuloPkcs11>& modulo, const std::string& pin,
+                        const std::string& Desejado) {
+    struct TToken {
+        std::unique_ptr<TzelSessaoPkcs11> Sessao;
+        std::vector<TzelCertificadoToken> Certificados;
+        bool Escondidas = false;
+        bool TemDesejado = false;
+    };
+    std::vector<TToken> tokens;
     for (const CK_SLOT_ID slot : modulo->Slots()) {
         // A token that cannot be read (removed, not initialised) does not hide the others.
-        std::unique_ptr<TzelSessaoPkcs11> aberta;
-        std::vector<TzelCertificadoToken> certificados;
+        TToken t;
         try {
-            aberta = std::make_unique<TzelSessaoPkcs11>(modulo, slot);
-            certificados = CertificadosDaSessao(*aberta);
+            t.Sessao = std::make_unique<TzelSessaoPkcs11>(modulo, slot);
+            t.Certificados = CertificadosDaSessao(*t.Sessao);
         } catch (const std::runtime_error&) {
             continue;
         }
-        TzelSessaoPkcs11& sessao = *aberta;
-        bool escondidas = false;
-        for (const TzelCertificadoToken& c : certificados) {
-            escondidas = escondidas || !TemChave(sessao, c);
+        for (const TzelCertificadoToken& c : t.Certificados) {
+            t.Escondidas = t.Escondidas || !TemChave(*t.Sessao, c);
+            t.TemDesejado = t.TemDesejado || (!Desejado.empty() && c.Nome == Desejado);
         }
-        if (escondidas && !pin.empty() && sessao.PedeLogin()) {
-            sessao.Login(pin);
+        tokens.push_back(std::move(t));
+    }
+    const auto pedeLogin = [](const TToken& t) { return t.Escondidas && t.Sessao->PedeLogin(); };
+    const bool unico = std::count_if(tokens.begin(), tokens.end(), pedeLogin) == 1;
+    std::vector<TzelCertificadoToken> lista;
+    for (TToken& t : tokens) {
+        if (!pin.empty() && pedeLogin(t) && (Desejado.empty() ? unico : t.TemDesejado)) {
+            t.Sessao->Login(pin);
         }
-        for (TzelCertificadoToken& c : certificados) {
-            if (TemChave(sessao, c)) {
+        for (TzelCertificadoToken& c : t.Certificados) {
+            if (TemChave(*t.Sessao, c)) {
                 lista.push_back(std::move(c));
             }
         }

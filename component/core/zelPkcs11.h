@@ -80,9 +80,12 @@ struct TzelCertificadoToken {
 };
 
 // Certificates with a private key on every token of the module. Tokens that hide their
-// keys until login show them only when a PIN is given.
+// keys until login show them only after a login with the PIN, which is tried on one token
+// alone: the one holding the certificate named Desejado, or, with no name, the only token
+// that asks for a login. A PIN tried on another token counts against that token's own.
 std::vector<TzelCertificadoToken> ListarCertificadosToken(const std::shared_ptr<TzelModuloPkcs11>&,
-                                                          const std::string& pin);
+                                                          const std::string& pin,
+                                                          const std::string& Desejado = {});
 
 // The certificate that `nome` selects on any token; certificates are public, so no login.
 std::unique_ptr<TzelCertificadoToken>

@@ -139,4 +139,8 @@ private:
     std::unique_ptr<TzelKorbel> FGov;
 };
 
+// The first element inside soapenv:Envelope/soapenv:Body of a SOAP answer, "soapenv" being
+// the root's namespace; empty when the answer has no such element.
+std::string PrimeiroFilhoDoBody(const std::string& resposta);
+
 } // namespace zel

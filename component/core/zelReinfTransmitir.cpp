@@ -1,5 +1,6 @@
 #include "zelExceptions.h"
 #include "zelGovUtils.h"
+#include "zelHttp.h"
 #include "zelKorbel.h"
 #include "zelReinf.h"
 #include "zelXml.h"
@@ -25,6 +26,11 @@ constexpr const char* kAcaoReceberLoteEventos =
     "http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos";
 constexpr const char* kNsRecepcao = "http://sped.fazenda.gov.br/";
 
+// The authority's reception hosts (production and restricted production): the relay's address
+// comes from the transmission service's answer, so it may only lead there.
+constexpr const char* kHostsRelayPadrao =
+    "reinf.receita.fazenda.gov.br,preprodefdreinf.receita.fazenda.gov.br";
+
 // Where the templates take the batch and the batch's envelope.
 constexpr std::string_view kMarcador = "{{conteudo}}";
 
@@ -38,6 +44,8 @@ std::string Preencher(const std::string& modelo, const std::string& conteudo,
     // Spliced, not searched again: the content may hold the marker's text itself.
     return modelo.substr(0, posicao) + conteudo + modelo.substr(posicao + kMarcador.size());
 }
+
+} // namespace
 
 // The first element inside soapenv:Envelope/soapenv:Body, "soapenv" being the root's
 // namespace; empty when the answer has no such element.
@@ -74,8 +82,6 @@ std::string PrimeiroFilhoDoBody(const std::string& resposta) {
     return std::string(xml::Texto(xmlBufferContent(buffer.get())));
 }
 
-} // namespace
-
 std::string TzelReinf::UrlRecepcao() const {
     if (!FUrlRecepcao.empty()) {
         return FUrlRecepcao;
@@ -100,6 +106,13 @@ std::string TzelReinf::LerTemplate(const std::string& nome) const {
 std::string TzelReinf::ConsultarProtocolo(const std::string& aContent, const std::string& aUrl,
                                           const std::string& aAction) {
     VerificarParametro(aContent, "aContent");
+    const char* hosts = std::getenv("FISKOR_HOSTS_RELAY");
+    const std::string permitidos = hosts != nullptr && *hosts != '\0' ? hosts : kHostsRelayPadrao;
+    if (!EnderecoHttpsPermitido(aUrl, permitidos)) {
+        throw std::runtime_error("O serviço de transmissão indicou para o repasse o endereço \"" +
+                                 aUrl + "\", que não é https para um servidor da Receita (" +
+                                 permitidos + "; FISKOR_HOSTS_RELAY). Nada foi enviado.");
+    }
     VerificarConfiguracao(true);
     TestarCertificado();
     return Gov().PostSOAP(aUrl, aContent, aAction, "Body", kNsRetornoProcessamento);

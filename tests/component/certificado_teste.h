@@ -333,6 +333,17 @@ public:
 
     const std::string& Pin() const { return FPin; }
 
+    // Another token in the same module, with a PIN of its own; Importar goes to it from now on.
+    void NovoToken(const std::string& rotulo, const std::string& pin) {
+        const Saida s = Executar("softhsm2-util --init-token --free --label " + Aspas(rotulo) +
+                                 " --pin " + Aspas(pin) + " --so-pin 87654321");
+        if (s.status != 0) {
+            throw std::runtime_error("softhsm2-util --init-token: " + s.texto);
+        }
+        FRotulo = rotulo;
+        FPin = pin;
+    }
+
 private:
     PastaTemporaria FPasta;
     std::string FRotulo;

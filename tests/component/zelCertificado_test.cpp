@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 #include <ctime>
@@ -156,6 +158,34 @@ TEST(RepositorioCertificados, imports_lists_and_selects_a_certificate_by_its_lis
     EXPECT_NE(assinado.find("<X509Certificate>" + teste::Base64Der(outro.certificado.get()) +
                             "</X509Certificate>"),
               std::string::npos);
+}
+
+// A link planted where a fixed temporary name would be is never followed: what it points to
+// stays as it was, and the store still gets the file.
+TEST(RepositorioCertificados, importing_never_writes_through_a_planted_link) {
+    const AmbienteAssinatura ambiente;
+    const std::string pfx = ambiente.Pfx(teste::Emitir({}), "valido.pfx");
+    zel::TzelReinf reinf = ambiente.Reinf();
+    reinf.ImportarCertificado(pfx, teste::kSenha);
+    const std::string pasta = ambiente.Pasta.Arquivo("repositorio");
+    const std::string alvo = ambiente.Pasta.Arquivo("alheio.txt");
+    { std::ofstream(alvo) << "intocado"; }
+    std::vector<std::string> plantados;
+    for (const auto& arquivo : fs::directory_iterator(pasta)) {
+        plantados.push_back(arquivo.path().string() + ".tmp");
+    }
+    ASSERT_EQ(plantados.size(), 2u);
+    for (const std::string& p : plantados) {
+        fs::create_symlink(alvo, p);
+    }
+    reinf.ImportarCertificado(pfx, teste::kSenha);
+    EXPECT_EQ(teste::Ler(alvo), "intocado");
+    for (const std::string& p : plantados) {
+        EXPECT_TRUE(fs::is_symlink(p)) << p;
+        const std::string destino = p.substr(0, p.size() - 4);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(destino))) << destino;
+    }
+    EXPECT_EQ(Listar(reinf), std::vector<std::string>{teste::NomeLista(teste::kNomeValido)});
 }
 
 TEST(RepositorioCertificados, refuses_files_that_cannot_sign_and_keeps_nothing_of_them) {

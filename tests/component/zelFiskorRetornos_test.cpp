@@ -37,6 +37,28 @@ TEST(LerRetornoEnvio, LoteAceitoOuRecusado) {
     EXPECT_THROW(zel::LerRetornoEnvio("<html>erro</html>"), std::exception);
 }
 
+// An answer nested ~14,000 levels deep overflowed the stack when a non-text member was dumped.
+TEST(LerRetorno, AninhamentoProfundoEhRecusadoSemEstourarAPilha) {
+    const std::string fundo = FixtureJson("aninhado_14000.json");
+    for (const auto& ler : {+[](const std::string& t) { zel::LerRetornoEnvio(t); },
+                            +[](const std::string& t) { zel::LerRetornoConsulta(t); }}) {
+        try {
+            ler(fundo);
+            ADD_FAILURE() << "aceitou uma resposta com 14000 níveis";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("aninhamento"), std::string::npos) << e.what();
+        }
+    }
+    // At the limit the member is still read (as its JSON text).
+    const int n = zel::kProfundidadeJsonMaxima - 1; // the top object and "error" count too
+    const auto r = zel::LerRetornoEnvio(R"({"error":{"message":)" + std::string(n, '[') +
+                                        std::string(n, ']') + "}}");
+    EXPECT_EQ(TXT(r, Mensagem), std::string(n, '[') + std::string(n, ']'));
+    EXPECT_THROW(zel::LerRetornoEnvio(R"({"error":{"message":)" + std::string(n + 1, '[') +
+                                      std::string(n + 1, ']') + "}}"),
+                 std::runtime_error);
+}
+
 TEST(LerRetornoConsulta, ErroDoServicoEhDadoSemItens) {
     const auto r = zel::LerRetornoConsulta(
         R"({"error":{"message":"Lote não encontrado."},"data":{"protocolo":"P",

@@ -135,6 +135,34 @@ TEST(CertificadoA3, lists_the_token_certificates_that_have_a_key_after_login) {
     EXPECT_EQ(Listar(a1), (std::vector<std::string>{teste::NomeLista(kOutra), nome}));
 }
 
+// Each token has its own PIN and counts its own wrong tries: the PIN of the wanted certificate
+// goes to its token alone.
+TEST(CertificadoA3, the_pin_is_tried_only_on_the_token_that_holds_the_wanted_certificate) {
+    const AmbienteAssinatura ambiente;
+    TokenTeste token("FISKOR", kPin);
+    token.Importar(teste::Emitir({}), "01");
+    token.NovoToken("OUTRO", "975310");
+    token.Importar(teste::Emitir({.cn = kOutra}), "02");
+    const std::string nome = teste::NomeLista(teste::kNomeValido);
+    const std::string outro = teste::NomeLista(kOutra);
+
+    zel::TzelReinf primeiro = ReinfA3(ambiente, nome, kPin);
+    EXPECT_EQ(Listar(primeiro), std::vector<std::string>{nome});
+    zel::TzelReinf segundo = ReinfA3(ambiente, outro, "975310");
+    EXPECT_EQ(Listar(segundo), std::vector<std::string>{outro});
+    // Two tokens ask for a login and no certificate was chosen: the PIN goes to neither.
+    zel::TzelReinf semNome = ReinfA3(ambiente, "", kPin);
+    EXPECT_EQ(Listar(semNome), std::vector<std::string>{});
+    // A wrong PIN is refused by the wanted certificate's token, never by another.
+    zel::TzelReinf errado = ReinfA3(ambiente, outro, kPin);
+    EXPECT_EQ(teste::Erro<zel::EzelCertStoreException>([&] { Listar(errado); }),
+              "PIN do certificado inválido.");
+
+    // Both still sign with their own PINs.
+    EXPECT_NO_THROW(primeiro.TestarCertificado());
+    EXPECT_NO_THROW(segundo.TestarCertificado());
+}
+
 TEST(CertificadoA3, refuses_a_wrong_or_missing_pin_and_a_certificate_without_key) {
     const AmbienteAssinatura ambiente;
     TokenTeste token("FISKOR", kPin);

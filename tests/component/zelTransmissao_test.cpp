@@ -6,6 +6,7 @@
 #include "fiskor_teste.h"
 #include "servidores_teste.h"
 #include "zelFiskor.h"
+#include "zelHttp.h"
 #include "zelReinf.h"
 
 #include <gtest/gtest.h>
@@ -474,6 +475,8 @@ protected:
 
     teste::AmbienteAssinatura Ambiente;
     teste::Variavel FCA;
+    // The stand-in authority listens on loopback; the default hosts are the authority's.
+    teste::Variavel FHosts{"FISKOR_HOSTS_RELAY", "127.0.0.1"};
     mutable teste::ServidorSoapTeste Autoridade;
 };
 
@@ -581,6 +584,55 @@ TEST_F(Relay, RepasseSemCertificadoFalhaComOPrefixo) {
               "\r\nUtilizar a propriedade NomeCertificado ou as propriedades CaminhoCertificado e "
               "SenhaCertificado.");
     EXPECT_TRUE(Autoridade.Recebidos().empty());
+}
+
+// The relay's address comes from the service's answer: the certificate may only go over https
+// to the authority's hosts.
+TEST_F(Relay, EnderecoDoRepasseForaDosHostsDaReceitaEhRecusadoSemEnvio) {
+    const std::string caminho = "/WsREINFConsultas/ConsultasReinf.svc";
+    const std::string https = Autoridade.Url(caminho);
+    const std::string porta =
+        https.substr(https.rfind(':') + 1, https.find('/', 8) - https.rfind(':') - 1);
+    struct Caso {
+        std::string hosts; // FISKOR_HOSTS_RELAY; empty: the default
+        std::string url;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"", Autoridade.Url(caminho)},
+             {"127.0.0.1", "http://127.0.0.1:" + porta + caminho},
+             {"127.0.0.1", "ftp://127.0.0.1:" + porta + caminho},
+             {"127.0.0.1", "https://127.0.0.1.exemplo.com:" + porta + caminho},
+             {"127.0.0.1", "https://reinf.receita.fazenda.gov.br@127.0.0.2:" + porta + caminho},
+             {"reinf.receita.fazenda.gov.br", Autoridade.Url(caminho)},
+             {"127.0.0.1", "//127.0.0.1:" + porta + caminho},
+             {"127.0.0.1", ""},
+         }) {
+        const teste::Variavel hosts("FISKOR_HOSTS_RELAY", c.hosts);
+        Servico.Limpar();
+        Servico.Responder([&](const teste::PedidoRecebido&) -> teste::RespostaServico {
+            return {200, json{{"data",
+                               {{"protocolo", "P0"},
+                                {"soap",
+                                 {{"envelopedSOAP", kEnvelopeConsulta},
+                                  {"url", c.url},
+                                  {"action", kAcaoConsulta}}}}}}
+                             .dump()};
+        });
+        const auto f = ControleComCertificado();
+        zelPtr<IzelReinfRetConsultarLote> r;
+        EXPECT_EQ(f->ConsultarLoteEventos("LOTE-1", r.Receber()), zelFalha) << c.url;
+        const std::string erro = teste::Erro(f.get());
+        EXPECT_NE(erro.find("não é https para um servidor da Receita"), std::string::npos)
+            << c.url << ": " << erro;
+        EXPECT_EQ(Servico.Recebidos().size(), 1u) << c.url << ": nothing handed back";
+    }
+    EXPECT_TRUE(Autoridade.Recebidos().empty());
+
+    // The host is compared ignoring case, and a list may hold several.
+    EXPECT_TRUE(zel::EnderecoHttpsPermitido("HTTPS://127.0.0.1:" + porta + caminho,
+                                            "reinf.receita.fazenda.gov.br, 127.0.0.1"));
+    EXPECT_TRUE(zel::EnderecoHttpsPermitido("https://REINF.receita.fazenda.gov.br/x",
+                                            "reinf.receita.fazenda.gov.br"));
 }
 
 // ---- The direct send ------------------------------------------------------------------------

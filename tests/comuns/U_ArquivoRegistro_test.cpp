@@ -55,6 +55,23 @@ TEST_F(ArquivoRegistroTest, imports_only_the_values_of_the_program_key) {
     EXPECT_FALSE(cfg->contains(QStringLiteral("Banco/Url")));
 }
 
+TEST_F(ArquivoRegistroTest, value_names_never_reach_a_settings_group) {
+    cfg->setValue(QStringLiteral("Banco/Senha"), QStringLiteral("original"));
+    const QString texto = QStringLiteral("Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Tarnell\\EFD-Varelo]\n"
+                                         "\"Banco/Senha\"=\"trocada\"\n"
+                                         "\"Banco\\\\Url\"=\"postgresql://outro/banco\"\n"
+                                         "\"/Cifra/K\"=dword:00000001\n"
+                                         "\"Banco/Senha\"=-\n"
+                                         "\"\"=\"sem nome\"\n"
+                                         "\"Skin\"=\"2\"\n");
+    EXPECT_EQ(ArquivoRegistro::Importar(texto, Chave, *cfg), 1);
+    EXPECT_EQ(cfg->value(QStringLiteral("Banco/Senha")).toString(), QStringLiteral("original"));
+    EXPECT_FALSE(cfg->contains(QStringLiteral("Banco/Url")));
+    EXPECT_FALSE(cfg->contains(QStringLiteral("Cifra/K")));
+    EXPECT_EQ(cfg->allKeys(), QStringList({QStringLiteral("Banco/Senha"), QStringLiteral("Skin")}));
+}
+
 TEST_F(ArquivoRegistroTest, export_round_trips_quotes_backslashes_and_line_breaks) {
     cfg->setValue(QStringLiteral("Aspas"), QStringLiteral("a \"b\" \\c\\"));
     cfg->setValue(QStringLiteral("Linhas"), QStringLiteral("um\r\ndois"));

@@ -1,3 +1,4 @@
+#include "U_ArquivoRegistro.h"
 #include "U_Configuracao.h"
 #include "U_FuncoesBasicas.h"
 
@@ -253,7 +254,9 @@ TEST(ExportarChaveRegistro, writes_the_remembered_values_and_imports_them_back) 
 
     cfg->clear();
     cfg->sync();
-    EXPECT_EQ(FuncoesBasicas::ImportarChaveRegistro(arquivo), 3);
+    EXPECT_EQ(ArquivoRegistro::Importar(ArquivoRegistro::Decodificar(bytes),
+                                        Configuracao::ChaveRegistro, *cfg),
+              3);
     cfg->sync();
     EXPECT_EQ(cfg->value(QStringLiteral("Usuario")).toString(), QStringLiteral("065066067"));
     EXPECT_EQ(cfg->value(QStringLiteral("EmailUsuario")).toString(),
@@ -272,16 +275,6 @@ TEST(ExportarChaveRegistro, reports_an_unwritable_place_with_an_empty_result) {
     EXPECT_EQ(FuncoesBasicas::ExportarChaveRegistro(
                   pasta.filePath(QStringLiteral("arquivo/TarnellReinf.reg"))),
               QString());
-}
-
-TEST(ImportarChaveRegistro, a_missing_file_names_the_file) {
-    try {
-        FuncoesBasicas::ImportarChaveRegistro(QStringLiteral("/nao/existe/TarnellReinf.reg"));
-        FAIL() << "expected an error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nao/existe/TarnellReinf.reg"), std::string::npos)
-            << e.what();
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "U_ContaCloud.h"
 #include "U_Decimal.h"
 #include "U_FuncoesBasicas.h"
+#include "U_LoginServico.h"
 #include "U_Segredo.h"
 #include "U_Usuario.h"
 
@@ -140,32 +141,20 @@ TEST_P(BancoDemoTeste, uma_linha_pendente_de_cada_evento_do_usuario_e_nada_na_se
 TEST_P(BancoDemoTeste, a_conta_e_o_usuario_entram_como_no_login) {
     const TResultadoDemo r = Criar();
     ASSERT_TRUE(r.Criada);
-    const auto listar = [this](const TComandoSQL& Comando, int Coluna) {
-        TDataSet ds(*dados);
-        AbrirComando(ds, Comando);
-        ds.BuscarTodos();
-        QStringList valores;
-        for (int i = 0; i < ds.RecordCount(); ++i) {
-            valores << ds.Value(i, Coluna).toString();
-        }
-        return valores;
-    };
-    const QString senha = FuncoesBasicas::MD5(QStringLiteral("demo"));
+    // As the login does: both steps with the demonstration password, which opens the account's
+    // data key.
     const QStringList conta{QString::number(r.IdContaCloud)};
-    EXPECT_EQ(listar(TContaCloud::SQLLOGIN(QStringLiteral("demo@varelo.local"), senha), 0), conta);
-    EXPECT_EQ(listar(TContaCloud::SQLLOGIN(QStringLiteral("31415926590"), senha), 0), conta);
-    EXPECT_TRUE(listar(TContaCloud::SQLLOGIN(QStringLiteral("demo@varelo.local"),
-                                             FuncoesBasicas::MD5(QStringLiteral("Demo"))),
-                       0)
-                    .isEmpty());
-
-    // The user step runs inside the account the first step found.
-    TDadosLogin login;
-    login.IDContaCloud = conta.first();
-    dados->SetDadosLogin(login);
-    const TComandoSQL usuario = TUsuario::SQLLOGIN(QStringLiteral("demo@varelo.local"), senha);
-    EXPECT_EQ(listar(usuario, 1), (QStringList{QString::number(r.IdUsuario)}));
-    EXPECT_EQ(listar(usuario, 11), (QStringList{QStringLiteral("S")})); // flg_is_admin
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("31415926590"), QStringLiteral("demo")));
+    EXPECT_EQ(dados->DadosLogin().IDContaCloud, conta.first());
+    EXPECT_THROW(Login.EntrarConta(QStringLiteral("demo@varelo.local"), QStringLiteral("Demo")),
+                 ELogin);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("demo@varelo.local"), QStringLiteral("demo")));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos.size(), 32);
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("demo@varelo.local"), QStringLiteral("demo"),
+                                        QString::number(r.IdContribuinte)));
+    EXPECT_EQ(dados->DadosLogin().IDUsuario, QString::number(r.IdUsuario));
+    EXPECT_EQ(dados->DadosLogin().flg_is_Admin, QStringLiteral("S"));
     // The contributor the login window offers: the account's head office.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT id_contribuinte FROM tb_contribuinte WHERE "
                                     "id_contacloud = ? AND SUBSTR(num_inscricao, 9, 4) = '0001'"),
@@ -204,8 +193,15 @@ TEST_P(BancoDemoTeste, o_certificado_esta_no_repositorio_e_na_linha_do_contribui
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("A1"));
     const QString guardada = q.value(4).toString();
     EXPECT_TRUE(Segredo::Cifrado(guardada)) << guardada.toStdString();
-    EXPECT_EQ(Segredo::Decifrar(guardada), QStringLiteral("demo"));
-    EXPECT_TRUE(q.value(5).isNull());
+    const bool semPin = q.value(5).isNull();
+    const QString validade = q.value(6).toString();
+    // No statement left open on the session while the login writes.
+    q.finish();
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("demo@varelo.local"), QStringLiteral("demo")));
+    EXPECT_EQ(Segredo::Decifrar(dados->DadosLogin().ChaveSegredos, guardada),
+              QStringLiteral("demo"));
+    EXPECT_TRUE(semPin);
 
     // The expiry the certificate dialog would show: the component's own answer.
     QProcess vencimento;
@@ -213,9 +209,8 @@ TEST_P(BancoDemoTeste, o_certificado_esta_no_repositorio_e_na_linha_do_contribui
     vencimento.start(Fiskor(), {QStringLiteral("certificados"), QStringLiteral("vencimento"),
                                 QStringLiteral("--certificado"), r.NomeCertificado});
     ASSERT_TRUE(vencimento.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(vencimento.readAllStandardOutput()).trimmed(),
-              q.value(6).toString());
-    EXPECT_EQ(QDate::fromString(q.value(6).toString(), QStringLiteral("dd/MM/yyyy")),
+    EXPECT_EQ(QString::fromUtf8(vencimento.readAllStandardOutput()).trimmed(), validade);
+    EXPECT_EQ(QDate::fromString(validade, QStringLiteral("dd/MM/yyyy")),
               QDate::currentDate().addDays(364));
 }
 

@@ -1,4 +1,5 @@
 #include "U_ClasseBasica.h"
+#include "U_Configuracao.h"
 
 #include "comuns/smtp_teste.h"
 
@@ -30,6 +31,8 @@ protected:
         config.Remetente = QStringLiteral("remetente@varelo.local");
         config.Senha = QStringLiteral("segredo");
         config.TempoLimiteMs = 5000;
+        // The test server offers no TLS.
+        config.ExigirTLS = false;
     }
     void TearDown() override { TClasseBasica::DefinirAvisoEmail(nullptr); }
 
@@ -108,8 +111,18 @@ TEST_F(EnviarEmailTeste, falhas_chegam_ao_chamador) {
     EXPECT_THROW(TClasseBasica::EnviarEmail(fechado, QStringLiteral("x"), QStringLiteral("a@x.com"),
                                             {}, QString()),
                  EEmail);
-    TConfiguracaoEmail tls = config;
-    tls.ExigirTLS = true;
+    // TLS is required unless the settings say otherwise.
+    const auto cfg = Configuracao::Abrir();
+    cfg->remove(QStringLiteral("Email/ExigirTLS"));
+    EXPECT_TRUE(TConfiguracaoEmail::Lida().ExigirTLS);
+    cfg->setValue(QStringLiteral("Email/ExigirTLS"), false);
+    EXPECT_FALSE(TConfiguracaoEmail::Lida().ExigirTLS);
+    cfg->remove(QStringLiteral("Email/ExigirTLS"));
+    TConfiguracaoEmail tls = TConfiguracaoEmail::Lida();
+    tls.Servidor = config.Servidor;
+    tls.Porta = config.Porta;
+    tls.Remetente = config.Remetente;
+    tls.Senha = config.Senha;
     try {
         TClasseBasica::EnviarEmail(tls, QStringLiteral("x"), QStringLiteral("a@x.com"), {},
                                    QString());

@@ -6,6 +6,7 @@
 #include "U_ContaServico.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginServico.h"
+#include "U_Segredo.h"
 
 #include "banco_teste.h"
 #include "comuns/smtp_teste.h"
@@ -25,6 +26,8 @@ protected:
         CriarEsquema();
         const auto Cfg = Configuracao::Abrir();
         Cfg->setValue(QStringLiteral("Email/Servidor"), QStringLiteral("127.0.0.1"));
+        // The test server offers no TLS.
+        Cfg->setValue(QStringLiteral("Email/ExigirTLS"), false);
         Cfg->setValue(QStringLiteral("Email/Porta"), smtp.Porta());
         Cfg->setValue(QStringLiteral("Email/Remetente"), QStringLiteral("varelo@varelo.local"));
         Cfg->setValue(QStringLiteral("Email/Senha"), QStringLiteral("x"));
@@ -69,11 +72,14 @@ protected:
 // Both engines name the violated constraint their own way; the user reads the same message.
 TEST_P(ContaServicoTeste, criacao_grava_conta_e_administrador_e_recusa_repetidos) {
     const qint64 Id = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
-    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_usuario WHERE id_contacloud = ? "
-                                    "AND flg_is_admin = 'S' AND flg_ativo = 'S' AND "
-                                    "email_usuario = 'maria@x.com' AND senha_usuario = ?"),
-                     {Id, FuncoesBasicas::MD5(QStringLiteral("segredo"))}),
-              1);
+    const QString Hash =
+        Valor(QStringLiteral("SELECT senha_usuario FROM tb_usuario WHERE id_contacloud = ? AND "
+                             "flg_is_admin = 'S' AND flg_ativo = 'S' AND email_usuario = "
+                             "'maria@x.com'"),
+              {Id})
+            .toString();
+    EXPECT_TRUE(Segredo::ConferirSenha(QStringLiteral("segredo"), Hash)) << Hash.toStdString();
+    EXPECT_TRUE(Hash.startsWith(QStringLiteral("pbkdf2-sha256$"))) << Hash.toStdString();
     EXPECT_EQ(Valor(QStringLiteral("SELECT flg_aceite_termo FROM tb_contacloud WHERE "
                                    "id_contacloud = ?"),
                     {Id})
@@ -107,7 +113,6 @@ TEST_P(ContaServicoTeste, criacao_grava_conta_e_administrador_e_recusa_repetidos
 
 TEST_P(ContaServicoTeste, nova_senha_so_muda_depois_do_email) {
     const qint64 Id = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
-    const QString Antiga = FuncoesBasicas::MD5(QStringLiteral("segredo"));
     const auto Gravada = [&] {
         return Valor(QStringLiteral("SELECT senha_contacloud FROM tb_contacloud WHERE "
                                     "id_contacloud = ?"),
@@ -117,6 +122,7 @@ TEST_P(ContaServicoTeste, nova_senha_so_muda_depois_do_email) {
     EXPECT_EQ(ContaServico::NovaSenhaConta(*dados, QStringLiteral("ninguem@x.com")),
               ContaServico::TResultadoSenha::EmailNaoCadastrado);
 
+    const QString Antiga = Gravada();
     smtp.RecusarMensagens(true);
     EXPECT_THROW(ContaServico::NovaSenhaConta(*dados, QStringLiteral("maria@x.com")), EEmail);
     EXPECT_EQ(Gravada(), Antiga);
@@ -130,8 +136,8 @@ TEST_P(ContaServicoTeste, nova_senha_so_muda_depois_do_email) {
     const auto m =
         QRegularExpression(QStringLiteral("Sua Nova Senha é --> ([0-9A-F]{32})\\n")).match(Texto);
     ASSERT_TRUE(m.hasMatch()) << Texto.toStdString();
-    EXPECT_EQ(Gravada(), FuncoesBasicas::MD5(m.captured(1)));
-    EXPECT_NE(m.captured(1), Antiga);
+    EXPECT_TRUE(Segredo::ConferirSenha(m.captured(1), Gravada()));
+    EXPECT_FALSE(Segredo::ConferirSenha(QStringLiteral("segredo"), Gravada()));
 
     // The user variant only within the logged account.
     EXPECT_EQ(ContaServico::NovaSenhaUsuario(*dados, QStringLiteral("maria@x.com")),
@@ -139,6 +145,160 @@ TEST_P(ContaServicoTeste, nova_senha_so_muda_depois_do_email) {
     LogarAdministrador(Id);
     EXPECT_EQ(ContaServico::NovaSenhaUsuario(*dados, QStringLiteral("maria@x.com")),
               ContaServico::TResultadoSenha::Enviada);
+}
+
+// Passwords stored before the slow hashes are MD5 digests: the first login that proves one
+// replaces it, and from then on only the hash is checked.
+TEST_P(ContaServicoTeste, md5_guardado_vira_hash_lento_no_primeiro_login) {
+    const qint64 Conta = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+    const QString Md5 = FuncoesBasicas::MD5(QStringLiteral("antiga"));
+    Exec(QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ?"), {Md5});
+    Exec(QStringLiteral("UPDATE tb_usuario SET senha_usuario = ?"), {Md5.toLower()});
+    const auto Guardada = [&](const char* Sql) {
+        return Valor(QString::fromLatin1(Sql)).toString();
+    };
+
+    TLoginServico Login(*dados);
+    EXPECT_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Md5), ELogin)
+        << "the digest itself is no password";
+    EXPECT_EQ(Guardada("SELECT senha_contacloud FROM tb_contacloud"), Md5);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("antiga")));
+    const QString Conta1 = Guardada("SELECT senha_contacloud FROM tb_contacloud");
+    EXPECT_TRUE(Conta1.startsWith(QStringLiteral("pbkdf2-sha256$"))) << Conta1.toStdString();
+    EXPECT_FALSE(Conta1.contains(Md5));
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("antiga"),
+                                        QStringLiteral("0")));
+    EXPECT_TRUE(Guardada("SELECT senha_usuario FROM tb_usuario")
+                    .startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_EQ(dados->DadosLogin().IDContaCloud, QString::number(Conta));
+
+    // The hash is what counts now: same password in, anything else out; two hashes of one
+    // password differ (salted).
+    EXPECT_NO_THROW(Login.EntrarConta(QStringLiteral("52998224725"), QStringLiteral("antiga")));
+    EXPECT_EQ(Guardada("SELECT senha_contacloud FROM tb_contacloud"), Conta1);
+    EXPECT_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("Antiga")),
+                 ELogin);
+    EXPECT_NE(Segredo::HashSenha(QStringLiteral("antiga")),
+              Segredo::HashSenha(QStringLiteral("antiga")));
+    // A damaged or foreign stored form never matches.
+    for (const char* g : {"pbkdf2-sha256$10$c2Fs$aGFzaA==", "pbkdf2-sha256$x$$", "", "$$$"}) {
+        EXPECT_FALSE(Segredo::ConferirSenha(QString(), QString::fromLatin1(g))) << g;
+    }
+}
+
+// The wait is kept in the database: every workstation sees it, for that login alone.
+TEST_P(ContaServicoTeste, falhas_seguidas_fazem_esperar_em_qualquer_estacao) {
+    NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+    NovaConta(QStringLiteral("jose@x.com"), QStringLiteral("11144477735"));
+    TLoginServico Login(*dados);
+    const auto Mensagem = [&](const QString& Email, const QString& Senha) {
+        try {
+            Login.EntrarConta(Email, Senha);
+            return QString();
+        } catch (const ELogin& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("errada")),
+                  TLoginServico::MensagemLoginInvalido());
+    }
+    // Even the right password waits; the same login written otherwise too.
+    EXPECT_TRUE(Mensagem(QStringLiteral(" Maria@X.com"), QStringLiteral("segredo"))
+                    .startsWith(QStringLiteral("Muitas tentativas sem sucesso")));
+    EXPECT_TRUE(Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("segredo"))
+                    .startsWith(QStringLiteral("Muitas tentativas sem sucesso")));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT tentativas FROM tb_falha_login WHERE tipo = 'C' AND "
+                                    "login = 'maria@x.com'")),
+              3);
+    EXPECT_EQ(Mensagem(QStringLiteral("jose@x.com"), QStringLiteral("segredo")), QString());
+
+    // Once the wait is over one more failure waits longer; a success clears the count.
+    Exec(QStringLiteral("UPDATE tb_falha_login SET dta_ultima_falha = '2000-01-01T00:00:00Z'"));
+    EXPECT_EQ(Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("errada")),
+              TLoginServico::MensagemLoginInvalido());
+    const QString Espera = Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("segredo"));
+    const auto Segundos = QRegularExpression(QStringLiteral("Aguarde (\\d+) segundo"))
+                              .match(Espera)
+                              .captured(1)
+                              .toInt();
+    EXPECT_TRUE(Segundos > 15 && Segundos <= 30) << Espera.toStdString();
+    Exec(QStringLiteral("UPDATE tb_falha_login SET dta_ultima_falha = '2000-01-01T00:00:00Z'"));
+    EXPECT_EQ(Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("segredo")), QString());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_falha_login")), 0);
+
+    // The user step counts apart, per account.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("errada"),
+                                         QStringLiteral("0")),
+                     ELogin);
+    }
+    try {
+        Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                            QStringLiteral("0"));
+        ADD_FAILURE() << "entrou durante a espera";
+    } catch (const ELogin& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Muitas tentativas")));
+    }
+    EXPECT_EQ(Mensagem(QStringLiteral("maria@x.com"), QStringLiteral("segredo")), QString());
+}
+
+// The account's data key: made at the first login, opened by the password and by the access
+// keys, never stored in clear; a password reset makes a new one, and what was under the old
+// key must be typed again.
+TEST_P(ContaServicoTeste, chave_de_dados_da_conta_pela_senha_e_pelas_chaves_de_acesso) {
+    const qint64 Conta = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+    const QString Usuario =
+        Valor(QStringLiteral("SELECT id_usuario FROM tb_usuario WHERE id_contacloud = ?"), {Conta})
+            .toString();
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    const QByteArray Chave = dados->DadosLogin().ChaveSegredos;
+    ASSERT_EQ(Chave.size(), 32);
+    const QString Embrulhada =
+        Valor(QStringLiteral("SELECT chave_dados_senha FROM tb_contacloud")).toString();
+    EXPECT_TRUE(Embrulhada.startsWith(QStringLiteral("k1:"))) << Embrulhada.toStdString();
+    EXPECT_FALSE(Embrulhada.contains(QString::fromLatin1(Chave.toBase64())));
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave) << "the user step keeps it";
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("52998224725"), QStringLiteral("segredo")));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+    EXPECT_THROW(Segredo::Abrir(Embrulhada, QStringLiteral("Segredo")), Segredo::ESegredo);
+
+    // An access key issued by this session opens the same key.
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    AcessoConta::EnviarAcesso(*dados, Usuario);
+    const QString Acesso = ChaveMandada();
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+    const QString Guardado = Segredo::Cifrar(Chave, QStringLiteral("senha do pfx"));
+
+    // Reset: the old wrap is gone; the next password login makes another key.
+    const auto Nova = ContaServico::PrepararNovaSenhaConta(*dados, QStringLiteral("maria@x.com"));
+    ASSERT_TRUE(Nova.has_value());
+    ContaServico::GravarNovaSenha(*dados, *Nova);
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT chave_dados_senha FROM tb_contacloud")).isNull());
+    // Until then the access key still opens the old one.
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Nova->Senha));
+    const QByteArray Outra = dados->DadosLogin().ChaveSegredos;
+    ASSERT_EQ(Outra.size(), 32);
+    EXPECT_NE(Outra, Chave);
+    try {
+        Segredo::Decifrar(Outra, Guardado);
+        ADD_FAILURE() << "a chave nova decifrou o segredo da anterior";
+    } catch (const Segredo::ESegredo& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("redefinida")), -1)
+            << e.what();
+    }
+    // The access key logs in, without a key that no longer is the account's.
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+    EXPECT_TRUE(dados->DadosLogin().ChaveSegredos.isEmpty());
+    EXPECT_THROW(Segredo::Cifrar(dados->DadosLogin().ChaveSegredos, QStringLiteral("x")),
+                 Segredo::ESegredo);
 }
 
 TEST_P(ContaServicoTeste, versao_nova_em_vigor) {

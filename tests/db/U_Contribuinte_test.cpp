@@ -111,23 +111,58 @@ TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
         Valor(QStringLiteral(
                   "SELECT pin_certificado FROM tb_contribuinte WHERE id_contribuinte = 30"))
             .toString();
-    EXPECT_TRUE(guardada.startsWith(QStringLiteral("v1:")));
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("v2:")));
     EXPECT_FALSE(guardada.contains(QStringLiteral("s3nh")));
-    EXPECT_EQ(Segredo::Decifrar(guardada), senha);
-    EXPECT_EQ(Segredo::Decifrar(pin), QStringLiteral("1234"));
+    const QByteArray chave = ChaveConta();
+    EXPECT_EQ(Segredo::Decifrar(chave, guardada), senha);
+    EXPECT_EQ(Segredo::Decifrar(chave, pin), QStringLiteral("1234"));
     // Same text, fresh nonce: the stored values do not reveal equal secrets.
-    EXPECT_NE(Segredo::Cifrar(senha), Segredo::Cifrar(senha));
+    EXPECT_NE(Segredo::Cifrar(chave, senha), Segredo::Cifrar(chave, senha));
     // A value written before encryption is read as it is.
-    EXPECT_EQ(Segredo::Decifrar(QStringLiteral("antiga")), QStringLiteral("antiga"));
+    EXPECT_EQ(Segredo::Decifrar(chave, QStringLiteral("antiga")), QStringLiteral("antiga"));
 
-    // Another installation's key cannot read it, and a damaged value is refused.
-    qputenv("VARELO_CHAVE_SEGREDOS", QByteArray(32, 'k').toBase64());
-    EXPECT_THROW(Segredo::Decifrar(guardada), Segredo::ESegredo);
-    qunsetenv("VARELO_CHAVE_SEGREDOS");
+    // Another account's key cannot read it, and says what to do; a damaged value is refused.
+    try {
+        Segredo::Decifrar(Segredo::NovaChave(), guardada);
+        ADD_FAILURE() << "outra chave decifrou";
+    } catch (const Segredo::ESegredo& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("digite de novo")), -1)
+            << e.what();
+    }
     QString danificada = guardada;
     danificada[danificada.size() - 3] =
         danificada[danificada.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    EXPECT_THROW(Segredo::Decifrar(danificada), Segredo::ESegredo);
+    EXPECT_THROW(Segredo::Decifrar(chave, danificada), Segredo::ESegredo);
+    // Without the account's key (a login that could not open it) nothing is read or written.
+    EXPECT_THROW(Segredo::Decifrar(QByteArray(), guardada), Segredo::ESegredo);
+    EXPECT_THROW(Segredo::Cifrar(QByteArray(), senha), Segredo::ESegredo);
+}
+
+// A row saved by an older installation keeps its secret under that installation's key: it is
+// still read there, and saved again it goes under the account's key.
+TEST_P(ContribuinteTeste, segredo_da_chave_da_instalacao_passa_para_a_chave_da_conta) {
+    const QByteArray instalacao = Segredo::NovaChave();
+    qputenv("VARELO_CHAVE_SEGREDOS", instalacao.toBase64());
+    // The older form, built as that installation wrote it.
+    const auto antigo = [&](const QString& Texto) {
+        const QByteArray v2 = QByteArray::fromBase64(
+            Segredo::Cifrar(instalacao, Texto).section(QLatin1Char(':'), 2).toLatin1());
+        return QStringLiteral("v1:") + QString::fromLatin1(v2.toBase64());
+    };
+    const QString guardada = antigo(QStringLiteral("velha"));
+    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), guardada), QStringLiteral("velha"));
+    const QString nova = Segredo::Cifrar(ChaveConta(), guardada);
+    EXPECT_TRUE(nova.startsWith(QStringLiteral("v2:"))) << nova.toStdString();
+    qunsetenv("VARELO_CHAVE_SEGREDOS");
+    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), nova), QStringLiteral("velha"));
+    // Elsewhere the older form cannot be read, and the message says what to do.
+    try {
+        Segredo::Decifrar(ChaveConta(), guardada);
+        ADD_FAILURE() << "decifrou sem a chave da instalação";
+    } catch (const Segredo::ESegredo& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("digite de novo")), -1)
+            << e.what();
+    }
 }
 
 TEST_P(ContribuinteTeste, listagem_por_conta_e_contribuinte_do_usuario) {

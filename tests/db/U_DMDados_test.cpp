@@ -133,6 +133,47 @@ TEST(TConfiguracaoBanco, reads_both_kinds_of_address) {
     }
 }
 
+// TLS to the database: verified in full by default for a server elsewhere; what the address
+// says goes to libpq as it is.
+TEST(TConfiguracaoBanco, tls_defaults_to_verify_full_away_from_this_machine) {
+    const struct {
+        const char* url;
+        const char* modo;
+        const char* raiz;
+    } casos[] = {
+        {"postgresql://db.escritorio/reinf", "verify-full", ""},
+        {"postgresql://10.0.0.5:5433/reinf", "verify-full", ""},
+        {"postgresql://localhost/reinf", "prefer", ""},
+        {"postgresql://127.0.0.1:5432/reinf", "prefer", ""},
+        {"postgresql://[::1]/reinf", "prefer", ""},
+        {"postgresql://db.escritorio/reinf?sslmode=require", "require", ""},
+        {"postgresql://db/reinf?sslmode=verify-ca&sslrootcert=%2Fetc%2Fca%20banco.pem", "verify-ca",
+         "/etc/ca banco.pem"},
+        {"postgresql://localhost/reinf?sslmode=verify-full&esquema=c1", "verify-full", ""},
+    };
+    for (const auto& c : casos) {
+        const TConfiguracaoBanco b = TConfiguracaoBanco::DeUrl(QString::fromUtf8(c.url));
+        EXPECT_EQ(b.SslMode, QString::fromUtf8(c.modo)) << c.url;
+        EXPECT_EQ(b.SslRootCert, QString::fromUtf8(c.raiz)) << c.url;
+        EXPECT_TRUE(b.Descricao().contains(QStringLiteral("sslmode=") + b.SslMode)) << c.url;
+        // The session gets them as connection options.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tls"));
+        TDialetoBanco::De(TMotorBanco::PostgreSQL).ConfigurarConexao(db, b);
+        const QStringList opcoes = db.connectOptions().split(QLatin1Char(';'));
+        EXPECT_TRUE(opcoes.contains(QStringLiteral("sslmode=") + b.SslMode)) << c.url;
+        EXPECT_EQ(opcoes.contains(QStringLiteral("sslrootcert=") + b.SslRootCert),
+                  !b.SslRootCert.isEmpty())
+            << c.url;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("tls"));
+    }
+    for (const char* ruim :
+         {"postgresql://h/db?sslmode=verify_full", "postgresql://h/db?sslmode=REQUIRE",
+          "postgresql://h/db?sslmode=require&sslrootcert=%2Fa%3Bsslmode%3Ddisable"}) {
+        EXPECT_THROW(TConfiguracaoBanco::DeUrl(QLatin1String(ruim)), EConfiguracaoBanco) << ruim;
+    }
+}
+
 TEST(TConfiguracaoBanco, the_logon_defaults_come_from_the_settings) {
     auto cfg = Configuracao::Abrir();
     cfg->remove(QStringLiteral("Banco"));

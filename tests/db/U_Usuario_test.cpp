@@ -39,17 +39,16 @@ TEST_P(UsuarioTeste, cpf_do_usuario_e_listagem_da_conta) {
     }
     EXPECT_EQ(visiveis, (QStringList{QStringLiteral("ID. Usuário"), QStringLiteral("Nome")}));
 
-    EXPECT_EQ(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com"),
-                                        FuncoesBasicas::MD5(QStringLiteral("s1"))),
-                     2),
+    // The login finds the user by login alone, within the logged account, active only; the
+    // password is checked against the hash it returns.
+    EXPECT_EQ(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com")), 2),
               (QStringList{QStringLiteral("ANA")}));
-    EXPECT_TRUE(Listar(TUsuario::SQLLOGIN(QStringLiteral("bia@x.com"),
-                                          FuncoesBasicas::MD5(QStringLiteral("s1"))))
-                    .isEmpty()); // another account's user
+    EXPECT_EQ(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com")), 10),
+              (QStringList{FuncoesBasicas::MD5(QStringLiteral("s1"))}));
+    EXPECT_TRUE(Listar(TUsuario::SQLLOGIN(QStringLiteral("bia@x.com"))).isEmpty())
+        << "another account's user";
     Exec(QStringLiteral("UPDATE tb_usuario SET flg_ativo = 'N'"));
-    EXPECT_TRUE(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com"),
-                                          FuncoesBasicas::MD5(QStringLiteral("s1"))))
-                    .isEmpty());
+    EXPECT_TRUE(Listar(TUsuario::SQLLOGIN(QStringLiteral("ana@x.com"))).isEmpty());
     EXPECT_EQ(Listar(TUsuario::SQLRetornarContaEmail(QStringLiteral("ana@x.com")), 1),
               (QStringList{QStringLiteral("1")}));
     const qint64 a = u.PegarProximoSequencial();
@@ -59,16 +58,11 @@ TEST_P(UsuarioTeste, cpf_do_usuario_e_listagem_da_conta) {
 TEST_P(UsuarioTeste, conta_por_email_ou_cpf) {
     Exec(QStringLiteral("UPDATE tb_contacloud SET senha_contacloud = ? WHERE id_contacloud = 1"),
          {FuncoesBasicas::MD5(QStringLiteral("segredo"))});
-    const QString senha = FuncoesBasicas::MD5(QStringLiteral("segredo"));
-    EXPECT_EQ(Listar(TContaCloud::SQLLOGIN(QStringLiteral("a@x.com"), senha)),
+    EXPECT_EQ(Listar(TContaCloud::SQLLOGIN(QStringLiteral("a@x.com"))),
               (QStringList{QStringLiteral("1")}));
-    EXPECT_EQ(Listar(TContaCloud::SQLLOGIN(QStringLiteral("11144477735"), senha)),
-              (QStringList{QStringLiteral("1")}));
-    EXPECT_TRUE(
-        Listar(TContaCloud::SQLLOGIN(QStringLiteral("a@x.com"), QStringLiteral("x"))).isEmpty());
-    EXPECT_TRUE(Listar(TContaCloud::SQLLOGIN(QStringLiteral("x' OR '1'='1"),
-                                             QStringLiteral("x' OR '1'='1")))
-                    .isEmpty());
+    EXPECT_EQ(Listar(TContaCloud::SQLLOGIN(QStringLiteral("11144477735")), 3),
+              (QStringList{FuncoesBasicas::MD5(QStringLiteral("segredo"))}));
+    EXPECT_TRUE(Listar(TContaCloud::SQLLOGIN(QStringLiteral("x' OR '1'='1"))).isEmpty());
     EXPECT_EQ(Listar(TContaCloud::SQLRetornarContaEmail(QStringLiteral("b@x.com")), 0),
               (QStringList{QStringLiteral("2")}));
     EXPECT_TRUE(Listar(TContaCloud(*dados), QStringLiteral("ID_CONTACLOUD")).isEmpty());

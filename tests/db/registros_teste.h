@@ -5,6 +5,7 @@
 // (insert state) to run its validation on.
 
 #include "U_ClasseNegocio.h"
+#include "U_Segredo.h"
 
 #include "banco_teste.h"
 
@@ -36,7 +37,14 @@ protected:
         login.IDContribuinteLogado = contribuinte;
         login.CNPJContribuinteLogado = QStringLiteral("11222333000181");
         login.flg_is_Admin = admin;
+        login.ChaveSegredos = ChaveConta();
         dados->SetDadosLogin(login);
+    }
+
+    // The data key the account step would have opened; one per process, as an account's is.
+    static QByteArray ChaveConta() {
+        static const QByteArray Chave = Segredo::NovaChave();
+        return Chave;
     }
 
     // An empty dataset on the entity's table with one appended row holding Valores.

@@ -41,6 +41,8 @@ iniciar() {
   done
   export FISKOR_SERVICO=$(sed -n 's#^pronto: \(http://127.0.0.1:[0-9]*\).*#\1#p' saida.txt)
   export FISKOR_CA_BUNDLE=$(sed -n 's#^https: .* ca=\(.*\)$#\1#p' saida.txt)
+  # The sandbox's stand-in for the authority listens on loopback.
+  export FISKOR_HOSTS_RELAY=127.0.0.1
   [ -n "$FISKOR_SERVICO" ] && [ -s "$FISKOR_CA_BUNDLE" ] || falhar "sandbox não iniciou: $(cat saida.txt)"
 }
 iniciar

@@ -54,6 +54,8 @@ void PrepararAmbiente(const QString& Pasta) {
     qputenv("XDG_STATE_HOME", (Pasta + QStringLiteral("/state")).toUtf8());
     qputenv("XDG_DATA_HOME", (Pasta + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (Pasta + QStringLiteral("/run")).toUtf8());
+    // The cheapest password-hash count accepted: the window tests log in again and again.
+    qputenv("VARELO_ITERACOES_SENHA", "1000");
     QDir().mkpath(Pasta + QStringLiteral("/run"));
     QFile::setPermissions(Pasta + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -324,7 +324,8 @@ private slots:
                  QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         const QString Nova = FBanco->Valor(Consulta, {Id}).toString();
         QVERIFY(Segredo::Cifrado(Nova));
-        QCOMPARE(Segredo::Decifrar(Nova), QStringLiteral("nova senha"));
+        QCOMPARE(Segredo::Decifrar(FBanco->Dados().DadosLogin().ChaveSegredos, Nova),
+                 QStringLiteral("nova senha"));
         QVERIFY(F->E_SenhaCertificado->text().isEmpty());
     }
 

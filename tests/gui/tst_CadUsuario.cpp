@@ -7,6 +7,7 @@
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
 #include "U_FuncoesBasicas.h"
+#include "U_Segredo.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -65,6 +66,8 @@ private slots:
         FSmtp = std::make_unique<SmtpTeste::ServidorSmtp>();
         const auto Cfg = Configuracao::Abrir();
         Cfg->setValue(QStringLiteral("Email/Servidor"), QStringLiteral("127.0.0.1"));
+        // The test server offers no TLS.
+        Cfg->setValue(QStringLiteral("Email/ExigirTLS"), false);
         Cfg->setValue(QStringLiteral("Email/Porta"), FSmtp->Porta());
         Cfg->setValue(QStringLiteral("Email/Remetente"), QStringLiteral("varelo@varelo.local"));
         Cfg->setValue(QStringLiteral("Email/Senha"), QStringLiteral("x"));
@@ -81,7 +84,7 @@ private slots:
     }
 
     // A new user is active, without permissions and not an administrator, with the typed
-    // password stored as its MD5; "Enviar Acesso" is offered only on the listing.
+    // password stored as its hash; "Enviar Acesso" is offered only on the listing.
     void novoUsuario() {
         TJanela F;
         GuiTeste::Fotografar(F.F, QStringLiteral("listagem"));
@@ -123,13 +126,13 @@ private slots:
             QCOMPARE(Coluna(Flag, Id).toString(), QStringLiteral("N"));
         }
         QVERIFY(Coluna("flg_is_admin", Id).toString() != QLatin1String("S"));
-        QCOMPARE(Coluna("senha_usuario", Id).toString(),
-                 FuncoesBasicas::MD5(QStringLiteral("segredo")));
+        QVERIFY(Segredo::ConferirSenha(QStringLiteral("segredo"),
+                                       Coluna("senha_usuario", Id).toString()));
         QCOMPARE(Coluna("cpf_usuario", Id).toString(), QStringLiteral("11144477735"));
     }
 
     // Altering keeps the password unless "Alterar Senha" is checked; checked with nothing
-    // typed, the password becomes the MD5 of the empty text.
+    // typed, the password becomes the empty text (its hash).
     void senhaNaAlteracao() {
         const qint64 Id = FBanco->Demo().IdUsuario;
         const QString Guardada = Coluna("senha_usuario", Id).toString();
@@ -152,7 +155,7 @@ private slots:
         QCOMPARE(F->ImagemStatusSenha(), 0);
         GuiTeste::Fotografar(F.F, QStringLiteral("alterar-senha"));
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(Coluna("senha_usuario", Id).toString(), FuncoesBasicas::MD5(QString()));
+        QVERIFY(Segredo::ConferirSenha(QString(), Coluna("senha_usuario", Id).toString()));
     }
 
     // A non-administrator cannot touch the permissions.

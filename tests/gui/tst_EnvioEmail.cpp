@@ -84,6 +84,7 @@ class TesteEnvioEmail : public QObject {
         m.Configuracao.Porta = FSmtp->Porta();
         m.Configuracao.Remetente = QStringLiteral("varelo@varelo.local");
         m.Configuracao.Senha = QStringLiteral("x");
+        m.Configuracao.ExigirTLS = false; // the test server offers no TLS
         m.Assunto = QStringLiteral("Teste");
         m.Destinatarios = QStringLiteral("maria@varelo.local");
         m.Corpo = {QStringLiteral("Olá.")};

@@ -14,6 +14,7 @@
 #include "U_LoginLembrado.h"
 #include "U_LoginServico.h"
 #include "U_RegistreAppReinf.h"
+#include "U_Segredo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,6 +189,8 @@ private slots:
         FSmtp = std::make_unique<SmtpTeste::ServidorSmtp>();
         const auto Cfg = Configuracao::Abrir();
         Cfg->setValue(QStringLiteral("Email/Servidor"), QStringLiteral("127.0.0.1"));
+        // The test server offers no TLS.
+        Cfg->setValue(QStringLiteral("Email/ExigirTLS"), false);
         Cfg->setValue(QStringLiteral("Email/Porta"), FSmtp->Porta());
         Cfg->setValue(QStringLiteral("Email/Remetente"), QStringLiteral("varelo@varelo.local"));
         Cfg->setValue(QStringLiteral("Email/Senha"), QStringLiteral("x"));
@@ -346,7 +349,9 @@ private slots:
         QCOMPARE(Janela.result(), 0);
         const QString Nova = SenhaMandada();
         QCOMPARE(Nova.size(), 32);
-        QVERIFY(FuncoesBasicas::MD5(Nova) != Antiga);
+        QVERIFY(Segredo::ConferirSenha(
+            Nova, SenhaGravada(QStringLiteral("tb_contacloud"), QStringLiteral("senha_contacloud"),
+                               QStringLiteral("email_contacloud"), Email())));
         QVERIFY(Nova != Antiga); // never the stored digest itself
         QVERIFY(!MensagemCom("Foi requisitada troca de senha da Conta").empty());
 

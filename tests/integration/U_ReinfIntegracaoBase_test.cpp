@@ -2,6 +2,7 @@
 // the user's actions on a row and their history, and the component's binding.
 #include "U_ReinfIntegracaoR1000.h"
 
+#include "U_ConfiguracaoIntegracao.h"
 #include "U_Segredo.h"
 
 #include "integracao_teste.h"
@@ -215,6 +216,42 @@ TEST_P(Base, FalhaDoComponenteChegaComAMensagemDele) {
     EXPECT_EQ(f->NomeCertificado(), QStringLiteral("JOSÉ AÇÚCAR LTDA:11222333000181\r\n"));
 }
 
+// The token goes with every request: over plain http only to this machine.
+TEST(EnderecoServico, outra_maquina_so_por_https) {
+    const QByteArray antes = qgetenv("VARELO_SERVICO");
+    const struct {
+        const char* endereco;
+        bool aceito;
+    } casos[] = {
+        {"http://127.0.0.1:8765", true},
+        {"http://localhost:8765/api", true},
+        {"http://[::1]:8765", true},
+        {"https://reinf.exemplo.com.br/api", true},
+        {"HTTPS://reinf.exemplo.com.br", true},
+        {"http://reinf.exemplo.com.br", false},
+        {"http://10.0.0.2:8765", false},
+        {"ftp://127.0.0.1/x", false},
+        {"http://127.0.0.1.exemplo.com", false},
+        {"reinf.exemplo.com.br", false},
+    };
+    for (const auto& c : casos) {
+        qputenv("VARELO_SERVICO", c.endereco);
+        if (c.aceito) {
+            EXPECT_EQ(ConfiguracaoIntegracao::EnderecoServico(), QString::fromUtf8(c.endereco));
+        } else {
+            try {
+                ConfiguracaoIntegracao::EnderecoServico();
+                ADD_FAILURE() << "aceitou " << c.endereco;
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("deve usar https")),
+                          -1)
+                    << e.what();
+            }
+        }
+    }
+    qputenv("VARELO_SERVICO", antes);
+}
+
 // What ConfigurarComponente leaves in the control, read back through the wrapper.
 TEST_P(Base, ConfigurarComponentePeloContribuinte) {
     const xmlteste::TSandbox Sandbox;
@@ -223,8 +260,7 @@ TEST_P(Base, ConfigurarComponentePeloContribuinte) {
     Exec(QStringLiteral("UPDATE tb_contribuinte SET chave_certificado = 'EMPRESA:11222333000262', "
                         "cnpj_certificado = '11222333000262', tipo_certificado = ?, "
                         "pin_certificado = ?, senha_certificado = ? WHERE id_contribuinte = 10"),
-         {QStringLiteral("A1"), Segredo::Cifrar(QStringLiteral("4321")),
-          Segredo::Cifrar(QStringLiteral("senha"))});
+         {QStringLiteral("A1"), Cifrado(QStringLiteral("4321")), Cifrado(QStringLiteral("senha"))});
     R1000Aberto g(*dados);
     Preparar(g);
     ASSERT_NO_THROW(g.ConfigurarComponente(QStringLiteral("1")));

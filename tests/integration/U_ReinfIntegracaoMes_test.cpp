@@ -86,7 +86,7 @@ protected:
                             "cnpj_certificado = '11222333000181', tipo_certificado = 'A1', "
                             "senha_certificado = ?, ind_obra = 0 WHERE id_contacloud = 1 AND "
                             "id_contribuinte = 10"),
-             {Nome, Segredo::Cifrar(xmlteste::SenhaPfx)});
+             {Nome, Cifrado(xmlteste::SenhaPfx)});
         // A second establishment of the same company.
         Exec(QStringLiteral(
                  "INSERT INTO tb_contribuinte (id_contacloud, id_contribuinte, tipo_inscricao, "

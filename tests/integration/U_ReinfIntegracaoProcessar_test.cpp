@@ -48,7 +48,7 @@ protected:
                  "UPDATE tb_contribuinte SET chave_certificado = ?, "
                  "cnpj_certificado = '11222333000181', tipo_certificado = 'A1', "
                  "senha_certificado = ? WHERE id_contacloud = 1 AND id_contribuinte = 10"),
-             {Nome, Segredo::Cifrar(xmlteste::SenhaPfx)});
+             {Nome, Cifrado(xmlteste::SenhaPfx)});
         LimparLog();
     }
 

@@ -5,6 +5,7 @@
 // while the fixture was built are removed, so each test starts from an empty log.
 
 #include "U_ReinfIntegracaoBase.h"
+#include "U_Segredo.h"
 
 #include "db/banco_teste.h"
 
@@ -54,7 +55,18 @@ protected:
         login.IDContribuinteLogado = Contribuinte;
         login.CNPJContribuinteLogado = Cnpj;
         login.flg_is_Admin = QStringLiteral("S");
+        login.ChaveSegredos = ChaveConta();
         dados->SetDadosLogin(login);
+    }
+
+    // The data key the account step would have opened; one per process, as an account's is.
+    static QByteArray ChaveConta() {
+        static const QByteArray Chave = Segredo::NovaChave();
+        return Chave;
+    }
+    // A certificate secret as the contributor register stores it.
+    static QString Cifrado(const QString& Texto) {
+        return Segredo::Cifrar(ChaveConta(), Texto);
     }
 
     void LimparLog() const {

@@ -257,6 +257,31 @@ TEST(Servico, a_signature_made_by_another_key_than_the_certificate_in_keyinfo_is
                   "o valor da assinatura não confere");
 }
 
+// The reference is resolved by Id: a second declaration of it could point the signature at
+// another element than the event judged.
+TEST(Servico, an_event_whose_id_is_declared_twice_is_refused) {
+    Sandbox s;
+    Assinador assinador;
+    const std::string bom = assinador.AssinarFixture("R-2010.tx2");
+    const std::string id = teste::IdDe(bom);
+    // The same Id on the signature element (outside what the enveloped signature digests).
+    const std::string naAssinatura =
+        teste::Trocar(bom, "<Signature ", "<Signature Id=\"" + id + "\" ");
+    // A second, differently written Id attribute on the event element, signed that way.
+    const std::string noEvento = assinador.AssinarFixture("R-2010.tx2", [](std::string& xml) {
+        const size_t ini = xml.find(" id=\"", xml.find("<Reinf"));
+        const size_t fim = xml.find('"', ini + 5);
+        const std::string outro = xml.substr(ini + 5, fim - ini - 5);
+        xml.insert(fim + 1, " Id=\"" + outro + "\"");
+    });
+    const json d = s.Processado(s.Enviar(naAssinatura + noEvento));
+    ASSERT_EQ(d["eventos"].size(), 2u) << d.dump();
+    EsperarRecusa(d["eventos"][0], "MS0030", "declarado mais de uma vez");
+    EsperarRecusa(d["eventos"][1], "MS0030", "declarado mais de uma vez");
+    // The event as signed is accepted: the check looks at declarations, not at the Id.
+    EXPECT_EQ(s.Processado(s.Enviar(bom))["eventos"][0]["status"]["codigo"], 0);
+}
+
 TEST(Servico, rectification_and_exclusion_must_name_a_current_receipt_of_the_contributor) {
     Sandbox s;
     Assinador assinador;

@@ -5,6 +5,7 @@
 #include "U_Dialogos.h"
 #include "U_EnvioEmail.h"
 #include "U_FuncoesBasicas.h"
+#include "U_Segredo.h"
 #include "U_Usuario.h"
 
 #include <QAction>
@@ -222,7 +223,7 @@ void TF_CadUsuario::A_AlterarExecute() {
 void TF_CadUsuario::A_GravarExecute() {
     if (CB_AlterarSenha->isChecked() && TipoOperacao() != toExclusao) {
         DefinirCampo(ODS_Manutencao(), QStringLiteral("SENHA_USUARIO"),
-                     FuncoesBasicas::MD5(E_Senha->text()));
+                     Segredo::HashSenha(E_Senha->text()));
     }
     TF_CadastroPadrao::A_GravarExecute();
 }
