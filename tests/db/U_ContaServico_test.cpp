@@ -312,8 +312,9 @@ TEST_P(ContaServicoTeste, versao_nova_em_vigor) {
     Exec(QStringLiteral("INSERT INTO tb_versao_cloud VALUES ('0006.0001.0000.0000', 'S', 'S', ?)"),
          {QDate::currentDate().addDays(5)});
     EXPECT_FALSE(ContaServico::VerificarVersao(*dados, Atual).Existe);
-    Exec(QStringLiteral("INSERT INTO tb_versao_cloud VALUES ('0006.0000.0003.0001', 'N', 'S', ?)"),
-         {QDate::currentDate()});
+    // In force from the database's today, which is the Brazilian date, not the machine's.
+    Exec(QStringLiteral(
+        "INSERT INTO tb_versao_cloud VALUES ('0006.0000.0003.0001', 'N', 'S', CURRENT_DATE)"));
     const ContaServico::TNovaVersao Nova = ContaServico::VerificarVersao(*dados, Atual);
     EXPECT_TRUE(Nova.Existe);
     EXPECT_FALSE(Nova.Bloqueia);
