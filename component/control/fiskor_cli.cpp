@@ -39,6 +39,12 @@ constexpr const char* kUso =
     "       fiskor consultar-id ID --empregador DOC [SERVIÇO]\n"
     "       fiskor consultar-recibo RECIBO --empregador DOC [SERVIÇO]\n"
     "       fiskor versoes [--servico URL]\n"
+    "       fiskor enviar --direto --empregador DOC [RECEITA] [ARQUIVO|-]\n"
+    "       fiskor consultar PROTOCOLO --direto --empregador DOC [RECEITA]\n"
+    "                        [--tempo-limite S]\n"
+    "       fiskor consultar-recibo CAMINHO --direto --empregador DOC [RECEITA]\n"
+    "  RECEITA: [--url-reinf URL] [--esquemas DIR] (--pfx ARQUIVO --senha S |\n"
+    "           --certificado NOME [--pin P] [--senha S])"
     "  SERVIÇO: [--servico URL] [--cnpj-sh C] [--token-sh T] [--ambiente N] [--versao V]\n"
     "\n"
     "gerar-xml  escreve na saída padrão o XML dos eventos do TX2 lido de ARQUIVO ou,\n"
@@ -78,6 +84,16 @@ constexpr const char* kUso =
     "                    do produto)\n"
     "  --ambiente N      1 produção, 2 produção restrita, 6 homologação (padrão: 6)\n"
     "  --versao V        versão do leiaute, conferida com a lista do serviço (padrão: %s)\n"
+    "--direto   fala com a recepção de lotes da própria Receita (leiaute 2.1.2), com o\n"
+    "           certificado do contribuinte na conexão TLS: enviar manda até 50 eventos\n"
+    "           assinados num lote e mostra o protocolo; consultar pergunta de novo enquanto\n"
+    "           o lote está em processamento (e espera o que a Receita pedir) e mostra os\n"
+    "           eventos, recibos, ocorrências e totalizadores; consultar-recibo pede\n"
+    "           /consulta/reciboevento/CAMINHO\n"
+    "  --url-reinf URL   endereço da Receita (padrão: FISKOR_URL_REINF, senão\n"
+    "                    https://pre-reinf.receita.economia.gov.br, a produção restrita)\n"
+    "  --tempo-limite S  tempo máximo da consulta com as esperas, em segundos (padrão: 60)\n"
+    "  --esquemas DIR    pasta dos esquemas, que dá o código dos totalizadores\n"
     "A saída é o JSON do objeto de retorno. Um erro informado pelo serviço faz parte do\n"
     "retorno (código de saída 0); uma falha sai com 1 e a mensagem na saída de erro. O\n"
     "certificado do serviço é verificado com as autoridades do sistema ou com as do arquivo\n"
@@ -607,9 +623,6 @@ Json Lote(const zelPtr<IzelReinfRetConsultarLote>& l) {
     };
 }
 
-#undef ZEL_TEXTO
-#undef ZEL_LISTA
-
 int EscreverJson(const Json& j) {
     return Escrever(j.dump(2, ' ', false, Json::error_handler_t::replace), true);
 }
@@ -719,12 +732,192 @@ int Transmitir(int argc, char** argv, std::string_view acao) {
     });
 }
 
+// ---- Direct to the authority -------------------------------------------------------------
+
+Json Ocorrencia(const zelPtr<IzelReinfOcorrencia>& o) {
+    return Json{{"Tipo", ZEL_TEXTO(o, Tipo)},
+                {"Codigo", ZEL_TEXTO(o, Codigo)},
+                {"Descricao", ZEL_TEXTO(o, Descricao)},
+                {"Localizacao", ZEL_TEXTO(o, Localizacao)}};
+}
+
+// A node's children keyed by name: a leaf is its text, a group an object, a name that repeats
+// among its siblings an array (in order).
+Json No(const zelPtr<IzelReinfNo>& no) {
+    std::int32_t n = 0;
+    Checar(no.get(), no->Count(&n));
+    if (n == 0) {
+        return ZEL_TEXTO(no, Valor);
+    }
+    std::vector<std::pair<std::string, Json>> filhos;
+    std::map<std::string, int> vezes;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto f =
+            Objeto<IzelReinfNo>(no.get(), [&](IzelReinfNo** s) { return no->Filhos(i, s); });
+        const std::string nome = ZEL_TEXTO(f, Nome);
+        ++vezes[nome];
+        filhos.emplace_back(nome, No(f));
+    }
+    Json objeto = Json::object();
+    for (auto& [nome, valor] : filhos) {
+        if (vezes[nome] > 1) {
+            objeto[nome].push_back(std::move(valor));
+        } else {
+            objeto[nome] = std::move(valor);
+        }
+    }
+    return objeto;
+}
+
+Json EventoReinf(const zelPtr<IzelReinfRetEvento>& e) {
+    bool duplicado = false;
+    Checar(e.get(), e->Duplicado(&duplicado));
+    Json totalizador = nullptr;
+    zelPtr<IzelReinfNo> no;
+    if (e->Totalizador(no.Receber()) == zelOk && no) {
+        totalizador = Json{{ZEL_TEXTO(no, Nome), No(no)}};
+    }
+    return Json{{"IdEvento", ZEL_TEXTO(e, IdEvento)},
+                {"NumeroRecibo", ZEL_TEXTO(e, NumeroRecibo)},
+                {"CdRetorno", ZEL_TEXTO(e, CdRetorno)},
+                {"DescRetorno", ZEL_TEXTO(e, DescRetorno)},
+                {"Duplicado", duplicado},
+                {"Ocorrencias", ZEL_LISTA(IzelReinfOcorrencia, e, Ocorrencias, CountOcorrencias,
+                                          [](const auto& o) { return Ocorrencia(o); })},
+                {"EventoTotalizador", ZEL_TEXTO(e, EventoTotalizador)},
+                {"Totalizador", totalizador}};
+}
+
+Json LoteReinf(const zelPtr<IzelReinfRetLote>& l, bool comEventos) {
+    std::int32_t codigo = 0;
+    Checar(l.get(), l->CdResposta(&codigo));
+    Json j{{"NumeroProtocolo", ZEL_TEXTO(l, NumeroProtocolo)},
+           {"CdResposta", codigo},
+           {"DescResposta", ZEL_TEXTO(l, DescResposta)},
+           {"DhRecepcao", ZEL_TEXTO(l, DhRecepcao)},
+           {"VersaoAplicativoRecepcao", ZEL_TEXTO(l, VersaoAplicativoRecepcao)},
+           {"Ocorrencias", ZEL_LISTA(IzelReinfOcorrencia, l, Ocorrencias, CountOcorrencias,
+                                     [](const auto& o) { return Ocorrencia(o); })}};
+    if (comEventos) {
+        j["Eventos"] = ZEL_LISTA(IzelReinfRetEvento, l, Eventos, Count,
+                                 [](const auto& e) { return EventoReinf(e); });
+    }
+    return j;
+}
+
+int Direto(int argc, char** argv, std::string_view acao) {
+    if (acao != "enviar" && acao != "consultar" && acao != "consultar-recibo") {
+        return ErroDeUso(std::string(acao) + " não tem --direto");
+    }
+    std::set<std::string_view> conhecidas = {"--url-reinf", "--empregador",  "--esquemas", "--pfx",
+                                             "--senha",     "--certificado", "--pin"};
+    if (acao == "consultar") {
+        conhecidas.insert("--tempo-limite");
+    }
+    Opcoes opcoes;
+    if (const auto problema = LerOpcoes(argc, argv, 2, conhecidas, true, opcoes, {"--direto"})) {
+        return ErroDeUso(*problema);
+    }
+    if (opcoes.ajuda) {
+        return Uso(stdout);
+    }
+    if (acao != "enviar" && (!opcoes.arquivo || *opcoes.arquivo == "-")) {
+        return ErroDeUso("falta o argumento de " + std::string(acao));
+    }
+    if (!opcoes.Tem("--empregador")) {
+        return ErroDeUso("falta --empregador");
+    }
+    std::optional<std::int32_t> tempoLimite;
+    if (const auto texto = opcoes.Valor("--tempo-limite")) {
+        try {
+            size_t fim = 0;
+            const long segundos = std::stol(*texto, &fim);
+            if (fim != texto->size() || segundos < 0 || segundos > 86400) {
+                throw std::invalid_argument(*texto);
+            }
+            tempoLimite = static_cast<std::int32_t>(segundos * 1000);
+        } catch (const std::logic_error&) {
+            return ErroDeUso("--tempo-limite deve ser um número de segundos: " + *texto);
+        }
+    }
+    const bool pfx = opcoes.Tem("--pfx");
+    const std::optional<std::string> senha = Segredo(opcoes, "--senha", "FISKOR_SENHA");
+    const std::optional<std::string> pin = Segredo(opcoes, "--pin", "FISKOR_PIN");
+    if (pfx == opcoes.Tem("--certificado")) {
+        return ErroDeUso("informe --pfx ou --certificado");
+    }
+    if (pfx && !senha) {
+        return ErroDeUso("--pfx precisa de --senha");
+    }
+    return Executar([&] {
+        const auto f = zelPtr<IzelFiskor>::Anexar(zel::Criar<zel::TzelFiskor>().Soltar());
+        IzelFiskor* c = f.get();
+        if (const auto url = opcoes.Valor("--url-reinf")) {
+            Checar(c, c->SetEnderecoReinf(url->c_str()));
+        }
+        const std::string esquemas =
+            opcoes.Valor("--esquemas")
+                .value_or(zel::TzelReinfUtils::DiretorioHost() + "Token/EFD-Reinf/Esquemas/");
+        std::error_code erro;
+        if (std::filesystem::is_directory(esquemas, erro)) {
+            Checar(c, c->SetDiretorioEsquemas(esquemas.c_str()));
+        }
+        Checar(c, c->SetCpfCnpjEmpregador(opcoes.Valor("--empregador")->c_str()));
+        if (pfx) {
+            Checar(c, c->SetCaminhoCertificado(opcoes.Valor("--pfx")->c_str()));
+        } else {
+            if (pin) {
+                Checar(c, c->SetPincode(pin->c_str()));
+                if (!senha) {
+                    // A PIN alone means a token, even if the store holds the same certificate;
+                    // the library, once created, would set the kind back to A1.
+                    static_cast<zel::TzelFiskor*>(c)->Reinf().Gov();
+                    Checar(c, c->SetTipoCertificado(ckSmartCard));
+                }
+            }
+            Checar(c, c->SetNomeCertificado(opcoes.Valor("--certificado")->c_str()));
+        }
+        if (senha) {
+            Checar(c, c->SetSenhaCertificado(senha->c_str()));
+        }
+        if (tempoLimite) {
+            Checar(c, c->SetTempoLimiteConsulta(*tempoLimite));
+        }
+        if (acao == "enviar") {
+            const std::optional<std::string> xml = Entrada(opcoes, false);
+            if (!xml) {
+                return 1;
+            }
+            const auto r = Objeto<IzelReinfRetLote>(
+                c, [&](IzelReinfRetLote** s) { return c->EnviarLoteReinf(xml->c_str(), s); });
+            return EscreverJson(LoteReinf(r, false));
+        }
+        const char* argumento = opcoes.arquivo->c_str();
+        if (acao == "consultar-recibo") {
+            const auto r = Objeto<IzelReinfNo>(
+                c, [&](IzelReinfNo** s) { return c->ConsultarReciboReinf(argumento, s); });
+            return EscreverJson(Json{{ZEL_TEXTO(r, Nome), No(r)}});
+        }
+        const auto r = Objeto<IzelReinfRetLote>(
+            c, [&](IzelReinfRetLote** s) { return c->ConsultarLoteReinf(argumento, s); });
+        return EscreverJson(LoteReinf(r, true));
+    });
+}
+
+#undef ZEL_TEXTO
+#undef ZEL_LISTA
+
 } // namespace
 
 int main(int argc, char** argv) {
     for (const char* acao :
          {"enviar", "consultar", "consultar-id", "consultar-recibo", "versoes"}) {
         if (argc >= 2 && std::strcmp(argv[1], acao) == 0) {
+            for (int i = 2; i < argc; ++i) {
+                if (std::strcmp(argv[i], "--direto") == 0) {
+                    return Direto(argc, argv, acao);
+                }
+            }
             return Transmitir(argc, argv, acao);
         }
     }

@@ -1,6 +1,7 @@
 #include "zelFiskor.h"
 
 #include "zelFiskorRetornos.h"
+#include "zelFiskorRetornosReinf.h"
 
 #include <nlohmann/json.hpp>
 
@@ -532,6 +533,65 @@ zelStatus TzelFiskor::EnderecoServico(IzelTexto** saida) noexcept {
 
 zelStatus TzelFiskor::SetEnderecoServico(const char* valor) noexcept {
     return Guardar([&] { FEnderecoServico = Txt(valor); });
+}
+
+zelStatus TzelFiskor::EnderecoReinf(IzelTexto** saida) noexcept {
+    std::string valor;
+    const zelStatus s = Guardar([&] { valor = FReinf.EnderecoReinf(); });
+    return Resultado(s, std::move(valor), saida);
+}
+
+zelStatus TzelFiskor::SetEnderecoReinf(const char* valor) noexcept {
+    return Guardar([&] { FReinf.SetEnderecoReinf(Aparar(Txt(valor))); });
+}
+
+zelStatus TzelFiskor::TempoLimiteConsulta(std::int32_t* saida) noexcept {
+    return Guardar([&] {
+        VerificarSaida(saida);
+        *saida = static_cast<std::int32_t>(FReinf.TempoLimiteConsultaMs());
+    });
+}
+
+zelStatus TzelFiskor::SetTempoLimiteConsulta(std::int32_t valor) noexcept {
+    return Guardar([&] { FReinf.SetTempoLimiteConsultaMs(valor); });
+}
+
+zelStatus TzelFiskor::EnviarLoteReinf(const char* aEventos, IzelReinfRetLote** saida) noexcept {
+    zelPtr<TzelReinfRetLote> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao enviar lote de eventos à Receita: ", [&] {
+            retorno = Criar<TzelReinfRetLote>(FReinf.EnviarLoteReinf(Txt(aEventos)),
+                                              FReinf.DiretorioEsquemas());
+        });
+    });
+    return Entregar(s, retorno, saida);
+}
+
+zelStatus TzelFiskor::ConsultarLoteReinf(const char* aProtocolo,
+                                         IzelReinfRetLote** saida) noexcept {
+    zelPtr<TzelReinfRetLote> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao consultar lote de eventos na Receita: ", [&] {
+            retorno = Criar<TzelReinfRetLote>(FReinf.ConsultarLoteReinf(Txt(aProtocolo)),
+                                              FReinf.DiretorioEsquemas());
+        });
+    });
+    return Entregar(s, retorno, saida);
+}
+
+zelStatus TzelFiskor::ConsultarReciboReinf(const char* aCaminho, IzelReinfNo** saida) noexcept {
+    zelPtr<TzelReinfNo> retorno;
+    const zelStatus s = Guardar([&] {
+        VerificarSaida(saida);
+        *saida = nullptr;
+        Prefixar("Erro ao consultar recibo de evento na Receita: ",
+                 [&] { retorno = Criar<TzelReinfNo>(FReinf.ConsultarReciboReinf(Txt(aCaminho))); });
+    });
+    return Entregar(s, retorno, saida);
 }
 
 } // namespace zel

@@ -65,8 +65,17 @@ public:
                                        IzelReinfRetConsultarLote** saida) noexcept override;
     zelStatus EnderecoServico(IzelTexto** saida) noexcept override;
     zelStatus SetEnderecoServico(const char* valor) noexcept override;
+    zelStatus EnderecoReinf(IzelTexto** saida) noexcept override;
+    zelStatus SetEnderecoReinf(const char* valor) noexcept override;
+    zelStatus TempoLimiteConsulta(std::int32_t* saida) noexcept override;
+    zelStatus SetTempoLimiteConsulta(std::int32_t valor) noexcept override;
+    zelStatus EnviarLoteReinf(const char* aEventos, IzelReinfRetLote** saida) noexcept override;
+    zelStatus ConsultarLoteReinf(const char* aProtocolo,
+                                 IzelReinfRetLote** saida) noexcept override;
+    zelStatus ConsultarReciboReinf(const char* aCaminho, IzelReinfNo** saida) noexcept override;
 
     const TzelReinf& Reinf() const { return FReinf; }
+    TzelReinf& Reinf() { return FReinf; }
 
     // Pause between the polls that follow a relayed batch query.
     static constexpr int kPausaConsultaMs = 1000;

@@ -1,6 +1,7 @@
 #include "zelHttp.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +74,17 @@ bool NaoAlcancado(CURL* c, CURLcode codigo) {
     default:
         return false;
     }
+}
+
+bool HandshakeIncompleto(CURL* c) {
+    curl_off_t conectado = 0;
+    curl_off_t seguro = 0;
+    const char* esquema = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &seguro);
+    curl_easy_getinfo(c, CURLINFO_SCHEME, &esquema);
+    // Upper case in some libcurl versions, lower case in others.
+    return conectado > 0 && seguro == 0 && esquema != nullptr && strcasecmp(esquema, "https") == 0;
 }
 
 CURLcode InstalarClienteTls(CURL*, void* contexto, void* cliente) {
@@ -208,9 +220,14 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
     if (codigo != CURLE_OK) {
         const std::string detalhe = erro[0] != '\0' ? erro : curl_easy_strerror(codigo);
         throw EzelFalhaHttp("Falha na comunicação com " + r.Url + ": " + detalhe,
-                            FalhaDeConexao(c, codigo), NaoAlcancado(c, codigo));
+                            FalhaDeConexao(c, codigo), NaoAlcancado(c, codigo),
+                            HandshakeIncompleto(c));
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.Status);
+    curl_off_t esperar = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RETRY_AFTER, &esperar) == CURLE_OK && esperar > 0) {
+        resposta.EsperarSegundos = static_cast<long>(esperar);
+    }
     return resposta;
 }
 

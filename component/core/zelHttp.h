@@ -65,18 +65,25 @@ struct TzelRequisicaoHttp {
 struct TzelRespostaHttp {
     long Status = 0;
     std::string Corpo;
+    // The server's Retry-After in seconds (a date is turned into the wait until it); -1 when
+    // the answer has none.
+    long EsperarSegundos = -1;
 };
 
 // A request that could not be made. FalhaDeConexao: the server (or the proxy) could not be
 // reached or dropped the connection, as opposed to TLS, time-out while reading and the like.
 // NaoAlcancado: no connection was ever made, so not a byte of the request left.
+// FalhaTls: the connection was made but the TLS handshake was not completed (a certificate
+// refused by either side, most often).
 class EzelFalhaHttp : public std::runtime_error {
 public:
-    EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao, bool naoAlcancado = false)
-        : std::runtime_error(mensagem), FalhaDeConexao(falhaDeConexao), NaoAlcancado(naoAlcancado) {
-    }
+    EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao, bool naoAlcancado = false,
+                  bool falhaTls = false)
+        : std::runtime_error(mensagem), FalhaDeConexao(falhaDeConexao), NaoAlcancado(naoAlcancado),
+          FalhaTls(falhaTls) {}
     bool FalhaDeConexao;
     bool NaoAlcancado;
+    bool FalhaTls;
 };
 
 // A request to the service that certainly never reached it; the caller may try it again

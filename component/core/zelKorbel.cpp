@@ -260,13 +260,15 @@ std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::st
     }
 }
 
-std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aContent,
-                                 const std::string& aSoapAction, const std::string& aResultTag,
-                                 const std::string& aTargetNamespace) {
+TzelRespostaHttp TzelKorbel::Requisitar(const std::string& aMetodo, const std::string& aURL,
+                                        const std::string& aCorpo,
+                                        const std::vector<std::string>& aCabecalhos) {
     const TzelHttpSettings& s = HttpSettings;
     TzelRequisicaoHttp r;
+    r.Metodo = aMetodo;
     r.Url = aURL;
-    r.Corpo = aContent;
+    r.Corpo = aCorpo;
+    r.Cabecalhos = aCabecalhos;
     r.TempoLimiteSegundos = s.TempoLimiteSegundos;
     r.Proxy = s.Proxy;
     r.UsuarioProxy = s.UsuarioProxy;
@@ -278,19 +280,6 @@ std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aCo
         if (const char* ca = std::getenv("FISKOR_CA_BUNDLE"); ca != nullptr) {
             r.ArquivoCA = ca;
         }
-    }
-    const std::string tipo =
-        s.ContentType.empty() ? std::string("text/xml; charset=utf-8") : s.ContentType;
-    if (tipo.find("application/soap+xml") != std::string::npos) {
-        std::string cabecalho = "Content-Type: " + tipo;
-        if (!aSoapAction.empty()) {
-            cabecalho += (cabecalho.back() == ';' ? "" : ";") + std::string("action=\"") +
-                         aSoapAction + "\"";
-        }
-        r.Cabecalhos.push_back(cabecalho);
-    } else {
-        r.Cabecalhos.push_back("Content-Type: " + tipo);
-        r.Cabecalhos.push_back("SOAPAction: \"" + aSoapAction + "\"");
     }
 
     Localizado l = Localizar(s);
@@ -312,8 +301,29 @@ std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aCo
         r.ClienteTls = clienteToken.get();
         break;
     }
+    return RequisitarHttp(r);
+}
 
-    const TzelRespostaHttp resposta = PostarHttp(r);
+std::string TzelKorbel::PostSOAP(const std::string& aURL, const std::string& aContent,
+                                 const std::string& aSoapAction, const std::string& aResultTag,
+                                 const std::string& aTargetNamespace) {
+    const std::string& configurado = HttpSettings.ContentType;
+    const std::string tipo =
+        configurado.empty() ? std::string("text/xml; charset=utf-8") : configurado;
+    std::vector<std::string> cabecalhos;
+    if (tipo.find("application/soap+xml") != std::string::npos) {
+        std::string cabecalho = "Content-Type: " + tipo;
+        if (!aSoapAction.empty()) {
+            cabecalho += (cabecalho.back() == ';' ? "" : ";") + std::string("action=\"") +
+                         aSoapAction + "\"";
+        }
+        cabecalhos.push_back(cabecalho);
+    } else {
+        cabecalhos.push_back("Content-Type: " + tipo);
+        cabecalhos.push_back("SOAPAction: \"" + aSoapAction + "\"");
+    }
+
+    const TzelRespostaHttp resposta = Requisitar("POST", aURL, aContent, cabecalhos);
     if (resposta.Status < 200 || resposta.Status >= 300) {
         // A SOAP fault comes with status 500: its text is the answer the caller reads.
         if (resposta.Corpo.find("Fault") == std::string::npos) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelHttp.h"
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -80,6 +82,13 @@ public:
     std::string PostSOAP(const std::string& aURL, const std::string& aContent,
                          const std::string& aSoapAction, const std::string& aResultTag,
                          const std::string& aTargetNamespace);
+
+    // One GET or POST over https with the configured certificate (PKCS#12 or token) as the TLS
+    // client certificate, the authorities, proxy and time limit of HttpSettings. An HTTP error
+    // status is an answer; a request that cannot be made raises EzelFalhaHttp.
+    TzelRespostaHttp Requisitar(const std::string& aMetodo, const std::string& aURL,
+                                const std::string& aCorpo,
+                                const std::vector<std::string>& aCabecalhos);
 
 private:
     // The signer of the configured certificate, loaded once. `revalidar` looks the

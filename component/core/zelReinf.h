@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zelCaminho.h"
+#include "zelReinfDireto.h"
 
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,27 @@ public:
     std::string UrlRecepcao() const;
     void SetUrlRecepcao(const std::string& valor) { FUrlRecepcao = valor; }
 
+    // The authority's own REST reception (layout 2.x), with the configured certificate as the
+    // TLS client certificate. Base address: as set, else FISKOR_URL_REINF, else restricted
+    // production.
+    std::string EnderecoReinf() const;
+    void SetEnderecoReinf(const std::string& valor) { FEnderecoReinf = valor; }
+    // The whole of a batch query, its waits included.
+    long TempoLimiteConsultaMs() const { return FTempoLimiteConsultaMs; }
+    void SetTempoLimiteConsultaMs(long valor);
+    // Pause between two queries of a batch still in processing, when the authority names none.
+    static constexpr long kPausaConsultaReinfMs = 1000;
+
+    // Sends the signed events as one batch (MontarLoteReinf) and returns the reception's
+    // answer, its protocol included. HTTP errors and unreachable hosts fail with their message.
+    TzelRetornoLoteReinf EnviarLoteReinf(const std::string& aEventos);
+    // Queries a batch by its protocol, asking again while it is in processing (cdResposta 1)
+    // or the authority asks to wait (HTTP 429, honouring Retry-After), within
+    // TempoLimiteConsultaMs. A batch still in processing at the limit is returned as it is.
+    TzelRetornoLoteReinf ConsultarLoteReinf(const std::string& aProtocolo);
+    // GET {base}/consulta/reciboevento/{aCaminho}: the answer's root element as a tree.
+    TzelNoReinf ConsultarReciboReinf(const std::string& aCaminho);
+
     // Adds a PKCS#12 to the user's certificate store; returns the name that selects it.
     std::string ImportarCertificado(const std::string& aArquivo, const std::string& aSenha);
 
@@ -119,6 +141,14 @@ private:
     std::string FormarDiretorio(std::string& base, const char* padrao) const;
     // A template's text: a name that is no file is looked up in the templates folder.
     std::string LerTemplate(const std::string& nome) const;
+    // One request to the authority's REST reception; its failures in Portuguese.
+    struct RespostaReinf {
+        long Status = 0;
+        std::string Corpo;
+        long EsperarSegundos = -1;
+    };
+    RespostaReinf RequisitarReinf(const std::string& aMetodo, const std::string& aUrl,
+                                  const std::string& aCorpo);
 
     std::uint8_t FAmbiente = 6;
     std::uint8_t FTipoCertificado = 0;
@@ -135,6 +165,8 @@ private:
     std::string FSenhaCertificado;
     std::string FModuloPKCS11;
     std::string FUrlRecepcao;
+    std::string FEnderecoReinf;
+    long FTempoLimiteConsultaMs = 60000;
     TOnCheckCertificate FOnCheckCertificate;
     std::unique_ptr<TzelKorbel> FGov;
 };

@@ -3,13 +3,17 @@
 #include "zelHttp.h"
 #include "zelKorbel.h"
 #include "zelReinf.h"
+#include "zelTransmissao.h"
 #include "zelXml.h"
 
 #include <libxml/xpathInternals.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace zel {
 
@@ -130,6 +134,124 @@ std::string TzelReinf::EnviarLoteEventos(const std::string& aXmlLote) {
                                                 "ReceberLoteEventosResult", kNsRecepcao);
     const std::string resultado = PrimeiroFilhoDoBody(resposta);
     return resultado.empty() ? resposta : resultado;
+}
+
+std::string TzelReinf::EnderecoReinf() const {
+    std::string base = FEnderecoReinf;
+    if (base.empty()) {
+        const char* url = std::getenv("FISKOR_URL_REINF");
+        base = url != nullptr && *url != '\0' ? url : kEnderecoReinfPadrao;
+    }
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base;
+}
+
+void TzelReinf::SetTempoLimiteConsultaMs(long valor) {
+    if (valor < 0) {
+        throw EzelReinfCheckParams("O tempo limite da consulta não pode ser negativo.",
+                                   FDiretorioLogErro);
+    }
+    FTempoLimiteConsultaMs = valor;
+}
+
+TzelReinf::RespostaReinf TzelReinf::RequisitarReinf(const std::string& aMetodo,
+                                                    const std::string& aUrl,
+                                                    const std::string& aCorpo) {
+    VerificarConfiguracao(true);
+    TestarCertificado();
+    try {
+        const TzelRespostaHttp r = Gov().Requisitar(
+            aMetodo, aUrl, aCorpo,
+            aMetodo == "POST"
+                ? std::vector<std::string>{"Content-Type: application/xml; charset=utf-8",
+                                           "Accept: application/xml"}
+                : std::vector<std::string>{"Accept: application/xml"});
+        return {r.Status, r.Corpo, r.EsperarSegundos};
+    } catch (const EzelFalhaHttp& e) {
+        // A server that refuses the client certificate drops the connection during or right
+        // after the handshake: that is TLS, not the network.
+        const std::string detalhe = e.what();
+        const bool tls = e.FalhaTls || detalhe.find("SSL") != std::string::npos ||
+                         detalhe.find("TLS") != std::string::npos ||
+                         detalhe.find("alert") != std::string::npos;
+        const std::string mensagem = MensagemFalhaReinf(aUrl, e.FalhaDeConexao && !tls, detalhe);
+        if (e.NaoAlcancado) {
+            throw EzelSemConexao(mensagem);
+        }
+        throw std::runtime_error(mensagem);
+    }
+}
+
+TzelRetornoLoteReinf TzelReinf::EnviarLoteReinf(const std::string& aEventos) {
+    VerificarParametro(aEventos, "aEventos");
+    const std::string lote = MontarLoteReinf(aEventos);
+    const std::string url = EnderecoReinf() + "/recepcao/lotes";
+    const RespostaReinf r = RequisitarReinf("POST", url, lote);
+    if (r.Status < 200 || r.Status >= 300) {
+        throw EzelReinfException(MensagemStatusReinf(r.Status, url, r.Corpo), FDiretorioLogErro);
+    }
+    TzelRetornoLoteReinf retorno = LerRetornoLoteReinf(r.Corpo);
+    retorno.StatusHttp = r.Status;
+    retorno.XmlEnviado = lote;
+    return retorno;
+}
+
+TzelRetornoLoteReinf TzelReinf::ConsultarLoteReinf(const std::string& aProtocolo) {
+    VerificarParametro(aProtocolo, "aProtocolo");
+    const std::string url = EnderecoReinf() + "/consulta/lotes/" + CodificarUrl(aProtocolo);
+    using Relogio = std::chrono::steady_clock;
+    const Relogio::time_point limite =
+        Relogio::now() + std::chrono::milliseconds(FTempoLimiteConsultaMs);
+    for (;;) {
+        const RespostaReinf r = RequisitarReinf("GET", url, {});
+        long esperaMs = kPausaConsultaReinfMs;
+        if (r.Status == 429) {
+            if (r.EsperarSegundos >= 0) {
+                esperaMs = r.EsperarSegundos * 1000;
+            }
+        } else if (r.Status < 200 || r.Status >= 300) {
+            throw EzelReinfException(MensagemStatusReinf(r.Status, url, r.Corpo),
+                                     FDiretorioLogErro);
+        }
+        std::optional<TzelRetornoLoteReinf> retorno;
+        if (r.Status != 429) {
+            retorno = LerRetornoLoteReinf(r.Corpo);
+            retorno->StatusHttp = r.Status;
+            if (retorno->CdResposta != 1) {
+                return std::move(*retorno);
+            }
+        }
+        if (Relogio::now() + std::chrono::milliseconds(esperaMs) > limite) {
+            if (retorno) {
+                // Still in processing: that is the answer, not a failure.
+                return std::move(*retorno);
+            }
+            throw EzelReinfException(
+                MensagemStatusReinf(r.Status, url, r.Corpo) + " O tempo limite da consulta (" +
+                    std::to_string(FTempoLimiteConsultaMs / 1000) + " s) terminou antes" +
+                    (r.EsperarSegundos >= 0
+                         ? " da espera pedida (" + std::to_string(r.EsperarSegundos) + " s)."
+                         : "."),
+                FDiretorioLogErro);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(esperaMs));
+    }
+}
+
+TzelNoReinf TzelReinf::ConsultarReciboReinf(const std::string& aCaminho) {
+    VerificarParametro(aCaminho, "aCaminho");
+    std::string caminho = aCaminho;
+    while (!caminho.empty() && caminho.front() == '/') {
+        caminho.erase(0, 1);
+    }
+    const std::string url = EnderecoReinf() + "/consulta/reciboevento/" + caminho;
+    const RespostaReinf r = RequisitarReinf("GET", url, {});
+    if (r.Status < 200 || r.Status >= 300) {
+        throw EzelReinfException(MensagemStatusReinf(r.Status, url, r.Corpo), FDiretorioLogErro);
+    }
+    return LerNoReinf(r.Corpo);
 }
 
 } // namespace zel

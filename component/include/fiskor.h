@@ -407,6 +407,88 @@ protected:
     ~IzelReinfRetConsultarLote() = default;
 };
 
+// ---- Returns of the authority's own batch reception (layout 2.x) ---------------------------
+
+// One element of an answer of the authority, such as a totalizer (R-9001, R-9005, R-9011,
+// R-9015) or a receipt query: its name, its text (a leaf's; amounts exactly as the authority
+// wrote them) and its children in order.
+class IzelReinfNo : public IzelBase {
+public:
+    virtual zelStatus Nome(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus Valor(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus Count(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus Filhos(std::int32_t aIndex, IzelReinfNo** saida) noexcept = 0;
+    // The node at a "/"-separated path of child names, "nome[i]" for the i-th (zero-based)
+    // of that name: "infoTotal/ideEstab/totApurMen[1]/vlrBaseCRMen". Fails when absent.
+    virtual zelStatus Localizar(const char* aCaminho, IzelReinfNo** saida) noexcept = 0;
+    // Whether Localizar would find it.
+    virtual zelStatus Existe(const char* aCaminho, bool* saida) noexcept = 0;
+    // Localizar's node's Valor.
+    virtual zelStatus ValorDe(const char* aCaminho, IzelTexto** saida) noexcept = 0;
+
+protected:
+    ~IzelReinfNo() = default;
+};
+
+// An occurrence of the batch (tipo, codigo, descricao, localizacao) or of an event (tpOcorr,
+// codResp, dscResp, localErroAviso). Tipo: 1 error, 2 warning.
+class IzelReinfOcorrencia : public IzelBase {
+public:
+    virtual zelStatus Tipo(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus Codigo(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus Descricao(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus Localizacao(IzelTexto** saida) noexcept = 0;
+
+protected:
+    ~IzelReinfOcorrencia() = default;
+};
+
+// One event of a processed batch.
+class IzelReinfRetEvento : public IzelBase {
+public:
+    virtual zelStatus IdEvento(IzelTexto** saida) noexcept = 0;
+    // Empty when the event was refused.
+    virtual zelStatus NumeroRecibo(IzelTexto** saida) noexcept = 0;
+    // cdRetorno: "0" accepted, "1" refused.
+    virtual zelStatus CdRetorno(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus DescRetorno(IzelTexto** saida) noexcept = 0;
+    // The receipt is that of an identical event sent before.
+    virtual zelStatus Duplicado(bool* saida) noexcept = 0;
+    virtual zelStatus CountOcorrencias(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus Ocorrencias(std::int32_t aIndex, IzelReinfOcorrencia** saida) noexcept = 0;
+    // The totalizer element (evtTotal, evtRet, evtTotalContrib, evtRetCons) with its members;
+    // fails when the answer has none.
+    virtual zelStatus Totalizador(IzelReinfNo** saida) noexcept = 0;
+    // Its event code ("R-9005"), from the schema folder; empty when unknown.
+    virtual zelStatus EventoTotalizador(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus XmlRetorno(IzelTexto** saida) noexcept = 0;
+
+protected:
+    ~IzelReinfRetEvento() = default;
+};
+
+// A batch as the authority answers its reception or its query.
+class IzelReinfRetLote : public IzelBase {
+public:
+    // 1 in processing, 2 processed, 3 processed with errors, 7 batch with errors, 8/9 refused,
+    // 99 internal error.
+    virtual zelStatus CdResposta(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus DescResposta(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus NumeroProtocolo(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus DhRecepcao(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus VersaoAplicativoRecepcao(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus CountOcorrencias(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus Ocorrencias(std::int32_t aIndex, IzelReinfOcorrencia** saida) noexcept = 0;
+    virtual zelStatus Count(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus Eventos(std::int32_t aIndex, IzelReinfRetEvento** saida) noexcept = 0;
+    virtual zelStatus XmlRetorno(IzelTexto** saida) noexcept = 0;
+    // The batch as sent (reception only).
+    virtual zelStatus XmlEnviado(IzelTexto** saida) noexcept = 0;
+
+protected:
+    ~IzelReinfRetLote() = default;
+};
+
 // ---- The control ---------------------------------------------------------------------------
 
 // Getter and setter of a property share its name; the setter is prefixed "Set".
@@ -463,6 +545,21 @@ public:
     // says otherwise).
     virtual zelStatus EnderecoServico(IzelTexto** saida) noexcept = 0;
     virtual zelStatus SetEnderecoServico(const char* valor) noexcept = 0;
+    // The authority's own batch reception (layout 2.x), appended likewise. Base address
+    // (default FISKOR_URL_REINF, else https://pre-reinf.receita.economia.gov.br).
+    virtual zelStatus EnderecoReinf(IzelTexto** saida) noexcept = 0;
+    virtual zelStatus SetEnderecoReinf(const char* valor) noexcept = 0;
+    // Milliseconds a batch query may take with its waits (default 60000).
+    virtual zelStatus TempoLimiteConsulta(std::int32_t* saida) noexcept = 0;
+    virtual zelStatus SetTempoLimiteConsulta(std::int32_t valor) noexcept = 0;
+    // Up to 50 signed events (the "evento" elements AssinarEvento returns) as one batch,
+    // mutual TLS with the configured certificate; the answer carries the protocol.
+    virtual zelStatus EnviarLoteReinf(const char* aEventos, IzelReinfRetLote** saida) noexcept = 0;
+    // The batch by its protocol, asked again while in processing within TempoLimiteConsulta.
+    virtual zelStatus ConsultarLoteReinf(const char* aProtocolo,
+                                         IzelReinfRetLote** saida) noexcept = 0;
+    // A receipt query: aCaminho follows "/consulta/reciboevento/" ("R1000/1/11222333").
+    virtual zelStatus ConsultarReciboReinf(const char* aCaminho, IzelReinfNo** saida) noexcept = 0;
 
 protected:
     ~IzelFiskor() = default;
@@ -481,9 +578,28 @@ constexpr std::int32_t DiretorioEsquemas = 201, DiretorioTemplates = 202, Ambien
                        ProxySenha = 218, SenhaCertificado = 219, GetVencimentoCertificado = 220,
                        ListarVersaoManual = 221, ConsultarIdEvento = 222,
                        ConsultarEventoPorRecibo = 223, ListarCertificados = 224, Versao = 242;
-// This build's addition.
-constexpr std::int32_t EnderecoServico = 250;
+// This build's additions.
+constexpr std::int32_t EnderecoServico = 250, EnderecoReinf = 251, TempoLimiteConsulta = 252,
+                       EnviarLoteReinf = 253, ConsultarLoteReinf = 254, ConsultarReciboReinf = 255;
 } // namespace IzelFiskor
+namespace IzelReinfNo {
+constexpr std::int32_t Nome = 201, Valor = 202, Count = 203, Filhos = 204, Localizar = 205,
+                       Existe = 206, ValorDe = 207;
+}
+namespace IzelReinfOcorrencia {
+constexpr std::int32_t Tipo = 201, Codigo = 202, Descricao = 203, Localizacao = 204;
+}
+namespace IzelReinfRetEvento {
+constexpr std::int32_t IdEvento = 201, NumeroRecibo = 202, CdRetorno = 203, DescRetorno = 204,
+                       Duplicado = 205, CountOcorrencias = 206, Ocorrencias = 207,
+                       Totalizador = 208, EventoTotalizador = 209, XmlRetorno = 210;
+}
+namespace IzelReinfRetLote {
+constexpr std::int32_t CdResposta = 201, DescResposta = 202, NumeroProtocolo = 203,
+                       DhRecepcao = 204, VersaoAplicativoRecepcao = 205, CountOcorrencias = 206,
+                       Ocorrencias = 207, Count = 208, Eventos = 209, XmlRetorno = 210,
+                       XmlEnviado = 211;
+}
 namespace IzelReinfRetEnviarLoteEventos {
 constexpr std::int32_t IdLote = 201, Mensagem = 202;
 }

@@ -281,4 +281,87 @@ private:
     std::string FResposta;
 };
 
+struct PedidoReinf {
+    std::string metodo;
+    std::string caminho;
+    std::string tipo;
+    std::string corpo;
+    std::string clienteCN;
+};
+
+struct RespostaReinf {
+    int status = 200;
+    std::string corpo;
+    std::string esperar; // Retry-After; empty: none
+};
+
+// The authority's REST reception: HTTPS with a required client certificate chained to the test
+// authority; GET and POST answered by Responder, every request recorded.
+class ServidorReinfTeste {
+public:
+    using TResponder = std::function<RespostaReinf(const PedidoReinf&)>;
+
+    ServidorReinfTeste() : FChave(Chave(2048, 7)), FCertificado(CertificadoLoopback(FChave)) {
+        X509_STORE* confiaveis = X509_STORE_new(); // the server takes ownership
+        X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
+        FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
+        const auto tratar = [this](const httplib::Request& req, httplib::Response& res) {
+            PedidoReinf p{req.method, req.path, req.get_header_value("Content-Type"), req.body, ""};
+            if (X509* par = SSL_get_peer_certificate(req.ssl)) {
+                char cn[256] = {0};
+                X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn,
+                                          sizeof cn);
+                p.clienteCN = cn;
+                X509_free(par);
+            }
+            TResponder responder;
+            {
+                const std::lock_guard trava(FTrava);
+                FRecebidos.push_back(p);
+                responder = FResponder;
+            }
+            const RespostaReinf r = responder ? responder(p) : RespostaReinf{404, "", ""};
+            res.status = r.status;
+            if (!r.esperar.empty()) {
+                res.set_header("Retry-After", r.esperar);
+            }
+            res.set_content(r.corpo, "application/xml");
+        };
+        FServidor->Get(".*", tratar);
+        FServidor->Post(".*", tratar);
+        FPorta = FServidor->bind_to_any_port("127.0.0.1");
+        if (FPorta <= 0) {
+            throw std::runtime_error("o servidor da Receita de teste não conseguiu uma porta");
+        }
+        FThread = std::thread([this] { FServidor->listen_after_bind(); });
+        EsperarInicio(*FServidor);
+    }
+    ~ServidorReinfTeste() {
+        FServidor->stop();
+        FThread.join();
+    }
+    ServidorReinfTeste(const ServidorReinfTeste&) = delete;
+    ServidorReinfTeste& operator=(const ServidorReinfTeste&) = delete;
+
+    std::string Url() const { return "https://127.0.0.1:" + std::to_string(FPorta); }
+    void Responder(TResponder r) {
+        const std::lock_guard trava(FTrava);
+        FResponder = std::move(r);
+    }
+    std::vector<PedidoReinf> Recebidos() {
+        const std::lock_guard trava(FTrava);
+        return FRecebidos;
+    }
+
+private:
+    EVP_PKEY* FChave;
+    zel::X509Ptr FCertificado;
+    std::unique_ptr<httplib::SSLServer> FServidor;
+    int FPorta = 0;
+    std::thread FThread;
+    std::mutex FTrava;
+    std::vector<PedidoReinf> FRecebidos;
+    TResponder FResponder;
+};
+
 } // namespace teste
