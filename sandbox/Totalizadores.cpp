@@ -4,6 +4,7 @@
 #include "Xml.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace sandbox {
@@ -193,6 +194,140 @@ std::string InfoConsolidada(const TEventoRecebido& fechamento, const TRecepcao& 
     return x + "</infoTotalCR>";
 }
 
+// The contribution withheld on services of an R-2010 (by provider) or an R-2020 (by taker).
+struct TServicos {
+    std::string TpInsc;    // R-2020: the taker's; R-2010: empty
+    std::string Inscricao; // provider's CNPJ or taker's inscription
+    std::string Cno;       // R-2010 on a work (tpInscEstab 4)
+    Centavos Base = 0;
+    Centavos Principal = 0;
+    Centavos Adicional = 0;
+    Centavos NaoPrincipal = 0;
+    Centavos NaoAdicional = 0;
+};
+
+std::optional<TServicos> Servicos(const std::string& tipo, const xmlNode* evento) {
+    const xmlNode* estab = nullptr;
+    const xmlNode* parte = nullptr;
+    TServicos s;
+    if (tipo == "R-2010") {
+        estab = xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra");
+        parte = xml::Filho(estab, "idePrestServ");
+        s.Inscricao = xml::Valor(parte, "cnpjPrestador");
+        if (xml::Valor(estab, "tpInscEstab") == "4") {
+            s.Cno = xml::Valor(estab, "nrInscEstab");
+        }
+    } else if (tipo == "R-2020") {
+        estab = xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
+        parte = xml::Filho(estab, "ideTomador");
+        s.TpInsc = xml::Valor(parte, "tpInscTomador");
+        s.Inscricao = xml::Valor(parte, "nrInscTomador");
+    }
+    if (parte == nullptr) {
+        return std::nullopt;
+    }
+    s.Base = Valor(parte, "vlrTotalBaseRet");
+    s.Principal = Valor(parte, "vlrTotalRetPrinc");
+    s.Adicional = Valor(parte, "vlrTotalRetAdic");
+    s.NaoPrincipal = Valor(parte, "vlrTotalNRetPrinc");
+    s.NaoAdicional = Valor(parte, "vlrTotalNRetAdic");
+    return s;
+}
+
+void Acumular(std::vector<TServicos>& lista, const TServicos& s) {
+    const auto a = std::find_if(lista.begin(), lista.end(), [&](const TServicos& x) {
+        return x.TpInsc == s.TpInsc && x.Inscricao == s.Inscricao && x.Cno == s.Cno;
+    });
+    if (a == lista.end()) {
+        lista.push_back(s);
+        return;
+    }
+    Somar(a->Base, s.Base);
+    Somar(a->Principal, s.Principal);
+    Somar(a->Adicional, s.Adicional);
+    Somar(a->NaoPrincipal, s.NaoPrincipal);
+    Somar(a->NaoAdicional, s.NaoAdicional);
+}
+
+// An optional amount: written when not zero.
+std::string SeHouver(const std::string& nome, Centavos valor) {
+    return valor == 0 ? std::string() : E(nome, FormatarCentavos(valor));
+}
+
+// RTom: 114106 carries the principal retention, 116201 the additional one.
+std::string RTom(const TServicos& s) {
+    std::string x = "<RTom>" + E("cnpjPrestador", s.Inscricao) + Opcional("cno", s.Cno) +
+                    E("vlrTotalBaseRet", FormatarCentavos(s.Base)) + "<infoCRTom>" +
+                    E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
+                    SeHouver("vlrCRTomSusp", s.NaoPrincipal) + "</infoCRTom>";
+    if (s.Adicional != 0 || s.NaoAdicional != 0) {
+        x += "<infoCRTom>" + E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
+             SeHouver("vlrCRTomSusp", s.NaoAdicional) + "</infoCRTom>";
+    }
+    return x + "</RTom>";
+}
+
+std::string RPrest(const TServicos& s) {
+    return "<RPrest>" + E("tpInscTomador", s.TpInsc) + E("nrInscTomador", s.Inscricao) +
+           E("vlrTotalBaseRet", FormatarCentavos(s.Base)) +
+           E("vlrTotalRetPrinc", FormatarCentavos(s.Principal)) +
+           SeHouver("vlrTotalRetAdic", s.Adicional) +
+           SeHouver("vlrTotalNRetPrinc", s.NaoPrincipal) +
+           SeHouver("vlrTotalNRetAdic", s.NaoAdicional) + "</RPrest>";
+}
+
+std::string InfoTotalServicos(const TEventoRecebido& e) {
+    const xml::DocPtr doc = xml::Ler(e.Xml);
+    const xmlNode* evento = Evento(doc);
+    const std::optional<TServicos> s = Servicos(e.Tipo, evento);
+    if (!s) {
+        return {};
+    }
+    const xmlNode* estab = e.Tipo == "R-2010"
+                               ? xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra")
+                               : xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
+    const std::string sufixo = e.Tipo == "R-2010" ? "" : "Prest";
+    return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
+           E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo)) +
+           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + "</ideEstab></infoTotal>";
+}
+
+// The period's current R-2010 and R-2020 summed per provider and per taker for the closing.
+std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRecepcao& r,
+                                  const std::vector<TVigente>& vigentes) {
+    std::vector<TServicos> tomados;
+    std::vector<TServicos> prestados;
+    bool movimento = false;
+    for (const TVigente& v : vigentes) {
+        const bool periodico = v.Tipo.rfind("R-20", 0) == 0 || v.Tipo == "R-3010";
+        if (!periodico || v.Tipo == "R-2098" || v.Tipo == "R-2099" ||
+            v.Ident.Periodo != fechamento.PerApur) {
+            continue;
+        }
+        movimento = true;
+        const xml::DocPtr doc = xml::Ler(v.Xml);
+        if (const std::optional<TServicos> s = Servicos(v.Tipo, Evento(doc))) {
+            Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
+        }
+    }
+    const auto temValor = [](const TServicos& s) {
+        return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
+    };
+    const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
+                          std::any_of(prestados.begin(), prestados.end(), temValor);
+    std::string x = "<infoTotalContrib>" +
+                    E("indExistInfo", tributos    ? "1"
+                                      : movimento ? "2"
+                                                  : "3") +
+                    E("identEscritDCTF", Digitos(r.Recibo, 19));
+    for (const TServicos& s : tomados) {
+        x += RTom(s);
+    }
+    for (const TServicos& s : prestados) {
+        x += RPrest(s);
+    }
+    return x + "</infoTotalContrib>";
+}
 } // namespace
 
 std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& texto) {
@@ -279,10 +414,10 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     const std::string datas = E("dhRecepcao", r.DhRecepcao) + E("dhProcess", r.DhProcess);
     if (elemento == "evtTotal") {
         x += Opcional("nrRecArqBase", r.Recibo) + E("nrProtEntr", r.Protocolo) + datas +
-             Identificacao(e) + "</infoRecEv>";
+             Identificacao(e) + "</infoRecEv>" + (ocorrencias.empty() ? InfoTotalServicos(e) : "");
     } else if (elemento == "evtTotalContrib") {
         x += E("nrProtEntr", r.Protocolo) + E("nrRecArqBase", r.Recibo) + datas + Identificacao(e) +
-             "</infoRecEv>";
+             "</infoRecEv>" + InfoTotalContribuinte(e, r, vigentes);
     } else if (elemento == "evtRet") {
         x += E("nrRecArqBase", r.Recibo) + E("nrProtLote", r.Protocolo) + datas + Identificacao(e) +
              "</infoRecEv>" + InfoTotalRet(e);

@@ -333,6 +333,48 @@ TEST(Assincrono, retentions_are_totalled_per_event_and_consolidated_by_the_closi
                                               {"598707", {{"vlrCRMenDCTF", "100,00"}}}}));
 }
 
+TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::string tomados = Exemplo("R-2010");
+    // The same provider at a second establishment: the closing adds both up.
+    const std::string outraObra =
+        teste::Trocar(tomados, "nrInscEstab_17=11222333000181", "nrInscEstab_17=11222333000262");
+    const std::string a = emissor.Gerar(tomados).at(0);
+    const std::string b = emissor.Gerar(outraObra).at(0);
+    const std::string prestados = emissor.Gerar(Exemplo("R-2020")).at(0);
+    const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
+
+    const Retorno r = cliente.Processado({a, b, prestados, fechamento});
+    ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    const Totalizador porEvento(r.totalizadores.at(teste::IdDe(b)));
+    EXPECT_EQ(porEvento.Nome(), "evtTotal");
+    EXPECT_EQ(porEvento.Valor("infoTotal/ideEstab/nrInsc"), "11222333000262");
+    EXPECT_EQ(porEvento.Valor("infoTotal/ideEstab/RTom/vlrTotalBaseRet"), "15000,00");
+    EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(prestados)))
+                  .Valor("infoTotal/ideEstab/RPrest/vlrTotalNRetAdic"),
+              "4,00");
+
+    const Totalizador contribuinte(r.totalizadores.at(teste::IdDe(fechamento)));
+    EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/indExistInfo"), "1");
+    const xmlNode* rtom = sandbox::xml::Procurar(contribuinte.Evento, "RTom");
+    ASSERT_NE(rtom, nullptr) << contribuinte.Texto;
+    EXPECT_EQ(sandbox::xml::Valor(rtom, "cnpjPrestador"), "77888999000181");
+    EXPECT_EQ(sandbox::xml::Valor(rtom, "vlrTotalBaseRet"), "30000,00");
+    std::map<std::string, std::pair<std::string, std::string>> porCR;
+    for (const xmlNode* cr : sandbox::xml::Filhos(rtom)) {
+        if (sandbox::xml::Nome(cr) == "infoCRTom") {
+            porCR[sandbox::xml::Valor(cr, "CRTom")] = {sandbox::xml::Valor(cr, "vlrCRTom"),
+                                                       sandbox::xml::Valor(cr, "vlrCRTomSusp")};
+        }
+    }
+    EXPECT_EQ(porCR, (std::map<std::string, std::pair<std::string, std::string>>{
+                         {"114106", {"2700,00", "400,00"}}, {"116201", {"60,00", "20,00"}}}));
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RPrest/vlrTotalRetPrinc"), "680,00");
+}
+
 TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidates) {
     Sandbox s(Opcoes());
     Emissor emissor;
