@@ -419,6 +419,52 @@ TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidate
     EXPECT_EQ(Ocorrencia(outra, denovo), "MS0033");
 }
 
+TEST(Assincrono, kept_batches_answer_the_same_after_a_restart_and_show_in_the_export) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = Opcoes();
+    o.Dados = pasta.Arquivo("estado");
+    Emissor emissor;
+    const std::string tx2 = teste::Assinador::LerFixture("R-4010-retencoes.tx2");
+    const std::vector<std::string> pf = emissor.Gerar(tx2);
+    std::string protocolo;
+    std::string antes;
+    std::string recibo;
+    {
+        Sandbox s(o);
+        const Retorno r = Cliente(s, emissor).Processado(pf);
+        protocolo = r.protocolo;
+        antes = r.corpo;
+        recibo = Recibo(r, pf[0]);
+    }
+    Sandbox s(o);
+    Cliente cliente(s, emissor);
+    EXPECT_EQ(cliente.Consultar(protocolo).corpo, antes);
+    // The replayed state still judges: the same event again, and a rectification of it.
+    std::string retificacao = tx2.substr(0, tx2.find("SALVARR4010") + 11);
+    retificacao = teste::Trocar(retificacao, "indRetif_5=1", "indRetif_5=2\nnrRecibo_6=" + recibo);
+    const std::string doc = emissor.Gerar(retificacao).at(0);
+    const Retorno depois = cliente.Processado({pf[0], doc});
+    EXPECT_EQ(depois.duplicados, std::set<std::string>{teste::IdDe(pf[0])});
+    EXPECT_TRUE(teste::ReciboValido(Recibo(depois, doc)));
+
+    const teste::Saida exportado =
+        teste::Executar(std::string(FISKOR_TESTE_BIN) + "/reinf-sandbox --dados " +
+                        teste::Aspas(o.Dados) + " --exportar");
+    ASSERT_EQ(exportado.status, 0) << exportado.texto;
+    const nlohmann::json estado = nlohmann::json::parse(exportado.texto);
+    std::set<std::string> protocolos;
+    for (const auto& l : estado["lotes"]) {
+        if (l["assincrono"] == true) {
+            protocolos.insert(l["protocolo"].get<std::string>());
+            for (const auto& e : l["eventos"]) {
+                const std::string idEv = "<idEv>" + e["id"].get<std::string>() + "</idEv>";
+                EXPECT_NE(e["totalizador"].get<std::string>().find(idEv), std::string::npos);
+            }
+        }
+    }
+    EXPECT_EQ(protocolos, (std::set<std::string>{protocolo, depois.protocolo}));
+}
+
 TEST(Assincrono, an_event_sent_again_gets_ms0022_with_the_original_receipt) {
     Sandbox s(Opcoes());
     Emissor emissor;
