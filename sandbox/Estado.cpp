@@ -64,7 +64,9 @@ nlohmann::json LoteJson(const TLote& l) {
                            {"xml", e.Xml},
                            {"ocorrencias", Ocorrencias(e.Ocorrencias)},
                            {"R5001", e.R5001},
-                           {"R5011", e.R5011}});
+                           {"R5011", e.R5011},
+                           {"totalizador", e.Totalizador},
+                           {"recibo_original", e.ReciboOriginal}});
     }
     return {{"id", l.Id},
             {"protocolo", l.Protocolo},
@@ -78,7 +80,10 @@ nlohmann::json LoteJson(const TLote& l) {
             {"eventos", eventos},
             {"aguarda_retorno", l.AguardaRetorno},
             {"id_retorno", l.IdRetorno},
-            {"xml_retorno", l.XmlRetorno}};
+            {"xml_retorno", l.XmlRetorno},
+            {"assincrono", l.Assincrono},
+            {"tp_insc", l.TpInsc},
+            {"nr_insc", l.NrInsc}};
 }
 
 TLote LerLote(const nlohmann::json& l) {
@@ -101,9 +106,15 @@ TLote LerLote(const nlohmann::json& l) {
         r.Ocorrencias = LerOcorrencias(e.at("ocorrencias"));
         r.R5001 = e.at("R5001");
         r.R5011 = e.at("R5011");
+        // Absent in the files of versions before the asynchronous reception.
+        r.Totalizador = e.value("totalizador", "");
+        r.ReciboOriginal = e.value("recibo_original", "");
         lote.Eventos.push_back(std::move(r));
     }
     LerRetorno(l, lote);
+    lote.Assincrono = l.value("assincrono", false);
+    lote.TpInsc = l.value("tp_insc", "");
+    lote.NrInsc = l.value("nr_insc", "");
     return lote;
 }
 

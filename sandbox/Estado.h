@@ -26,6 +26,10 @@ struct TResultadoEvento {
     std::vector<TOcorrencia> Ocorrencias;
     nlohmann::json R5001; // null unless a closing
     nlohmann::json R5011;
+    // Asynchronous batches: the signed totalizer its answer carries, and for an event
+    // identical to an accepted one (refused with MS0022) the receipt that one got.
+    std::string Totalizador;
+    std::string ReciboOriginal;
     bool Aceito() const { return !Recibo.empty(); }
 };
 
@@ -45,6 +49,10 @@ struct TLote {
     bool AguardaRetorno = false;
     std::string IdRetorno; // the id of the retornoLoteEventos the stand-in gave
     std::string XmlRetorno;
+    // Received at the asynchronous REST reception: its ideContribuinte.
+    bool Assincrono = false;
+    std::string TpInsc;
+    std::string NrInsc;
 };
 
 struct TVigente {

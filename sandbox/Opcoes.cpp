@@ -81,6 +81,11 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
             tokens.push_back(t);
         } else if (a == "--esquemas") {
             o.Esquemas = valor();
+        } else if (a == "--esquemas-assincrono") {
+            o.EsquemasAssincrono = valor();
+            o.EsquemasAssincronoInformado = true;
+        } else if (a == "--intervalo-consulta") {
+            o.IntervaloConsulta = Segundos(a, valor());
         } else if (a == "--certificado-tls") {
             o.CertificadoTls = valor();
         } else if (a == "--chave-tls") {
@@ -107,10 +112,13 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
     if (o.CertificadoTls.empty() != o.ChaveTls.empty()) {
         throw EOpcaoInvalida("--certificado-tls e --chave-tls vão juntos");
     }
+    const std::filesystem::path esquemas =
+        std::filesystem::path(executavel).parent_path() / "Token" / "EFD-Reinf" / "Esquemas";
     if (o.Esquemas.empty()) {
-        o.Esquemas = (std::filesystem::path(executavel).parent_path() / "Token" / "EFD-Reinf" /
-                      "Esquemas" / "1.4.00")
-                         .string();
+        o.Esquemas = (esquemas / "1.4.00").string();
+    }
+    if (o.EsquemasAssincrono.empty()) {
+        o.EsquemasAssincrono = (esquemas / "2.1.2").string();
     }
     return o;
 }
@@ -120,6 +128,7 @@ std::string TextoUso() {
            "                     [--cnpj-sh C --token-sh T]... [--esquemas PASTA]\n"
            "                     [--porta-https N] [--certificado-tls PEM --chave-tls PEM]\n"
            "                     [--ca-clientes PEM] [--erro-lote]\n"
+           "                     [--esquemas-assincrono PASTA] [--intervalo-consulta S]\n"
            "       reinf-sandbox --dados PASTA --exportar\n"
            "  Atende em 127.0.0.1 (porta 0 escolhe uma livre). Sem pares --cnpj-sh/--token-sh\n"
            "  aceita o token padrão (REINF_SANDBOX_TOKEN_SH) com qualquer cnpj_sh de 11 ou 14\n"
@@ -127,7 +136,11 @@ std::string TextoUso() {
            "  --dados guarda o estado entre execuções; com --exportar, escreve na saída o estado\n"
            "  guardado, um documento JSON, e termina. --relay faz a consulta de lote pedir o\n"
            "  envio SOAP ao serviço da Receita simulado (HTTPS com certificado de cliente).\n"
-           "  --erro-lote recusa todo lote com uma ocorrência de lote.\n";
+           "  --erro-lote recusa todo lote com uma ocorrência de lote.\n"
+           "  Na porta HTTPS, POST /recepcao/lotes e GET /consulta/lotes/{protocolo} recebem e\n"
+           "  consultam lotes assíncronos do leiaute de --esquemas-assincrono (padrão 2.1.2);\n"
+           "  --intervalo-consulta: tempo mínimo entre consultas do mesmo protocolo (padrão\n"
+           "  0.2; antes disso, HTTP 429).\n";
 }
 
 } // namespace sandbox

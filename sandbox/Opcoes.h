@@ -23,6 +23,12 @@ struct TOpcoes {
     std::map<std::string, std::string> SoftwareHouses;
     std::string TokenPadrao = kTokenPadrao;
     std::string Esquemas; // the schema folder of the layout version
+    // The schema folder of the asynchronous reception's layout (its events, batch envelopes
+    // and totalizers). Left out, a missing default folder only turns those routes off.
+    std::string EsquemasAssincrono;
+    bool EsquemasAssincronoInformado = false;
+    // Least time between two queries of the same protocol; a quicker one gets 429.
+    std::chrono::milliseconds IntervaloConsulta{200};
     std::string CertificadoTls;
     std::string ChaveTls;
     std::string CaClientes; // empty: any client certificate is accepted

@@ -182,6 +182,55 @@ std::string EnvelopeReceberLote(const TLote& lote) {
                "</soapenv:Body></soapenv:Envelope>";
 }
 
+std::string DataHora(std::int64_t ms) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000) - 3 * 3600;
+    std::tm brasilia{};
+    gmtime_r(&t, &brasilia);
+    char texto[40];
+    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &brasilia);
+    return std::string(texto) + "-03:00";
+}
+
+std::string RetornoAssincronoXml(const std::string& tpInsc, const std::string& nrInsc,
+                                 int cdResposta, const std::string& descResposta,
+                                 const std::vector<TOcorrencia>& ocorrencias, const TLote* lote) {
+    std::string x = "<Reinf xmlns=\"" + std::string(kNsRetornoLoteAssincrono) +
+                    "\"><retornoLoteEventosAssincrono><ideContribuinte>" +
+                    Elemento("tpInsc", tpInsc.empty() ? "1" : tpInsc) +
+                    Elemento("nrInsc", nrInsc.empty() ? "00000000" : nrInsc) +
+                    "</ideContribuinte><status>" +
+                    Elemento("cdResposta", std::to_string(cdResposta)) +
+                    Elemento("descResposta", descResposta.substr(0, 2048));
+    if (!ocorrencias.empty()) {
+        x += "<ocorrencias>";
+        for (const TOcorrencia& o : ocorrencias) {
+            // 1 error, 2 warning, as in the layout 2.1.2 totalizers.
+            x += "<ocorrencia>" + Elemento("codigo", o.Codigo) +
+                 Elemento("descricao", o.Descricao.substr(0, 2048)) +
+                 Elemento("tipo", o.Tipo == 2 ? "1" : "2") + "</ocorrencia>";
+        }
+        x += "</ocorrencias>";
+    }
+    x += "</status>";
+    if (lote != nullptr) {
+        x += "<dadosRecepcaoLote>" + Elemento("dhRecepcao", DataHora(lote->RecebidoEm)) +
+             Elemento("versaoAplicativoRecepcao", "reinf-sandbox") +
+             Elemento("protocoloEnvio", lote->Protocolo) + "</dadosRecepcaoLote>";
+    }
+    if (lote != nullptr && (cdResposta == 2 || cdResposta == 3)) {
+        x += "<dadosProcessamentoLote>" +
+             Elemento("versaoAplicativoProcessamentoLote", "reinf-sandbox") +
+             "</dadosProcessamentoLote><retornoEventos>";
+        for (const TResultadoEvento& e : lote->Eventos) {
+            x += "<evento Id=\"" + xml::Escapar(e.Id) + "\"" +
+                 (e.ReciboOriginal.empty() ? "" : " evtDupl=\"true\"") + "><retornoEvento>" +
+                 e.Totalizador + "</retornoEvento></evento>";
+        }
+        x += "</retornoEventos>";
+    }
+    return x + "</retornoLoteEventosAssincrono></Reinf>";
+}
+
 std::string EnvelopeResposta(const std::string& retorno) {
     return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
            "<ReceberLoteEventosResponse xmlns=\"" +

@@ -47,6 +47,15 @@ std::string RetornoLoteXml(const TLote& lote, const std::string& idRetorno,
 // The ReceberLoteEventos request that carries the batch's events.
 std::string EnvelopeReceberLote(const TLote& lote);
 std::string EnvelopeResposta(const std::string& retorno);
+
+// The asynchronous reception's retornoLoteEventosAssincrono. `cdResposta` 1 in processing,
+// 2 processed, 3 processed with refused events, 7 batch refused, 8 query refused, 9 batch not
+// found, 99 internal error; the events' answers go with 2 and 3.
+std::string RetornoAssincronoXml(const std::string& tpInsc, const std::string& nrInsc,
+                                 int cdResposta, const std::string& descResposta,
+                                 const std::vector<TOcorrencia>& ocorrencias, const TLote* lote);
+// ms since the epoch as the authority writes its times (Brasília, UTC-3).
+std::string DataHora(std::int64_t ms);
 std::string EnvelopeFalha(const std::string& mensagem);
 
 } // namespace sandbox

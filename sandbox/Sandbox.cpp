@@ -3,14 +3,18 @@
 #include "Certificados.h"
 #include "Respostas.h"
 #include "Totais.h"
+#include "Totalizadores.h"
 #include "Xml.h"
 
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace sandbox {
 
@@ -60,6 +64,11 @@ TSandbox::TSandbox(TOpcoes opcoes)
     if (!FOpcoes.Dados.empty()) {
         FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
     }
+    std::error_code erro;
+    if (FOpcoes.EsquemasAssincronoInformado ||
+        std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+        FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+    }
 }
 
 TSandbox::~TSandbox() {
@@ -102,7 +111,8 @@ bool TSandbox::Processado(const TLote& lote, std::chrono::milliseconds agora) co
         return false;
     }
     // A direct SOAP send is answered at once, as the authority's synchronous reception.
-    return lote.SoftwareHouse.empty() || agora.count() >= lote.RecebidoEm + FOpcoes.Atraso.count();
+    return (lote.SoftwareHouse.empty() && !lote.Assincrono) ||
+           agora.count() >= lote.RecebidoEm + FOpcoes.Atraso.count();
 }
 
 std::string TSandbox::NovoRecibo(const TEventoRecebido& e) {
@@ -170,7 +180,14 @@ std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>&
                 });
             };
             auto original = c.Vigentes.end();
-            if (c.Ids.count(e.Id) != 0 || idsDoLote.count(e.Id) != 0) {
+            if (lote.Assincrono && c.Ids.count(e.Id) != 0) {
+                r.ReciboOriginal = ReciboDoIdentico(e);
+            }
+            if (!r.ReciboOriginal.empty()) {
+                e.Ocorrencias.push_back({codigo::EventoJaRecebido,
+                                         "O evento já se encontra na base de dados do sistema.",
+                                         2});
+            } else if (c.Ids.count(e.Id) != 0 || idsDoLote.count(e.Id) != 0) {
                 e.Ocorrencias.push_back({codigo::IdDuplicado,
                                          "Já existe um evento recebido com o Id " + e.Id + ".", 2});
             } else if (e.IndRetif == "2") {
@@ -198,6 +215,9 @@ std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>&
             TIdentificacao ident;
             if (e.Valido()) {
                 ident = Identificar(e.Tipo, e.Xml);
+            }
+            // The rules below read the 1.4.00 layout's events.
+            if (e.Valido() && !lote.Assincrono) {
                 const bool retifica = e.IndRetif == "2";
                 for (TOcorrencia& o :
                      ConferirRegras(e, ident, c.Vigentes, retifica ? &*original : nullptr)) {
@@ -216,7 +236,7 @@ std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>&
                         e.IndRetif == "2" ? TAceite::TAcao::Substituir : TAceite::TAcao::Excluir;
                     a.ReciboAlvo = original->Recibo;
                     a.TipoAlvo = original->Tipo;
-                } else if (e.Tipo == "R-2099") {
+                } else if (e.Tipo == "R-2099" && !lote.Assincrono) {
                     const TEventoAceito fechamento{e.Id, r.Recibo, e.Xml};
                     const std::vector<TEventoAceito> vigentes = Aceitos(c.Vigentes);
                     r.R5001 = TotaisR5001(fechamento, vigentes);
@@ -228,6 +248,9 @@ std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>&
         }
         idsDoLote.insert(e.Id);
         r.Ocorrencias = e.Ocorrencias;
+        if (lote.Assincrono) {
+            r.Totalizador = Totalizador(lote, e, r);
+        }
         lote.Eventos.push_back(std::move(r));
     }
     return aceites;
@@ -416,6 +439,214 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
         }
     }
     return {200, EnvelopeResposta(RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador)))};
+}
+
+} // namespace sandbox
+
+namespace sandbox {
+
+namespace {
+
+TRespostaXml Xml(int status, const std::string& tpInsc, const std::string& nrInsc, int cdResposta,
+                 const std::string& descricao, const std::vector<TOcorrencia>& ocorrencias = {},
+                 const TLote* lote = nullptr) {
+    return {status, RetornoAssincronoXml(tpInsc, nrInsc, cdResposta, descricao, ocorrencias, lote)};
+}
+
+// The contributor as ideContribuinte names it: the CNPJ's root or the whole CPF.
+std::pair<std::string, std::string> Contribuinte(const std::string& inscricao) {
+    if (inscricao.size() == 11) {
+        return {"2", inscricao};
+    }
+    return {"1", Raiz(inscricao)};
+}
+
+// Empty when the client may talk to the reception, else the refusal (495, 496).
+std::optional<TRespostaXml> RecusarCertificado(const TClienteTls& cliente, int cdResposta) {
+    const auto [tp, nr] = Contribuinte(cliente.Inscricao);
+    if (!cliente.Presente) {
+        return Xml(496, tp, nr, cdResposta, "Certificado de cliente não informado na conexão.",
+                   {{codigo::SemCertificado, "A conexão não apresentou certificado digital.", 2}});
+    }
+    if (!cliente.NoPrazo) {
+        return Xml(495, tp, nr, cdResposta, "Certificado de cliente não aceito.",
+                   {{codigo::CertificadoExpirado,
+                     "O certificado digital da conexão está fora do prazo de validade.", 2}});
+    }
+    if (Raiz(cliente.Inscricao).empty()) {
+        return Xml(
+            495, tp, nr, cdResposta, "Certificado de cliente não aceito.",
+            {{codigo::RaizDiferente,
+              "O certificado da conexão não identifica um CNPJ ou CPF (e-CNPJ ou e-CPF).", 2}});
+    }
+    return std::nullopt;
+}
+
+std::string Minusculas(std::string texto) {
+    for (char& c : texto) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return texto;
+}
+
+} // namespace
+
+std::string TSandbox::ReciboDoIdentico(const TEventoRecebido& e) const {
+    const std::string hash = Sha256Base64(e.Xml);
+    for (const auto& [id, lote] : FEstado.Lotes) {
+        for (const TResultadoEvento& r : lote.Eventos) {
+            if (r.Id == e.Id && r.Aceito() && Sha256Base64(r.Xml) == hash) {
+                return r.Recibo;
+            }
+        }
+    }
+    return {};
+}
+
+std::string TSandbox::Totalizador(const TLote& lote, const TEventoRecebido& e,
+                                  const TResultadoEvento& r) {
+    if (!FAutoridade.Chave) {
+        FAutoridade = GerarIdentidadeTls();
+    }
+    std::string numero = std::to_string(++FEstado.Sequencia);
+    numero.insert(0, 34 - std::min<size_t>(numero.size(), 34), '0');
+    TRecepcao recepcao;
+    recepcao.IdTotalizador = "ID" + numero;
+    recepcao.Protocolo = lote.Protocolo;
+    recepcao.DhRecepcao = DataHora(lote.RecebidoEm);
+    recepcao.DhProcess = DataHora(lote.RecebidoEm + FOpcoes.Atraso.count());
+    recepcao.TpInsc = lote.TpInsc;
+    recepcao.NrInsc = lote.NrInsc;
+    recepcao.Recibo = r.Aceito() ? r.Recibo : r.ReciboOriginal;
+    static const std::vector<TVigente> nenhum;
+    const auto c = FEstado.Contribuintes.find(Raiz(lote.NrInsc));
+    const std::string xml = MontarTotalizador(
+        e, r.Ocorrencias, recepcao, c == FEstado.Contribuintes.end() ? nenhum : c->second.Vigentes);
+    return AssinarDocumento(xml, recepcao.IdTotalizador, FAutoridade.Certificado.get(),
+                            FAutoridade.Chave.get());
+}
+
+TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
+                                             const std::string& corpo, const TClienteTls& cliente) {
+    const auto [tpCliente, nrCliente] = Contribuinte(cliente.Inscricao);
+    const auto recusar = [&, tp = tpCliente, nr = nrCliente](int status, const char* cod,
+                                                             const std::string& motivo) {
+        return Xml(status, tp, nr, 7, "Lote não recebido: " + motivo, {{cod, motivo, 2}});
+    };
+    if (!FVerificadorAssincrono) {
+        return Xml(500, tpCliente, nrCliente, 99,
+                   "Recepção assíncrona indisponível: pasta de esquemas " +
+                       FOpcoes.EsquemasAssincrono + " não encontrada.");
+    }
+    if (const auto recusa = RecusarCertificado(cliente, 7)) {
+        return *recusa;
+    }
+    if (corpo.size() > kTamanhoMaximoLote) {
+        return recusar(413, codigo::EstruturaLote,
+                       "o lote tem " + std::to_string(corpo.size()) + " bytes; o máximo é 54 MB.");
+    }
+    const std::string tipo = Minusculas(tipoConteudo.substr(0, tipoConteudo.find(';')));
+    if (tipo.find_first_not_of(' ') == std::string::npos ||
+        tipo.substr(tipo.find_first_not_of(' ')).rfind("application/xml", 0) != 0) {
+        return recusar(415, codigo::EstruturaLote,
+                       "o tipo de conteúdo deve ser application/xml, não \"" + tipoConteudo +
+                           "\".");
+    }
+    std::string erro;
+    const xml::DocPtr doc = xml::Ler(corpo, &erro);
+    if (!doc) {
+        return recusar(415, codigo::EstruturaLote, "o corpo não é um XML: " + erro);
+    }
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (xml::Nome(raiz) != "Reinf" || xml::Namespace(raiz) != kNsEnvioLoteAssincrono) {
+        return recusar(422, codigo::EstruturaLote,
+                       "o documento não é um lote do namespace " +
+                           std::string(kNsEnvioLoteAssincrono) + ".");
+    }
+    xmlNode* envio = xml::Filho(raiz, "envioLoteEventos");
+    const size_t quantos = xml::Filhos(xml::Filho(envio, "eventos")).size();
+    if (quantos > kMaxEventosAssincrono) {
+        return recusar(422, codigo::EstruturaLote,
+                       "o lote tem " + std::to_string(quantos) + " eventos; o máximo é " +
+                           std::to_string(kMaxEventosAssincrono) + ".");
+    }
+    if (const std::string invalido =
+            FVerificadorAssincrono->ValidarEsquema(corpo, kNsEnvioLoteAssincrono);
+        !invalido.empty()) {
+        return recusar(422, codigo::EstruturaLote, "o lote não é válido pelo seu XSD: " + invalido);
+    }
+    TLote lote;
+    lote.Assincrono = true;
+    lote.TpInsc = xml::Valor(envio, "ideContribuinte/tpInsc");
+    lote.NrInsc = xml::Valor(envio, "ideContribuinte/nrInsc");
+    if (Raiz(lote.NrInsc) != Raiz(cliente.Inscricao)) {
+        return Xml(422, lote.TpInsc, lote.NrInsc, 7,
+                   "Lote não recebido: o certificado da conexão não é do contribuinte.",
+                   {{codigo::RaizDiferente,
+                     "O certificado da conexão (" + cliente.Inscricao +
+                         ") não é do contribuinte do lote (" + lote.NrInsc + ").",
+                     2}});
+    }
+    lote.Id = Aleatorio(16);
+    lote.Empregador = lote.NrInsc;
+    lote.Xml = corpo;
+    lote.RecebidoEm = Agora().count();
+    std::vector<TEventoRecebido> eventos = FVerificadorAssincrono->Separar(corpo, lote.Ocorrencias);
+    for (TEventoRecebido& e : eventos) {
+        FVerificadorAssincrono->Verificar(e, lote.NrInsc);
+    }
+    const std::lock_guard trava(FTrava);
+    lote.Protocolo = "2." + std::string(DataHora(lote.RecebidoEm)).substr(0, 4) +
+                     DataHora(lote.RecebidoEm).substr(5, 2) + "." +
+                     std::to_string(++FEstado.Sequencia);
+    const std::vector<TAceite> aceites = Julgar(lote, eventos);
+    FEstado.Lotes[lote.Id] = lote;
+    if (FDiario) {
+        FDiario->Lote(lote, FEstado.Sequencia, aceites);
+        FCopiaAtrasada = true;
+    }
+    return Xml(201, lote.TpInsc, lote.NrInsc, 1, "Lote em processamento.", {}, &lote);
+}
+
+TRespostaXml TSandbox::ConsultarLoteAssincrono(const std::string& protocolo,
+                                               const TClienteTls& cliente) {
+    const auto [tpCliente, nrCliente] = Contribuinte(cliente.Inscricao);
+    if (const auto recusa = RecusarCertificado(cliente, 8)) {
+        return *recusa;
+    }
+    const std::lock_guard trava(FTrava);
+    const std::int64_t agora = Agora().count();
+    std::int64_t& ultima = FUltimaConsulta[protocolo];
+    if (ultima != 0 && agora - ultima < FOpcoes.IntervaloConsulta.count()) {
+        return Xml(429, tpCliente, nrCliente, 8, "Consulta não executada: excesso de consultas.",
+                   {{"429",
+                     "O protocolo " + protocolo + " foi consultado há menos de " +
+                         std::to_string(FOpcoes.IntervaloConsulta.count()) +
+                         " ms; aguarde antes de consultar de novo.",
+                     2}});
+    }
+    ultima = agora;
+    const TLote* achado = nullptr;
+    for (const auto& [id, lote] : FEstado.Lotes) {
+        // Another contributor's batch is as unknown as one never sent.
+        if (lote.Assincrono && lote.Protocolo == protocolo &&
+            Raiz(lote.NrInsc) == Raiz(cliente.Inscricao)) {
+            achado = &lote;
+        }
+    }
+    if (achado == nullptr) {
+        return Xml(404, tpCliente, nrCliente, 9, "Lote não encontrado: " + protocolo + ".");
+    }
+    AtualizarCopia();
+    if (!Processado(*achado, Agora())) {
+        return Xml(200, achado->TpInsc, achado->NrInsc, 1, "Lote em processamento.", {}, achado);
+    }
+    const bool recusas = std::any_of(achado->Eventos.begin(), achado->Eventos.end(),
+                                     [](const TResultadoEvento& e) { return !e.Aceito(); });
+    return Xml(200, achado->TpInsc, achado->NrInsc, recusas ? 3 : 2,
+               recusas ? "Lote processado com eventos com ocorrências."
+                       : "Lote processado com sucesso.",
+               {}, achado);
 }
 
 } // namespace sandbox

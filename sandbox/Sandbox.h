@@ -3,6 +3,7 @@
 // The service and the authority behind it, without the transport: what the REST routes
 // and the SOAP stand-in call. Thread-safe: one lock over the state; the expensive checks
 // (XSD, signatures) run outside it.
+#include "Certificados.h"
 #include "Estado.h"
 #include "Opcoes.h"
 #include "Verificacao.h"
@@ -10,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +30,22 @@ struct TRespostaSoap {
     int Status = 200;
     std::string Corpo;
 };
+
+// An answer of the asynchronous REST reception: a retornoLoteEventosAssincrono.
+struct TRespostaXml {
+    int Status = 200;
+    std::string Corpo;
+};
+
+// The TLS client certificate of a request.
+struct TClienteTls {
+    bool Presente = false;
+    bool NoPrazo = false;
+    std::string Inscricao; // its holder's CNPJ or CPF
+};
+
+// Bodies above this get 413 at the asynchronous reception.
+inline constexpr size_t kTamanhoMaximoLote = 54UL * 1024 * 1024;
 
 // The batch's request fields, as the REST routes received them (already checked).
 struct TPedidoLote {
@@ -67,7 +86,16 @@ public:
     TRespostaSoap ReceberLoteSoap(const std::string& acao, const std::string& corpo,
                                   const std::string& lote, const std::string& inscricaoCliente);
 
+    // The asynchronous reception (POST /recepcao/lotes) and its query by protocol.
+    TRespostaXml ReceberLoteAssincrono(const std::string& tipoConteudo, const std::string& corpo,
+                                       const TClienteTls& cliente);
+    TRespostaXml ConsultarLoteAssincrono(const std::string& protocolo, const TClienteTls& cliente);
+
 private:
+    // Under the lock: the receipt of an accepted event with the Id and the content of `e`.
+    std::string ReciboDoIdentico(const TEventoRecebido& e) const;
+    // Under the lock: the signed totalizer answering a judged event of an asynchronous batch.
+    std::string Totalizador(const TLote& lote, const TEventoRecebido& e, const TResultadoEvento& r);
     TLote Receber(const TPedidoLote& pedido, std::chrono::milliseconds agora);
     // Judges the events against the state and keeps the accepted ones. Under the lock.
     std::vector<TAceite> Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos);
@@ -84,11 +112,15 @@ private:
 
     TOpcoes FOpcoes;
     TVerificador FVerificador;
+    std::unique_ptr<TVerificador> FVerificadorAssincrono; // null without its schema folder
     std::mutex FTrava;
     TEstado FEstado;
     std::unique_ptr<TDiario> FDiario; // with --dados
     bool FCopiaAtrasada = false;
     std::string FUrlAutoridade;
+    // The authority's signing identity for the totalizers, made at the first one.
+    TIdentidadeTls FAutoridade;
+    std::map<std::string, std::int64_t> FUltimaConsulta; // protocol -> ms
 };
 
 std::chrono::milliseconds Agora();

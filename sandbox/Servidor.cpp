@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,33 @@ std::string Ler(const httplib::ContentReader& leitor) {
         return kCorpoMaximo >= corpo.size();
     });
     return corpo;
+}
+
+// Stops reading one byte past the reception's limit: enough to answer 413.
+std::string LerLote(const httplib::ContentReader& leitor) {
+    std::string corpo;
+    leitor([&](const char* dados, size_t n) {
+        corpo.append(dados, std::min(n, kTamanhoMaximoLote + 1 - corpo.size()));
+        return corpo.size() <= kTamanhoMaximoLote;
+    });
+    return corpo;
+}
+
+TClienteTls Cliente(const httplib::Request& req) {
+    TClienteTls c;
+    if (X509* certificado = SSL_get1_peer_certificate(req.ssl)) {
+        c.Presente = true;
+        c.NoPrazo = X509_cmp_current_time(X509_get0_notAfter(certificado)) > 0 &&
+                    X509_cmp_current_time(X509_get0_notBefore(certificado)) < 0;
+        c.Inscricao = InscricaoDoTitular(certificado);
+        X509_free(certificado);
+    }
+    return c;
+}
+
+void ResponderXml(httplib::Response& res, const TRespostaXml& r) {
+    res.status = r.Status;
+    res.set_content(r.Corpo, "application/xml; charset=utf-8");
 }
 
 // SOAP 1.1 names the action in its header, SOAP 1.2 in the content type.
@@ -148,6 +176,17 @@ void TServidorSandbox::Iniciar() {
         res.status = r.Status;
         res.set_content(r.Corpo, "text/xml; charset=utf-8");
     });
+
+    FHttps->Post("/recepcao/lotes", [this](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& leitor) {
+        const std::string corpo = LerLote(leitor);
+        ResponderXml(res, FSandbox.ReceberLoteAssincrono(req.get_header_value("Content-Type"),
+                                                         corpo, Cliente(req)));
+    });
+    FHttps->Get(
+        "/consulta/lotes/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+            ResponderXml(res, FSandbox.ConsultarLoteAssincrono(req.matches[1], Cliente(req)));
+        });
 
     FHttp = std::make_unique<httplib::Server>();
     FHttp->set_payload_max_length(kCorpoMaximo);

@@ -6,6 +6,7 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
+#include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -73,6 +74,13 @@ const std::map<std::string, std::string>& Tipos() {
         {"evtFechamento", "R-2099"},
         {"evtEspDesportivo", "R-3010"},
         {"evtExclusao", "R-9000"},
+        {"evt1050TabLig", "R-1050"},
+        {"evt2055AquisicaoProdRural", "R-2055"},
+        {"evt4010PagtoBeneficiarioPF", "R-4010"},
+        {"evt4020PagtoBeneficiarioPJ", "R-4020"},
+        {"evt4040PagtoBenefNaoIdentificado", "R-4040"},
+        {"evt4080RetencaoRecebimento", "R-4080"},
+        {"evt4099FechamentoDirf", "R-4099"},
     };
     return tipos;
 }
@@ -215,6 +223,8 @@ TVerificador::TVerificador(const std::string& pastaEsquemas) {
     if (!fs::is_directory(pastaEsquemas, erro)) {
         throw std::runtime_error("pasta de esquemas não encontrada: " + pastaEsquemas);
     }
+    fs::path pasta(pastaEsquemas);
+    FVersao = (pasta.filename().empty() ? pasta.parent_path() : pasta).filename().string();
     for (const auto& entrada : fs::directory_iterator(pastaEsquemas)) {
         if (entrada.path().extension() != ".xsd") {
             continue;
@@ -310,6 +320,15 @@ TVerificador::Separar(const std::string& lote, std::vector<TOcorrencia>& ocorren
         for (xmlNode* e : xml::Filhos(xml::Filho(raiz, "loteEventos"))) {
             wrappers.push_back(e);
         }
+    } else if (xml::Nome(raiz) == "Reinf" && xml::Namespace(raiz) == kNsEnvioLoteAssincrono) {
+        const std::string invalido = ValidarEsquema(lote, kNsEnvioLoteAssincrono);
+        if (!invalido.empty()) {
+            return recusar(invalido);
+        }
+        for (xmlNode* e :
+             xml::Filhos(xml::Filho(xml::Filho(raiz, "envioLoteEventos"), "eventos"))) {
+            wrappers.push_back(e);
+        }
     } else if (xml::Nome(raiz) == "Reinf") {
         soltos.push_back(raiz);
     } else if (xml::Nome(raiz) == "evento") {
@@ -348,14 +367,17 @@ TVerificador::Separar(const std::string& lote, std::vector<TOcorrencia>& ocorren
         xmlNode* reinf = xml::Filho(w, "Reinf");
         if (reinf == nullptr) {
             TEventoRecebido e;
-            e.IdWrapper = xml::Atributo(w, "id");
+            e.IdWrapper =
+                xml::Atributo(w, "id").empty() ? xml::Atributo(w, "Id") : xml::Atributo(w, "id");
             e.Id = e.IdWrapper;
             e.Ocorrencias.push_back(
                 {codigo::Esquema, "O elemento evento não contém um documento Reinf.", 2});
             eventos.push_back(std::move(e));
             continue;
         }
-        lerReinf(reinf, xml::Atributo(w, "id"));
+        // The asynchronous envelope spells it "Id".
+        lerReinf(reinf,
+                 xml::Atributo(w, "id").empty() ? xml::Atributo(w, "Id") : xml::Atributo(w, "id"));
     }
     return eventos;
 }
@@ -412,10 +434,12 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
         return;
     }
     e.Tipo = TipoDoNamespace(e.Namespace);
-    if (e.Tipo.empty()) {
+    if (e.Tipo.empty() || !TemEsquema(e.Namespace)) {
+        e.Tipo.clear();
         falha(codigo::EventoDesconhecido, "Evento desconhecido: namespace \"" + e.Namespace +
                                               "\" não é de um evento da "
-                                              "EFD-Reinf versão 1.4.00.");
+                                              "EFD-Reinf versão " +
+                                              FVersao + ".");
         return;
     }
     // The signature's reference is resolved by Id: a second element (or a second attribute)
@@ -489,6 +513,78 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
         falha(codigo::RaizDiferente, "O contribuinte do evento (" + raizEvento +
                                          ") difere do empregador informado (" + empregador + ").");
     }
+}
+
+} // namespace sandbox
+
+namespace sandbox {
+
+std::string AssinarDocumento(const std::string& texto, const std::string& id, X509* certificado,
+                             EVP_PKEY* chave) {
+    IniciarXmlsec();
+    std::string erro;
+    const xml::DocPtr doc = xml::Ler(texto, &erro);
+    if (!doc) {
+        throw std::runtime_error("documento a assinar ilegível: " + erro);
+    }
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    const std::vector<xmlNode*> filhos = xml::Filhos(raiz);
+    if (filhos.empty()) {
+        throw std::runtime_error("documento a assinar sem evento");
+    }
+    if (xmlAttr* atributo = xmlHasProp(filhos.front(), reinterpret_cast<const xmlChar*>("id"))) {
+        xmlAddID(nullptr, doc.get(), reinterpret_cast<const xmlChar*>(id.c_str()), atributo);
+    }
+    xmlNode* assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId,
+                                                    xmlSecTransformRsaSha256Id, nullptr);
+    if (assinatura == nullptr || xmlAddChild(raiz, assinatura) == nullptr) {
+        xmlFreeNode(assinatura);
+        throw std::runtime_error("falha ao montar a assinatura");
+    }
+    const std::string uri = "#" + id;
+    xmlNode* referencia =
+        xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha256Id, nullptr,
+                                        reinterpret_cast<const xmlChar*>(uri.c_str()), nullptr);
+    if (referencia == nullptr ||
+        xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId) == nullptr ||
+        xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId) == nullptr) {
+        throw std::runtime_error("falha ao montar a referência da assinatura");
+    }
+    const std::unique_ptr<xmlSecDSigCtx, LiberarContextoDsig> ctx(xmlSecDSigCtxCreate(nullptr));
+    std::unique_ptr<xmlSecKey, LiberarChaveXmlsec> k(xmlSecKeyCreate());
+    if (!ctx || !k || EVP_PKEY_up_ref(chave) != 1) {
+        throw std::runtime_error("falha ao preparar a assinatura");
+    }
+    xmlSecKeyDataPtr dado = xmlSecOpenSSLEvpKeyAdopt(chave);
+    if (dado == nullptr) {
+        EVP_PKEY_free(chave);
+        throw std::runtime_error("chave de assinatura ilegível");
+    }
+    if (xmlSecKeySetValue(k.get(), dado) < 0) {
+        xmlSecKeyDataDestroy(dado);
+        throw std::runtime_error("falha ao preparar a assinatura");
+    }
+    ctx->signKey = k.release();
+    if (xmlSecDSigCtxSign(ctx.get(), assinatura) < 0) {
+        throw std::runtime_error("falha ao assinar o documento");
+    }
+    // KeyInfo is outside what is signed: written after, with the certificate alone.
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(certificado, &der);
+    if (n <= 0) {
+        throw std::runtime_error("certificado de assinatura ilegível");
+    }
+    std::string base64(static_cast<size_t>(4 * ((n + 2) / 3)) + 1, '\0');
+    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), der, n);
+    OPENSSL_free(der);
+    base64.resize(static_cast<size_t>(escritos));
+    xmlNs* ns = assinatura->ns;
+    xmlNode* info =
+        xmlNewChild(assinatura, ns, reinterpret_cast<const xmlChar*>("KeyInfo"), nullptr);
+    xmlNode* dados = xmlNewChild(info, ns, reinterpret_cast<const xmlChar*>("X509Data"), nullptr);
+    xmlNewChild(dados, ns, reinterpret_cast<const xmlChar*>("X509Certificate"),
+                reinterpret_cast<const xmlChar*>(base64.c_str()));
+    return xml::Texto(doc.get(), raiz);
 }
 
 } // namespace sandbox

@@ -3,6 +3,8 @@
 // The authority's checks that need no state: the batch's shape, each event's XSD, its
 // signature and the signer against the employer.
 #include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@ struct TOcorrencia {
 namespace codigo {
 inline constexpr const char* EstruturaLote = "0028";
 inline constexpr const char* CertificadoExpirado = "MS0006";
+inline constexpr const char* EventoJaRecebido = "MS0022";
 inline constexpr const char* SemCertificado = "MS0013";
 inline constexpr const char* RaizDiferente = "MS0015";
 inline constexpr const char* Esquema = "MS0030";
@@ -80,8 +83,12 @@ public:
 
     // Empty when valid, else the validator's complaints.
     std::string ValidarEsquema(const std::string& xml, const std::string& ns) const;
+    bool TemEsquema(const std::string& ns) const { return FEsquemas.count(ns) != 0; }
+    // The layout version the folder holds: its name.
+    const std::string& Versao() const { return FVersao; }
 
 private:
+    std::string FVersao;
     struct LiberarEsquema {
         void operator()(xmlSchema* s) const { xmlSchemaFree(s); }
     };
@@ -95,5 +102,16 @@ inline constexpr const char* kNsEnvioLote =
     "http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_04_00";
 inline constexpr const char* kNsRetornoLote =
     "http://www.reinf.esocial.gov.br/schemas/retornoLoteEventos/v1_04_00";
+inline constexpr const char* kNsEnvioLoteAssincrono =
+    "http://www.reinf.esocial.gov.br/schemas/envioLoteEventosAssincrono/v1_00_00";
+inline constexpr const char* kNsRetornoLoteAssincrono =
+    "http://www.reinf.esocial.gov.br/schemas/retornoLoteEventosAssincrono/v1_00_00";
+inline constexpr size_t kMaxEventosAssincrono = 50;
+
+// The document signed as the authority signs what it returns: enveloped, C14N, RSA-SHA256,
+// the certificate alone in KeyInfo. `id` is the Id of the root's first child. Throws
+// std::runtime_error when xmlsec1 fails.
+std::string AssinarDocumento(const std::string& xml, const std::string& id, X509* certificado,
+                             EVP_PKEY* chave);
 
 } // namespace sandbox

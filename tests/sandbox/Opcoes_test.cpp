@@ -14,6 +14,9 @@ TEST(Opcoes, reads_the_command_line_over_the_defaults) {
     EXPECT_EQ(padrao.Porta, 0);
     EXPECT_EQ(padrao.Atraso, std::chrono::milliseconds(2000));
     EXPECT_EQ(padrao.Esquemas, "/opt/x/bin/Token/EFD-Reinf/Esquemas/1.4.00");
+    EXPECT_EQ(padrao.EsquemasAssincrono, "/opt/x/bin/Token/EFD-Reinf/Esquemas/2.1.2");
+    EXPECT_FALSE(padrao.EsquemasAssincronoInformado);
+    EXPECT_EQ(padrao.IntervaloConsulta, std::chrono::milliseconds(200));
     EXPECT_TRUE(padrao.SoftwareHouses.empty());
 
     const sandbox::TOpcoes o =
@@ -26,6 +29,11 @@ TEST(Opcoes, reads_the_command_line_over_the_defaults) {
     EXPECT_EQ(o.SoftwareHouses.at("11144477735"), "b");
     EXPECT_EQ(o.Esquemas, "/e");
     EXPECT_EQ(LerOpcoes({"--atraso", "0"}, "x").Atraso, std::chrono::milliseconds(0));
+    const sandbox::TOpcoes assincrono =
+        LerOpcoes({"--esquemas-assincrono", "/a", "--intervalo-consulta", "1.5"}, "x");
+    EXPECT_EQ(assincrono.EsquemasAssincrono, "/a");
+    EXPECT_TRUE(assincrono.EsquemasAssincronoInformado);
+    EXPECT_EQ(assincrono.IntervaloConsulta, std::chrono::milliseconds(1500));
 }
 
 TEST(Opcoes, refuses_what_it_cannot_honour) {
@@ -35,6 +43,7 @@ TEST(Opcoes, refuses_what_it_cannot_honour) {
         {"--atraso", "-1"},
         {"--atraso", "1.2345"},
         {"--atraso", "dois"},
+        {"--intervalo-consulta", "-1"},
         {"--cnpj-sh", "123", "--token-sh", "t"},
         {"--cnpj-sh", "11222333000181"},
         {"--certificado-tls", "c.pem"},

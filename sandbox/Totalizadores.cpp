@@ -1,0 +1,437 @@
+#include "Totalizadores.h"
+
+#include "Certificados.h"
+#include "Xml.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace sandbox {
+
+namespace {
+
+std::string E(const std::string& nome, const std::string& valor) {
+    return "<" + nome + ">" + xml::Escapar(valor) + "</" + nome + ">";
+}
+
+std::string Opcional(const std::string& nome, const std::string& valor) {
+    return valor.empty() ? std::string() : E(nome, valor);
+}
+
+std::vector<const xmlNode*> Todos(const xmlNode* pai, const std::string& nome) {
+    std::vector<const xmlNode*> lista;
+    for (const xmlNode* f : xml::Filhos(pai)) {
+        if (xml::Nome(f) == nome) {
+            lista.push_back(f);
+        }
+    }
+    return lista;
+}
+
+// An amount the XSD already checked; absent counts as zero.
+Centavos Valor(const xmlNode* no, const std::string& caminho) {
+    const std::string texto = xml::Valor(no, caminho);
+    if (texto.empty()) {
+        return 0;
+    }
+    const std::optional<Centavos> c = LerCentavos(texto);
+    if (!c) {
+        throw ErroValor("valor ilegível em " + caminho + ": " + texto);
+    }
+    return *c;
+}
+
+bool Tem(const xmlNode* no, const std::string& caminho) {
+    return !xml::Valor(no, caminho).empty();
+}
+
+// Codes of revenue of each retention of an R-4020: the layout's monthly codes for income tax
+// on payments to companies and for the contributions withheld together and apart.
+struct TTributo {
+    const char* CR;
+    const char* Base;
+    const char* Valor;
+    const char* BaseSusp; // empty: none in the layout
+    const char* NaoRetido;
+    const char* Depositado;
+};
+constexpr TTributo kTributosPJ[] = {
+    {"170806", "vlrBaseIR", "vlrIR", "vlrBaseSuspIR", "vlrNIR", "vlrDepIR"},
+    {"595207", "vlrBaseAgreg", "vlrAgreg", "", "", ""},
+    {"598707", "vlrBaseCSLL", "vlrCSLL", "vlrBaseSuspCSLL", "vlrNCSLL", "vlrDepCSLL"},
+    {"596007", "vlrBaseCofins", "vlrCofins", "vlrBaseSuspCofins", "vlrNCofins", "vlrDepCofins"},
+    {"597907", "vlrBasePP", "vlrPP", "vlrBaseSuspPP", "vlrNPP", "vlrDepPP"},
+};
+// Income tax withheld on payments to individuals.
+constexpr const char* kCRPessoaFisica = "056107";
+
+TGrupoRetencao& Grupo(std::vector<TGrupoRetencao>& grupos, const std::string& cr,
+                      const std::string& natRend) {
+    const auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoRetencao& x) {
+        return x.CR == cr && x.NatRend == natRend;
+    });
+    if (g != grupos.end()) {
+        return *g;
+    }
+    grupos.push_back({cr, natRend});
+    return grupos.back();
+}
+
+std::string Versao(const std::string& ns) {
+    const size_t barra = ns.rfind('/');
+    return barra == std::string::npos || barra + 1 == ns.size() ? "v2_01_02" : ns.substr(barra + 1);
+}
+
+const xmlNode* Evento(const xml::DocPtr& doc) {
+    const std::vector<xmlNode*> filhos =
+        xml::Filhos(doc ? xmlDocGetRootElement(doc.get()) : nullptr);
+    return filhos.empty() ? nullptr : filhos.front();
+}
+
+std::string Status(const std::vector<TOcorrencia>& ocorrencias) {
+    std::string x = "<ideRecRetorno><ideStatus>" + E("cdRetorno", ocorrencias.empty() ? "0" : "1") +
+                    E("descRetorno", ocorrencias.empty() ? "SUCESSO" : "ERRO");
+    for (const TOcorrencia& o : ocorrencias) {
+        // Here 1 is an error and 2 a warning, the other way round from the batch's.
+        x += "<regOcorrs>" + E("tpOcorr", o.Tipo == 2 ? "1" : "2") + E("codResp", o.Codigo) +
+             E("dscResp", o.Descricao.empty() ? o.Codigo : o.Descricao.substr(0, 999)) +
+             "</regOcorrs>";
+    }
+    return x + "</ideStatus></ideRecRetorno>";
+}
+
+// tpEv, idEv and hash: the tail every infoRecEv shares.
+std::string Identificacao(const TEventoRecebido& e) {
+    return E("tpEv", e.Tipo.empty() ? "R-0000" : e.Tipo) +
+           E("idEv", e.Id.empty() ? "0" : e.Id.substr(0, 36)) + E("hash", Sha256Base64(e.Xml));
+}
+
+std::string Digitos(const std::string& texto, size_t maximo) {
+    std::string d;
+    for (const char c : texto) {
+        if (c >= '0' && c <= '9' && d.size() < maximo) {
+            d += c;
+        }
+    }
+    return d;
+}
+
+std::string InfoTotalRet(const TEventoRecebido& e) {
+    const std::vector<TGrupoRetencao> grupos = GruposRetencao(e.Tipo, e.Xml);
+    const xml::DocPtr doc = xml::Ler(e.Xml);
+    const xmlNode* estab = xml::Filho(Evento(doc), "ideEstab");
+    if (grupos.empty() || estab == nullptr) {
+        return {};
+    }
+    const xmlNode* benef = xml::Filho(estab, "ideBenef");
+    std::string x =
+        "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab")) +
+        E("nrInsc", xml::Valor(estab, "nrInscEstab")) +
+        Opcional("nrInscBenef", xml::Valor(benef, e.Tipo == "R-4010" ? "cpfBenef" : "cnpjBenef")) +
+        Opcional("nmBenef", xml::Valor(benef, "nmBenef")) +
+        Opcional("ideEvtAdic", xml::Valor(benef, "ideEvtAdic"));
+    for (const TGrupoRetencao& g : grupos) {
+        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrBaseCRMen", FormatarCentavos(g.Base)) +
+             (g.TemSusp ? E("vlrBaseCRMenSusp", FormatarCentavos(g.BaseSusp)) : "") +
+             E("natRend", g.NatRend) + "<totApurTribMen>" +
+             E("vlrCRMenInf", FormatarCentavos(g.Informado)) +
+             (g.TemSusp ? E("vlrCRMenSuspInf", FormatarCentavos(g.SuspInformado)) : "") +
+             "</totApurTribMen></totApurMen>";
+    }
+    return x + "</ideEstab></infoTotal>";
+}
+
+// The period's R-4010 and R-4020 summed per code of revenue and nature of income, and per
+// code alone, as the closing R-4099 consolidates them.
+std::string InfoConsolidada(const TEventoRecebido& fechamento, const TRecepcao& r,
+                            const std::vector<TVigente>& vigentes) {
+    std::vector<TGrupoRetencao> grupos;
+    bool movimento = false;
+    for (const TVigente& v : vigentes) {
+        if (v.Tipo.rfind("R-40", 0) != 0 || v.Tipo == "R-4099" ||
+            v.Ident.Periodo != fechamento.PerApur) {
+            continue;
+        }
+        movimento = true;
+        for (const TGrupoRetencao& g : GruposRetencao(v.Tipo, v.Xml)) {
+            TGrupoRetencao& total = Grupo(grupos, g.CR, g.NatRend);
+            Somar(total.Informado, g.Informado);
+            Somar(total.SuspInformado, g.SuspInformado);
+            total.TemSusp = total.TemSusp || g.TemSusp;
+        }
+    }
+    const bool tributos = std::any_of(grupos.begin(), grupos.end(), [](const TGrupoRetencao& g) {
+        return g.Informado != 0 || g.SuspInformado != 0;
+    });
+    std::string x = "<infoCR_CNR>" +
+                    E("indExistInfo", tributos    ? "1"
+                                      : movimento ? "2"
+                                                  : "3") +
+                    E("identEscritDCTF", Digitos(r.Recibo, 19));
+    std::vector<TGrupoRetencao> porCR;
+    for (const TGrupoRetencao& g : grupos) {
+        const std::string inf = FormatarCentavos(g.Informado);
+        const std::string susp = FormatarCentavos(g.SuspInformado);
+        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrCRMenInf", inf) + E("vlrCRMenDCTF", inf) +
+             (g.TemSusp ? E("vlrCRMenSuspInf", susp) + E("vlrCRMenSuspDCTF", susp) : "") +
+             E("natRend", g.NatRend) + "</totApurMen>";
+        TGrupoRetencao& cr = Grupo(porCR, g.CR, "");
+        Somar(cr.Informado, g.Informado);
+        Somar(cr.SuspInformado, g.SuspInformado);
+        cr.TemSusp = cr.TemSusp || g.TemSusp;
+    }
+    x += "</infoCR_CNR>";
+    if (porCR.empty()) {
+        return x;
+    }
+    x += "<infoTotalCR>";
+    for (const TGrupoRetencao& g : porCR) {
+        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrCRMenDCTF", FormatarCentavos(g.Informado)) +
+             (g.TemSusp ? E("vlrCRMenSuspDCTF", FormatarCentavos(g.SuspInformado)) : "") +
+             "</totApurMen>";
+    }
+    return x + "</infoTotalCR>";
+}
+
+// The contribution withheld on services of an R-2010 (by provider) or an R-2020 (by taker).
+struct TServicos {
+    std::string TpInsc;    // R-2020: the taker's; R-2010: empty
+    std::string Inscricao; // provider's CNPJ or taker's inscription
+    std::string Cno;       // R-2010 on a work (tpInscEstab 4)
+    Centavos Base = 0;
+    Centavos Principal = 0;
+    Centavos Adicional = 0;
+    Centavos NaoPrincipal = 0;
+    Centavos NaoAdicional = 0;
+};
+
+std::optional<TServicos> Servicos(const std::string& tipo, const xmlNode* evento) {
+    const xmlNode* estab = nullptr;
+    const xmlNode* parte = nullptr;
+    TServicos s;
+    if (tipo == "R-2010") {
+        estab = xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra");
+        parte = xml::Filho(estab, "idePrestServ");
+        s.Inscricao = xml::Valor(parte, "cnpjPrestador");
+        if (xml::Valor(estab, "tpInscEstab") == "4") {
+            s.Cno = xml::Valor(estab, "nrInscEstab");
+        }
+    } else if (tipo == "R-2020") {
+        estab = xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
+        parte = xml::Filho(estab, "ideTomador");
+        s.TpInsc = xml::Valor(parte, "tpInscTomador");
+        s.Inscricao = xml::Valor(parte, "nrInscTomador");
+    }
+    if (parte == nullptr) {
+        return std::nullopt;
+    }
+    s.Base = Valor(parte, "vlrTotalBaseRet");
+    s.Principal = Valor(parte, "vlrTotalRetPrinc");
+    s.Adicional = Valor(parte, "vlrTotalRetAdic");
+    s.NaoPrincipal = Valor(parte, "vlrTotalNRetPrinc");
+    s.NaoAdicional = Valor(parte, "vlrTotalNRetAdic");
+    return s;
+}
+
+void Acumular(std::vector<TServicos>& lista, const TServicos& s) {
+    const auto a = std::find_if(lista.begin(), lista.end(), [&](const TServicos& x) {
+        return x.TpInsc == s.TpInsc && x.Inscricao == s.Inscricao && x.Cno == s.Cno;
+    });
+    if (a == lista.end()) {
+        lista.push_back(s);
+        return;
+    }
+    Somar(a->Base, s.Base);
+    Somar(a->Principal, s.Principal);
+    Somar(a->Adicional, s.Adicional);
+    Somar(a->NaoPrincipal, s.NaoPrincipal);
+    Somar(a->NaoAdicional, s.NaoAdicional);
+}
+
+// An optional amount: written when not zero.
+std::string SeHouver(const std::string& nome, Centavos valor) {
+    return valor == 0 ? std::string() : E(nome, FormatarCentavos(valor));
+}
+
+// RTom: 114106 carries the principal retention, 116201 the additional one.
+std::string RTom(const TServicos& s) {
+    std::string x = "<RTom>" + E("cnpjPrestador", s.Inscricao) + Opcional("cno", s.Cno) +
+                    E("vlrTotalBaseRet", FormatarCentavos(s.Base)) + "<infoCRTom>" +
+                    E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
+                    SeHouver("vlrCRTomSusp", s.NaoPrincipal) + "</infoCRTom>";
+    if (s.Adicional != 0 || s.NaoAdicional != 0) {
+        x += "<infoCRTom>" + E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
+             SeHouver("vlrCRTomSusp", s.NaoAdicional) + "</infoCRTom>";
+    }
+    return x + "</RTom>";
+}
+
+std::string RPrest(const TServicos& s) {
+    return "<RPrest>" + E("tpInscTomador", s.TpInsc) + E("nrInscTomador", s.Inscricao) +
+           E("vlrTotalBaseRet", FormatarCentavos(s.Base)) +
+           E("vlrTotalRetPrinc", FormatarCentavos(s.Principal)) +
+           SeHouver("vlrTotalRetAdic", s.Adicional) +
+           SeHouver("vlrTotalNRetPrinc", s.NaoPrincipal) +
+           SeHouver("vlrTotalNRetAdic", s.NaoAdicional) + "</RPrest>";
+}
+
+std::string InfoTotalServicos(const TEventoRecebido& e) {
+    const xml::DocPtr doc = xml::Ler(e.Xml);
+    const xmlNode* evento = Evento(doc);
+    const std::optional<TServicos> s = Servicos(e.Tipo, evento);
+    if (!s) {
+        return {};
+    }
+    const xmlNode* estab = e.Tipo == "R-2010"
+                               ? xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra")
+                               : xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
+    const std::string sufixo = e.Tipo == "R-2010" ? "" : "Prest";
+    return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
+           E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo)) +
+           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + "</ideEstab></infoTotal>";
+}
+
+// The period's current R-2010 and R-2020 summed per provider and per taker for the closing.
+std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRecepcao& r,
+                                  const std::vector<TVigente>& vigentes) {
+    std::vector<TServicos> tomados;
+    std::vector<TServicos> prestados;
+    bool movimento = false;
+    for (const TVigente& v : vigentes) {
+        const bool periodico = v.Tipo.rfind("R-20", 0) == 0 || v.Tipo == "R-3010";
+        if (!periodico || v.Tipo == "R-2098" || v.Tipo == "R-2099" ||
+            v.Ident.Periodo != fechamento.PerApur) {
+            continue;
+        }
+        movimento = true;
+        const xml::DocPtr doc = xml::Ler(v.Xml);
+        if (const std::optional<TServicos> s = Servicos(v.Tipo, Evento(doc))) {
+            Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
+        }
+    }
+    const auto temValor = [](const TServicos& s) {
+        return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
+    };
+    const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
+                          std::any_of(prestados.begin(), prestados.end(), temValor);
+    std::string x = "<infoTotalContrib>" +
+                    E("indExistInfo", tributos    ? "1"
+                                      : movimento ? "2"
+                                                  : "3") +
+                    E("identEscritDCTF", Digitos(r.Recibo, 19));
+    for (const TServicos& s : tomados) {
+        x += RTom(s);
+    }
+    for (const TServicos& s : prestados) {
+        x += RPrest(s);
+    }
+    return x + "</infoTotalContrib>";
+}
+} // namespace
+
+std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& texto) {
+    std::vector<TGrupoRetencao> grupos;
+    if (tipo != "R-4010" && tipo != "R-4020") {
+        return grupos;
+    }
+    const xml::DocPtr doc = xml::Ler(texto);
+    const xmlNode* benef = xml::Filho(xml::Filho(Evento(doc), "ideEstab"), "ideBenef");
+    for (const xmlNode* pgto : Todos(benef, "idePgto")) {
+        const std::string natRend = xml::Valor(pgto, "natRend");
+        for (const xmlNode* info : Todos(pgto, "infoPgto")) {
+            const std::vector<const xmlNode*> processos = Todos(info, "infoProcRet");
+            if (tipo == "R-4010") {
+                TGrupoRetencao& g = Grupo(grupos, kCRPessoaFisica, natRend);
+                Somar(g.Base, Valor(info, "vlrRendTrib"));
+                Somar(g.Informado, Valor(info, "vlrIR"));
+                for (const xmlNode* p : processos) {
+                    g.TemSusp = true;
+                    Somar(g.BaseSusp, Valor(p, "vlrRendSusp"));
+                    for (const char* campo :
+                         {"vlrNRetido", "vlrDepJud", "vlrCmpAnoCal", "vlrCmpAnoAnt"}) {
+                        Somar(g.SuspInformado, Valor(p, campo));
+                    }
+                }
+                continue;
+            }
+            const xmlNode* retencoes = xml::Filho(info, "retencoes");
+            for (const TTributo& t : kTributosPJ) {
+                bool suspenso = false;
+                for (const xmlNode* p : processos) {
+                    suspenso = suspenso ||
+                               (*t.BaseSusp != '\0' && (Tem(p, t.BaseSusp) || Tem(p, t.NaoRetido) ||
+                                                        Tem(p, t.Depositado)));
+                }
+                if (!Tem(retencoes, t.Base) && !Tem(retencoes, t.Valor) && !suspenso) {
+                    continue;
+                }
+                TGrupoRetencao& g = Grupo(grupos, t.CR, natRend);
+                Somar(g.Base, Valor(retencoes, t.Base));
+                Somar(g.Informado, Valor(retencoes, t.Valor));
+                if (suspenso) {
+                    g.TemSusp = true;
+                    for (const xmlNode* p : processos) {
+                        Somar(g.BaseSusp, Valor(p, t.BaseSusp));
+                        Somar(g.SuspInformado, Valor(p, t.NaoRetido));
+                        Somar(g.SuspInformado, Valor(p, t.Depositado));
+                    }
+                }
+            }
+        }
+    }
+    return grupos;
+}
+
+std::string ElementoTotalizador(const TEventoRecebido& e, bool aceito) {
+    if (!aceito) {
+        // Only evtTotal may leave the receipt out.
+        return "evtTotal";
+    }
+    if (e.Tipo == "R-2099") {
+        return "evtTotalContrib";
+    }
+    if (e.Tipo == "R-4099") {
+        return "evtRetCons";
+    }
+    if (e.Tipo.rfind("R-40", 0) == 0) {
+        return "evtRet";
+    }
+    return "evtTotal";
+}
+
+std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorrencia>& ocorrencias,
+                              const TRecepcao& r, const std::vector<TVigente>& vigentes) {
+    const std::string elemento = ElementoTotalizador(e, ocorrencias.empty());
+    const std::string perApur = e.PerApur.size() >= 7 ? e.PerApur.substr(0, 7) : "";
+    std::string x = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/" + elemento + "/" +
+                    Versao(e.Namespace) + "\"><" + elemento + " id=\"" + r.IdTotalizador + "\">";
+    if (!perApur.empty()) {
+        x += "<ideEvento>" + E("perApur", perApur) + "</ideEvento>";
+    }
+    x += "<ideContri>" + E("tpInsc", r.TpInsc) + E("nrInsc", r.NrInsc) + "</ideContri>" +
+         Status(ocorrencias) + "<infoRecEv>";
+    const std::string datas = E("dhRecepcao", r.DhRecepcao) + E("dhProcess", r.DhProcess);
+    if (elemento == "evtTotal") {
+        x += Opcional("nrRecArqBase", r.Recibo) + E("nrProtEntr", r.Protocolo) + datas +
+             Identificacao(e) + "</infoRecEv>" + (ocorrencias.empty() ? InfoTotalServicos(e) : "");
+    } else if (elemento == "evtTotalContrib") {
+        x += E("nrProtEntr", r.Protocolo) + E("nrRecArqBase", r.Recibo) + datas + Identificacao(e) +
+             "</infoRecEv>" + InfoTotalContribuinte(e, r, vigentes);
+    } else if (elemento == "evtRet") {
+        x += E("nrRecArqBase", r.Recibo) + E("nrProtLote", r.Protocolo) + datas + Identificacao(e) +
+             "</infoRecEv>" + InfoTotalRet(e);
+    } else {
+        const xml::DocPtr doc = xml::Ler(e.Xml);
+        const std::string fechRet = xml::Valor(Evento(doc), "infoFech/fechRet");
+        x += E("nrRecArqBase", r.Recibo) + E("nrProtLote", r.Protocolo) + datas + Identificacao(e) +
+             E("fechRet", fechRet == "1" ? "1" : "0") + "</infoRecEv>";
+        // A reopening consolidates nothing.
+        if (fechRet != "1") {
+            x += InfoConsolidada(e, r, vigentes);
+        }
+    }
+    return x + "</" + elemento + "></Reinf>";
+}
+
+} // namespace sandbox

@@ -1,0 +1,561 @@
+// The asynchronous reception over real HTTPS with a client certificate: batches of events
+// made by the fiskor command from TX2, signed by the component, judged and totalled by the
+// sandbox.
+#include "sandbox_teste.h"
+
+#include "Certificados.h"
+#include "Xml.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using teste::Sandbox;
+
+const char* const kRaiz = "11222333";
+
+std::string Pasta212() {
+    return teste::PastaEsquemas() + "2.1.2/";
+}
+
+std::string Exemplo(const std::string& evento) {
+    return teste::Ler(Pasta212() + "exemplos/" + evento + ".tx2");
+}
+
+sandbox::TOpcoes Opcoes(std::chrono::milliseconds intervalo = std::chrono::milliseconds(0)) {
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.EsquemasAssincrono = Pasta212();
+    o.IntervaloConsulta = intervalo;
+    return o;
+}
+
+// The signed Reinf documents of a TX2, each with a fresh Id.
+class Emissor {
+public:
+    explicit Emissor(const teste::Pedido& pedido = {})
+        : Certificado(teste::Emitir(pedido)), Reinf(Ambiente.ReinfA1(Certificado)) {
+        Reinf.SetVersaoManual("2.1.2");
+        ArquivoCertificado = Pasta.Gravar("cliente.pem", teste::Pem(Certificado.certificado.get()));
+        ArquivoChave = Pasta.Gravar("cliente.key", sandbox::PemChave(Certificado.chave));
+    }
+
+    std::vector<std::string> Gerar(const std::string& tx2) {
+        const std::string arquivo = Pasta.Gravar("eventos.tx2", tx2);
+        const teste::Saida gerado = teste::Executar(
+            std::string(FISKOR_TESTE_BIN) + "/fiskor gerar-xml --empregador 11222333000181" +
+            " --esquemas " + teste::Aspas(teste::PastaEsquemas()) + " --templates " +
+            teste::Aspas(teste::PastaEsquemas()) + " --versao 2.1.2 " + teste::Aspas(arquivo));
+        EXPECT_EQ(gerado.status, 0) << gerado.texto;
+        std::vector<std::string> docs;
+        for (size_t p = gerado.texto.find("<evento "); p != std::string::npos;
+             p = gerado.texto.find("<evento ", p + 1)) {
+            docs.push_back(
+                Assinar(gerado.texto.substr(p, gerado.texto.find("</evento>", p) + 9 - p)));
+        }
+        return docs;
+    }
+
+    // One "<evento id=..>" of the command, given a fresh Id and signed: its Reinf document.
+    std::string Assinar(std::string evento) {
+        const std::string antigo = teste::IdDe(evento);
+        const std::string novo = teste::Assinador::NovoId();
+        for (size_t p = evento.find(antigo); p != std::string::npos; p = evento.find(antigo, p)) {
+            evento.replace(p, antigo.size(), novo);
+        }
+        const std::string assinado = Reinf.AssinarEvento(evento);
+        const size_t ini = assinado.find("<Reinf ");
+        return assinado.substr(ini, assinado.find("</Reinf>", ini) + 8 - ini);
+    }
+
+    teste::PastaTemporaria Pasta;
+    teste::AmbienteAssinatura Ambiente;
+    teste::Emitido Certificado;
+    zel::TzelReinf Reinf;
+    std::string ArquivoCertificado;
+    std::string ArquivoChave;
+};
+
+std::string Lote(const std::vector<std::string>& docs, const std::string& nrInsc = kRaiz) {
+    std::string x = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/"
+                    "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte>"
+                    "<tpInsc>1</tpInsc><nrInsc>" +
+                    nrInsc + "</nrInsc></ideContribuinte><eventos>";
+    for (const std::string& d : docs) {
+        x += "<evento Id=\"" + teste::IdDe(d) + "\">" + d + "</evento>";
+    }
+    return x + "</eventos></envioLoteEventos></Reinf>";
+}
+
+// An answer read back: the batch's status and each event's totalizer.
+struct Retorno {
+    int status = 0;
+    std::string corpo;
+    std::string cdResposta;
+    std::string protocolo;
+    std::vector<std::string> codigos;                 // the batch's occurrences
+    std::map<std::string, std::string> totalizadores; // event Id -> its totalizer document
+    std::set<std::string> duplicados;                 // Ids with evtDupl
+};
+
+Retorno Ler(const httplib::Result& r) {
+    Retorno ret;
+    if (!r) {
+        ADD_FAILURE() << "sem resposta: " << httplib::to_string(r.error());
+        return ret;
+    }
+    ret.status = r->status;
+    ret.corpo = r->body;
+    EXPECT_EQ(teste::ValidarXsd(r->body, Pasta212() + "retornoLoteEventosAssincrono-v1_00_00.xsd"),
+              "")
+        << r->body.substr(0, 2000);
+    const sandbox::xml::DocPtr doc = sandbox::xml::Ler(r->body);
+    xmlNode* retorno =
+        sandbox::xml::Procurar(xmlDocGetRootElement(doc.get()), "retornoLoteEventosAssincrono");
+    ret.cdResposta = sandbox::xml::Valor(retorno, "status/cdResposta");
+    ret.protocolo = sandbox::xml::Valor(retorno, "dadosRecepcaoLote/protocoloEnvio");
+    for (xmlNode* o : sandbox::xml::Filhos(
+             sandbox::xml::Filho(sandbox::xml::Filho(retorno, "status"), "ocorrencias"))) {
+        ret.codigos.push_back(sandbox::xml::Valor(o, "codigo"));
+    }
+    for (xmlNode* e : sandbox::xml::Filhos(sandbox::xml::Filho(retorno, "retornoEventos"))) {
+        const std::string id = sandbox::xml::Atributo(e, "Id");
+        xmlNode* reinf = sandbox::xml::Filhos(sandbox::xml::Filho(e, "retornoEvento")).front();
+        ret.totalizadores[id] = sandbox::xml::Texto(doc.get(), reinf);
+        if (sandbox::xml::Atributo(e, "evtDupl") == "true") {
+            ret.duplicados.insert(id);
+        }
+    }
+    return ret;
+}
+
+// The XSD of a totalizer's namespace.
+std::string EsquemaDe(const std::string& totalizador) {
+    for (const auto& [elemento, arquivo] : std::map<std::string, std::string>{
+             {"/evtTotal/", "R-9001-evtTotal-v2_01_02d.xsd"},
+             {"/evtRet/", "R-9005-evtRet-v2_01_02d.xsd"},
+             {"/evtTotalContrib/", "R-9011-evtTotalContrib-v2_01_02d.xsd"},
+             {"/evtRetCons/", "R-9015-evtRetCons-v2_01_02d.xsd"}}) {
+        if (totalizador.find(elemento) != std::string::npos) {
+            return Pasta212() + arquivo;
+        }
+    }
+    return {};
+}
+
+// A totalizer read back, checked against its XSD.
+struct Totalizador {
+    explicit Totalizador(const std::string& texto) : Texto(texto), Doc(sandbox::xml::Ler(texto)) {
+        EXPECT_NE(EsquemaDe(texto), "") << texto;
+        EXPECT_EQ(teste::ValidarXsd(texto, EsquemaDe(texto)), "") << texto;
+        Evento = sandbox::xml::Filhos(xmlDocGetRootElement(Doc.get())).front();
+    }
+    std::string Nome() const { return sandbox::xml::Nome(Evento); }
+    std::string Valor(const std::string& caminho) const {
+        return sandbox::xml::Valor(Evento, caminho);
+    }
+    // "CR natRend" -> the named values of each totApurMen under `grupo`.
+    std::map<std::string, std::map<std::string, std::string>>
+    Grupos(const std::string& grupo, const std::vector<std::string>& campos) const {
+        std::map<std::string, std::map<std::string, std::string>> g;
+        xmlNode* pai = sandbox::xml::Procurar(Evento, grupo);
+        for (xmlNode* t : sandbox::xml::Filhos(pai)) {
+            if (sandbox::xml::Nome(t) != "totApurMen") {
+                continue;
+            }
+            const std::string natRend = sandbox::xml::Valor(t, "natRend");
+            auto& valores =
+                g[sandbox::xml::Valor(t, "CRMen") + (natRend.empty() ? "" : " " + natRend)];
+            for (const std::string& c : campos) {
+                valores[c] = sandbox::xml::Valor(t, c);
+            }
+        }
+        return g;
+    }
+    std::string Texto;
+    sandbox::xml::DocPtr Doc;
+    xmlNode* Evento = nullptr;
+};
+
+class Cliente {
+public:
+    Cliente(const Sandbox& s, const Emissor& emissor)
+        : FHttps("127.0.0.1", s.Servidor->PortaHttps(), emissor.ArquivoCertificado,
+                 emissor.ArquivoChave) {
+        FHttps.set_ca_cert_path(s.Servidor->ArquivoCA().c_str());
+        FHttps.set_read_timeout(120);
+    }
+
+    Retorno Enviar(const std::string& corpo, const std::string& tipo = "application/xml") {
+        return Ler(FHttps.Post("/recepcao/lotes", corpo, tipo.c_str()));
+    }
+    Retorno Consultar(const std::string& protocolo) {
+        return Ler(FHttps.Get(("/consulta/lotes/" + protocolo).c_str()));
+    }
+    // The batch's answer once processed; the batch must have been received.
+    Retorno Processado(const std::vector<std::string>& docs) {
+        const Retorno recebido = Enviar(Lote(docs));
+        EXPECT_EQ(recebido.status, 201) << recebido.corpo;
+        EXPECT_EQ(recebido.cdResposta, "1") << recebido.corpo;
+        for (int i = 0; i < 200; ++i) {
+            Retorno r = Consultar(recebido.protocolo);
+            if (r.cdResposta != "1") {
+                EXPECT_EQ(r.status, 200) << r.corpo;
+                EXPECT_EQ(r.protocolo, recebido.protocolo);
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "o lote " << recebido.protocolo << " não foi processado";
+        return {};
+    }
+
+private:
+    httplib::SSLClient FHttps;
+};
+
+// The receipt of an event's accepted totalizer, with cdRetorno 0.
+std::string Recibo(const Retorno& r, const std::string& doc) {
+    const auto t = r.totalizadores.find(teste::IdDe(doc));
+    if (t == r.totalizadores.end()) {
+        ADD_FAILURE() << "sem retorno do evento " << teste::IdDe(doc) << ": " << r.corpo;
+        return {};
+    }
+    const Totalizador tot(t->second);
+    EXPECT_EQ(tot.Valor("ideRecRetorno/ideStatus/cdRetorno"), "0") << t->second;
+    return tot.Valor("infoRecEv/nrRecArqBase");
+}
+
+// The first occurrence of a refused event.
+std::string Ocorrencia(const Retorno& r, const std::string& doc) {
+    const Totalizador tot(r.totalizadores.at(teste::IdDe(doc)));
+    EXPECT_EQ(tot.Valor("ideRecRetorno/ideStatus/cdRetorno"), "1") << tot.Texto;
+    return tot.Valor("ideRecRetorno/ideStatus/regOcorrs/codResp");
+}
+
+TEST(Assincrono, fifty_events_get_fifty_receipts_and_fifty_one_are_refused_whole) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::vector<std::string> modelo = emissor.Gerar(Exemplo("R-4010"));
+    ASSERT_FALSE(modelo.empty());
+    std::vector<std::string> docs;
+    while (docs.size() < 51) {
+        // Fresh Ids on the same content: distinct events to the authority.
+        std::string evento = modelo[docs.size() % modelo.size()];
+        const size_t fim = evento.find("<Signature");
+        evento = "<evento id=\"" + teste::IdDe(evento) + "\">" + evento.substr(0, fim) +
+                 "</Reinf></evento>";
+        docs.push_back(emissor.Assinar(evento));
+    }
+
+    const Retorno recusado = cliente.Enviar(Lote(docs));
+    EXPECT_EQ(recusado.status, 422) << recusado.corpo;
+    EXPECT_EQ(recusado.cdResposta, "7");
+    EXPECT_EQ(recusado.codigos.size(), 1u) << recusado.corpo;
+    EXPECT_NE(recusado.corpo.find("51 eventos"), std::string::npos) << recusado.corpo;
+    EXPECT_EQ(recusado.protocolo, "");
+
+    docs.pop_back();
+    const Retorno r = cliente.Processado(docs);
+    EXPECT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    ASSERT_EQ(r.totalizadores.size(), 50u);
+    std::set<std::string> recibos;
+    for (const std::string& d : docs) {
+        const std::string recibo = Recibo(r, d);
+        EXPECT_TRUE(teste::ReciboValido(recibo)) << recibo;
+        recibos.insert(recibo);
+        EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(d))).Nome(), "evtRet");
+    }
+    EXPECT_EQ(recibos.size(), 50u);
+}
+
+TEST(Assincrono, retentions_are_totalled_per_event_and_consolidated_by_the_closing) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::vector<std::string> pf =
+        emissor.Gerar(teste::Assinador::LerFixture("R-4010-retencoes.tx2"));
+    const std::vector<std::string> pj =
+        emissor.Gerar(teste::Assinador::LerFixture("R-4020-retencoes.tx2"));
+    const std::vector<std::string> fechamento = emissor.Gerar(Exemplo("R-4099"));
+    ASSERT_EQ(pf.size(), 2u);
+    ASSERT_EQ(pj.size(), 1u);
+    ASSERT_EQ(fechamento.size(), 1u);
+    const std::string inf = "totApurTribMen/vlrCRMenInf";
+    const std::string suspInf = "totApurTribMen/vlrCRMenSuspInf";
+    const std::vector<std::string> campos = {"vlrBaseCRMen", "vlrBaseCRMenSusp", inf, suspInf};
+
+    const Retorno r = cliente.Processado({pf[0], pf[1], pj[0], fechamento[0]});
+    ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    const Totalizador primeiro(r.totalizadores.at(teste::IdDe(pf[0])));
+    EXPECT_EQ(primeiro.Nome(), "evtRet");
+    EXPECT_EQ(primeiro.Valor("infoTotal/ideEstab/nrInscBenef"), "52998224725");
+    // Two payments: 1000,10 + 2000,25 and 15,01 + 30,02; suspended 0,10 + 0,20.
+    using Valores = std::map<std::string, std::string>;
+    EXPECT_EQ(primeiro.Grupos("ideEstab", campos),
+              (std::map<std::string, Valores>{{"056107 10001",
+                                               {{"vlrBaseCRMen", "3000,35"},
+                                                {"vlrBaseCRMenSusp", "100,00"},
+                                                {inf, "45,03"},
+                                                {suspInf, "0,30"}}}}));
+    EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(pj[0]))).Grupos("ideEstab", campos),
+              (std::map<std::string, Valores>{{"170806 17001",
+                                               {{"vlrBaseCRMen", "10000,00"},
+                                                {"vlrBaseCRMenSusp", ""},
+                                                {inf, "150,00"},
+                                                {suspInf, ""}}},
+                                              {"598707 17001",
+                                               {{"vlrBaseCRMen", "10000,00"},
+                                                {"vlrBaseCRMenSusp", ""},
+                                                {inf, "100,00"},
+                                                {suspInf, ""}}}}));
+
+    const Totalizador consolidado(r.totalizadores.at(teste::IdDe(fechamento[0])));
+    EXPECT_EQ(consolidado.Nome(), "evtRetCons");
+    EXPECT_EQ(consolidado.Valor("infoCR_CNR/indExistInfo"), "1");
+    EXPECT_EQ(
+        consolidado.Grupos("infoCR_CNR", {"vlrCRMenInf", "vlrCRMenDCTF", "vlrCRMenSuspDCTF"}),
+        (std::map<std::string, Valores>{
+            {"056107 10001",
+             {{"vlrCRMenInf", "52,53"}, {"vlrCRMenDCTF", "52,53"}, {"vlrCRMenSuspDCTF", "0,30"}}},
+            {"170806 17001",
+             {{"vlrCRMenInf", "150,00"}, {"vlrCRMenDCTF", "150,00"}, {"vlrCRMenSuspDCTF", ""}}},
+            {"598707 17001",
+             {{"vlrCRMenInf", "100,00"}, {"vlrCRMenDCTF", "100,00"}, {"vlrCRMenSuspDCTF", ""}}}}));
+    EXPECT_EQ(consolidado.Grupos("infoTotalCR", {"vlrCRMenDCTF"}),
+              (std::map<std::string, Valores>{{"056107", {{"vlrCRMenDCTF", "52,53"}}},
+                                              {"170806", {{"vlrCRMenDCTF", "150,00"}}},
+                                              {"598707", {{"vlrCRMenDCTF", "100,00"}}}}));
+}
+
+TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::string tomados = Exemplo("R-2010");
+    // The same provider at a second establishment: the closing adds both up.
+    const std::string outraObra =
+        teste::Trocar(tomados, "nrInscEstab_17=11222333000181", "nrInscEstab_17=11222333000262");
+    const std::string a = emissor.Gerar(tomados).at(0);
+    const std::string b = emissor.Gerar(outraObra).at(0);
+    const std::string prestados = emissor.Gerar(Exemplo("R-2020")).at(0);
+    const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
+
+    const Retorno r = cliente.Processado({a, b, prestados, fechamento});
+    ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    const Totalizador porEvento(r.totalizadores.at(teste::IdDe(b)));
+    EXPECT_EQ(porEvento.Nome(), "evtTotal");
+    EXPECT_EQ(porEvento.Valor("infoTotal/ideEstab/nrInsc"), "11222333000262");
+    EXPECT_EQ(porEvento.Valor("infoTotal/ideEstab/RTom/vlrTotalBaseRet"), "15000,00");
+    EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(prestados)))
+                  .Valor("infoTotal/ideEstab/RPrest/vlrTotalNRetAdic"),
+              "4,00");
+
+    const Totalizador contribuinte(r.totalizadores.at(teste::IdDe(fechamento)));
+    EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/indExistInfo"), "1");
+    const xmlNode* rtom = sandbox::xml::Procurar(contribuinte.Evento, "RTom");
+    ASSERT_NE(rtom, nullptr) << contribuinte.Texto;
+    EXPECT_EQ(sandbox::xml::Valor(rtom, "cnpjPrestador"), "77888999000181");
+    EXPECT_EQ(sandbox::xml::Valor(rtom, "vlrTotalBaseRet"), "30000,00");
+    std::map<std::string, std::pair<std::string, std::string>> porCR;
+    for (const xmlNode* cr : sandbox::xml::Filhos(rtom)) {
+        if (sandbox::xml::Nome(cr) == "infoCRTom") {
+            porCR[sandbox::xml::Valor(cr, "CRTom")] = {sandbox::xml::Valor(cr, "vlrCRTom"),
+                                                       sandbox::xml::Valor(cr, "vlrCRTomSusp")};
+        }
+    }
+    EXPECT_EQ(porCR, (std::map<std::string, std::pair<std::string, std::string>>{
+                         {"114106", {"2700,00", "400,00"}}, {"116201", {"60,00", "20,00"}}}));
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RPrest/vlrTotalRetPrinc"), "680,00");
+}
+
+TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidates) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::string tx2 = teste::Assinador::LerFixture("R-4010-retencoes.tx2");
+    const std::vector<std::string> pf = emissor.Gerar(tx2);
+    ASSERT_EQ(pf.size(), 2u);
+    const Retorno originais = cliente.Processado(pf);
+    const std::string reciboA = Recibo(originais, pf[0]);
+    const std::string reciboB = Recibo(originais, pf[1]);
+
+    // The first beneficiary's event, its second payment's tax now 40,02.
+    std::string retificacao = tx2.substr(0, tx2.find("SALVARR4010") + 11);
+    retificacao = teste::Trocar(retificacao, "indRetif_5=1", "indRetif_5=2\nnrRecibo_6=" + reciboA);
+    retificacao = teste::Trocar(retificacao, "vlrIR_36=30,02", "vlrIR_36=40,02");
+    std::string exclusao = Exemplo("R-9000");
+    exclusao =
+        teste::Trocar(exclusao, "nrRecEvt_13=12345-02-4010-2503-12345", "nrRecEvt_13=" + reciboB);
+    std::string semOriginal =
+        teste::Trocar(retificacao, "nrRecibo_6=" + reciboA, "nrRecibo_6=9" + reciboA);
+    const std::string docRet = emissor.Gerar(retificacao).at(0);
+    const std::string docExc = emissor.Gerar(exclusao).at(0);
+    const std::string docSem = emissor.Gerar(semOriginal).at(0);
+    const std::string docFech = emissor.Gerar(Exemplo("R-4099")).at(0);
+
+    const Retorno r = cliente.Processado({docRet, docExc, docSem, docFech});
+    EXPECT_EQ(r.cdResposta, "3") << r.corpo.substr(0, 3000);
+    EXPECT_TRUE(teste::ReciboValido(Recibo(r, docRet)));
+    EXPECT_TRUE(teste::ReciboValido(Recibo(r, docExc)));
+    EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(docExc))).Nome(), "evtTotal");
+    EXPECT_EQ(Ocorrencia(r, docSem), "MS0033");
+    // Only the rectified event is current: 15,01 + 40,02.
+    EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(docFech)))
+                  .Grupos("infoCR_CNR", {"vlrCRMenDCTF"}),
+              (std::map<std::string, std::map<std::string, std::string>>{
+                  {"056107 10001", {{"vlrCRMenDCTF", "55,03"}}}}));
+
+    // The excluded receipt is gone: excluding it again names nothing current.
+    const std::string denovo = emissor.Gerar(exclusao).at(0);
+    const Retorno outra = cliente.Processado({denovo});
+    EXPECT_EQ(outra.cdResposta, "3");
+    EXPECT_EQ(Ocorrencia(outra, denovo), "MS0033");
+}
+
+TEST(Assincrono, kept_batches_answer_the_same_after_a_restart_and_show_in_the_export) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = Opcoes();
+    o.Dados = pasta.Arquivo("estado");
+    Emissor emissor;
+    const std::string tx2 = teste::Assinador::LerFixture("R-4010-retencoes.tx2");
+    const std::vector<std::string> pf = emissor.Gerar(tx2);
+    std::string protocolo;
+    std::string antes;
+    std::string recibo;
+    {
+        Sandbox s(o);
+        const Retorno r = Cliente(s, emissor).Processado(pf);
+        protocolo = r.protocolo;
+        antes = r.corpo;
+        recibo = Recibo(r, pf[0]);
+    }
+    Sandbox s(o);
+    Cliente cliente(s, emissor);
+    EXPECT_EQ(cliente.Consultar(protocolo).corpo, antes);
+    // The replayed state still judges: the same event again, and a rectification of it.
+    std::string retificacao = tx2.substr(0, tx2.find("SALVARR4010") + 11);
+    retificacao = teste::Trocar(retificacao, "indRetif_5=1", "indRetif_5=2\nnrRecibo_6=" + recibo);
+    const std::string doc = emissor.Gerar(retificacao).at(0);
+    const Retorno depois = cliente.Processado({pf[0], doc});
+    EXPECT_EQ(depois.duplicados, std::set<std::string>{teste::IdDe(pf[0])});
+    EXPECT_TRUE(teste::ReciboValido(Recibo(depois, doc)));
+
+    const teste::Saida exportado =
+        teste::Executar(std::string(FISKOR_TESTE_BIN) + "/reinf-sandbox --dados " +
+                        teste::Aspas(o.Dados) + " --exportar");
+    ASSERT_EQ(exportado.status, 0) << exportado.texto;
+    const nlohmann::json estado = nlohmann::json::parse(exportado.texto);
+    std::set<std::string> protocolos;
+    for (const auto& l : estado["lotes"]) {
+        if (l["assincrono"] == true) {
+            protocolos.insert(l["protocolo"].get<std::string>());
+            for (const auto& e : l["eventos"]) {
+                const std::string idEv = "<idEv>" + e["id"].get<std::string>() + "</idEv>";
+                EXPECT_NE(e["totalizador"].get<std::string>().find(idEv), std::string::npos);
+            }
+        }
+    }
+    EXPECT_EQ(protocolos, (std::set<std::string>{protocolo, depois.protocolo}));
+}
+
+TEST(Assincrono, an_event_sent_again_gets_ms0022_with_the_original_receipt) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::vector<std::string> docs = emissor.Gerar(Exemplo("R-1000"));
+    ASSERT_FALSE(docs.empty());
+    const Retorno primeiro = cliente.Processado({docs[0]});
+    const std::string recibo = Recibo(primeiro, docs[0]);
+    EXPECT_EQ(Totalizador(primeiro.totalizadores.at(teste::IdDe(docs[0]))).Nome(), "evtTotal");
+
+    // Same Id, other content (signed again): a duplicate Id, not the same event.
+    std::string alterado = docs[0].substr(0, docs[0].find("<Signature"));
+    alterado = teste::Trocar(alterado, "<procEmi>1</procEmi>", "<procEmi>2</procEmi>");
+    alterado = "<evento id=\"" + teste::IdDe(docs[0]) + "\">" + alterado + "</Reinf></evento>";
+    const std::string resignado = emissor.Reinf.AssinarEvento(alterado);
+    const std::string outro = resignado.substr(
+        resignado.find("<Reinf "), resignado.find("</Reinf>") + 8 - resignado.find("<Reinf "));
+
+    const Retorno segundo = cliente.Processado({docs[0]});
+    EXPECT_EQ(segundo.cdResposta, "3");
+    EXPECT_EQ(segundo.duplicados, std::set<std::string>{teste::IdDe(docs[0])});
+    const Totalizador dup(segundo.totalizadores.at(teste::IdDe(docs[0])));
+    EXPECT_EQ(dup.Valor("ideRecRetorno/ideStatus/regOcorrs/codResp"), "MS0022");
+    EXPECT_EQ(dup.Valor("infoRecEv/nrRecArqBase"), recibo);
+
+    const Retorno terceiro = cliente.Processado({outro});
+    EXPECT_TRUE(terceiro.duplicados.empty());
+    EXPECT_EQ(Ocorrencia(terceiro, outro), "MS0032");
+}
+
+TEST(Assincrono, a_protocol_queried_too_often_gets_429_and_an_unknown_one_404) {
+    Sandbox s(Opcoes(std::chrono::milliseconds(60000)));
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const Retorno recebido = cliente.Enviar(Lote(emissor.Gerar(Exemplo("R-1070"))));
+    ASSERT_EQ(recebido.status, 201) << recebido.corpo;
+
+    const Retorno primeira = cliente.Consultar(recebido.protocolo);
+    EXPECT_EQ(primeira.status, 200) << primeira.corpo;
+    const Retorno segunda = cliente.Consultar(recebido.protocolo);
+    EXPECT_EQ(segunda.status, 429) << segunda.corpo;
+    EXPECT_EQ(segunda.cdResposta, "8");
+
+    const Retorno desconhecido = cliente.Consultar("2.202503.999999");
+    EXPECT_EQ(desconhecido.status, 404) << desconhecido.corpo;
+    EXPECT_EQ(desconhecido.cdResposta, "9");
+}
+
+TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    const std::vector<std::string> docs = emissor.Gerar(Exemplo("R-1070"));
+    Emissor vencido(teste::Pedido{teste::kNomeValido, 2048, -60, -1});
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    const struct {
+        const char* caso;
+        Emissor* cliente;
+        std::string corpo;
+        std::string tipo;
+        int status;
+        std::string codigo;
+    } casos[] = {
+        {"vencido", &vencido, Lote(docs), "application/xml", 495, "MS0006"},
+        {"outro contribuinte", &outra, Lote(docs), "application/xml", 422, "MS0015"},
+        {"lote de outro contribuinte", &emissor, Lote(docs, "99888777"), "application/xml", 422,
+         "MS0015"},
+        {"tipo", &emissor, Lote(docs), "text/plain", 415, "0028"},
+        {"não é XML", &emissor, "<Reinf", "application/xml", 415, "0028"},
+        {"sem eventos", &emissor, Lote({}), "application/xml", 422, "0028"},
+        {"outro namespace", &emissor, "<Reinf xmlns=\"urn:x\"/>", "application/xml; charset=utf-8",
+         422, "0028"},
+    };
+    for (const auto& c : casos) {
+        Cliente cliente(s, *c.cliente);
+        const Retorno r = cliente.Enviar(c.corpo, c.tipo);
+        EXPECT_EQ(r.status, c.status) << c.caso << ": " << r.corpo;
+        EXPECT_EQ(r.codigos, std::vector<std::string>{c.codigo}) << c.caso << ": " << r.corpo;
+        EXPECT_EQ(r.protocolo, "") << c.caso;
+    }
+
+    // Without a client certificate the handshake itself fails.
+    httplib::SSLClient anonimo("127.0.0.1", s.Servidor->PortaHttps());
+    anonimo.set_ca_cert_path(s.Servidor->ArquivoCA().c_str());
+    const auto r = anonimo.Post("/recepcao/lotes", Lote(docs), "application/xml");
+    EXPECT_FALSE(r) << r->status;
+
+    // A batch of another contributor is not found by this one.
+    Cliente dono(s, emissor);
+    const Retorno recebido = dono.Enviar(Lote(docs));
+    ASSERT_EQ(recebido.status, 201) << recebido.corpo;
+    EXPECT_EQ(Cliente(s, outra).Consultar(recebido.protocolo).status, 404);
+}
+
+} // namespace
