@@ -319,8 +319,8 @@ std::string MensagemStatusReinf(long status, const std::string& url, const std::
         break;
     case 422:
         m = "A Receita recusou o pedido enviado a " + url + codigo +
-            ": o XML do lote ou o protocolo não está de acordo com o leiaute; confira os eventos "
-            "e o contribuinte.";
+            ": confira o XML do lote, o contribuinte e se o certificado da conexão é dele ou de "
+            "um procurador.";
         break;
     case 423:
         m = "A Receita recusou a conexão com " + url + " por excesso de conexões em sequência" +

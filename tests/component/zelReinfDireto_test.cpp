@@ -307,8 +307,8 @@ TEST_F(ReinfServidor, http_errors_become_messages_that_name_the_address_and_what
         {413, "", "grande demais (HTTP 413): envie menos eventos"},
         {415, "", "(HTTP 415): o lote deve ir como application/xml"},
         {422, Recepcao(7, "Lote com erros.", ocorrencia),
-         "(HTTP 422): o XML do lote ou o protocolo não está de acordo com o leiaute; confira os "
-         "eventos e o contribuinte. Resposta da Receita: Lote com erros. MS0030: Lote fora do "
+         "(HTTP 422): confira o XML do lote, o contribuinte e se o certificado da conexão é dele "
+         "ou de um procurador. Resposta da Receita: Lote com erros. MS0030: Lote fora do "
          "leiaute."},
         {423, "", "excesso de conexões em sequência (HTTP 423): aguarde"},
         {495, "", "não aceitou o certificado digital apresentado"},
