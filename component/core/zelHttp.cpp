@@ -76,15 +76,30 @@ bool NaoAlcancado(CURL* c, CURLcode codigo) {
     }
 }
 
-bool HandshakeIncompleto(CURL* c) {
-    curl_off_t conectado = 0;
-    curl_off_t seguro = 0;
+// The server took the connection and dropped it around the TLS handshake: it refused the
+// client's certificate, or the client refused the server's. Under TLS 1.3 the client sees its
+// handshake end and the refusal only on the first write or read of a fresh connection.
+bool HandshakeRecusado(CURL* c, CURLcode codigo) {
     const char* esquema = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
-    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &seguro);
     curl_easy_getinfo(c, CURLINFO_SCHEME, &esquema);
     // Upper case in some libcurl versions, lower case in others.
-    return conectado > 0 && seguro == 0 && esquema != nullptr && strcasecmp(esquema, "https") == 0;
+    if (esquema == nullptr || strcasecmp(esquema, "https") != 0) {
+        return false;
+    }
+    curl_off_t conectado = 0;
+    curl_off_t seguro = 0;
+    long conexoes = 0;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &seguro);
+    curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &conexoes);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (conectado > 0 && seguro == 0) {
+        return true;
+    }
+    const bool perdida =
+        codigo == CURLE_SEND_ERROR || codigo == CURLE_RECV_ERROR || codigo == CURLE_GOT_NOTHING;
+    return seguro > 0 && perdida && conexoes > 0 && status == 0;
 }
 
 CURLcode InstalarClienteTls(CURL*, void* contexto, void* cliente) {
@@ -219,9 +234,10 @@ TzelRespostaHttp RequisitarHttp(const TzelRequisicaoHttp& r) {
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK) {
         const std::string detalhe = erro[0] != '\0' ? erro : curl_easy_strerror(codigo);
+        const bool tls = HandshakeRecusado(c, codigo);
+        // A connection the server took and dropped was reached.
         throw EzelFalhaHttp("Falha na comunicação com " + r.Url + ": " + detalhe,
-                            FalhaDeConexao(c, codigo), NaoAlcancado(c, codigo),
-                            HandshakeIncompleto(c));
+                            FalhaDeConexao(c, codigo), !tls && NaoAlcancado(c, codigo), tls);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.Status);
     curl_off_t esperar = 0;

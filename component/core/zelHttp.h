@@ -73,8 +73,8 @@ struct TzelRespostaHttp {
 // A request that could not be made. FalhaDeConexao: the server (or the proxy) could not be
 // reached or dropped the connection, as opposed to TLS, time-out while reading and the like.
 // NaoAlcancado: no connection was ever made, so not a byte of the request left.
-// FalhaTls: the connection was made but the TLS handshake was not completed (a certificate
-// refused by either side, most often).
+// FalhaTls: the server took the connection and dropped it during or right after the TLS
+// handshake, before any answer (a certificate refused by either side, most often).
 class EzelFalhaHttp : public std::runtime_error {
 public:
     EzelFalhaHttp(const std::string& mensagem, bool falhaDeConexao, bool naoAlcancado = false,

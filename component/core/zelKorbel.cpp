@@ -9,7 +9,10 @@
 #include "zelGovUtils.h"
 #include "zelPkcs11.h"
 
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
 #include <openssl/sha.h>
+#include <openssl/ssl.h>
 
 #include <sys/stat.h>
 
@@ -126,6 +129,57 @@ std::string ChaveDeConfiguracao(const TzelCertificadoSettings& s) {
            s.CaminhoCertificado + "|" + Resumo(s.SenhaCertificado) + "|" + Resumo(s.Pincode) + "|" +
            s.ModuloPKCS11;
 }
+
+// A PKCS#12 opened once: its certificate, key and chain go into every connection's context.
+class TzelClienteTlsA1 final : public TzelClienteTls {
+public:
+    // Null when the bytes or the password do not open it.
+    static std::shared_ptr<const TzelClienteTls> Abrir(const std::string& pkcs12,
+                                                       const std::string& senha) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(pkcs12.data());
+        PKCS12* pacote = d2i_PKCS12(nullptr, &p, static_cast<long>(pkcs12.size()));
+        if (pacote == nullptr) {
+            ERR_clear_error();
+            return nullptr;
+        }
+        EVP_PKEY* chave = nullptr;
+        X509* certificado = nullptr;
+        STACK_OF(X509)* cadeia = nullptr;
+        const bool aberto = PKCS12_parse(pacote, senha.c_str(), &chave, &certificado, &cadeia) == 1;
+        PKCS12_free(pacote);
+        auto a1 = std::shared_ptr<TzelClienteTlsA1>(new TzelClienteTlsA1);
+        a1->FCertificado.reset(certificado);
+        a1->FChave.reset(chave);
+        for (int i = 0; cadeia != nullptr && i < sk_X509_num(cadeia); ++i) {
+            a1->FCadeia.emplace_back(sk_X509_value(cadeia, i));
+        }
+        sk_X509_free(cadeia);
+        if (!aberto || !a1->FCertificado || !a1->FChave) {
+            ERR_clear_error();
+            return nullptr;
+        }
+        return a1;
+    }
+
+    bool Instalar(ssl_ctx_st* contexto) const override {
+        if (SSL_CTX_use_certificate(contexto, FCertificado.get()) != 1 ||
+            SSL_CTX_use_PrivateKey(contexto, FChave.get()) != 1) {
+            return false;
+        }
+        for (const X509Ptr& c : FCadeia) {
+            if (SSL_CTX_add1_chain_cert(contexto, c.get()) != 1) {
+                return false;
+            }
+        }
+        return SSL_CTX_check_private_key(contexto) == 1;
+    }
+
+private:
+    TzelClienteTlsA1() = default;
+    X509Ptr FCertificado;
+    EvpPkeyPtr FChave;
+    std::vector<X509Ptr> FCadeia;
+};
 
 } // namespace
 
@@ -286,15 +340,29 @@ TzelRespostaHttp TzelKorbel::Requisitar(const std::string& aMetodo, const std::s
     // A token's key signs the handshake inside the token: both live until the request ends.
     std::unique_ptr<TzelCertificadoA3> a3;
     std::unique_ptr<TzelClienteTlsToken> clienteToken;
+    std::shared_ptr<const TzelClienteTls> clienteA1;
     switch (l.origem) {
     case Origem::Arquivo:
-        r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.rotulo);
+    case Origem::Repositorio: {
+        const std::string origem = ChaveDeOrigem(s, l);
+        if (!FClienteA1 || origem != FOrigemClienteA1) {
+            FClienteA1 = TzelClienteTlsA1::Abrir(
+                TzelGovUtils::LoadFromFile(l.origem == Origem::Arquivo ? l.rotulo
+                                                                       : l.entrada->ArquivoPfx),
+                s.SenhaCertificado);
+            FOrigemClienteA1 = FClienteA1 ? origem : std::string();
+        }
+        clienteA1 = FClienteA1;
+        if (clienteA1) {
+            r.ClienteTls = clienteA1.get();
+            break;
+        }
+        // Not opened here: libcurl reads it and reports why.
+        r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(
+            l.origem == Origem::Arquivo ? l.rotulo : l.entrada->ArquivoPfx);
         r.SenhaCertificado = s.SenhaCertificado;
         break;
-    case Origem::Repositorio:
-        r.CertificadoPkcs12 = TzelGovUtils::LoadFromFile(l.entrada->ArquivoPfx);
-        r.SenhaCertificado = s.SenhaCertificado;
-        break;
+    }
     case Origem::Token:
         a3 = TzelCertificadoA3::Abrir(l.modulo, std::move(*l.token), s.Pincode);
         clienteToken = std::make_unique<TzelClienteTlsToken>(*a3);

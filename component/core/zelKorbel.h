@@ -98,6 +98,10 @@ private:
     std::unique_ptr<TzelAssinante> FAssinante;
     std::string FChaveConfiguracao;
     std::string FChaveOrigem;
+    // The A1 of the TLS connections, decrypted once per file (its origin key) and kept with
+    // its chain: a PKCS#12 costs more to open than the rest of a request.
+    std::shared_ptr<const TzelClienteTls> FClienteA1;
+    std::string FOrigemClienteA1;
 };
 
 // The element of that local name (and namespace, when given) in a SOAP answer, alone as XML
