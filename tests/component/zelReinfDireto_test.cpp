@@ -408,4 +408,30 @@ TEST_F(ReinfServidor, unreachable_host_and_foreign_certificate_give_clear_messag
     EXPECT_TRUE(servidor.Recebidos().empty());
 }
 
+TEST_F(ReinfServidor, receipt_query_reads_the_answer_as_a_tree) {
+    servidor.Responder([](const PedidoReinf& p) {
+        return p.caminho == "/consulta/reciboevento/R1000/1/11222333"
+                   ? RespostaReinf{200, FixtureReinf("recibo-r1000.xml"), ""}
+                   : RespostaReinf{404, "", ""};
+    });
+    ASSERT_EQ(ValidarXsd(FixtureReinf("recibo-r1000.xml"),
+                         Pasta212() + "retornoRecibosChaveEvento-v1_05_01.xsd"),
+              "");
+    const auto r = Obter<IzelReinfNo>(
+        [&](IzelReinfNo** s) { return controle->ConsultarReciboReinf("/R1000/1/11222333", s); });
+    ASSERT_TRUE(r) << Erro(controle.get());
+    EXPECT_EQ(TXT(r, Nome), "Reinf");
+    const auto valor = [&](const char* caminho) {
+        return LerTexto([&](IzelTexto** s) { return r->ValorDe(caminho, s); });
+    };
+    EXPECT_EQ(valor("ideStatus/cdRetorno"), "0");
+    EXPECT_EQ(valor("retornoEventos/evento[1]/nrRecibo"), "12345-01-1000-2503-2");
+    EXPECT_EQ(valor("retornoEventos/evento/iniValid"), "2025-01");
+
+    IzelReinfNo* nada = nullptr;
+    EXPECT_EQ(controle->ConsultarReciboReinf("R1000/1/99888777", &nada), zelFalha);
+    EXPECT_THAT(Erro(controle.get()),
+                ::testing::HasSubstr("/consulta/reciboevento/R1000/1/99888777 (HTTP 404)"));
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -127,6 +128,39 @@ TEST_F(Biblioteca, ApenasOsPontosDeEntradaSaoVisiveis) {
     // An internal of the component must not leak into the client's symbol space.
     EXPECT_EQ(dlsym(FHandle.get(), "_ZN3zel9TzelReinfC1Ev"), nullptr);
     EXPECT_EQ(FCriar(nullptr), zelPonteiroNulo);
+}
+
+TEST_F(Biblioteca, RecepcaoDiretaPelosMembrosAcrescentados) {
+    auto f = Criar();
+    ASSERT_TRUE(f);
+    const char* antes = std::getenv("FISKOR_URL_REINF");
+    const std::string guardado = antes != nullptr ? antes : "";
+    ::unsetenv("FISKOR_URL_REINF");
+    EXPECT_EQ(TXT(f, EnderecoReinf), "https://pre-reinf.receita.economia.gov.br");
+    if (antes != nullptr) {
+        ::setenv("FISKOR_URL_REINF", guardado.c_str(), 1);
+    }
+    ASSERT_EQ(f->SetEnderecoReinf("https://reinf.receita.economia.gov.br/"), zelOk);
+    EXPECT_EQ(TXT(f, EnderecoReinf), "https://reinf.receita.economia.gov.br");
+
+    std::int32_t limite = 0;
+    ASSERT_EQ(f->TempoLimiteConsulta(&limite), zelOk);
+    EXPECT_EQ(limite, 60000);
+    ASSERT_EQ(f->SetTempoLimiteConsulta(1500), zelOk);
+    ASSERT_EQ(f->TempoLimiteConsulta(&limite), zelOk);
+    EXPECT_EQ(limite, 1500);
+    EXPECT_EQ(f->SetTempoLimiteConsulta(-1), zelFalha);
+
+    // Refused before any configuration or network is needed.
+    std::string lote;
+    for (int i = 0; i < 51; ++i) {
+        lote += "<evento id=\"ID" + std::to_string(i) + "\"><Reinf xmlns=\"urn:x\"><e id=\"ID" +
+                std::to_string(i) + "\"/></Reinf></evento>";
+    }
+    zelPtr<IzelReinfRetLote> r;
+    EXPECT_EQ(f->EnviarLoteReinf(lote.c_str(), r.Receber()), zelFalha);
+    EXPECT_FALSE(r);
+    EXPECT_NE(teste::Erro(f.get()).find("O lote tem 51 eventos"), std::string::npos);
 }
 
 TEST_F(Biblioteca, GerarXMLComoOCliente) {
