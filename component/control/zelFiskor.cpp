@@ -2,6 +2,7 @@
 
 #include "zelFiskorRetornos.h"
 #include "zelFiskorRetornosReinf.h"
+#include "zelKorbel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -556,12 +557,21 @@ zelStatus TzelFiskor::SetTempoLimiteConsulta(std::int32_t valor) noexcept {
     return Guardar([&] { FReinf.SetTempoLimiteConsultaMs(valor); });
 }
 
+void TzelFiskor::AplicarProxy() {
+    TzelHttpSettings& http = FReinf.Gov().HttpSettings;
+    const std::string servidor = Aparar(FProxyServidor);
+    http.Proxy = servidor.empty() ? std::string() : servidor + ":" + std::to_string(FProxyPorta);
+    http.UsuarioProxy = FProxyUsuario;
+    http.SenhaProxy = FProxySenha;
+}
+
 zelStatus TzelFiskor::EnviarLoteReinf(const char* aEventos, IzelReinfRetLote** saida) noexcept {
     zelPtr<TzelReinfRetLote> retorno;
     const zelStatus s = Guardar([&] {
         VerificarSaida(saida);
         *saida = nullptr;
         Prefixar("Erro ao enviar lote de eventos à Receita: ", [&] {
+            AplicarProxy();
             retorno = Criar<TzelReinfRetLote>(FReinf.EnviarLoteReinf(Txt(aEventos)),
                                               FReinf.DiretorioEsquemas());
         });
@@ -576,6 +586,7 @@ zelStatus TzelFiskor::ConsultarLoteReinf(const char* aProtocolo,
         VerificarSaida(saida);
         *saida = nullptr;
         Prefixar("Erro ao consultar lote de eventos na Receita: ", [&] {
+            AplicarProxy();
             retorno = Criar<TzelReinfRetLote>(FReinf.ConsultarLoteReinf(Txt(aProtocolo)),
                                               FReinf.DiretorioEsquemas());
         });
@@ -588,8 +599,10 @@ zelStatus TzelFiskor::ConsultarReciboReinf(const char* aCaminho, IzelReinfNo** s
     const zelStatus s = Guardar([&] {
         VerificarSaida(saida);
         *saida = nullptr;
-        Prefixar("Erro ao consultar recibo de evento na Receita: ",
-                 [&] { retorno = Criar<TzelReinfNo>(FReinf.ConsultarReciboReinf(Txt(aCaminho))); });
+        Prefixar("Erro ao consultar recibo de evento na Receita: ", [&] {
+            AplicarProxy();
+            retorno = Criar<TzelReinfNo>(FReinf.ConsultarReciboReinf(Txt(aCaminho)));
+        });
     });
     return Entregar(s, retorno, saida);
 }

@@ -89,6 +89,8 @@ private:
                            const std::string& url) const;
     std::string Versoes(const std::string& delimitador) const;
     zelPtr<TzelReinfRetConsultarLote> ConsultarComRelay(const std::string& idLote);
+    // The control's proxy for the core's own requests to the authority.
+    void AplicarProxy();
 
     TzelReinf FReinf;
     std::string FCpfCnpj_SH;

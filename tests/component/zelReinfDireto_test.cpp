@@ -434,4 +434,22 @@ TEST_F(ReinfServidor, receipt_query_reads_the_answer_as_a_tree) {
                 ::testing::HasSubstr("/consulta/reciboevento/R1000/1/99888777 (HTTP 404)"));
 }
 
+TEST_F(ReinfServidor, requests_go_through_the_control_proxy) {
+    servidor.Responder([](const PedidoReinf&) {
+        return RespostaReinf{201, Recepcao(1, "Lote recebido com sucesso."), ""};
+    });
+    PortaFechada proxy;
+    ASSERT_EQ(controle->SetProxyServidor(proxy.Endereco().c_str()), zelOk);
+    IzelReinfRetLote* r = nullptr;
+    EXPECT_EQ(controle->EnviarLoteReinf(eventos[0].c_str(), &r), zelSemConexao);
+    EXPECT_THAT(Erro(controle.get()), ::testing::HasSubstr("o proxy"));
+    EXPECT_TRUE(servidor.Recebidos().empty());
+
+    ASSERT_EQ(controle->SetProxyServidor(":"), zelOk);
+    const auto enviado = Obter<IzelReinfRetLote>(
+        [&](IzelReinfRetLote** s) { return controle->EnviarLoteReinf(eventos[0].c_str(), s); });
+    EXPECT_TRUE(enviado) << Erro(controle.get());
+    EXPECT_EQ(servidor.Recebidos().size(), 1u);
+}
+
 } // namespace
