@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace sandbox {
@@ -65,10 +66,21 @@ TSandbox::TSandbox(TOpcoes opcoes)
         FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
     }
     std::error_code erro;
-    if (FOpcoes.EsquemasAssincronoInformado ||
-        std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
-        FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+    if (FOpcoes.EsquemasAssincronoInformado &&
+        !std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+        throw std::runtime_error("pasta de esquemas não encontrada: " + FOpcoes.EsquemasAssincrono);
     }
+}
+
+const TVerificador* TSandbox::VerificadorAssincrono() {
+    // Parsing the schema set costs a start that serves only layout 1.4.00.
+    std::call_once(FEsquemasAssincronoLidos, [this] {
+        std::error_code erro;
+        if (std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+            FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+        }
+    });
+    return FVerificadorAssincrono.get();
 }
 
 TSandbox::~TSandbox() {
@@ -533,7 +545,8 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
                                                              const std::string& motivo) {
         return Xml(status, tp, nr, 7, "Lote não recebido: " + motivo, {{cod, motivo, 2}});
     };
-    if (!FVerificadorAssincrono) {
+    const TVerificador* verificador = VerificadorAssincrono();
+    if (verificador == nullptr) {
         return Xml(500, tpCliente, nrCliente, 99,
                    "Recepção assíncrona indisponível: pasta de esquemas " +
                        FOpcoes.EsquemasAssincrono + " não encontrada.");
@@ -570,8 +583,7 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
                        "o lote tem " + std::to_string(quantos) + " eventos; o máximo é " +
                            std::to_string(kMaxEventosAssincrono) + ".");
     }
-    if (const std::string invalido =
-            FVerificadorAssincrono->ValidarEsquema(corpo, kNsEnvioLoteAssincrono);
+    if (const std::string invalido = verificador->ValidarEsquema(corpo, kNsEnvioLoteAssincrono);
         !invalido.empty()) {
         return recusar(422, codigo::EstruturaLote, "o lote não é válido pelo seu XSD: " + invalido);
     }
@@ -591,9 +603,9 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
     lote.Empregador = lote.NrInsc;
     lote.Xml = corpo;
     lote.RecebidoEm = Agora().count();
-    std::vector<TEventoRecebido> eventos = FVerificadorAssincrono->Separar(corpo, lote.Ocorrencias);
+    std::vector<TEventoRecebido> eventos = verificador->Separar(corpo, lote.Ocorrencias);
     for (TEventoRecebido& e : eventos) {
-        FVerificadorAssincrono->Verificar(e, lote.NrInsc);
+        verificador->Verificar(e, lote.NrInsc);
     }
     const std::lock_guard trava(FTrava);
     lote.Protocolo = "2." + std::string(DataHora(lote.RecebidoEm)).substr(0, 4) +
