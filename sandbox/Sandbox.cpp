@@ -349,7 +349,9 @@ TResposta TSandbox::Consultar(const std::string& softwareHouse, const std::strin
     const TResultadoEvento* evento = nullptr;
     const std::string raiz = Raiz(empregador);
     for (const auto& [id, lote] : FEstado.Lotes) {
-        const bool visivel = lote.SoftwareHouse.empty() || lote.SoftwareHouse == softwareHouse;
+        // The asynchronous reception's batches are the authority's, not the service's.
+        const bool visivel =
+            !lote.Assincrono && (lote.SoftwareHouse.empty() || lote.SoftwareHouse == softwareHouse);
         if (!visivel || Raiz(lote.Empregador) != raiz ||
             (!lote.Ambiente.empty() && lote.Ambiente != ambiente)) {
             continue;

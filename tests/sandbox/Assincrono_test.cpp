@@ -181,6 +181,15 @@ struct Totalizador {
     xmlNode* Evento = nullptr;
 };
 
+// xmlsec1's verdict on a totalizer, with the key of the certificate it carries.
+teste::Saida VerificarAssinatura(const teste::PastaTemporaria& pasta, const Totalizador& t,
+                                 const std::string& texto) {
+    const std::string ns = sandbox::xml::Namespace(xmlDocGetRootElement(t.Doc.get()));
+    return teste::Executar("xmlsec1 --verify --insecure --id-attr:id " +
+                           teste::Aspas(ns + ":" + t.Nome()) + " " +
+                           teste::Aspas(pasta.Gravar("totalizador.xml", texto)));
+}
+
 class Cliente {
 public:
     Cliente(const Sandbox& s, const Emissor& emissor)
@@ -327,6 +336,14 @@ TEST(Assincrono, retentions_are_totalled_per_event_and_consolidated_by_the_closi
              {{"vlrCRMenInf", "150,00"}, {"vlrCRMenDCTF", "150,00"}, {"vlrCRMenSuspDCTF", ""}}},
             {"598707 17001",
              {{"vlrCRMenInf", "100,00"}, {"vlrCRMenDCTF", "100,00"}, {"vlrCRMenSuspDCTF", ""}}}}));
+    // What the client reads it can check: the signature covers the amounts.
+    const teste::Saida verificado =
+        VerificarAssinatura(emissor.Pasta, consolidado, consolidado.Texto);
+    EXPECT_EQ(verificado.status, 0) << verificado.texto;
+    EXPECT_NE(VerificarAssinatura(emissor.Pasta, consolidado,
+                                  teste::Trocar(consolidado.Texto, "52,53", "52,54"))
+                  .status,
+              0);
     EXPECT_EQ(consolidado.Grupos("infoTotalCR", {"vlrCRMenDCTF"}),
               (std::map<std::string, Valores>{{"056107", {{"vlrCRMenDCTF", "52,53"}}},
                                               {"170806", {{"vlrCRMenDCTF", "150,00"}}},
@@ -532,6 +549,8 @@ TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {
         {"lote de outro contribuinte", &emissor, Lote(docs, "99888777"), "application/xml", 422,
          "MS0015"},
         {"tipo", &emissor, Lote(docs), "text/plain", 415, "0028"},
+        {"grande", &emissor, std::string(sandbox::kTamanhoMaximoLote + 1, ' '), "application/xml",
+         413, "0028"},
         {"não é XML", &emissor, "<Reinf", "application/xml", 415, "0028"},
         {"sem eventos", &emissor, Lote({}), "application/xml", 422, "0028"},
         {"outro namespace", &emissor, "<Reinf xmlns=\"urn:x\"/>", "application/xml; charset=utf-8",
