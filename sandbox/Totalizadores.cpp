@@ -214,7 +214,9 @@ std::optional<TServicos> Servicos(const std::string& tipo, const xmlNode* evento
         estab = xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra");
         parte = xml::Filho(estab, "idePrestServ");
         s.Inscricao = xml::Valor(parte, "cnpjPrestador");
-        if (xml::Valor(estab, "tpInscEstab") == "4") {
+        // The work's CNO goes with the provider only for contract work (indObra 1 or 2).
+        const std::string indObra = xml::Valor(estab, "indObra");
+        if (indObra == "1" || indObra == "2") {
             s.Cno = xml::Valor(estab, "nrInscEstab");
         }
     } else if (tipo == "R-2020") {
@@ -254,17 +256,64 @@ std::string SeHouver(const std::string& nome, Centavos valor) {
     return valor == 0 ? std::string() : E(nome, FormatarCentavos(valor));
 }
 
-// RTom: 114106 carries the principal retention, 116201 the additional one.
+// RTom: 116201 carries the retention of the services, 114106 its additional.
 std::string RTom(const TServicos& s) {
     std::string x = "<RTom>" + E("cnpjPrestador", s.Inscricao) + Opcional("cno", s.Cno) +
                     E("vlrTotalBaseRet", FormatarCentavos(s.Base)) + "<infoCRTom>" +
-                    E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
+                    E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
                     SeHouver("vlrCRTomSusp", s.NaoPrincipal) + "</infoCRTom>";
     if (s.Adicional != 0 || s.NaoAdicional != 0) {
-        x += "<infoCRTom>" + E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
+        x += "<infoCRTom>" + E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
              SeHouver("vlrCRTomSusp", s.NaoAdicional) + "</infoCRTom>";
     }
     return x + "</RTom>";
+}
+
+// The resources of an R-2030 (received) or an R-2040 (passed on): CR 115102 is the
+// contribution withheld on them.
+constexpr const char* kCRRecRepAD = "115102";
+
+struct TRecurso {
+    std::string CnpjAssocDesp; // R-2040
+    std::string NmEmprExt;     // R-2030 from a company abroad
+    Centavos Total = 0;
+    Centavos Retido = 0;
+    Centavos NaoRetido = 0;
+};
+
+std::vector<TRecurso> Recursos(const std::string& tipo, const xmlNode* evento) {
+    std::vector<TRecurso> lista;
+    const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
+    const bool recebidos = tipo == "R-2030";
+    if (!recebidos && tipo != "R-2040") {
+        return lista;
+    }
+    for (const xmlNode* r : Todos(estab, recebidos ? "recursosRec" : "recursosRep")) {
+        TRecurso x;
+        x.CnpjAssocDesp = recebidos ? "" : xml::Valor(r, "cnpjAssocDesp");
+        x.NmEmprExt = recebidos ? xml::Valor(r, "nmEmprExt") : "";
+        x.Total = Valor(r, recebidos ? "vlrTotalRec" : "vlrTotalRep");
+        x.Retido = Valor(r, "vlrTotalRet");
+        x.NaoRetido = Valor(r, "vlrTotalNRet");
+        lista.push_back(std::move(x));
+    }
+    return lista;
+}
+
+std::string RRecRepAD(const TRecurso& r) {
+    return "<RRecRepAD>" + Opcional("cnpjAssocDesp", r.CnpjAssocDesp) +
+           Opcional("nmEmprExt", r.NmEmprExt) + E("vlrTotalRep", FormatarCentavos(r.Total)) +
+           E("CRRecRepAD", kCRRecRepAD) + E("vlrCRRecRepAD", FormatarCentavos(r.Retido)) +
+           SeHouver("vlrCRRecRepADSusp", r.NaoRetido) + "</RRecRepAD>";
+}
+
+// R-3010: CR 115101 is the contribution on the show's revenue, as declared.
+std::string RRecEspetDesp(const xmlNode* estab) {
+    const xmlNode* total = xml::Filho(estab, "receitaTotal");
+    return "<RRecEspetDesp>" + E("CRRecEspetDesp", "115101") +
+           E("vlrReceitaTotal", FormatarCentavos(Valor(total, "vlrReceitaTotal"))) +
+           E("vlrCRRecEspetDesp", FormatarCentavos(Valor(total, "vlrCP"))) +
+           SeHouver("vlrCRRecEspetDespSusp", Valor(total, "vlrCPSuspTotal")) + "</RRecEspetDesp>";
 }
 
 std::string RPrest(const TServicos& s) {
@@ -279,6 +328,19 @@ std::string RPrest(const TServicos& s) {
 std::string InfoTotalServicos(const TEventoRecebido& e) {
     const xml::DocPtr doc = xml::Ler(e.Xml);
     const xmlNode* evento = Evento(doc);
+    const auto ideEstab = [](const xmlNode* estab, const std::string& sufixo) {
+        return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
+               E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo));
+    };
+    const std::string fim = "</ideEstab></infoTotal>";
+    if (e.Tipo == "R-2030" || e.Tipo == "R-2040" || e.Tipo == "R-3010") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
+        std::string x = ideEstab(estab, "");
+        for (const TRecurso& r : Recursos(e.Tipo, evento)) {
+            x += RRecRepAD(r);
+        }
+        return x + (e.Tipo == "R-3010" ? RRecEspetDesp(estab) : "") + fim;
+    }
     const std::optional<TServicos> s = Servicos(e.Tipo, evento);
     if (!s) {
         return {};
@@ -286,10 +348,8 @@ std::string InfoTotalServicos(const TEventoRecebido& e) {
     const xmlNode* estab = e.Tipo == "R-2010"
                                ? xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra")
                                : xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
-    const std::string sufixo = e.Tipo == "R-2010" ? "" : "Prest";
-    return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
-           E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo)) +
-           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + "</ideEstab></infoTotal>";
+    return ideEstab(estab, e.Tipo == "R-2010" ? "" : "Prest") +
+           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + fim;
 }
 
 // The period's current R-2010 and R-2020 summed per provider and per taker for the closing.
@@ -297,6 +357,8 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
                                   const std::vector<TVigente>& vigentes) {
     std::vector<TServicos> tomados;
     std::vector<TServicos> prestados;
+    TRecurso repassados;
+    bool comRepasses = false;
     bool movimento = false;
     for (const TVigente& v : vigentes) {
         const bool periodico = v.Tipo.rfind("R-20", 0) == 0 || v.Tipo == "R-3010";
@@ -309,12 +371,21 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
         if (const std::optional<TServicos> s = Servicos(v.Tipo, Evento(doc))) {
             Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
         }
+        // Only what was passed on to the associations is the contributor's to pay.
+        if (v.Tipo == "R-2040") {
+            for (const TRecurso& r : Recursos(v.Tipo, Evento(doc))) {
+                comRepasses = true;
+                Somar(repassados.Retido, r.Retido);
+                Somar(repassados.NaoRetido, r.NaoRetido);
+            }
+        }
     }
     const auto temValor = [](const TServicos& s) {
         return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
     };
     const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
-                          std::any_of(prestados.begin(), prestados.end(), temValor);
+                          std::any_of(prestados.begin(), prestados.end(), temValor) ||
+                          repassados.Retido != 0 || repassados.NaoRetido != 0;
     std::string x = "<infoTotalContrib>" +
                     E("indExistInfo", tributos    ? "1"
                                       : movimento ? "2"
@@ -325,6 +396,11 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     }
     for (const TServicos& s : prestados) {
         x += RPrest(s);
+    }
+    if (comRepasses) {
+        x += "<RRecRepAD>" + E("CRRecRepAD", kCRRecRepAD) +
+             E("vlrCRRecRepAD", FormatarCentavos(repassados.Retido)) +
+             SeHouver("vlrCRRecRepADSusp", repassados.NaoRetido) + "</RRecRepAD>";
     }
     return x + "</infoTotalContrib>";
 }

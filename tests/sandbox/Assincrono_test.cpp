@@ -361,9 +361,13 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     const std::string a = emissor.Gerar(tomados).at(0);
     const std::string b = emissor.Gerar(outraObra).at(0);
     const std::string prestados = emissor.Gerar(Exemplo("R-2020")).at(0);
+    const std::string recebidos = emissor.Gerar(Exemplo("R-2030")).at(0);
+    const std::string repassados = emissor.Gerar(Exemplo("R-2040")).at(0);
+    const std::string espetaculo = emissor.Gerar(Exemplo("R-3010")).at(0);
     const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
 
-    const Retorno r = cliente.Processado({a, b, prestados, fechamento});
+    const Retorno r =
+        cliente.Processado({a, b, prestados, recebidos, repassados, espetaculo, fechamento});
     ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
     const Totalizador porEvento(r.totalizadores.at(teste::IdDe(b)));
     EXPECT_EQ(porEvento.Nome(), "evtTotal");
@@ -372,6 +376,25 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(prestados)))
                   .Valor("infoTotal/ideEstab/RPrest/vlrTotalNRetAdic"),
               "4,00");
+    // Each resource received on its own; the show's revenue and contribution as declared.
+    const Totalizador doRecebido(r.totalizadores.at(teste::IdDe(recebidos)));
+    std::vector<std::vector<std::string>> recursos;
+    for (const xmlNode* g :
+         sandbox::xml::Filhos(sandbox::xml::Procurar(doRecebido.Evento, "ideEstab"))) {
+        if (sandbox::xml::Nome(g) == "RRecRepAD") {
+            recursos.push_back({sandbox::xml::Valor(g, "nmEmprExt"),
+                                sandbox::xml::Valor(g, "vlrTotalRep"),
+                                sandbox::xml::Valor(g, "vlrCRRecRepAD"),
+                                sandbox::xml::Valor(g, "vlrCRRecRepADSusp")});
+        }
+    }
+    EXPECT_EQ(recursos, (std::vector<std::vector<std::string>>{
+                            {"", "50000,00", "2000,00", "500,00"},
+                            {"Global Sports Sponsor Ltd", "20000,00", "1000,00", ""}}));
+    const Totalizador doEspetaculo(r.totalizadores.at(teste::IdDe(espetaculo)));
+    EXPECT_EQ(doEspetaculo.Valor("infoTotal/ideEstab/RRecEspetDesp/vlrCRRecEspetDesp"), "30000,00");
+    EXPECT_EQ(doEspetaculo.Valor("infoTotal/ideEstab/RRecEspetDesp/vlrCRRecEspetDespSusp"),
+              "1000,00");
 
     const Totalizador contribuinte(r.totalizadores.at(teste::IdDe(fechamento)));
     EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
@@ -388,8 +411,11 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
         }
     }
     EXPECT_EQ(porCR, (std::map<std::string, std::pair<std::string, std::string>>{
-                         {"114106", {"2700,00", "400,00"}}, {"116201", {"60,00", "20,00"}}}));
+                         {"116201", {"2700,00", "400,00"}}, {"114106", {"60,00", "20,00"}}}));
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RPrest/vlrTotalRetPrinc"), "680,00");
+    // Only the resources passed on (R-2040) are the contributor's to pay.
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepAD"), "1200,00");
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepADSusp"), "300,00");
 }
 
 TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidates) {
