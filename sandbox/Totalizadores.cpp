@@ -1,9 +1,11 @@
 #include "Totalizadores.h"
 
 #include "Certificados.h"
+#include "Totais.h"
 #include "Xml.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -325,7 +327,79 @@ std::string RPrest(const TServicos& s) {
            SeHouver("vlrTotalNRetAdic", s.NaoAdicional) + "</RPrest>";
 }
 
-std::string InfoTotalServicos(const TEventoRecebido& e) {
+// Contributions declared per code of revenue (R-2050 and R-2060), summed per code.
+struct TPorCR {
+    std::string CR;
+    Centavos Valor = 0;
+    Centavos Susp = 0;
+};
+
+void AcumularCR(std::vector<TPorCR>& lista, const std::string& cr, Centavos valor, Centavos susp) {
+    auto a = std::find_if(lista.begin(), lista.end(), [&](const TPorCR& x) { return x.CR == cr; });
+    if (a == lista.end()) {
+        lista.push_back({cr});
+        a = std::prev(lista.end());
+    }
+    Somar(a->Valor, valor);
+    Somar(a->Susp, susp);
+}
+
+// The classTrib of the contributor's last current R-1000; without one a rural producer
+// company (07), the plain sender of R-2050.
+bool ProdutorRural(const std::vector<TVigente>& vigentes) {
+    std::string classTrib = "07";
+    for (const TVigente& v : vigentes) {
+        if (v.Tipo == "R-1000") {
+            const xml::DocPtr doc = xml::Ler(v.Xml);
+            const std::string c =
+                xml::Conteudo(xml::Procurar(xmlDocGetRootElement(doc.get()), "classTrib"));
+            classTrib = c.empty() ? classTrib : c;
+        }
+    }
+    return classTrib == "07";
+}
+
+// R-2050: the contribution, GILRAT and Senar on the sale of rural production; R-2060: the
+// CPRB per activity (Tabela 09).
+std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
+                          const std::vector<TVigente>& vigentes) {
+    std::vector<TPorCR> lista;
+    if (tipo == "R-2050") {
+        const bool rural = ProdutorRural(vigentes);
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoComProd"), "ideEstab");
+        AcumularCR(lista, rural ? "165701" : "165702", Valor(estab, "vlrCPApur"),
+                   Valor(estab, "vlrCPSuspTotal"));
+        AcumularCR(lista, rural ? "164605" : "164606", Valor(estab, "vlrRatApur"),
+                   Valor(estab, "vlrRatSuspTotal"));
+        AcumularCR(lista, rural ? "121302" : "121304", Valor(estab, "vlrSenarApur"),
+                   Valor(estab, "vlrSenarSuspTotal"));
+    } else if (tipo == "R-2060") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoCPRB"), "ideEstab");
+        for (const xmlNode* cod : Todos(estab, "tipoCod")) {
+            Centavos susp = 0;
+            for (const xmlNode* proc : Todos(cod, "infoProc")) {
+                Somar(susp, Valor(proc, "vlrCPRBSusp"));
+            }
+            AcumularCR(lista, CRDaAtividade(xml::Valor(cod, "codAtivEcon")),
+                       Valor(cod, "vlrCPRBapur"), susp);
+        }
+    }
+    return lista;
+}
+
+std::string GruposPorCR(const std::string& tipo, const std::vector<TPorCR>& lista) {
+    const std::string grupo = tipo == "R-2050" ? "RComl" : "RCPRB";
+    const std::string sufixo = tipo == "R-2050" ? "Coml" : "CPRB";
+    std::string x;
+    for (const TPorCR& c : lista) {
+        x += "<" + grupo + ">" + E("CR" + sufixo, c.CR) +
+             E("vlrCR" + sufixo, FormatarCentavos(c.Valor)) +
+             SeHouver("vlrCR" + sufixo + "Susp", c.Susp) + "</" + grupo + ">";
+    }
+    return x;
+}
+
+std::string InfoTotalServicos(const TEventoRecebido& e, const std::vector<TVigente>& vigentes) {
     const xml::DocPtr doc = xml::Ler(e.Xml);
     const xmlNode* evento = Evento(doc);
     const auto ideEstab = [](const xmlNode* estab, const std::string& sufixo) {
@@ -333,6 +407,11 @@ std::string InfoTotalServicos(const TEventoRecebido& e) {
                E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo));
     };
     const std::string fim = "</ideEstab></infoTotal>";
+    if (e.Tipo == "R-2050" || e.Tipo == "R-2060") {
+        const xmlNode* estab = xml::Filho(
+            xml::Filho(evento, e.Tipo == "R-2050" ? "infoComProd" : "infoCPRB"), "ideEstab");
+        return ideEstab(estab, "") + GruposPorCR(e.Tipo, PorCR(e.Tipo, evento, vigentes)) + fim;
+    }
     if (e.Tipo == "R-2030" || e.Tipo == "R-2040" || e.Tipo == "R-3010") {
         const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
         std::string x = ideEstab(estab, "");
@@ -359,6 +438,8 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     std::vector<TServicos> prestados;
     TRecurso repassados;
     bool comRepasses = false;
+    std::vector<TPorCR> comercializacao;
+    std::vector<TPorCR> cprb;
     bool movimento = false;
     for (const TVigente& v : vigentes) {
         const bool periodico = v.Tipo.rfind("R-20", 0) == 0 || v.Tipo == "R-3010";
@@ -370,6 +451,9 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
         const xml::DocPtr doc = xml::Ler(v.Xml);
         if (const std::optional<TServicos> s = Servicos(v.Tipo, Evento(doc))) {
             Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
+        }
+        for (const TPorCR& c : PorCR(v.Tipo, Evento(doc), vigentes)) {
+            AcumularCR(v.Tipo == "R-2050" ? comercializacao : cprb, c.CR, c.Valor, c.Susp);
         }
         // Only what was passed on to the associations is the contributor's to pay.
         if (v.Tipo == "R-2040") {
@@ -383,9 +467,14 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     const auto temValor = [](const TServicos& s) {
         return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
     };
-    const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
-                          std::any_of(prestados.begin(), prestados.end(), temValor) ||
-                          repassados.Retido != 0 || repassados.NaoRetido != 0;
+    const bool tributos =
+        std::any_of(tomados.begin(), tomados.end(), temValor) ||
+        std::any_of(prestados.begin(), prestados.end(), temValor) || repassados.Retido != 0 ||
+        repassados.NaoRetido != 0 ||
+        std::any_of(comercializacao.begin(), comercializacao.end(),
+                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; }) ||
+        std::any_of(cprb.begin(), cprb.end(),
+                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; });
     std::string x = "<infoTotalContrib>" +
                     E("indExistInfo", tributos    ? "1"
                                       : movimento ? "2"
@@ -402,7 +491,8 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
              E("vlrCRRecRepAD", FormatarCentavos(repassados.Retido)) +
              SeHouver("vlrCRRecRepADSusp", repassados.NaoRetido) + "</RRecRepAD>";
     }
-    return x + "</infoTotalContrib>";
+    return x + GruposPorCR("R-2050", comercializacao) + GruposPorCR("R-2060", cprb) +
+           "</infoTotalContrib>";
 }
 } // namespace
 
@@ -490,7 +580,8 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     const std::string datas = E("dhRecepcao", r.DhRecepcao) + E("dhProcess", r.DhProcess);
     if (elemento == "evtTotal") {
         x += Opcional("nrRecArqBase", r.Recibo) + E("nrProtEntr", r.Protocolo) + datas +
-             Identificacao(e) + "</infoRecEv>" + (ocorrencias.empty() ? InfoTotalServicos(e) : "");
+             Identificacao(e) + "</infoRecEv>" +
+             (ocorrencias.empty() ? InfoTotalServicos(e, vigentes) : "");
     } else if (elemento == "evtTotalContrib") {
         x += E("nrProtEntr", r.Protocolo) + E("nrRecArqBase", r.Recibo) + datas + Identificacao(e) +
              "</infoRecEv>" + InfoTotalContribuinte(e, r, vigentes);

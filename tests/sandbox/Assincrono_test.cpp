@@ -364,10 +364,14 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     const std::string recebidos = emissor.Gerar(Exemplo("R-2030")).at(0);
     const std::string repassados = emissor.Gerar(Exemplo("R-2040")).at(0);
     const std::string espetaculo = emissor.Gerar(Exemplo("R-3010")).at(0);
+    // classTrib 85: the sale of rural production is not a rural producer's.
+    const std::string contribuinte0 = emissor.Gerar(Exemplo("R-1000")).at(0);
+    const std::string rural = emissor.Gerar(Exemplo("R-2050")).at(0);
+    const std::string cprb = emissor.Gerar(Exemplo("R-2060")).at(0);
     const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
 
-    const Retorno r =
-        cliente.Processado({a, b, prestados, recebidos, repassados, espetaculo, fechamento});
+    const Retorno r = cliente.Processado({contribuinte0, a, b, prestados, recebidos, repassados,
+                                          espetaculo, rural, cprb, fechamento});
     ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
     const Totalizador porEvento(r.totalizadores.at(teste::IdDe(b)));
     EXPECT_EQ(porEvento.Nome(), "evtTotal");
@@ -413,6 +417,20 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     EXPECT_EQ(porCR, (std::map<std::string, std::pair<std::string, std::string>>{
                          {"116201", {"2700,00", "400,00"}}, {"114106", {"60,00", "20,00"}}}));
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RPrest/vlrTotalRetPrinc"), "680,00");
+    std::map<std::string, std::pair<std::string, std::string>> comercializacao;
+    for (const xmlNode* g :
+         sandbox::xml::Filhos(sandbox::xml::Procurar(contribuinte.Evento, "infoTotalContrib"))) {
+        if (sandbox::xml::Nome(g) == "RComl" || sandbox::xml::Nome(g) == "RCPRB") {
+            const std::string n = sandbox::xml::Nome(g) == "RComl" ? "Coml" : "CPRB";
+            comercializacao[sandbox::xml::Valor(g, "CR" + n)] = {
+                sandbox::xml::Valor(g, "vlrCR" + n), sandbox::xml::Valor(g, "vlrCR" + n + "Susp")};
+        }
+    }
+    EXPECT_EQ(comercializacao, (std::map<std::string, std::pair<std::string, std::string>>{
+                                   {"165702", {"2040,00", "100,00"}},
+                                   {"164606", {"120,00", "10,00"}},
+                                   {"121304", {"300,00", "20,00"}},
+                                   {"299101", {"8550,00", "500,00"}}}));
     // Only the resources passed on (R-2040) are the contributor's to pay.
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepAD"), "1200,00");
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepADSusp"), "300,00");
