@@ -455,10 +455,6 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
     return {200, EnvelopeResposta(RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador)))};
 }
 
-} // namespace sandbox
-
-namespace sandbox {
-
 namespace {
 
 TRespostaXml Xml(int status, const std::string& tpInsc, const std::string& nrInsc, int cdResposta,
