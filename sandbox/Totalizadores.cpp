@@ -494,6 +494,15 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     return x + GruposPorCR("R-2050", comercializacao) + GruposPorCR("R-2060", cprb) +
            "</infoTotalContrib>";
 }
+// A sum beyond the 64-bit range leaves the totals out rather than fail the batch half judged.
+template <typename F> std::string Somas(F montar) {
+    try {
+        return montar();
+    } catch (const ErroValor&) {
+        return {};
+    }
+}
+
 } // namespace
 
 std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& texto) {
@@ -581,13 +590,13 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     if (elemento == "evtTotal") {
         x += Opcional("nrRecArqBase", r.Recibo) + E("nrProtEntr", r.Protocolo) + datas +
              Identificacao(e) + "</infoRecEv>" +
-             (ocorrencias.empty() ? InfoTotalServicos(e, vigentes) : "");
+             (ocorrencias.empty() ? Somas([&] { return InfoTotalServicos(e, vigentes); }) : "");
     } else if (elemento == "evtTotalContrib") {
         x += E("nrProtEntr", r.Protocolo) + E("nrRecArqBase", r.Recibo) + datas + Identificacao(e) +
-             "</infoRecEv>" + InfoTotalContribuinte(e, r, vigentes);
+             "</infoRecEv>" + Somas([&] { return InfoTotalContribuinte(e, r, vigentes); });
     } else if (elemento == "evtRet") {
         x += E("nrRecArqBase", r.Recibo) + E("nrProtLote", r.Protocolo) + datas + Identificacao(e) +
-             "</infoRecEv>" + InfoTotalRet(e);
+             "</infoRecEv>" + Somas([&] { return InfoTotalRet(e); });
     } else {
         const xml::DocPtr doc = xml::Ler(e.Xml);
         const std::string fechRet = xml::Valor(Evento(doc), "infoFech/fechRet");
@@ -595,7 +604,7 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
              E("fechRet", fechRet == "1" ? "1" : "0") + "</infoRecEv>";
         // A reopening consolidates nothing.
         if (fechRet != "1") {
-            x += InfoConsolidada(e, r, vigentes);
+            x += Somas([&] { return InfoConsolidada(e, r, vigentes); });
         }
     }
     return x + "</" + elemento + "></Reinf>";
