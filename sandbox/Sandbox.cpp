@@ -528,6 +528,7 @@ std::string TSandbox::Totalizador(const TLote& lote, const TEventoRecebido& e,
     recepcao.TpInsc = lote.TpInsc;
     recepcao.NrInsc = lote.NrInsc;
     recepcao.Recibo = r.Aceito() ? r.Recibo : r.ReciboOriginal;
+    recepcao.Versao = FVerificadorAssincrono->Versao();
     static const std::vector<TVigente> nenhum;
     const auto c = FEstado.Contribuintes.find(Raiz(lote.NrInsc));
     const std::string xml = MontarTotalizador(

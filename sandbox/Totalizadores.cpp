@@ -80,9 +80,20 @@ TGrupoRetencao& Grupo(std::vector<TGrupoRetencao>& grupos, const std::string& cr
     return grupos.back();
 }
 
-std::string Versao(const std::string& ns) {
-    const size_t barra = ns.rfind('/');
-    return barra == std::string::npos || barra + 1 == ns.size() ? "v2_01_02" : ns.substr(barra + 1);
+// "2.1.2" as the namespaces write it: "v2_01_02", the minor parts in two digits.
+std::string Versao(const std::string& versao) {
+    std::string v = "v";
+    size_t inicio = 0;
+    while (inicio <= versao.size()) {
+        const size_t ponto = std::min(versao.find('.', inicio), versao.size());
+        const std::string parte = versao.substr(inicio, ponto - inicio);
+        if (inicio > 0) {
+            v += "_" + std::string(parte.size() < 2 ? 2 - parte.size() : 0, '0');
+        }
+        v += parte;
+        inicio = ponto + 1;
+    }
+    return v;
 }
 
 const xmlNode* Evento(const xml::DocPtr& doc) {
@@ -580,7 +591,7 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     const std::string elemento = ElementoTotalizador(e, ocorrencias.empty());
     const std::string perApur = e.PerApur.size() >= 7 ? e.PerApur.substr(0, 7) : "";
     std::string x = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/" + elemento + "/" +
-                    Versao(e.Namespace) + "\"><" + elemento + " id=\"" + r.IdTotalizador + "\">";
+                    Versao(r.Versao) + "\"><" + elemento + " id=\"" + r.IdTotalizador + "\">";
     if (!perApur.empty()) {
         x += "<ideEvento>" + E("perApur", perApur) + "</ideEvento>";
     }

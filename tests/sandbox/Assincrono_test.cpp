@@ -556,6 +556,30 @@ TEST(Assincrono, an_event_sent_again_gets_ms0022_with_the_original_receipt) {
     EXPECT_EQ(Ocorrencia(terceiro, outro), "MS0032");
 }
 
+TEST(Assincrono, each_event_is_judged_on_its_own_layout_signature_and_signer) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::vector<std::string> docs = emissor.Gerar(Exemplo("R-1070"));
+    ASSERT_GE(docs.size(), 2u);
+    const std::string doLeiauteAnterior = [] {
+        const std::string e = teste::Assinador().AssinarFixture("R-2010.tx2");
+        const size_t ini = e.find("<Reinf ");
+        return e.substr(ini, e.find("</Reinf>", ini) + 8 - ini);
+    }();
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    const std::string deOutroSignatario = outra.Gerar(Exemplo("R-1070")).at(0);
+    const std::string alterado =
+        teste::Trocar(docs[1], "<procEmi>1</procEmi>", "<procEmi>2</procEmi>");
+
+    const Retorno r = cliente.Processado({docs[0], doLeiauteAnterior, deOutroSignatario, alterado});
+    EXPECT_EQ(r.cdResposta, "3") << r.corpo.substr(0, 3000);
+    EXPECT_TRUE(teste::ReciboValido(Recibo(r, docs[0])));
+    EXPECT_EQ(Ocorrencia(r, doLeiauteAnterior), "MS0034");
+    EXPECT_EQ(Ocorrencia(r, deOutroSignatario), "MS0015");
+    EXPECT_EQ(Ocorrencia(r, alterado), "MS0031");
+}
+
 TEST(Assincrono, a_protocol_queried_too_often_gets_429_and_an_unknown_one_404) {
     Sandbox s(Opcoes(std::chrono::milliseconds(60000)));
     Emissor emissor;
