@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace sandbox {
@@ -65,10 +66,21 @@ TSandbox::TSandbox(TOpcoes opcoes)
         FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
     }
     std::error_code erro;
-    if (FOpcoes.EsquemasAssincronoInformado ||
-        std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
-        FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+    if (FOpcoes.EsquemasAssincronoInformado &&
+        !std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+        throw std::runtime_error("pasta de esquemas não encontrada: " + FOpcoes.EsquemasAssincrono);
     }
+}
+
+const TVerificador* TSandbox::VerificadorAssincrono() {
+    // Parsing the schema set costs a start that serves only layout 1.4.00.
+    std::call_once(FEsquemasAssincronoLidos, [this] {
+        std::error_code erro;
+        if (std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+            FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+        }
+    });
+    return FVerificadorAssincrono.get();
 }
 
 TSandbox::~TSandbox() {
@@ -337,7 +349,9 @@ TResposta TSandbox::Consultar(const std::string& softwareHouse, const std::strin
     const TResultadoEvento* evento = nullptr;
     const std::string raiz = Raiz(empregador);
     for (const auto& [id, lote] : FEstado.Lotes) {
-        const bool visivel = lote.SoftwareHouse.empty() || lote.SoftwareHouse == softwareHouse;
+        // The asynchronous reception's batches are the authority's, not the service's.
+        const bool visivel =
+            !lote.Assincrono && (lote.SoftwareHouse.empty() || lote.SoftwareHouse == softwareHouse);
         if (!visivel || Raiz(lote.Empregador) != raiz ||
             (!lote.Ambiente.empty() && lote.Ambiente != ambiente)) {
             continue;
@@ -441,10 +455,6 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
     return {200, EnvelopeResposta(RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador)))};
 }
 
-} // namespace sandbox
-
-namespace sandbox {
-
 namespace {
 
 TRespostaXml Xml(int status, const std::string& tpInsc, const std::string& nrInsc, int cdResposta,
@@ -518,6 +528,7 @@ std::string TSandbox::Totalizador(const TLote& lote, const TEventoRecebido& e,
     recepcao.TpInsc = lote.TpInsc;
     recepcao.NrInsc = lote.NrInsc;
     recepcao.Recibo = r.Aceito() ? r.Recibo : r.ReciboOriginal;
+    recepcao.Versao = FVerificadorAssincrono->Versao();
     static const std::vector<TVigente> nenhum;
     const auto c = FEstado.Contribuintes.find(Raiz(lote.NrInsc));
     const std::string xml = MontarTotalizador(
@@ -533,7 +544,8 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
                                                              const std::string& motivo) {
         return Xml(status, tp, nr, 7, "Lote não recebido: " + motivo, {{cod, motivo, 2}});
     };
-    if (!FVerificadorAssincrono) {
+    const TVerificador* verificador = VerificadorAssincrono();
+    if (verificador == nullptr) {
         return Xml(500, tpCliente, nrCliente, 99,
                    "Recepção assíncrona indisponível: pasta de esquemas " +
                        FOpcoes.EsquemasAssincrono + " não encontrada.");
@@ -570,8 +582,7 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
                        "o lote tem " + std::to_string(quantos) + " eventos; o máximo é " +
                            std::to_string(kMaxEventosAssincrono) + ".");
     }
-    if (const std::string invalido =
-            FVerificadorAssincrono->ValidarEsquema(corpo, kNsEnvioLoteAssincrono);
+    if (const std::string invalido = verificador->ValidarEsquema(corpo, kNsEnvioLoteAssincrono);
         !invalido.empty()) {
         return recusar(422, codigo::EstruturaLote, "o lote não é válido pelo seu XSD: " + invalido);
     }
@@ -591,9 +602,9 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
     lote.Empregador = lote.NrInsc;
     lote.Xml = corpo;
     lote.RecebidoEm = Agora().count();
-    std::vector<TEventoRecebido> eventos = FVerificadorAssincrono->Separar(corpo, lote.Ocorrencias);
+    std::vector<TEventoRecebido> eventos = verificador->Separar(corpo, lote.Ocorrencias);
     for (TEventoRecebido& e : eventos) {
-        FVerificadorAssincrono->Verificar(e, lote.NrInsc);
+        verificador->Verificar(e, lote.NrInsc);
     }
     const std::lock_guard trava(FTrava);
     lote.Protocolo = "2." + std::string(DataHora(lote.RecebidoEm)).substr(0, 4) +

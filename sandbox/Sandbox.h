@@ -112,7 +112,10 @@ private:
 
     TOpcoes FOpcoes;
     TVerificador FVerificador;
-    std::unique_ptr<TVerificador> FVerificadorAssincrono; // null without its schema folder
+    // Read at the first asynchronous batch; null without its schema folder.
+    const TVerificador* VerificadorAssincrono();
+    std::once_flag FEsquemasAssincronoLidos;
+    std::unique_ptr<TVerificador> FVerificadorAssincrono;
     std::mutex FTrava;
     TEstado FEstado;
     std::unique_ptr<TDiario> FDiario; // with --dados

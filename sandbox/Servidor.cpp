@@ -7,7 +7,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,16 +24,6 @@ std::string Ler(const httplib::ContentReader& leitor) {
     leitor([&](const char* dados, size_t n) {
         corpo.append(dados, n);
         return kCorpoMaximo >= corpo.size();
-    });
-    return corpo;
-}
-
-// Stops reading one byte past the reception's limit: enough to answer 413.
-std::string LerLote(const httplib::ContentReader& leitor) {
-    std::string corpo;
-    leitor([&](const char* dados, size_t n) {
-        corpo.append(dados, std::min(n, kTamanhoMaximoLote + 1 - corpo.size()));
-        return corpo.size() <= kTamanhoMaximoLote;
     });
     return corpo;
 }
@@ -179,7 +168,7 @@ void TServidorSandbox::Iniciar() {
 
     FHttps->Post("/recepcao/lotes", [this](const httplib::Request& req, httplib::Response& res,
                                            const httplib::ContentReader& leitor) {
-        const std::string corpo = LerLote(leitor);
+        const std::string corpo = Ler(leitor);
         ResponderXml(res, FSandbox.ReceberLoteAssincrono(req.get_header_value("Content-Type"),
                                                          corpo, Cliente(req)));
     });

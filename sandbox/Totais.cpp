@@ -22,6 +22,34 @@
 
 namespace sandbox {
 
+// Tabela 09: only these activity codes are not of art. 8 (CR 2991-01).
+std::string CRDaAtividade(std::string_view codAtivEcon) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> excecoes = {{
+        {"00000025", "298501"},
+        {"00000030", "298501"},
+        {"00000040", "298501"},
+        {"00000050", "298501"},
+        {"00000060", "298501"},
+        {"00000100", "298501"},
+        {"00000110", "298501"},
+        {"00000120", "298501"},
+        {"00000091", "298506"},
+        {"00000092", "298506"},
+        {"00000093", "298506"},
+        {"00000094", "298506"},
+        {"00000095", "298504"},
+        {"00000096", "298504"},
+        {"00000097", "298504"},
+        {"00000098", "298504"},
+    }};
+    for (const auto& [codigo, cr] : excecoes) {
+        if (codigo == codAtivEcon) {
+            return std::string(cr);
+        }
+    }
+    return "299101";
+}
+
 namespace {
 
 using json = nlohmann::json;
@@ -191,34 +219,6 @@ json IdeContri(const TEvento& e) {
 constexpr const char* CRRetencao = "116201";          // retention of art. 31, Law 8.212/91
 constexpr const char* CRRetencaoAdicional = "114106"; // its additional
 constexpr const char* CRRecRepAD = "115102";
-
-// Tabela 09: only these activity codes are not of art. 8 (CR 2991-01).
-std::string CRDaAtividade(std::string_view codAtivEcon) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> excecoes = {{
-        {"00000025", "298501"},
-        {"00000030", "298501"},
-        {"00000040", "298501"},
-        {"00000050", "298501"},
-        {"00000060", "298501"},
-        {"00000100", "298501"},
-        {"00000110", "298501"},
-        {"00000120", "298501"},
-        {"00000091", "298506"},
-        {"00000092", "298506"},
-        {"00000093", "298506"},
-        {"00000094", "298506"},
-        {"00000095", "298504"},
-        {"00000096", "298504"},
-        {"00000097", "298504"},
-        {"00000098", "298504"},
-    }};
-    for (const auto& [codigo, cr] : excecoes) {
-        if (codigo == codAtivEcon) {
-            return std::string(cr);
-        }
-    }
-    return "299101";
-}
 
 // The classTrib of the contributor's R-1000 in force in the period. Without one, a rural
 // producer company (07), the plain sender of R-2050.

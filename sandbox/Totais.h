@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 namespace sandbox {
 struct TEventoAceito {
@@ -14,6 +15,8 @@ struct TEventoAceito {
 // an event's XML or one of its amounts cannot be read.
 nlohmann::json TotaisR5001(const TEventoAceito& fechamento,
                            const std::vector<TEventoAceito>& vigentes);
+// Tabela 09: the CPRB's code of revenue for an activity code (codAtivEcon).
+std::string CRDaAtividade(std::string_view codAtivEcon);
 nlohmann::json TotaisR5011(const TEventoAceito& fechamento,
                            const std::vector<TEventoAceito>& vigentes);
 } // namespace sandbox

@@ -1,9 +1,11 @@
 #include "Totalizadores.h"
 
 #include "Certificados.h"
+#include "Totais.h"
 #include "Xml.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -78,9 +80,20 @@ TGrupoRetencao& Grupo(std::vector<TGrupoRetencao>& grupos, const std::string& cr
     return grupos.back();
 }
 
-std::string Versao(const std::string& ns) {
-    const size_t barra = ns.rfind('/');
-    return barra == std::string::npos || barra + 1 == ns.size() ? "v2_01_02" : ns.substr(barra + 1);
+// "2.1.2" as the namespaces write it: "v2_01_02", the minor parts in two digits.
+std::string Versao(const std::string& versao) {
+    std::string v = "v";
+    size_t inicio = 0;
+    while (inicio <= versao.size()) {
+        const size_t ponto = std::min(versao.find('.', inicio), versao.size());
+        const std::string parte = versao.substr(inicio, ponto - inicio);
+        if (inicio > 0) {
+            v += "_" + std::string(parte.size() < 2 ? 2 - parte.size() : 0, '0');
+        }
+        v += parte;
+        inicio = ponto + 1;
+    }
+    return v;
 }
 
 const xmlNode* Evento(const xml::DocPtr& doc) {
@@ -214,7 +227,9 @@ std::optional<TServicos> Servicos(const std::string& tipo, const xmlNode* evento
         estab = xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra");
         parte = xml::Filho(estab, "idePrestServ");
         s.Inscricao = xml::Valor(parte, "cnpjPrestador");
-        if (xml::Valor(estab, "tpInscEstab") == "4") {
+        // The work's CNO goes with the provider only for contract work (indObra 1 or 2).
+        const std::string indObra = xml::Valor(estab, "indObra");
+        if (indObra == "1" || indObra == "2") {
             s.Cno = xml::Valor(estab, "nrInscEstab");
         }
     } else if (tipo == "R-2020") {
@@ -254,17 +269,64 @@ std::string SeHouver(const std::string& nome, Centavos valor) {
     return valor == 0 ? std::string() : E(nome, FormatarCentavos(valor));
 }
 
-// RTom: 114106 carries the principal retention, 116201 the additional one.
+// RTom: 116201 carries the retention of the services, 114106 its additional.
 std::string RTom(const TServicos& s) {
     std::string x = "<RTom>" + E("cnpjPrestador", s.Inscricao) + Opcional("cno", s.Cno) +
                     E("vlrTotalBaseRet", FormatarCentavos(s.Base)) + "<infoCRTom>" +
-                    E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
+                    E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Principal)) +
                     SeHouver("vlrCRTomSusp", s.NaoPrincipal) + "</infoCRTom>";
     if (s.Adicional != 0 || s.NaoAdicional != 0) {
-        x += "<infoCRTom>" + E("CRTom", "116201") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
+        x += "<infoCRTom>" + E("CRTom", "114106") + E("vlrCRTom", FormatarCentavos(s.Adicional)) +
              SeHouver("vlrCRTomSusp", s.NaoAdicional) + "</infoCRTom>";
     }
     return x + "</RTom>";
+}
+
+// The resources of an R-2030 (received) or an R-2040 (passed on): CR 115102 is the
+// contribution withheld on them.
+constexpr const char* kCRRecRepAD = "115102";
+
+struct TRecurso {
+    std::string CnpjAssocDesp; // R-2040
+    std::string NmEmprExt;     // R-2030 from a company abroad
+    Centavos Total = 0;
+    Centavos Retido = 0;
+    Centavos NaoRetido = 0;
+};
+
+std::vector<TRecurso> Recursos(const std::string& tipo, const xmlNode* evento) {
+    std::vector<TRecurso> lista;
+    const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
+    const bool recebidos = tipo == "R-2030";
+    if (!recebidos && tipo != "R-2040") {
+        return lista;
+    }
+    for (const xmlNode* r : Todos(estab, recebidos ? "recursosRec" : "recursosRep")) {
+        TRecurso x;
+        x.CnpjAssocDesp = recebidos ? "" : xml::Valor(r, "cnpjAssocDesp");
+        x.NmEmprExt = recebidos ? xml::Valor(r, "nmEmprExt") : "";
+        x.Total = Valor(r, recebidos ? "vlrTotalRec" : "vlrTotalRep");
+        x.Retido = Valor(r, "vlrTotalRet");
+        x.NaoRetido = Valor(r, "vlrTotalNRet");
+        lista.push_back(std::move(x));
+    }
+    return lista;
+}
+
+std::string RRecRepAD(const TRecurso& r) {
+    return "<RRecRepAD>" + Opcional("cnpjAssocDesp", r.CnpjAssocDesp) +
+           Opcional("nmEmprExt", r.NmEmprExt) + E("vlrTotalRep", FormatarCentavos(r.Total)) +
+           E("CRRecRepAD", kCRRecRepAD) + E("vlrCRRecRepAD", FormatarCentavos(r.Retido)) +
+           SeHouver("vlrCRRecRepADSusp", r.NaoRetido) + "</RRecRepAD>";
+}
+
+// R-3010: CR 115101 is the contribution on the show's revenue, as declared.
+std::string RRecEspetDesp(const xmlNode* estab) {
+    const xmlNode* total = xml::Filho(estab, "receitaTotal");
+    return "<RRecEspetDesp>" + E("CRRecEspetDesp", "115101") +
+           E("vlrReceitaTotal", FormatarCentavos(Valor(total, "vlrReceitaTotal"))) +
+           E("vlrCRRecEspetDesp", FormatarCentavos(Valor(total, "vlrCP"))) +
+           SeHouver("vlrCRRecEspetDespSusp", Valor(total, "vlrCPSuspTotal")) + "</RRecEspetDesp>";
 }
 
 std::string RPrest(const TServicos& s) {
@@ -276,9 +338,99 @@ std::string RPrest(const TServicos& s) {
            SeHouver("vlrTotalNRetAdic", s.NaoAdicional) + "</RPrest>";
 }
 
-std::string InfoTotalServicos(const TEventoRecebido& e) {
+// Contributions declared per code of revenue (R-2050 and R-2060), summed per code.
+struct TPorCR {
+    std::string CR;
+    Centavos Valor = 0;
+    Centavos Susp = 0;
+};
+
+void AcumularCR(std::vector<TPorCR>& lista, const std::string& cr, Centavos valor, Centavos susp) {
+    auto a = std::find_if(lista.begin(), lista.end(), [&](const TPorCR& x) { return x.CR == cr; });
+    if (a == lista.end()) {
+        lista.push_back({cr});
+        a = std::prev(lista.end());
+    }
+    Somar(a->Valor, valor);
+    Somar(a->Susp, susp);
+}
+
+// The classTrib of the contributor's last current R-1000; without one a rural producer
+// company (07), the plain sender of R-2050.
+bool ProdutorRural(const std::vector<TVigente>& vigentes) {
+    std::string classTrib = "07";
+    for (const TVigente& v : vigentes) {
+        if (v.Tipo == "R-1000") {
+            const xml::DocPtr doc = xml::Ler(v.Xml);
+            const std::string c =
+                xml::Conteudo(xml::Procurar(xmlDocGetRootElement(doc.get()), "classTrib"));
+            classTrib = c.empty() ? classTrib : c;
+        }
+    }
+    return classTrib == "07";
+}
+
+// R-2050: the contribution, GILRAT and Senar on the sale of rural production; R-2060: the
+// CPRB per activity (Tabela 09).
+std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
+                          const std::vector<TVigente>& vigentes) {
+    std::vector<TPorCR> lista;
+    if (tipo == "R-2050") {
+        const bool rural = ProdutorRural(vigentes);
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoComProd"), "ideEstab");
+        AcumularCR(lista, rural ? "165701" : "165702", Valor(estab, "vlrCPApur"),
+                   Valor(estab, "vlrCPSuspTotal"));
+        AcumularCR(lista, rural ? "164605" : "164606", Valor(estab, "vlrRatApur"),
+                   Valor(estab, "vlrRatSuspTotal"));
+        AcumularCR(lista, rural ? "121302" : "121304", Valor(estab, "vlrSenarApur"),
+                   Valor(estab, "vlrSenarSuspTotal"));
+    } else if (tipo == "R-2060") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoCPRB"), "ideEstab");
+        for (const xmlNode* cod : Todos(estab, "tipoCod")) {
+            Centavos susp = 0;
+            for (const xmlNode* proc : Todos(cod, "infoProc")) {
+                Somar(susp, Valor(proc, "vlrCPRBSusp"));
+            }
+            AcumularCR(lista, CRDaAtividade(xml::Valor(cod, "codAtivEcon")),
+                       Valor(cod, "vlrCPRBapur"), susp);
+        }
+    }
+    return lista;
+}
+
+std::string GruposPorCR(const std::string& tipo, const std::vector<TPorCR>& lista) {
+    const std::string grupo = tipo == "R-2050" ? "RComl" : "RCPRB";
+    const std::string sufixo = tipo == "R-2050" ? "Coml" : "CPRB";
+    std::string x;
+    for (const TPorCR& c : lista) {
+        x += "<" + grupo + ">" + E("CR" + sufixo, c.CR) +
+             E("vlrCR" + sufixo, FormatarCentavos(c.Valor)) +
+             SeHouver("vlrCR" + sufixo + "Susp", c.Susp) + "</" + grupo + ">";
+    }
+    return x;
+}
+
+std::string InfoTotalServicos(const TEventoRecebido& e, const std::vector<TVigente>& vigentes) {
     const xml::DocPtr doc = xml::Ler(e.Xml);
     const xmlNode* evento = Evento(doc);
+    const auto ideEstab = [](const xmlNode* estab, const std::string& sufixo) {
+        return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
+               E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo));
+    };
+    const std::string fim = "</ideEstab></infoTotal>";
+    if (e.Tipo == "R-2050" || e.Tipo == "R-2060") {
+        const xmlNode* estab = xml::Filho(
+            xml::Filho(evento, e.Tipo == "R-2050" ? "infoComProd" : "infoCPRB"), "ideEstab");
+        return ideEstab(estab, "") + GruposPorCR(e.Tipo, PorCR(e.Tipo, evento, vigentes)) + fim;
+    }
+    if (e.Tipo == "R-2030" || e.Tipo == "R-2040" || e.Tipo == "R-3010") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
+        std::string x = ideEstab(estab, "");
+        for (const TRecurso& r : Recursos(e.Tipo, evento)) {
+            x += RRecRepAD(r);
+        }
+        return x + (e.Tipo == "R-3010" ? RRecEspetDesp(estab) : "") + fim;
+    }
     const std::optional<TServicos> s = Servicos(e.Tipo, evento);
     if (!s) {
         return {};
@@ -286,10 +438,8 @@ std::string InfoTotalServicos(const TEventoRecebido& e) {
     const xmlNode* estab = e.Tipo == "R-2010"
                                ? xml::Filho(xml::Filho(evento, "infoServTom"), "ideEstabObra")
                                : xml::Filho(xml::Filho(evento, "infoServPrest"), "ideEstabPrest");
-    const std::string sufixo = e.Tipo == "R-2010" ? "" : "Prest";
-    return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
-           E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo)) +
-           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + "</ideEstab></infoTotal>";
+    return ideEstab(estab, e.Tipo == "R-2010" ? "" : "Prest") +
+           (e.Tipo == "R-2010" ? RTom(*s) : RPrest(*s)) + fim;
 }
 
 // The period's current R-2010 and R-2020 summed per provider and per taker for the closing.
@@ -297,6 +447,10 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
                                   const std::vector<TVigente>& vigentes) {
     std::vector<TServicos> tomados;
     std::vector<TServicos> prestados;
+    TRecurso repassados;
+    bool comRepasses = false;
+    std::vector<TPorCR> comercializacao;
+    std::vector<TPorCR> cprb;
     bool movimento = false;
     for (const TVigente& v : vigentes) {
         const bool periodico = v.Tipo.rfind("R-20", 0) == 0 || v.Tipo == "R-3010";
@@ -309,12 +463,29 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
         if (const std::optional<TServicos> s = Servicos(v.Tipo, Evento(doc))) {
             Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
         }
+        for (const TPorCR& c : PorCR(v.Tipo, Evento(doc), vigentes)) {
+            AcumularCR(v.Tipo == "R-2050" ? comercializacao : cprb, c.CR, c.Valor, c.Susp);
+        }
+        // Only what was passed on to the associations is the contributor's to pay.
+        if (v.Tipo == "R-2040") {
+            for (const TRecurso& r : Recursos(v.Tipo, Evento(doc))) {
+                comRepasses = true;
+                Somar(repassados.Retido, r.Retido);
+                Somar(repassados.NaoRetido, r.NaoRetido);
+            }
+        }
     }
     const auto temValor = [](const TServicos& s) {
         return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
     };
-    const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
-                          std::any_of(prestados.begin(), prestados.end(), temValor);
+    const bool tributos =
+        std::any_of(tomados.begin(), tomados.end(), temValor) ||
+        std::any_of(prestados.begin(), prestados.end(), temValor) || repassados.Retido != 0 ||
+        repassados.NaoRetido != 0 ||
+        std::any_of(comercializacao.begin(), comercializacao.end(),
+                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; }) ||
+        std::any_of(cprb.begin(), cprb.end(),
+                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; });
     std::string x = "<infoTotalContrib>" +
                     E("indExistInfo", tributos    ? "1"
                                       : movimento ? "2"
@@ -326,8 +497,23 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     for (const TServicos& s : prestados) {
         x += RPrest(s);
     }
-    return x + "</infoTotalContrib>";
+    if (comRepasses) {
+        x += "<RRecRepAD>" + E("CRRecRepAD", kCRRecRepAD) +
+             E("vlrCRRecRepAD", FormatarCentavos(repassados.Retido)) +
+             SeHouver("vlrCRRecRepADSusp", repassados.NaoRetido) + "</RRecRepAD>";
+    }
+    return x + GruposPorCR("R-2050", comercializacao) + GruposPorCR("R-2060", cprb) +
+           "</infoTotalContrib>";
 }
+// A sum beyond the 64-bit range leaves the totals out rather than fail the batch half judged.
+template <typename F> std::string Somas(F montar) {
+    try {
+        return montar();
+    } catch (const ErroValor&) {
+        return {};
+    }
+}
+
 } // namespace
 
 std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& texto) {
@@ -405,7 +591,7 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     const std::string elemento = ElementoTotalizador(e, ocorrencias.empty());
     const std::string perApur = e.PerApur.size() >= 7 ? e.PerApur.substr(0, 7) : "";
     std::string x = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/" + elemento + "/" +
-                    Versao(e.Namespace) + "\"><" + elemento + " id=\"" + r.IdTotalizador + "\">";
+                    Versao(r.Versao) + "\"><" + elemento + " id=\"" + r.IdTotalizador + "\">";
     if (!perApur.empty()) {
         x += "<ideEvento>" + E("perApur", perApur) + "</ideEvento>";
     }
@@ -414,13 +600,14 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
     const std::string datas = E("dhRecepcao", r.DhRecepcao) + E("dhProcess", r.DhProcess);
     if (elemento == "evtTotal") {
         x += Opcional("nrRecArqBase", r.Recibo) + E("nrProtEntr", r.Protocolo) + datas +
-             Identificacao(e) + "</infoRecEv>" + (ocorrencias.empty() ? InfoTotalServicos(e) : "");
+             Identificacao(e) + "</infoRecEv>" +
+             (ocorrencias.empty() ? Somas([&] { return InfoTotalServicos(e, vigentes); }) : "");
     } else if (elemento == "evtTotalContrib") {
         x += E("nrProtEntr", r.Protocolo) + E("nrRecArqBase", r.Recibo) + datas + Identificacao(e) +
-             "</infoRecEv>" + InfoTotalContribuinte(e, r, vigentes);
+             "</infoRecEv>" + Somas([&] { return InfoTotalContribuinte(e, r, vigentes); });
     } else if (elemento == "evtRet") {
         x += E("nrRecArqBase", r.Recibo) + E("nrProtLote", r.Protocolo) + datas + Identificacao(e) +
-             "</infoRecEv>" + InfoTotalRet(e);
+             "</infoRecEv>" + Somas([&] { return InfoTotalRet(e); });
     } else {
         const xml::DocPtr doc = xml::Ler(e.Xml);
         const std::string fechRet = xml::Valor(Evento(doc), "infoFech/fechRet");
@@ -428,7 +615,7 @@ std::string MontarTotalizador(const TEventoRecebido& e, const std::vector<TOcorr
              E("fechRet", fechRet == "1" ? "1" : "0") + "</infoRecEv>";
         // A reopening consolidates nothing.
         if (fechRet != "1") {
-            x += InfoConsolidada(e, r, vigentes);
+            x += Somas([&] { return InfoConsolidada(e, r, vigentes); });
         }
     }
     return x + "</" + elemento + "></Reinf>";

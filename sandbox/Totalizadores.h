@@ -22,6 +22,7 @@ struct TRecepcao {
     std::string NrInsc;
     // The receipt issued, or for an event refused with MS0022 the original one's.
     std::string Recibo;
+    std::string Versao; // of the layout, "2.1.2": the totalizers' namespaces end in v2_01_02
 };
 
 // One code of revenue and nature of income of an R-4000 event, summed over its payments.

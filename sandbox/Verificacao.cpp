@@ -515,10 +515,6 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
     }
 }
 
-} // namespace sandbox
-
-namespace sandbox {
-
 std::string AssinarDocumento(const std::string& texto, const std::string& id, X509* certificado,
                              EVP_PKEY* chave) {
     IniciarXmlsec();

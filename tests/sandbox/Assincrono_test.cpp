@@ -181,6 +181,15 @@ struct Totalizador {
     xmlNode* Evento = nullptr;
 };
 
+// xmlsec1's verdict on a totalizer, with the key of the certificate it carries.
+teste::Saida VerificarAssinatura(const teste::PastaTemporaria& pasta, const Totalizador& t,
+                                 const std::string& texto) {
+    const std::string ns = sandbox::xml::Namespace(xmlDocGetRootElement(t.Doc.get()));
+    return teste::Executar("xmlsec1 --verify --insecure --id-attr:id " +
+                           teste::Aspas(ns + ":" + t.Nome()) + " " +
+                           teste::Aspas(pasta.Gravar("totalizador.xml", texto)));
+}
+
 class Cliente {
 public:
     Cliente(const Sandbox& s, const Emissor& emissor)
@@ -327,6 +336,14 @@ TEST(Assincrono, retentions_are_totalled_per_event_and_consolidated_by_the_closi
              {{"vlrCRMenInf", "150,00"}, {"vlrCRMenDCTF", "150,00"}, {"vlrCRMenSuspDCTF", ""}}},
             {"598707 17001",
              {{"vlrCRMenInf", "100,00"}, {"vlrCRMenDCTF", "100,00"}, {"vlrCRMenSuspDCTF", ""}}}}));
+    // What the client reads it can check: the signature covers the amounts.
+    const teste::Saida verificado =
+        VerificarAssinatura(emissor.Pasta, consolidado, consolidado.Texto);
+    EXPECT_EQ(verificado.status, 0) << verificado.texto;
+    EXPECT_NE(VerificarAssinatura(emissor.Pasta, consolidado,
+                                  teste::Trocar(consolidado.Texto, "52,53", "52,54"))
+                  .status,
+              0);
     EXPECT_EQ(consolidado.Grupos("infoTotalCR", {"vlrCRMenDCTF"}),
               (std::map<std::string, Valores>{{"056107", {{"vlrCRMenDCTF", "52,53"}}},
                                               {"170806", {{"vlrCRMenDCTF", "150,00"}}},
@@ -344,9 +361,17 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     const std::string a = emissor.Gerar(tomados).at(0);
     const std::string b = emissor.Gerar(outraObra).at(0);
     const std::string prestados = emissor.Gerar(Exemplo("R-2020")).at(0);
+    const std::string recebidos = emissor.Gerar(Exemplo("R-2030")).at(0);
+    const std::string repassados = emissor.Gerar(Exemplo("R-2040")).at(0);
+    const std::string espetaculo = emissor.Gerar(Exemplo("R-3010")).at(0);
+    // classTrib 85: the sale of rural production is not a rural producer's.
+    const std::string contribuinte0 = emissor.Gerar(Exemplo("R-1000")).at(0);
+    const std::string rural = emissor.Gerar(Exemplo("R-2050")).at(0);
+    const std::string cprb = emissor.Gerar(Exemplo("R-2060")).at(0);
     const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
 
-    const Retorno r = cliente.Processado({a, b, prestados, fechamento});
+    const Retorno r = cliente.Processado({contribuinte0, a, b, prestados, recebidos, repassados,
+                                          espetaculo, rural, cprb, fechamento});
     ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
     const Totalizador porEvento(r.totalizadores.at(teste::IdDe(b)));
     EXPECT_EQ(porEvento.Nome(), "evtTotal");
@@ -355,6 +380,25 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     EXPECT_EQ(Totalizador(r.totalizadores.at(teste::IdDe(prestados)))
                   .Valor("infoTotal/ideEstab/RPrest/vlrTotalNRetAdic"),
               "4,00");
+    // Each resource received on its own; the show's revenue and contribution as declared.
+    const Totalizador doRecebido(r.totalizadores.at(teste::IdDe(recebidos)));
+    std::vector<std::vector<std::string>> recursos;
+    for (const xmlNode* g :
+         sandbox::xml::Filhos(sandbox::xml::Procurar(doRecebido.Evento, "ideEstab"))) {
+        if (sandbox::xml::Nome(g) == "RRecRepAD") {
+            recursos.push_back({sandbox::xml::Valor(g, "nmEmprExt"),
+                                sandbox::xml::Valor(g, "vlrTotalRep"),
+                                sandbox::xml::Valor(g, "vlrCRRecRepAD"),
+                                sandbox::xml::Valor(g, "vlrCRRecRepADSusp")});
+        }
+    }
+    EXPECT_EQ(recursos, (std::vector<std::vector<std::string>>{
+                            {"", "50000,00", "2000,00", "500,00"},
+                            {"Global Sports Sponsor Ltd", "20000,00", "1000,00", ""}}));
+    const Totalizador doEspetaculo(r.totalizadores.at(teste::IdDe(espetaculo)));
+    EXPECT_EQ(doEspetaculo.Valor("infoTotal/ideEstab/RRecEspetDesp/vlrCRRecEspetDesp"), "30000,00");
+    EXPECT_EQ(doEspetaculo.Valor("infoTotal/ideEstab/RRecEspetDesp/vlrCRRecEspetDespSusp"),
+              "1000,00");
 
     const Totalizador contribuinte(r.totalizadores.at(teste::IdDe(fechamento)));
     EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
@@ -371,8 +415,25 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
         }
     }
     EXPECT_EQ(porCR, (std::map<std::string, std::pair<std::string, std::string>>{
-                         {"114106", {"2700,00", "400,00"}}, {"116201", {"60,00", "20,00"}}}));
+                         {"116201", {"2700,00", "400,00"}}, {"114106", {"60,00", "20,00"}}}));
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RPrest/vlrTotalRetPrinc"), "680,00");
+    std::map<std::string, std::pair<std::string, std::string>> comercializacao;
+    for (const xmlNode* g :
+         sandbox::xml::Filhos(sandbox::xml::Procurar(contribuinte.Evento, "infoTotalContrib"))) {
+        if (sandbox::xml::Nome(g) == "RComl" || sandbox::xml::Nome(g) == "RCPRB") {
+            const std::string n = sandbox::xml::Nome(g) == "RComl" ? "Coml" : "CPRB";
+            comercializacao[sandbox::xml::Valor(g, "CR" + n)] = {
+                sandbox::xml::Valor(g, "vlrCR" + n), sandbox::xml::Valor(g, "vlrCR" + n + "Susp")};
+        }
+    }
+    EXPECT_EQ(comercializacao, (std::map<std::string, std::pair<std::string, std::string>>{
+                                   {"165702", {"2040,00", "100,00"}},
+                                   {"164606", {"120,00", "10,00"}},
+                                   {"121304", {"300,00", "20,00"}},
+                                   {"299101", {"8550,00", "500,00"}}}));
+    // Only the resources passed on (R-2040) are the contributor's to pay.
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepAD"), "1200,00");
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepADSusp"), "300,00");
 }
 
 TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidates) {
@@ -495,6 +556,30 @@ TEST(Assincrono, an_event_sent_again_gets_ms0022_with_the_original_receipt) {
     EXPECT_EQ(Ocorrencia(terceiro, outro), "MS0032");
 }
 
+TEST(Assincrono, each_event_is_judged_on_its_own_layout_signature_and_signer) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    const std::vector<std::string> docs = emissor.Gerar(Exemplo("R-1070"));
+    ASSERT_GE(docs.size(), 2u);
+    const std::string doLeiauteAnterior = [] {
+        const std::string e = teste::Assinador().AssinarFixture("R-2010.tx2");
+        const size_t ini = e.find("<Reinf ");
+        return e.substr(ini, e.find("</Reinf>", ini) + 8 - ini);
+    }();
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    const std::string deOutroSignatario = outra.Gerar(Exemplo("R-1070")).at(0);
+    const std::string alterado =
+        teste::Trocar(docs[1], "<procEmi>1</procEmi>", "<procEmi>2</procEmi>");
+
+    const Retorno r = cliente.Processado({docs[0], doLeiauteAnterior, deOutroSignatario, alterado});
+    EXPECT_EQ(r.cdResposta, "3") << r.corpo.substr(0, 3000);
+    EXPECT_TRUE(teste::ReciboValido(Recibo(r, docs[0])));
+    EXPECT_EQ(Ocorrencia(r, doLeiauteAnterior), "MS0034");
+    EXPECT_EQ(Ocorrencia(r, deOutroSignatario), "MS0015");
+    EXPECT_EQ(Ocorrencia(r, alterado), "MS0031");
+}
+
 TEST(Assincrono, a_protocol_queried_too_often_gets_429_and_an_unknown_one_404) {
     Sandbox s(Opcoes(std::chrono::milliseconds(60000)));
     Emissor emissor;
@@ -532,6 +617,8 @@ TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {
         {"lote de outro contribuinte", &emissor, Lote(docs, "99888777"), "application/xml", 422,
          "MS0015"},
         {"tipo", &emissor, Lote(docs), "text/plain", 415, "0028"},
+        {"grande", &emissor, std::string(sandbox::kTamanhoMaximoLote + 1, ' '), "application/xml",
+         413, "0028"},
         {"não é XML", &emissor, "<Reinf", "application/xml", 415, "0028"},
         {"sem eventos", &emissor, Lote({}), "application/xml", 422, "0028"},
         {"outro namespace", &emissor, "<Reinf xmlns=\"urn:x\"/>", "application/xml; charset=utf-8",
