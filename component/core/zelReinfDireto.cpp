@@ -5,6 +5,7 @@
 
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <stdexcept>
@@ -114,6 +115,18 @@ TzelEventoReinf LerEvento(const xmlNode* evento) {
     }
     e.NumeroRecibo = TextoEm(totalizador, {"infoRecEv", "nrRecArqBase"});
     return e;
+}
+
+// The envelope is written as text: what goes into it unescaped must be plain.
+bool Digitos(const std::string& texto) {
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool NomeXml(const std::string& texto) {
+    return std::all_of(texto.begin(), texto.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    });
 }
 
 // Parses "nome" or "nome[i]".
@@ -237,9 +250,16 @@ std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade)
             throw std::runtime_error("O evento " + item.id +
                                      " não está assinado: assine os eventos antes de enviá-los.");
         }
+        if (!NomeXml(item.id)) {
+            throw std::runtime_error("O Id \"" + item.id + "\" de um evento do lote é inválido.");
+        }
         const xmlNode* contri = Filho(dentro.front(), "ideContri");
         const std::string tp = TextoEm(contri, {"tpInsc"});
         const std::string nr = TextoEm(contri, {"nrInsc"});
+        if (tp.empty() || nr.empty() || !Digitos(tp) || !Digitos(nr)) {
+            throw std::runtime_error("O evento " + item.id +
+                                     " não traz o contribuinte (ideContri/tpInsc e nrInsc).");
+        }
         if (tpInsc.empty() && nrInsc.empty()) {
             tpInsc = tp;
             nrInsc = nr;

@@ -21,6 +21,12 @@ namespace {
 
 using namespace teste;
 
+// The first occurrence replaced.
+std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
+    const std::size_t p = texto.find(de);
+    return p == std::string::npos ? texto : texto.replace(p, de.size(), para);
+}
+
 const char* const kProtocolo = "2.202612.0000000000000000042";
 
 std::string Pasta212() {
@@ -157,6 +163,11 @@ TEST_F(ReinfDireto, batches_that_cannot_go_are_refused_with_the_reason) {
         {"dois contribuintes", eventos[0] + outroContribuinte, "um só contribuinte"},
         {"não é XML", eventos[0] + "<evento", "não são um XML válido"},
         {"outro elemento", "<lote/>", "veio \"lote\""},
+        {"Id que não é um nome", Trocar(eventos[0], "<evento id=\"", "<evento id=\"&quot;"),
+         "de um evento do lote é inválido"},
+        {"sem contribuinte",
+         Trocar(eventos[0], "<nrInsc>11222333</nrInsc>", "<nrInsc>&lt;a/&gt;</nrInsc>"),
+         "não traz o contribuinte"},
     };
     for (const auto& caso : casos) {
         EXPECT_THAT(Erro<std::runtime_error>([&] { zel::MontarLoteReinf(caso.eventos); }),
