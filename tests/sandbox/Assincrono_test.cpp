@@ -769,6 +769,35 @@ TEST(Assincrono, a_protocol_queried_too_often_gets_429_and_an_unknown_one_404) {
     EXPECT_EQ(desconhecido.cdResposta, "9");
 }
 
+TEST(Assincrono, a_client_over_the_limit_of_requests_gets_423_until_a_second_has_passed) {
+    sandbox::TOpcoes o = Opcoes();
+    o.LimiteConexoes = 3;
+    Sandbox s(o);
+    Emissor emissor;
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    Cliente cliente(s, emissor);
+    Cliente deOutra(s, outra);
+    const std::string lote = Lote(emissor.Gerar(Exemplo("R-1070")));
+    const std::string desconhecido = "2.202503.999999";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cliente.Consultar(desconhecido).status, 404) << i;
+    }
+    const Retorno consulta = cliente.Consultar(desconhecido);
+    EXPECT_EQ(consulta.status, 423) << consulta.corpo;
+    EXPECT_EQ(consulta.cdResposta, "8");
+    EXPECT_EQ(consulta.codigos, std::vector<std::string>{"423"});
+    // Reception and query share the limit; a refused batch gets no protocol.
+    const Retorno recepcao = cliente.Enviar(lote);
+    EXPECT_EQ(recepcao.status, 423) << recepcao.corpo;
+    EXPECT_EQ(recepcao.cdResposta, "7");
+    EXPECT_EQ(recepcao.protocolo, "");
+    // Counted per client certificate.
+    EXPECT_EQ(deOutra.Consultar(desconhecido).status, 404);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(cliente.Consultar(desconhecido).status, 404);
+}
+
 TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {
     Sandbox s(Opcoes());
     Emissor emissor;
