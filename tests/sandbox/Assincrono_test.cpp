@@ -493,33 +493,50 @@ TEST(Assincrono, rural_acquisitions_are_totalled_per_code_and_consolidated_by_r2
                                         "tpInscProd_19=1\nnrInscProd_20=77888999000181");
     empresa = teste::Trocar(empresa, "indAquis_23=1", "indAquis_23=3");
     empresa = teste::Trocar(empresa, "indAquis_23=2", "indAquis_23=6");
+    // An establishment in the CAEPF: Senar on kind 1 under its own code, none on kind 2.
+    const std::string caepf = teste::Trocar(tx2, "tpInscAdq_16=1\nnrInscAdq_17=11222333000181",
+                                            "tpInscAdq_16=3\nnrInscAdq_17=12345678901234");
     const std::string a = emissor.Gerar(tx2).at(0);
     const std::string b = emissor.Gerar(folha).at(0);
     const std::string c = emissor.Gerar(empresa).at(0);
+    const std::string d = emissor.Gerar(caepf).at(0);
     const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
 
-    const Retorno r = cliente.Processado({a, b, c, fechamento});
+    const Retorno r = cliente.Processado({a, b, c, d, fechamento});
     ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
     using PorCR = std::map<std::string, std::pair<std::string, std::string>>;
     const struct {
         const char* caso;
         std::string doc;
+        std::string estabelecimento;
         PorCR esperado;
     } casos[] = {
         {"pessoa física",
          a,
+         "11222333000181",
          {{"165601", {"240,00", "240,00"}},
           {"164603", {"20,00", "20,00"}},
           {"165603", {"60,00", ""}},
           {"164607", {"5,00", ""}},
           {"121306", {"50,00", ""}}}},
-        {"opção pela folha", b, {{"121306", {"50,00", ""}}}},
-        {"pessoa jurídica", c, {{"165604", {"240,00", "240,00"}}, {"164608", {"20,00", "20,00"}}}},
+        {"opção pela folha", b, "11222333000181", {{"121306", {"50,00", ""}}}},
+        {"pessoa jurídica",
+         c,
+         "11222333000181",
+         {{"165604", {"240,00", "240,00"}}, {"164608", {"20,00", "20,00"}}}},
+        {"CAEPF",
+         d,
+         "12345678901234",
+         {{"165601", {"240,00", "240,00"}},
+          {"164603", {"20,00", "20,00"}},
+          {"165603", {"60,00", ""}},
+          {"164607", {"5,00", ""}},
+          {"121307", {"40,00", ""}}}},
     };
     for (const auto& k : casos) {
         const Totalizador t(r.totalizadores.at(teste::IdDe(k.doc)));
         EXPECT_EQ(t.Nome(), "evtTotal") << k.caso;
-        EXPECT_EQ(t.Valor("infoTotal/ideEstab/nrInsc"), "11222333000181") << k.caso;
+        EXPECT_EQ(t.Valor("infoTotal/ideEstab/nrInsc"), k.estabelecimento) << k.caso;
         EXPECT_EQ(PorCodigo(t, "ideEstab", "Aquis"), k.esperado) << k.caso << ": " << t.Texto;
     }
 
@@ -527,11 +544,12 @@ TEST(Assincrono, rural_acquisitions_are_totalled_per_code_and_consolidated_by_r2
     EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/indExistInfo"), "1");
     EXPECT_EQ(PorCodigo(contribuinte, "infoTotalContrib", "Aquis"),
-              (PorCR{{"165601", {"240,00", "240,00"}},
-                     {"164603", {"20,00", "20,00"}},
-                     {"165603", {"60,00", ""}},
-                     {"164607", {"5,00", ""}},
+              (PorCR{{"165601", {"480,00", "480,00"}},
+                     {"164603", {"40,00", "40,00"}},
+                     {"165603", {"120,00", ""}},
+                     {"164607", {"10,00", ""}},
                      {"121306", {"100,00", ""}},
+                     {"121307", {"40,00", ""}},
                      {"165604", {"240,00", "240,00"}},
                      {"164608", {"20,00", "20,00"}}}))
         << contribuinte.Texto;
