@@ -86,6 +86,8 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
             o.EsquemasAssincronoInformado = true;
         } else if (a == "--intervalo-consulta") {
             o.IntervaloConsulta = Segundos(a, valor());
+        } else if (a == "--limite-conexoes") {
+            o.LimiteConexoes = Inteiro(a, valor(), 0, 1000000);
         } else if (a == "--certificado-tls") {
             o.CertificadoTls = valor();
         } else if (a == "--chave-tls") {
@@ -129,6 +131,7 @@ std::string TextoUso() {
            "                     [--porta-https N] [--certificado-tls PEM --chave-tls PEM]\n"
            "                     [--ca-clientes PEM] [--erro-lote]\n"
            "                     [--esquemas-assincrono PASTA] [--intervalo-consulta S]\n"
+           "                     [--limite-conexoes N]\n"
            "       reinf-sandbox --dados PASTA --exportar\n"
            "  Atende em 127.0.0.1 (porta 0 escolhe uma livre). Sem pares --cnpj-sh/--token-sh\n"
            "  aceita o token padrão (REINF_SANDBOX_TOKEN_SH) com qualquer cnpj_sh de 11 ou 14\n"
@@ -140,7 +143,8 @@ std::string TextoUso() {
            "  Na porta HTTPS, POST /recepcao/lotes e GET /consulta/lotes/{protocolo} recebem e\n"
            "  consultam lotes assíncronos do leiaute de --esquemas-assincrono (padrão 2.1.2);\n"
            "  --intervalo-consulta: tempo mínimo entre consultas do mesmo protocolo (padrão\n"
-           "  0.2; antes disso, HTTP 429).\n";
+           "  0.2; antes disso, HTTP 429). --limite-conexoes: requisições por segundo de um\n"
+           "  mesmo certificado nessas rotas (padrão 100, 0 sem limite; além dele, HTTP 423).\n";
 }
 
 } // namespace sandbox

@@ -29,6 +29,9 @@ struct TOpcoes {
     bool EsquemasAssincronoInformado = false;
     // Least time between two queries of the same protocol; a quicker one gets 429.
     std::chrono::milliseconds IntervaloConsulta{200};
+    // Most requests (reception and query) a client certificate may make in one second; the
+    // next gets 423. 0: no limit.
+    int LimiteConexoes = 100;
     std::string CertificadoTls;
     std::string ChaveTls;
     std::string CaClientes; // empty: any client certificate is accepted

@@ -537,6 +537,31 @@ std::string TSandbox::Totalizador(const TLote& lote, const TEventoRecebido& e,
                             FAutoridade.Chave.get());
 }
 
+std::optional<TRespostaXml> TSandbox::RecusarExcesso(const TClienteTls& cliente, int cdResposta) {
+    if (FOpcoes.LimiteConexoes <= 0) {
+        return std::nullopt;
+    }
+    const std::lock_guard trava(FTrava);
+    const std::int64_t agora = Agora().count();
+    std::deque<std::int64_t>& recentes = FRequisicoes[Raiz(cliente.Inscricao)];
+    while (!recentes.empty() && agora - recentes.front() >= 1000) {
+        recentes.pop_front();
+    }
+    // A refused request counts too: a client that keeps trying stays refused.
+    recentes.push_back(agora);
+    if (recentes.size() <= static_cast<size_t>(FOpcoes.LimiteConexoes)) {
+        return std::nullopt;
+    }
+    recentes.pop_front();
+    const auto [tp, nr] = Contribuinte(cliente.Inscricao);
+    const std::string motivo = "Excesso de conexões em sequência: mais de " +
+                               std::to_string(FOpcoes.LimiteConexoes) +
+                               " requisições em um segundo. Aguarde um tempo e tente novamente.";
+    return Xml(423, tp, nr, cdResposta,
+               (cdResposta == 7 ? "Lote não recebido: " : "Consulta não executada: ") + motivo,
+               {{"423", motivo, 2}});
+}
+
 TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
                                              const std::string& corpo, const TClienteTls& cliente) {
     const auto [tpCliente, nrCliente] = Contribuinte(cliente.Inscricao);
@@ -552,6 +577,9 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
     }
     if (const auto recusa = RecusarCertificado(cliente, 7)) {
         return *recusa;
+    }
+    if (const auto excesso = RecusarExcesso(cliente, 7)) {
+        return *excesso;
     }
     if (corpo.size() > kTamanhoMaximoLote) {
         return recusar(413, codigo::EstruturaLote,
@@ -624,6 +652,9 @@ TRespostaXml TSandbox::ConsultarLoteAssincrono(const std::string& protocolo,
     const auto [tpCliente, nrCliente] = Contribuinte(cliente.Inscricao);
     if (const auto recusa = RecusarCertificado(cliente, 8)) {
         return *recusa;
+    }
+    if (const auto excesso = RecusarExcesso(cliente, 8)) {
+        return *excesso;
     }
     const std::lock_guard trava(FTrava);
     const std::int64_t agora = Agora().count();

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,10 @@ private:
     // The authority's signing identity for the totalizers, made at the first one.
     TIdentidadeTls FAutoridade;
     std::map<std::string, std::int64_t> FUltimaConsulta; // protocol -> ms
+    // Client's root -> the times (ms) of its requests in the last second.
+    std::map<std::string, std::deque<std::int64_t>> FRequisicoes;
+    // 423 when the client has gone over --limite-conexoes in the last second; counts this one.
+    std::optional<TRespostaXml> RecusarExcesso(const TClienteTls& cliente, int cdResposta);
 };
 
 std::chrono::milliseconds Agora();

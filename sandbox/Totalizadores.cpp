@@ -5,6 +5,7 @@
 #include "Xml.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -69,15 +70,55 @@ constexpr TTributo kTributosPJ[] = {
 constexpr const char* kCRPessoaFisica = "056107";
 
 TGrupoRetencao& Grupo(std::vector<TGrupoRetencao>& grupos, const std::string& cr,
-                      const std::string& natRend) {
+                      const std::string& natRend, const std::string& apuracao = "Men",
+                      const std::string& periodo = "") {
     const auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoRetencao& x) {
-        return x.CR == cr && x.NatRend == natRend;
+        return x.CR == cr && x.NatRend == natRend && x.Apuracao == apuracao && x.Periodo == periodo;
     });
     if (g != grupos.end()) {
         return *g;
     }
-    grupos.push_back({cr, natRend});
+    grupos.push_back({cr, natRend, apuracao, periodo});
     return grupos.back();
+}
+
+// The XSD's order of the groups: monthly, then per ten days, then daily.
+std::vector<TGrupoRetencao> EmOrdem(std::vector<TGrupoRetencao> grupos) {
+    const auto ordem = [](const TGrupoRetencao& g) {
+        return g.Apuracao == "Men" ? 0 : g.Apuracao == "Dec" ? 1 : 2;
+    };
+    std::stable_sort(
+        grupos.begin(), grupos.end(),
+        [&](const TGrupoRetencao& a, const TGrupoRetencao& b) { return ordem(a) < ordem(b); });
+    return grupos;
+}
+
+// perApurX then CRX: the period goes first in all but the monthly groups.
+std::string PeriodoECR(const TGrupoRetencao& g) {
+    return (g.Apuracao == "Men" ? "" : E("perApur" + g.Apuracao, g.Periodo)) +
+           E("CR" + g.Apuracao, g.CR);
+}
+
+// Unidentified beneficiaries: interest on equity (12052) owes 5706 per ten days of the
+// taxable event, any other payment 5217 per day.
+void BeneficiarioNaoIdentificado(std::vector<TGrupoRetencao>& grupos, const xmlNode* pgto,
+                                 const std::string& natRend) {
+    const std::string data = xml::Valor(pgto, "dtFG");
+    const int dia = data.size() >= 10 ? std::atoi(data.substr(8, 2).c_str()) : 0;
+    TGrupoRetencao& g = natRend == "12052"
+                            ? Grupo(grupos, "570602", natRend, "Dec",
+                                    std::to_string(dia <= 10   ? 1
+                                                   : dia <= 20 ? 2
+                                                               : 3))
+                            : Grupo(grupos, "521701", natRend, "Dia", std::to_string(dia));
+    Somar(g.Base, Valor(pgto, "vlrBaseIR"));
+    Somar(g.Informado, Valor(pgto, "vlrIR"));
+    for (const xmlNode* p : Todos(pgto, "infoProcRet")) {
+        g.TemSusp = true;
+        Somar(g.BaseSusp, Valor(p, "vlrBaseSuspIR"));
+        Somar(g.SuspInformado, Valor(p, "vlrNIR"));
+        Somar(g.SuspInformado, Valor(p, "vlrDepIR"));
+    }
 }
 
 // "2.1.2" as the namespaces write it: "v2_01_02", the minor parts in two digits.
@@ -131,26 +172,30 @@ std::string Digitos(const std::string& texto, size_t maximo) {
 }
 
 std::string InfoTotalRet(const TEventoRecebido& e) {
-    const std::vector<TGrupoRetencao> grupos = GruposRetencao(e.Tipo, e.Xml);
+    const std::vector<TGrupoRetencao> grupos = EmOrdem(GruposRetencao(e.Tipo, e.Xml));
     const xml::DocPtr doc = xml::Ler(e.Xml);
     const xmlNode* estab = xml::Filho(Evento(doc), "ideEstab");
     if (grupos.empty() || estab == nullptr) {
         return {};
     }
     const xmlNode* benef = xml::Filho(estab, "ideBenef");
-    std::string x =
-        "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab")) +
-        E("nrInsc", xml::Valor(estab, "nrInscEstab")) +
-        Opcional("nrInscBenef", xml::Valor(benef, e.Tipo == "R-4010" ? "cpfBenef" : "cnpjBenef")) +
-        Opcional("nmBenef", xml::Valor(benef, "nmBenef")) +
-        Opcional("ideEvtAdic", xml::Valor(benef, "ideEvtAdic"));
+    // R-4080's other party is the paying source; R-4040 has none.
+    const std::string nrInscBenef = e.Tipo == "R-4080"   ? xml::Valor(estab, "ideFont/cnpjFont")
+                                    : e.Tipo == "R-4010" ? xml::Valor(benef, "cpfBenef")
+                                                         : xml::Valor(benef, "cnpjBenef");
+    std::string x = "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab")) +
+                    E("nrInsc", xml::Valor(estab, "nrInscEstab")) +
+                    Opcional("nrInscBenef", nrInscBenef) +
+                    Opcional("nmBenef", xml::Valor(benef, "nmBenef")) +
+                    Opcional("ideEvtAdic", xml::Valor(benef ? benef : estab, "ideEvtAdic"));
     for (const TGrupoRetencao& g : grupos) {
-        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrBaseCRMen", FormatarCentavos(g.Base)) +
-             (g.TemSusp ? E("vlrBaseCRMenSusp", FormatarCentavos(g.BaseSusp)) : "") +
-             E("natRend", g.NatRend) + "<totApurTribMen>" +
-             E("vlrCRMenInf", FormatarCentavos(g.Informado)) +
-             (g.TemSusp ? E("vlrCRMenSuspInf", FormatarCentavos(g.SuspInformado)) : "") +
-             "</totApurTribMen></totApurMen>";
+        const std::string& a = g.Apuracao;
+        x += "<totApur" + a + ">" + PeriodoECR(g) + E("vlrBaseCR" + a, FormatarCentavos(g.Base)) +
+             (g.TemSusp ? E("vlrBaseCR" + a + "Susp", FormatarCentavos(g.BaseSusp)) : "") +
+             E("natRend", g.NatRend) + "<totApurTrib" + a + ">" +
+             E("vlrCR" + a + "Inf", FormatarCentavos(g.Informado)) +
+             (g.TemSusp ? E("vlrCR" + a + "SuspInf", FormatarCentavos(g.SuspInformado)) : "") +
+             "</totApurTrib" + a + "></totApur" + a + ">";
     }
     return x + "</ideEstab></infoTotal>";
 }
@@ -168,7 +213,7 @@ std::string InfoConsolidada(const TEventoRecebido& fechamento, const TRecepcao& 
         }
         movimento = true;
         for (const TGrupoRetencao& g : GruposRetencao(v.Tipo, v.Xml)) {
-            TGrupoRetencao& total = Grupo(grupos, g.CR, g.NatRend);
+            TGrupoRetencao& total = Grupo(grupos, g.CR, g.NatRend, g.Apuracao, g.Periodo);
             Somar(total.Informado, g.Informado);
             Somar(total.SuspInformado, g.SuspInformado);
             total.TemSusp = total.TemSusp || g.TemSusp;
@@ -183,13 +228,16 @@ std::string InfoConsolidada(const TEventoRecebido& fechamento, const TRecepcao& 
                                                   : "3") +
                     E("identEscritDCTF", Digitos(r.Recibo, 19));
     std::vector<TGrupoRetencao> porCR;
-    for (const TGrupoRetencao& g : grupos) {
+    for (const TGrupoRetencao& g : EmOrdem(grupos)) {
+        const std::string& a = g.Apuracao;
         const std::string inf = FormatarCentavos(g.Informado);
         const std::string susp = FormatarCentavos(g.SuspInformado);
-        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrCRMenInf", inf) + E("vlrCRMenDCTF", inf) +
-             (g.TemSusp ? E("vlrCRMenSuspInf", susp) + E("vlrCRMenSuspDCTF", susp) : "") +
-             E("natRend", g.NatRend) + "</totApurMen>";
-        TGrupoRetencao& cr = Grupo(porCR, g.CR, "");
+        x += "<totApur" + a + ">" + PeriodoECR(g) + E("vlrCR" + a + "Inf", inf) +
+             E("vlrCR" + a + "DCTF", inf) +
+             (g.TemSusp ? E("vlrCR" + a + "SuspInf", susp) + E("vlrCR" + a + "SuspDCTF", susp)
+                        : "") +
+             E("natRend", g.NatRend) + "</totApur" + a + ">";
+        TGrupoRetencao& cr = Grupo(porCR, g.CR, "", g.Apuracao, g.Periodo);
         Somar(cr.Informado, g.Informado);
         Somar(cr.SuspInformado, g.SuspInformado);
         cr.TemSusp = cr.TemSusp || g.TemSusp;
@@ -200,9 +248,11 @@ std::string InfoConsolidada(const TEventoRecebido& fechamento, const TRecepcao& 
     }
     x += "<infoTotalCR>";
     for (const TGrupoRetencao& g : porCR) {
-        x += "<totApurMen>" + E("CRMen", g.CR) + E("vlrCRMenDCTF", FormatarCentavos(g.Informado)) +
-             (g.TemSusp ? E("vlrCRMenSuspDCTF", FormatarCentavos(g.SuspInformado)) : "") +
-             "</totApurMen>";
+        const std::string& a = g.Apuracao;
+        x += "<totApur" + a + ">" + PeriodoECR(g) +
+             E("vlrCR" + a + "DCTF", FormatarCentavos(g.Informado)) +
+             (g.TemSusp ? E("vlrCR" + a + "SuspDCTF", FormatarCentavos(g.SuspInformado)) : "") +
+             "</totApur" + a + ">";
     }
     return x + "</infoTotalCR>";
 }
@@ -370,11 +420,63 @@ bool ProdutorRural(const std::vector<TVigente>& vigentes) {
     return classTrib == "07";
 }
 
-// R-2050: the contribution, GILRAT and Senar on the sale of rural production; R-2060: the
-// CPRB per activity (Tabela 09).
+// The codes of revenue of one acquisition of rural production by its kind (indAquis): the
+// contribution and GILRAT when the producer did not opt for the payroll (indOpcCP), their codes
+// by whether the acquirer is a company; Senar by the acquiring establishment's inscription.
+// Kinds a code does not list owe nothing under it.
+void Aquisicao(std::vector<TPorCR>& lista, const xmlNode* det, bool adquirentePJ, bool estabCNPJ,
+               bool optouFolha) {
+    const std::string ind = xml::Valor(det, "indAquis");
+    Centavos cpSusp = 0;
+    Centavos ratSusp = 0;
+    Centavos senarSusp = 0;
+    for (const xmlNode* proc : Todos(det, "infoProcJud")) {
+        Somar(cpSusp, Valor(proc, "vlrCPNRet"));
+        Somar(ratSusp, Valor(proc, "vlrRatNRet"));
+        Somar(senarSusp, Valor(proc, "vlrSenarNRet"));
+    }
+    std::string cp;
+    std::string rat;
+    if (ind == "1") {
+        cp = adquirentePJ ? "165601" : "165602";
+        rat = adquirentePJ ? "164603" : "164604";
+    } else if (ind == "2") {
+        cp = "165603";
+        rat = "164607";
+    } else if (ind == "3") {
+        cp = "165604";
+        rat = "164608";
+    }
+    if (!cp.empty() && !optouFolha) {
+        AcumularCR(lista, cp, Valor(det, "vlrCPDescPR"), cpSusp);
+        AcumularCR(lista, rat, Valor(det, "vlrRatDescPR"), ratSusp);
+    }
+    std::string senar;
+    if (estabCNPJ && (ind == "1" || ind == "2" || ind == "4" || ind == "5" || ind == "7")) {
+        senar = "121306";
+    } else if (!estabCNPJ && (ind == "1" || ind == "4")) {
+        senar = "121307";
+    }
+    if (!senar.empty()) {
+        AcumularCR(lista, senar, Valor(det, "vlrSenarDesc"), senarSusp);
+    }
+}
+
+// R-2050: the contribution, GILRAT and Senar on the sale of rural production; R-2055: on its
+// acquisition; R-2060: the CPRB per activity (Tabela 09).
 std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
                           const std::vector<TVigente>& vigentes) {
     std::vector<TPorCR> lista;
+    if (tipo == "R-2055") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoAquisProd"), "ideEstabAdquir");
+        const xmlNode* produtor = xml::Filho(estab, "ideProdutor");
+        for (const xmlNode* det : Todos(produtor, "detAquis")) {
+            Aquisicao(lista, det, xml::Valor(evento, "ideContri/tpInsc") == "1",
+                      xml::Valor(estab, "tpInscAdq") == "1",
+                      xml::Valor(produtor, "indOpcCP") == "S");
+        }
+        return lista;
+    }
     if (tipo == "R-2050") {
         const bool rural = ProdutorRural(vigentes);
         const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoComProd"), "ideEstab");
@@ -399,8 +501,8 @@ std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
 }
 
 std::string GruposPorCR(const std::string& tipo, const std::vector<TPorCR>& lista) {
-    const std::string grupo = tipo == "R-2050" ? "RComl" : "RCPRB";
-    const std::string sufixo = tipo == "R-2050" ? "Coml" : "CPRB";
+    const std::string sufixo = tipo == "R-2050" ? "Coml" : tipo == "R-2055" ? "Aquis" : "CPRB";
+    const std::string grupo = "R" + sufixo;
     std::string x;
     for (const TPorCR& c : lista) {
         x += "<" + grupo + ">" + E("CR" + sufixo, c.CR) +
@@ -413,15 +515,23 @@ std::string GruposPorCR(const std::string& tipo, const std::vector<TPorCR>& list
 std::string InfoTotalServicos(const TEventoRecebido& e, const std::vector<TVigente>& vigentes) {
     const xml::DocPtr doc = xml::Ler(e.Xml);
     const xmlNode* evento = Evento(doc);
+    // The establishment's inscription: tpInscEstab/nrInscEstab with a suffix, or R-2055's
+    // tpInscAdq/nrInscAdq.
     const auto ideEstab = [](const xmlNode* estab, const std::string& sufixo) {
-        return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, "tpInscEstab" + sufixo)) +
-               E("nrInsc", xml::Valor(estab, "nrInscEstab" + sufixo));
+        const std::string tp = sufixo == "Adq" ? "tpInscAdq" : "tpInscEstab" + sufixo;
+        const std::string nr = sufixo == "Adq" ? "nrInscAdq" : "nrInscEstab" + sufixo;
+        return "<infoTotal><ideEstab>" + E("tpInsc", xml::Valor(estab, tp)) +
+               E("nrInsc", xml::Valor(estab, nr));
     };
     const std::string fim = "</ideEstab></infoTotal>";
     if (e.Tipo == "R-2050" || e.Tipo == "R-2060") {
         const xmlNode* estab = xml::Filho(
             xml::Filho(evento, e.Tipo == "R-2050" ? "infoComProd" : "infoCPRB"), "ideEstab");
         return ideEstab(estab, "") + GruposPorCR(e.Tipo, PorCR(e.Tipo, evento, vigentes)) + fim;
+    }
+    if (e.Tipo == "R-2055") {
+        const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoAquisProd"), "ideEstabAdquir");
+        return ideEstab(estab, "Adq") + GruposPorCR(e.Tipo, PorCR(e.Tipo, evento, vigentes)) + fim;
     }
     if (e.Tipo == "R-2030" || e.Tipo == "R-2040" || e.Tipo == "R-3010") {
         const xmlNode* estab = xml::Filho(xml::Filho(evento, "ideContri"), "ideEstab");
@@ -450,6 +560,7 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     TRecurso repassados;
     bool comRepasses = false;
     std::vector<TPorCR> comercializacao;
+    std::vector<TPorCR> aquisicao;
     std::vector<TPorCR> cprb;
     bool movimento = false;
     for (const TVigente& v : vigentes) {
@@ -464,7 +575,10 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
             Acumular(v.Tipo == "R-2010" ? tomados : prestados, *s);
         }
         for (const TPorCR& c : PorCR(v.Tipo, Evento(doc), vigentes)) {
-            AcumularCR(v.Tipo == "R-2050" ? comercializacao : cprb, c.CR, c.Valor, c.Susp);
+            AcumularCR(v.Tipo == "R-2050"   ? comercializacao
+                       : v.Tipo == "R-2055" ? aquisicao
+                                            : cprb,
+                       c.CR, c.Valor, c.Susp);
         }
         // Only what was passed on to the associations is the contributor's to pay.
         if (v.Tipo == "R-2040") {
@@ -478,14 +592,14 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
     const auto temValor = [](const TServicos& s) {
         return s.Principal != 0 || s.Adicional != 0 || s.NaoPrincipal != 0 || s.NaoAdicional != 0;
     };
-    const bool tributos =
-        std::any_of(tomados.begin(), tomados.end(), temValor) ||
-        std::any_of(prestados.begin(), prestados.end(), temValor) || repassados.Retido != 0 ||
-        repassados.NaoRetido != 0 ||
-        std::any_of(comercializacao.begin(), comercializacao.end(),
-                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; }) ||
-        std::any_of(cprb.begin(), cprb.end(),
-                    [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; });
+    const auto crComValor = [](const std::vector<TPorCR>& lista) {
+        return std::any_of(lista.begin(), lista.end(),
+                           [](const TPorCR& c) { return c.Valor != 0 || c.Susp != 0; });
+    };
+    const bool tributos = std::any_of(tomados.begin(), tomados.end(), temValor) ||
+                          std::any_of(prestados.begin(), prestados.end(), temValor) ||
+                          repassados.Retido != 0 || repassados.NaoRetido != 0 ||
+                          crComValor(comercializacao) || crComValor(aquisicao) || crComValor(cprb);
     std::string x = "<infoTotalContrib>" +
                     E("indExistInfo", tributos    ? "1"
                                       : movimento ? "2"
@@ -502,8 +616,8 @@ std::string InfoTotalContribuinte(const TEventoRecebido& fechamento, const TRece
              E("vlrCRRecRepAD", FormatarCentavos(repassados.Retido)) +
              SeHouver("vlrCRRecRepADSusp", repassados.NaoRetido) + "</RRecRepAD>";
     }
-    return x + GruposPorCR("R-2050", comercializacao) + GruposPorCR("R-2060", cprb) +
-           "</infoTotalContrib>";
+    return x + GruposPorCR("R-2050", comercializacao) + GruposPorCR("R-2055", aquisicao) +
+           GruposPorCR("R-2060", cprb) + "</infoTotalContrib>";
 }
 // A sum beyond the 64-bit range leaves the totals out rather than fail the batch half judged.
 template <typename F> std::string Somas(F montar) {
@@ -518,6 +632,35 @@ template <typename F> std::string Somas(F montar) {
 
 std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& texto) {
     std::vector<TGrupoRetencao> grupos;
+    if (tipo == "R-4040") {
+        const xml::DocPtr doc = xml::Ler(texto);
+        for (const xmlNode* nat : Todos(xml::Filho(Evento(doc), "ideEstab"), "ideNat")) {
+            for (const xmlNode* pgto : Todos(nat, "infoPgto")) {
+                BeneficiarioNaoIdentificado(grupos, pgto, xml::Valor(nat, "natRend"));
+            }
+        }
+        return grupos;
+    }
+    if (tipo == "R-4080") {
+        // Every nature it may carry (group 20 of Tabela 01) is a commission, brokerage or
+        // advertising service: income tax 8045, monthly.
+        const xml::DocPtr doc = xml::Ler(texto);
+        const xmlNode* fonte = xml::Filho(xml::Filho(Evento(doc), "ideEstab"), "ideFont");
+        for (const xmlNode* rend : Todos(fonte, "ideRend")) {
+            TGrupoRetencao& g = Grupo(grupos, "804506", xml::Valor(rend, "natRend"));
+            for (const xmlNode* rec : Todos(rend, "infoRec")) {
+                Somar(g.Base, Valor(rec, "vlrBaseIR"));
+                Somar(g.Informado, Valor(rec, "vlrIR"));
+                for (const xmlNode* p : Todos(rec, "infoProcRet")) {
+                    g.TemSusp = true;
+                    Somar(g.BaseSusp, Valor(p, "vlrBaseSuspIR"));
+                    Somar(g.SuspInformado, Valor(p, "vlrNIR"));
+                    Somar(g.SuspInformado, Valor(p, "vlrDepIR"));
+                }
+            }
+        }
+        return grupos;
+    }
     if (tipo != "R-4010" && tipo != "R-4020") {
         return grupos;
     }

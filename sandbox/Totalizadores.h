@@ -25,10 +25,13 @@ struct TRecepcao {
     std::string Versao; // of the layout, "2.1.2": the totalizers' namespaces end in v2_01_02
 };
 
-// One code of revenue and nature of income of an R-4000 event, summed over its payments.
+// One code of revenue, nature of income and period of an R-4000 event, summed over its
+// payments.
 struct TGrupoRetencao {
     std::string CR;
     std::string NatRend;
+    std::string Apuracao = "Men"; // the groups' suffix: Men (monthly), Dec (tens of days), Dia
+    std::string Periodo;          // perApurDec 1-3 or perApurDia 1-31; empty when monthly
     Centavos Base = 0;
     Centavos BaseSusp = 0;
     Centavos Informado = 0;
@@ -36,7 +39,8 @@ struct TGrupoRetencao {
     bool TemSusp = false;
 };
 
-// The groups of an R-4010 or R-4020 (empty for the others): see the rules in the README.
+// The groups of an R-4010, R-4020, R-4040 or R-4080 (empty for the others): see the rules in the
+// README.
 std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::string& xml);
 
 // The totalizer's element name for an event: evtTotal, evtRet, evtTotalContrib, evtRetCons.

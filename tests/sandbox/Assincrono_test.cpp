@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -436,6 +437,194 @@ TEST(Assincrono, services_are_totalled_per_event_and_consolidated_by_r2099) {
     EXPECT_EQ(contribuinte.Valor("infoTotalContrib/RRecRepAD/vlrCRRecRepADSusp"), "300,00");
 }
 
+// Each group under `pai` named totApurMen, totApurDec or totApurDia, keyed
+// "<suffix> [period] CR natRend", with the `campos` asked (a "#" in a name stands for the suffix).
+std::map<std::string, std::map<std::string, std::string>>
+Apuracoes(const Totalizador& t, const std::string& pai, const std::vector<std::string>& campos) {
+    std::map<std::string, std::map<std::string, std::string>> g;
+    for (const xmlNode* a : sandbox::xml::Filhos(sandbox::xml::Procurar(t.Evento, pai))) {
+        const std::string nome = sandbox::xml::Nome(a);
+        if (nome.rfind("totApur", 0) != 0) {
+            continue;
+        }
+        const std::string sufixo = nome.substr(7);
+        const std::string periodo = sandbox::xml::Valor(a, "perApur" + sufixo);
+        const std::string natRend = sandbox::xml::Valor(a, "natRend");
+        auto& valores =
+            g[sufixo + (periodo.empty() ? "" : " " + periodo) + " " +
+              sandbox::xml::Valor(a, "CR" + sufixo) + (natRend.empty() ? "" : " " + natRend)];
+        for (const std::string& c : campos) {
+            std::string campo = c;
+            for (size_t p = campo.find('#'); p != std::string::npos; p = campo.find('#')) {
+                campo.replace(p, 1, sufixo);
+            }
+            valores[c] = sandbox::xml::Valor(a, campo);
+        }
+    }
+    return g;
+}
+
+// The contributions per code of revenue under `pai`: CR -> {amount, suspended}.
+std::map<std::string, std::pair<std::string, std::string>>
+PorCodigo(const Totalizador& t, const std::string& pai, const std::string& sufixo) {
+    std::map<std::string, std::pair<std::string, std::string>> porCR;
+    for (const xmlNode* g : sandbox::xml::Filhos(sandbox::xml::Procurar(t.Evento, pai))) {
+        if (sandbox::xml::Nome(g) == "R" + sufixo) {
+            porCR[sandbox::xml::Valor(g, "CR" + sufixo)] = {
+                sandbox::xml::Valor(g, "vlrCR" + sufixo),
+                sandbox::xml::Valor(g, "vlrCR" + sufixo + "Susp")};
+        }
+    }
+    return porCR;
+}
+
+TEST(Assincrono, rural_acquisitions_are_totalled_per_code_and_consolidated_by_r2099) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    // Acquisitions of kinds 1 and 2 from an individual, by a company's establishment.
+    const std::string tx2 = Exemplo("R-2055");
+    // The producer opted for the payroll: only Senar remains on the acquisition.
+    const std::string folha =
+        teste::Trocar(tx2, "nrInscProd_20=52998224725", "nrInscProd_20=52998224725\nindOpcCP_21=S");
+    // A producer company through the food programme: kind 3 owes 1,7% and GILRAT but no
+    // Senar; its exempt production (kind 6) owes nothing.
+    std::string empresa = teste::Trocar(tx2, "tpInscProd_19=2\nnrInscProd_20=52998224725",
+                                        "tpInscProd_19=1\nnrInscProd_20=77888999000181");
+    empresa = teste::Trocar(empresa, "indAquis_23=1", "indAquis_23=3");
+    empresa = teste::Trocar(empresa, "indAquis_23=2", "indAquis_23=6");
+    // An establishment in the CAEPF: Senar on kind 1 under its own code, none on kind 2.
+    const std::string caepf = teste::Trocar(tx2, "tpInscAdq_16=1\nnrInscAdq_17=11222333000181",
+                                            "tpInscAdq_16=3\nnrInscAdq_17=12345678901234");
+    const std::string a = emissor.Gerar(tx2).at(0);
+    const std::string b = emissor.Gerar(folha).at(0);
+    const std::string c = emissor.Gerar(empresa).at(0);
+    const std::string d = emissor.Gerar(caepf).at(0);
+    const std::string fechamento = emissor.Gerar(Exemplo("R-2099")).at(0);
+
+    const Retorno r = cliente.Processado({a, b, c, d, fechamento});
+    ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    using PorCR = std::map<std::string, std::pair<std::string, std::string>>;
+    const struct {
+        const char* caso;
+        std::string doc;
+        std::string estabelecimento;
+        PorCR esperado;
+    } casos[] = {
+        {"pessoa física",
+         a,
+         "11222333000181",
+         {{"165601", {"240,00", "240,00"}},
+          {"164603", {"20,00", "20,00"}},
+          {"165603", {"60,00", ""}},
+          {"164607", {"5,00", ""}},
+          {"121306", {"50,00", ""}}}},
+        {"opção pela folha", b, "11222333000181", {{"121306", {"50,00", ""}}}},
+        {"pessoa jurídica",
+         c,
+         "11222333000181",
+         {{"165604", {"240,00", "240,00"}}, {"164608", {"20,00", "20,00"}}}},
+        {"CAEPF",
+         d,
+         "12345678901234",
+         {{"165601", {"240,00", "240,00"}},
+          {"164603", {"20,00", "20,00"}},
+          {"165603", {"60,00", ""}},
+          {"164607", {"5,00", ""}},
+          {"121307", {"40,00", ""}}}},
+    };
+    for (const auto& k : casos) {
+        const Totalizador t(r.totalizadores.at(teste::IdDe(k.doc)));
+        EXPECT_EQ(t.Nome(), "evtTotal") << k.caso;
+        EXPECT_EQ(t.Valor("infoTotal/ideEstab/nrInsc"), k.estabelecimento) << k.caso;
+        EXPECT_EQ(PorCodigo(t, "ideEstab", "Aquis"), k.esperado) << k.caso << ": " << t.Texto;
+    }
+
+    const Totalizador contribuinte(r.totalizadores.at(teste::IdDe(fechamento)));
+    EXPECT_EQ(contribuinte.Nome(), "evtTotalContrib");
+    EXPECT_EQ(contribuinte.Valor("infoTotalContrib/indExistInfo"), "1");
+    EXPECT_EQ(PorCodigo(contribuinte, "infoTotalContrib", "Aquis"),
+              (PorCR{{"165601", {"480,00", "480,00"}},
+                     {"164603", {"40,00", "40,00"}},
+                     {"165603", {"120,00", ""}},
+                     {"164607", {"10,00", ""}},
+                     {"121306", {"100,00", ""}},
+                     {"121307", {"40,00", ""}},
+                     {"165604", {"240,00", "240,00"}},
+                     {"164608", {"20,00", "20,00"}}}))
+        << contribuinte.Texto;
+}
+
+TEST(Assincrono, unidentified_payments_and_retentions_on_receipt_are_totalled_and_consolidated) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Cliente cliente(s, emissor);
+    // Interest on equity to unidentified partners: two payments in the second ten days of the
+    // month, one in the third.
+    std::string juros = "INCLUIRIDENAT_18\nnatRend_19=12052\n";
+    for (const auto& [dia, base, ir] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"15", "1000,00", "150,00"}, {"18", "2000,01", "300,01"}, {"21", "100,00", "15,00"}}) {
+        juros += "INCLUIRINFOPGTO_20\ndtFG_21=2025-03-" + dia + "\nvlrBaseIR_23=" + base +
+                 "\nvlrIR_24=" + ir + "\ndtEscrCont_25=2025-03-" + dia +
+                 "\ndescr_26=Juros sobre o capital próprio\nSALVARINFOPGTO_20\n";
+    }
+    juros += "SALVARIDENAT_18\nSALVARR4040";
+    const std::string naoIdentificados =
+        emissor.Gerar(teste::Trocar(Exemplo("R-4040"), "SALVARR4040", juros)).at(0);
+    const std::string recebido = emissor.Gerar(Exemplo("R-4080")).at(0);
+    // Another paying source, the same nature: the closing adds both up.
+    std::string outra = teste::Trocar(Exemplo("R-4080"), "cnpjFont_18=77888999000181",
+                                      "cnpjFont_18=11444777000161");
+    outra = teste::Trocar(outra, "vlrIR_26=600,00", "vlrIR_26=300,15");
+    const std::string deOutraFonte = emissor.Gerar(outra).at(0);
+    const std::string fechamento = emissor.Gerar(Exemplo("R-4099")).at(0);
+
+    const Retorno r = cliente.Processado({naoIdentificados, recebido, deOutraFonte, fechamento});
+    ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+    using Valores = std::map<std::string, std::string>;
+    using Grupos = std::map<std::string, Valores>;
+    const std::vector<std::string> campos = {
+        "vlrBaseCR#", "vlrBaseCR#Susp", "totApurTrib#/vlrCR#Inf", "totApurTrib#/vlrCR#SuspInf"};
+    const auto grupo = [&](const std::string& base, const std::string& baseSusp,
+                           const std::string& inf, const std::string& suspInf) {
+        return Valores{
+            {campos[0], base}, {campos[1], baseSusp}, {campos[2], inf}, {campos[3], suspInf}};
+    };
+    const Totalizador doNaoIdentificado(r.totalizadores.at(teste::IdDe(naoIdentificados)));
+    EXPECT_EQ(doNaoIdentificado.Nome(), "evtRet");
+    EXPECT_EQ(doNaoIdentificado.Valor("infoTotal/ideEstab/nrInscBenef"), "");
+    EXPECT_EQ(Apuracoes(doNaoIdentificado, "ideEstab", campos),
+              (Grupos{{"Dec 2 570602 12052", grupo("3000,01", "", "450,01", "")},
+                      {"Dec 3 570602 12052", grupo("100,00", "", "15,00", "")},
+                      {"Dia 7 521701 19009", grupo("15384,62", "1538,46", "5384,62", "1076,92")}}))
+        << doNaoIdentificado.Texto;
+    const Totalizador doRecebido(r.totalizadores.at(teste::IdDe(recebido)));
+    EXPECT_EQ(doRecebido.Valor("infoTotal/ideEstab/nrInscBenef"), "77888999000181");
+    EXPECT_EQ(Apuracoes(doRecebido, "ideEstab", campos),
+              (Grupos{{"Men 804506 20001", grupo("40000,00", "4000,00", "600,00", "120,00")}}));
+
+    const Totalizador consolidado(r.totalizadores.at(teste::IdDe(fechamento)));
+    EXPECT_EQ(consolidado.Nome(), "evtRetCons");
+    EXPECT_EQ(consolidado.Valor("infoCR_CNR/indExistInfo"), "1");
+    const std::vector<std::string> dctf = {"vlrCR#Inf", "vlrCR#DCTF", "vlrCR#SuspDCTF"};
+    const auto cons = [&](const std::string& inf, const std::string& susp) {
+        return Valores{{dctf[0], inf}, {dctf[1], inf}, {dctf[2], susp}};
+    };
+    EXPECT_EQ(Apuracoes(consolidado, "infoCR_CNR", dctf),
+              (Grupos{{"Men 804506 20001", cons("900,15", "240,00")},
+                      {"Dec 2 570602 12052", cons("450,01", "")},
+                      {"Dec 3 570602 12052", cons("15,00", "")},
+                      {"Dia 7 521701 19009", cons("5384,62", "1076,92")}}))
+        << consolidado.Texto;
+    EXPECT_EQ(
+        Apuracoes(consolidado, "infoTotalCR", {"vlrCR#DCTF", "vlrCR#SuspDCTF"}),
+        (Grupos{{"Men 804506", {{"vlrCR#DCTF", "900,15"}, {"vlrCR#SuspDCTF", "240,00"}}},
+                {"Dec 2 570602", {{"vlrCR#DCTF", "450,01"}, {"vlrCR#SuspDCTF", ""}}},
+                {"Dec 3 570602", {{"vlrCR#DCTF", "15,00"}, {"vlrCR#SuspDCTF", ""}}},
+                {"Dia 7 521701", {{"vlrCR#DCTF", "5384,62"}, {"vlrCR#SuspDCTF", "1076,92"}}}}));
+}
+
 TEST(Assincrono, rectification_and_exclusion_change_what_the_closing_consolidates) {
     Sandbox s(Opcoes());
     Emissor emissor;
@@ -596,6 +785,35 @@ TEST(Assincrono, a_protocol_queried_too_often_gets_429_and_an_unknown_one_404) {
     const Retorno desconhecido = cliente.Consultar("2.202503.999999");
     EXPECT_EQ(desconhecido.status, 404) << desconhecido.corpo;
     EXPECT_EQ(desconhecido.cdResposta, "9");
+}
+
+TEST(Assincrono, a_client_over_the_limit_of_requests_gets_423_until_a_second_has_passed) {
+    sandbox::TOpcoes o = Opcoes();
+    o.LimiteConexoes = 3;
+    Sandbox s(o);
+    Emissor emissor;
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    Cliente cliente(s, emissor);
+    Cliente deOutra(s, outra);
+    const std::string lote = Lote(emissor.Gerar(Exemplo("R-1070")));
+    const std::string desconhecido = "2.202503.999999";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cliente.Consultar(desconhecido).status, 404) << i;
+    }
+    const Retorno consulta = cliente.Consultar(desconhecido);
+    EXPECT_EQ(consulta.status, 423) << consulta.corpo;
+    EXPECT_EQ(consulta.cdResposta, "8");
+    EXPECT_EQ(consulta.codigos, std::vector<std::string>{"423"});
+    // Reception and query share the limit; a refused batch gets no protocol.
+    const Retorno recepcao = cliente.Enviar(lote);
+    EXPECT_EQ(recepcao.status, 423) << recepcao.corpo;
+    EXPECT_EQ(recepcao.cdResposta, "7");
+    EXPECT_EQ(recepcao.protocolo, "");
+    // Counted per client certificate.
+    EXPECT_EQ(deOutra.Consultar(desconhecido).status, 404);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(cliente.Consultar(desconhecido).status, 404);
 }
 
 TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {

@@ -17,6 +17,7 @@ TEST(Opcoes, reads_the_command_line_over_the_defaults) {
     EXPECT_EQ(padrao.EsquemasAssincrono, "/opt/x/bin/Token/EFD-Reinf/Esquemas/2.1.2");
     EXPECT_FALSE(padrao.EsquemasAssincronoInformado);
     EXPECT_EQ(padrao.IntervaloConsulta, std::chrono::milliseconds(200));
+    EXPECT_EQ(padrao.LimiteConexoes, 100);
     EXPECT_TRUE(padrao.SoftwareHouses.empty());
 
     const sandbox::TOpcoes o =
@@ -29,11 +30,13 @@ TEST(Opcoes, reads_the_command_line_over_the_defaults) {
     EXPECT_EQ(o.SoftwareHouses.at("11144477735"), "b");
     EXPECT_EQ(o.Esquemas, "/e");
     EXPECT_EQ(LerOpcoes({"--atraso", "0"}, "x").Atraso, std::chrono::milliseconds(0));
-    const sandbox::TOpcoes assincrono =
-        LerOpcoes({"--esquemas-assincrono", "/a", "--intervalo-consulta", "1.5"}, "x");
+    const sandbox::TOpcoes assincrono = LerOpcoes(
+        {"--esquemas-assincrono", "/a", "--intervalo-consulta", "1.5", "--limite-conexoes", "0"},
+        "x");
     EXPECT_EQ(assincrono.EsquemasAssincrono, "/a");
     EXPECT_TRUE(assincrono.EsquemasAssincronoInformado);
     EXPECT_EQ(assincrono.IntervaloConsulta, std::chrono::milliseconds(1500));
+    EXPECT_EQ(assincrono.LimiteConexoes, 0);
 }
 
 TEST(Opcoes, refuses_what_it_cannot_honour) {
@@ -44,6 +47,8 @@ TEST(Opcoes, refuses_what_it_cannot_honour) {
         {"--atraso", "1.2345"},
         {"--atraso", "dois"},
         {"--intervalo-consulta", "-1"},
+        {"--limite-conexoes", "-1"},
+        {"--limite-conexoes", "muitas"},
         {"--cnpj-sh", "123", "--token-sh", "t"},
         {"--cnpj-sh", "11222333000181"},
         {"--certificado-tls", "c.pem"},
