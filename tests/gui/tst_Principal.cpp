@@ -5,7 +5,9 @@
 #include "U_Alertas.h"
 #include "U_ArquivoRegistro.h"
 #include "U_Banco.h"
+#include "U_CadParticipante.h"
 #include "U_CadProcessar.h"
+#include "U_CadSoftHouse.h"
 #include "U_CadastroPadrao.h"
 #include "U_Configuracao.h"
 #include "U_Cores.h"
@@ -40,6 +42,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +97,27 @@ template <class T> QList<T*> Filhas(const QMdiArea* Area) {
         }
     }
     return Lista;
+}
+
+// Clicks the close button of a child window's title bar, where the style draws it.
+bool ClicarFechar(QMdiSubWindow* Moldura) {
+    QStyleOptionTitleBar Opcao;
+    Opcao.initFrom(Moldura);
+    Opcao.subControls = QStyle::SC_All;
+    Opcao.titleBarFlags = Moldura->windowFlags();
+    Opcao.titleBarState = int(Moldura->windowState());
+    Opcao.text = Moldura->windowTitle();
+    const int Altura = Moldura->style()->pixelMetric(QStyle::PM_TitleBarHeight, &Opcao, Moldura);
+    Opcao.rect = QRect(0, 0, Moldura->width(), Altura);
+    const QRect Botao = Moldura->style()->subControlRect(QStyle::CC_TitleBar, &Opcao,
+                                                         QStyle::SC_TitleBarCloseButton, Moldura);
+    if (!Botao.isValid()) {
+        return false;
+    }
+    // The button reacts to the pointer over it.
+    QTest::mouseMove(Moldura, Botao.center());
+    QTest::mouseClick(Moldura, Qt::LeftButton, {}, Botao.center());
+    return true;
 }
 
 bool Escura(const QPalette& Paleta) {
@@ -1045,6 +1069,95 @@ private slots:
         QVERIFY(Principal);
         QTest::keyClick(Principal.get(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!Principal->isVisible());
+    }
+
+    // Closing a register window by its close button, or the program, with something typed in
+    // an open operation asks as Cancelar does. "Não" keeps the window, its operation and what
+    // was typed, and keeps the program open without asking the other windows; "Sim" drops it.
+    // An operation with nothing typed closes without a question.
+    void fecharComDigitacaoPergunta() {
+        GuiTeste::TBanco Banco;
+        auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QStringList Perguntas;
+        QString Resposta = QStringLiteral("Não");
+        TVigia Vigia(QStringLiteral("fechar-digitado"), [&](QWidget* Modal) {
+            Perguntas << GuiTeste::TituloJanela(Modal) + QLatin1Char('|') +
+                             GuiTeste::TextoCaixa(Modal);
+            GuiTeste::ClicarBotao(Modal, Resposta);
+        });
+        const QString Questao =
+            QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?");
+        const QList<QAction*> SoftHouse = {P.MI_Cadastro->menuAction(), P.MI_SoftHouse};
+
+        QVERIFY(ClicarMenu(P.MM_Principal, SoftHouse));
+        QTRY_COMPARE(Filhas<TF_CadSoftHouse>(P.MdiArea).size(), 1);
+        QPointer<TF_CadSoftHouse> Soft = Filhas<TF_CadSoftHouse>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Soft, Soft->A_Incluir);
+        QVERIFY(ClicarFechar(P.MdiArea->subWindowList().at(0)));
+        QTRY_VERIFY(Soft.isNull());
+        QCOMPARE(Perguntas, QStringList());
+
+        QVERIFY(ClicarMenu(P.MM_Principal, SoftHouse));
+        QTRY_COMPARE(Filhas<TF_CadSoftHouse>(P.MdiArea).size(), 1);
+        Soft = Filhas<TF_CadSoftHouse>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Soft, Soft->A_Incluir);
+        GuiTeste::Digitar(Soft->E_RazaoSocial, QStringLiteral("NAO GRAVAR"));
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Participante}));
+        QTRY_COMPARE(Filhas<TF_CadParticipante>(P.MdiArea).size(), 1);
+        QPointer<TF_CadParticipante> Part = Filhas<TF_CadParticipante>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Part, Part->A_Incluir);
+        GuiTeste::Digitar(Part->E_Descricao, QStringLiteral("PARTICIPANTE NAO GRAVADO"));
+        QVERIFY(Soft->HaAlteracoes() && Part->HaAlteracoes());
+
+        auto* MolduraPart = qobject_cast<QMdiSubWindow*>(Part->parentWidget());
+        QVERIFY(ClicarFechar(MolduraPart));
+        QTRY_COMPARE(Perguntas.size(), 1);
+        QCOMPARE(Perguntas.at(0), Part->windowTitle() + QLatin1Char('|') + Questao);
+        QVERIFY(!Part.isNull());
+        QCOMPARE(Part->TipoOperacao(), toInclusao);
+        QCOMPARE(Part->E_Descricao->text(), QStringLiteral("PARTICIPANTE NAO GRAVADO"));
+        GuiTeste::Fotografar(&P, QStringLiteral("fechar-digitado-mantido"));
+
+        // Quitting: the first window asked says "Não", the program stays as it was.
+        // A message box closed leaves no window active on this platform.
+        P.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&P));
+        QTest::keyClick(&P, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(Perguntas.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(Perguntas.size(), 2);
+        QVERIFY(Perguntas.at(1).endsWith(QLatin1Char('|') + Questao));
+        QVERIFY(P.isVisible());
+        QCOMPARE(P.MdiArea->subWindowList().size(), 2);
+        QVERIFY(!Soft.isNull() && !Part.isNull());
+        QCOMPARE(Soft->E_RazaoSocial->text(), QStringLiteral("NAO GRAVAR"));
+        QCOMPARE(Part->TipoOperacao(), toInclusao);
+
+        const QString TituloSoft = Soft->windowTitle();
+        const QString TituloPart = Part->windowTitle();
+        Resposta = QStringLiteral("Sim");
+        // A message box closed leaves no window active on this platform.
+        P.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&P));
+        QTest::keyClick(&P, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!P.isVisible());
+        QCOMPARE(Perguntas.size(), 4);
+        QCOMPARE(QSet<QString>(Perguntas.cbegin() + 2, Perguntas.cend()),
+                 (QSet<QString>{TituloSoft + QLatin1Char('|') + Questao,
+                                TituloPart + QLatin1Char('|') + Questao}));
+        QTRY_VERIFY(Soft.isNull() && Part.isNull());
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT count(*) FROM tb_soft_house WHERE "
+                                           "razao_social = 'NAO GRAVAR'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT count(*) FROM tb_participante WHERE "
+                                           "nome_participante = 'PARTICIPANTE NAO GRAVADO'"))
+                     .toInt(),
+                 0);
     }
 
     // The real login window: the account step, then the user on the demonstration

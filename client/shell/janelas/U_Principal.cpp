@@ -336,7 +336,16 @@ void TF_Principal::showEvent(QShowEvent* Evento) {
 }
 
 void TF_Principal::closeEvent(QCloseEvent* Evento) {
-    MdiArea->closeAllSubWindows();
+    // One window at a time, each asking about what was typed in it: the first "Não" keeps the
+    // program open without asking the others.
+    const QList<QMdiSubWindow*> Abertas = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto i = Abertas.crbegin(); i != Abertas.crend(); ++i) {
+        const QPointer<QMdiSubWindow> Moldura = *i;
+        if (!Moldura.isNull() && !Moldura->close()) {
+            Evento->ignore();
+            return;
+        }
+    }
     if (!MdiArea->subWindowList().isEmpty()) {
         Evento->ignore();
         return;
