@@ -10,6 +10,7 @@
 #include "U_CadSoftHouse.h"
 #include "U_CadastroPadrao.h"
 #include "U_Configuracao.h"
+#include "U_ControlesDados.h"
 #include "U_Cores.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTableView>
@@ -458,6 +460,55 @@ private slots:
         QVERIFY(!Principal->PB_Processamento->isVisible());
         Banco.Dados().NotificacaoFinalProcessamento(); // one too many does no harm
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A narrow main window cuts the contributor's name at its end (the whole of it in the
+    // tooltip) and keeps every other part of the status bar in sight; a wide one shows it all.
+    void barraDeStatusEstreita_data() {
+        QTest::addColumn<int>("Largura");
+        QTest::addColumn<bool>("Cortado");
+        QTest::newRow("800 px") << 800 << true;
+        QTest::newRow("1600 px") << 1600 << false;
+    }
+    void barraDeStatusEstreita() {
+        QFETCH(int, Largura);
+        QFETCH(bool, Cortado);
+        GuiTeste::TBanco Banco;
+        const QString Razao =
+            QStringLiteral("COOPERATIVA DE PRODUTORES RURAIS E COMERCIALIZAÇÃO DO VALE LTDA");
+        const auto Principal =
+            AbrirPrincipal(Banco, [&Razao](TDadosLogin& d) { d.RazaoContribuinteLogado = Razao; });
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        P.showNormal();
+        P.resize(Largura, 600);
+        QTRY_COMPARE(P.width(), Largura);
+        QApplication::processEvents();
+        auto* Rotulo = qobject_cast<TRotuloCortado*>(P.L_Contribuinte);
+        QVERIFY(Rotulo != nullptr);
+        const QString Inteiro = Rotulo->text();
+        QVERIFY(Inteiro.endsWith(Razao));
+        QCOMPARE(Rotulo->toolTip(), Inteiro);
+        const QString Mostrado = Rotulo->TextoMostrado();
+        if (Cortado) {
+            QVERIFY2(Mostrado.endsWith(QChar(0x2026)), qPrintable(Mostrado));
+            QVERIFY(Inteiro.startsWith(Mostrado.chopped(1)));
+            QVERIFY(Mostrado.startsWith(QStringLiteral("Contribuinte: ")));
+        } else {
+            QCOMPARE(Mostrado, Inteiro);
+        }
+        // Every part within the bar, side by side.
+        const int Barra = P.dxStatusBar1->width();
+        QWidget* const Partes[] = {P.CB_Skin, P.L_DescUsuario, P.L_Contribuinte,
+                                   P.RzVersionInfoStatus1};
+        int Antes = -1;
+        for (QWidget* Parte : Partes) {
+            QVERIFY2(Parte->isVisible() && Parte->geometry().left() > Antes &&
+                         Parte->geometry().right() < Barra,
+                     qPrintable(Parte->objectName()));
+            Antes = Parte->geometry().right();
+        }
+        GuiTeste::Fotografar(&P, QStringLiteral("barra-%1").arg(Largura));
     }
 
     // "Sobre" opens the about box without blocking the main window; it shows the logged

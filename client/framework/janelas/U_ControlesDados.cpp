@@ -525,6 +525,28 @@ void TComboLookup::SetValor(const QVariant& Valor) {
     FValorAnterior = this->Valor();
 }
 
+// TRotuloCortado -------------------------------------------------------------------------------
+
+TRotuloCortado::TRotuloCortado(QWidget* Pai) : QLabel(Pai) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TRotuloCortado::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("MMMM…")),
+            QLabel::minimumSizeHint().height()};
+}
+
+QString TRotuloCortado::TextoMostrado() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TRotuloCortado::paintEvent(QPaintEvent* /*Evento*/) {
+    QPainter Pintor(this);
+    drawFrame(&Pintor);
+    style()->drawItemText(&Pintor, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(),
+                          isEnabled(), TextoMostrado(), foregroundRole());
+}
+
 // TLigacaoCampos -------------------------------------------------------------------------------
 
 struct TLigacaoCampos::TLigacao {

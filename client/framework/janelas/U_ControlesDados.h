@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
@@ -18,7 +19,6 @@ class QButtonGroup;
 class QSortFilterProxyModel;
 class QTableView;
 class QCheckBox;
-class QLabel;
 class QAction;
 class QToolButton;
 class QVBoxLayout;
@@ -94,6 +94,22 @@ private:
     bool FAberto = false;
     bool FModificado = false;
     QVariant FValorAnterior;
+};
+
+// A one-line label that gives way when its room is short: its text cut at the end with "…"
+// (the whole text in the tooltip) instead of pushing its neighbours out of sight.
+class TRotuloCortado : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TRotuloCortado(QWidget* Pai = nullptr);
+
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the label's current width.
+    QString TextoMostrado() const;
+
+protected:
+    void paintEvent(QPaintEvent* Evento) override;
 };
 
 // Binds edit controls to the fields of a dataset's current row: the controls show the row

@@ -17,6 +17,7 @@
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
+#include "U_ControlesDados.h"
 #include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
@@ -305,7 +306,8 @@ void TF_Principal::CriarBarraStatus() {
     L_DescUsuario->setMinimumWidth(200);
 
     // Which contributor the registers and the transmission work on.
-    L_Contribuinte = new QLabel(dxStatusBar1);
+    // Cut at its end on a narrow window (whole in its tooltip), never pushing the version away.
+    L_Contribuinte = new TRotuloCortado(dxStatusBar1);
     L_Contribuinte->setObjectName(QStringLiteral("L_Contribuinte"));
 
     RzVersionInfoStatus1 = new QLabel(
