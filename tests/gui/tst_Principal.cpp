@@ -10,6 +10,7 @@
 #include "U_CadSoftHouse.h"
 #include "U_CadastroPadrao.h"
 #include "U_Configuracao.h"
+#include "U_ContaServico.h"
 #include "U_ControlesDados.h"
 #include "U_Cores.h"
 #include "U_Dialogos.h"
@@ -18,6 +19,7 @@
 #include "U_ListasCombo.h"
 #include "U_Login.h"
 #include "U_LoginLembrado.h"
+#include "U_ModeloDataSet.h"
 #include "U_Principal.h"
 #include "U_RegistreAppReinf.h"
 #include "U_Skins.h"
@@ -1271,6 +1273,73 @@ private slots:
         QCOMPARE(P.MdiArea->subWindowList().at(1)->widget()->metaObject()->className(),
                  "TF_CadContribuinte");
         GuiTeste::Fotografar(&P, QStringLiteral("usuarios-e-contribuintes"));
+    }
+
+    // The first login after the account password was reset renews the account's data key:
+    // the main window then says once, beside it, which contributors need the certificate
+    // password and PIN typed again, and where; the next login says nothing.
+    void avisoSegredosAposRedefinicao() {
+        GuiTeste::TBanco Banco;
+        const auto Nova =
+            ContaServico::PrepararNovaSenhaConta(Banco.Dados(), BancoDemo::EmailConta);
+        QVERIFY(Nova.has_value());
+        ContaServico::GravarNovaSenha(Banco.Dados(), *Nova);
+        const auto Entrar = [&Banco, &Nova] {
+            QStringList Avisos;
+            auto P = std::make_unique<TF_Principal>(Banco.Dados());
+            TVigia Vigia(QStringLiteral("aviso-segredos"), [&](QWidget* Modal) {
+                if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
+                    if (Caixa->text().contains(QStringLiteral("certificado"))) {
+                        Avisos << GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + Caixa->text();
+                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                    } else {
+                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+                    }
+                    return;
+                }
+                if (qobject_cast<TF_Login*>(Modal) == nullptr) {
+                    return;
+                }
+                QTimer::singleShot(0, Modal, [Modal, &Nova] {
+                    auto* Login = Modal->findChild<QLineEdit*>(QStringLiteral("E_LOGIN"));
+                    auto* Senha = Modal->findChild<QLineEdit*>(QStringLiteral("E_SENHA"));
+                    QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
+                    Login->clear();
+                    QTest::keyClicks(Login, BancoDemo::EmailConta);
+                    Senha->clear();
+                    QTest::keyClicks(Senha, Nova->Senha);
+                    QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("BB_Entrar")),
+                                      Qt::LeftButton);
+                    auto* SenhaUsuario =
+                        Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
+                    QTRY_VERIFY(SenhaUsuario->isVisible());
+                    QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
+                    QTest::mouseClick(
+                        Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
+                        Qt::LeftButton);
+                });
+            });
+            P->show();
+            if (!QTest::qWaitFor([&P] { return P->Logado(); }, 30000)) {
+                Avisos << QStringLiteral("sem login");
+            }
+            QTest::qWait(100);
+            return Avisos;
+        };
+
+        const QStringList Primeira = Entrar();
+        QCOMPARE(Primeira.size(), 1);
+        const QString Contribuinte = TModeloDataSet::TextoDocumento(Banco.Demo().CNPJ) +
+                                     QStringLiteral(" - ") + Banco.Demo().RazaoSocial;
+        QVERIFY2(Primeira.at(0).startsWith(QStringLiteral("Senha e PIN do certificado|")),
+                 qPrintable(Primeira.at(0)));
+        for (const QString& Parte :
+             {QStringLiteral("A senha da conta foi redefinida"),
+              QStringLiteral("Digite de novo a senha do certificado e o PIN"),
+              QStringLiteral("\"(R1000) - Contribuinte\""), QStringLiteral("• ") + Contribuinte}) {
+            QVERIFY2(Primeira.at(0).contains(Parte), qPrintable(Primeira.at(0)));
+        }
+        QCOMPARE(Entrar(), QStringList());
     }
 
     // "Sair" in the login window ends the program: the main window closes without a menu.

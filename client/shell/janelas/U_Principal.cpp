@@ -404,7 +404,23 @@ void TF_Principal::FormShow() {
         }
         AplicarRegraMenu();
     });
+    AvisarSegredosARedigitar();
     emit LoginConcluido();
+}
+
+void TF_Principal::AvisarSegredosARedigitar() {
+    const QStringList& Lista = FDados.DadosLogin().SegredosARedigitar;
+    if (Lista.isEmpty()) {
+        return;
+    }
+    Dialogos::Avisar(
+        this, QStringLiteral("Senha e PIN do certificado"),
+        QStringLiteral("A senha da conta foi redefinida e a chave que protege as senhas dos "
+                       "certificados foi trocada: a senha do certificado e o PIN guardados antes "
+                       "não podem mais ser lidos, e sem eles não se assina nem se transmite.\n\n"
+                       "Digite de novo a senha do certificado e o PIN em \"Cadastros "
+                       "Operacionais\" → \"(R1000) - Contribuinte\" (Alterar) para:\n• ") +
+            Lista.join(QStringLiteral("\n• ")));
 }
 
 void TF_Principal::PreencherSkins() {
