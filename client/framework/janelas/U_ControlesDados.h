@@ -124,7 +124,7 @@ private:
 };
 
 // A one-line label that gives way when its room is short: its text cut at the end with "…"
-// (the whole text in the tooltip) instead of pushing its neighbours out of sight.
+// instead of pushing its neighbours out of sight (its owner puts the whole text in the tooltip).
 class TRotuloCortado : public QLabel {
     Q_OBJECT
 
