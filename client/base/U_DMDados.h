@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -39,6 +40,10 @@ struct TDadosLogin {
     // The account's data key (see Segredo), opened by the account step; empty when this
     // login could not open it.
     QByteArray ChaveSegredos;
+    // The contributors ("inscription - name") whose certificate password or PIN was stored
+    // under the account's previous data key: set only by the login that made a new key (the
+    // first after a password reset), so the user is told once to type them again.
+    QStringList SegredosARedigitar;
 };
 
 // The connection could not be opened or set up; the message is the one shown at start-up.

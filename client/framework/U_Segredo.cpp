@@ -193,6 +193,11 @@ bool Cifrado(const QString& Texto) {
     return Texto.startsWith(MarcaConta) || Texto.startsWith(MarcaInstalacao);
 }
 
+bool SobOutraChave(const QByteArray& Chave, const QString& Guardado) {
+    return Guardado.startsWith(MarcaConta) &&
+           Guardado.section(QLatin1Char(':'), 1, 1) != IdChave(Chave);
+}
+
 QString Cifrar(const QByteArray& Chave, const QString& Texto) {
     if (Texto.isEmpty()) {
         return Texto;

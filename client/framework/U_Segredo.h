@@ -40,6 +40,8 @@ QString Cifrar(const QByteArray& Chave, const QString& Texto);
 // Throws ESegredo, saying what to do, when the value is under another key or damaged.
 QString Decifrar(const QByteArray& Chave, const QString& Guardado);
 bool Cifrado(const QString& Texto);
+// Whether Guardado is under an account data key other than Chave (one before a reset).
+bool SobOutraChave(const QByteArray& Chave, const QString& Guardado);
 
 // PBKDF2 iterations for new hashes and wrapped keys: the setting Seguranca/IteracoesSenha
 // (VARELO_ITERACOES_SENHA), default 600000. A stored form keeps its own count.

@@ -5,6 +5,7 @@
 #include "U_Contribuinte.h"
 #include "U_DataSet.h"
 #include "U_FuncoesBasicas.h"
+#include "U_ModeloDataSet.h"
 #include "U_Segredo.h"
 #include "U_Transacao.h"
 #include "U_Usuario.h"
@@ -123,7 +124,8 @@ void TrocarHashAntigo(TDM_Dados& Dados, const QString& Tabela, const QString& Co
 // first after a password reset, which leaves no wrap the new password opens) makes a new one;
 // access keys then lose the old wrap, since it no longer names the account's key.
 QByteArray ChaveDaConta(TDM_Dados& Dados, qint64 Conta, const QString& Embrulhada,
-                        const QString& Senha) {
+                        const QString& Senha, bool& Nova) {
+    Nova = false;
     if (!Embrulhada.isEmpty()) {
         try {
             return Segredo::Abrir(Embrulhada, Senha);
@@ -131,14 +133,14 @@ QByteArray ChaveDaConta(TDM_Dados& Dados, qint64 Conta, const QString& Embrulhad
             // Written with another password: as after a reset.
         }
     }
-    const QByteArray Nova = Segredo::NovaChave();
+    const QByteArray Chave = Segredo::NovaChave();
     TEscopoTransacao Escopo(Dados.Transacao());
     const QSqlQuery q = Banco::Executar(
         Dados.OS_DBSERVER(),
         QStringLiteral("UPDATE tb_contacloud SET chave_dados_senha = ? WHERE id_contacloud = ? "
                        "AND coalesce(chave_dados_senha, '') = ?"),
         // Never a null QString: bound as NULL, it would equal nothing.
-        {Segredo::Embrulhar(Nova, Senha), Conta,
+        {Segredo::Embrulhar(Chave, Senha), Conta,
          Embrulhada.isNull() ? QStringLiteral("") : Embrulhada});
     if (q.numRowsAffected() == 0) {
         // Another workstation made it first: that one holds.
@@ -155,7 +157,28 @@ QByteArray ChaveDaConta(TDM_Dados& Dados, qint64 Conta, const QString& Embrulhad
                                    "id_contacloud = ?"),
                     {Conta});
     Escopo.Confirmar();
-    return Nova;
+    Nova = true;
+    return Chave;
+}
+
+// The account's contributors whose certificate password or PIN Chave cannot open, because an
+// earlier key of the account encrypted them.
+QStringList SegredosDeOutraChave(TDM_Dados& Dados, qint64 Conta, const QByteArray& Chave) {
+    QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("SELECT num_inscricao, nome_contribuinte, senha_certificado, "
+                       "pin_certificado FROM tb_contribuinte WHERE id_contacloud = ? ORDER BY "
+                       "nome_contribuinte, num_inscricao"),
+        {Conta});
+    QStringList Lista;
+    while (q.next()) {
+        if (Segredo::SobOutraChave(Chave, q.value(2).toString()) ||
+            Segredo::SobOutraChave(Chave, q.value(3).toString())) {
+            Lista << TModeloDataSet::TextoDocumento(q.value(0).toString()) + QStringLiteral(" - ") +
+                         q.value(1).toString();
+        }
+    }
+    return Lista;
 }
 
 } // namespace
@@ -174,6 +197,7 @@ void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
     Conta.BuscarTodos();
     bool Achou = false;
     QByteArray Chave;
+    QStringList Redigitar;
     for (int i = 0; i < Conta.RecordCount() && !Achou; ++i) {
         Conta.MoveTo(i);
         const QString Guardada = Texto(Conta, "SENHA_CONTACLOUD");
@@ -188,7 +212,11 @@ void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
                              QStringLiteral("senha_contacloud"),
                              QStringLiteral("id_contacloud = ?"), {Id}, Senha, Guardada);
         }
-        Chave = ChaveDaConta(FDados, Id, Texto(Conta, "CHAVE_DADOS_SENHA"), Senha);
+        bool Nova = false;
+        Chave = ChaveDaConta(FDados, Id, Texto(Conta, "CHAVE_DADOS_SENHA"), Senha, Nova);
+        if (Nova) {
+            Redigitar = SegredosDeOutraChave(FDados, Id, Chave);
+        }
     }
     if (!Achou) {
         // A computer given access to the account holds an access key instead of the password.
@@ -216,6 +244,7 @@ void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
     Dados.CPFContaCloud = Texto(Conta, "CPF_CONTACLOUD");
     Dados.versao = QCoreApplication::applicationVersion();
     Dados.ChaveSegredos = Chave;
+    Dados.SegredosARedigitar = Redigitar;
     FDados.SetDadosLogin(Dados);
 }
 
@@ -305,6 +334,7 @@ void TLoginServico::EntrarUsuario(const QString& Login, const QString& Senha,
     Dados.CPFContaCloud = Conta.CPFContaCloud;
     Dados.versao = Conta.versao;
     Dados.ChaveSegredos = Conta.ChaveSegredos;
+    Dados.SegredosARedigitar = Conta.SegredosARedigitar;
     Dados.IDUsuario = Texto(Usuario, "ID_USUARIO");
     Dados.NomeUsuario = Texto(Usuario, "NOME_USUARIO");
     Dados.EmailUsuario = Texto(Usuario, "EMAIL_USUARIO");

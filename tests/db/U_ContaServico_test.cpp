@@ -301,6 +301,56 @@ TEST_P(ContaServicoTeste, chave_de_dados_da_conta_pela_senha_e_pelas_chaves_de_a
                  Segredo::ESegredo);
 }
 
+// The login that makes the account a new data key after a reset names, once, the account's
+// contributors whose certificate password or PIN the previous key encrypted (inscription
+// masked); the user step keeps the list, the next login has nothing to say. Secrets never
+// stored, under the key in force, or of another account are not named.
+TEST_P(ContaServicoTeste, login_apos_redefinicao_nomeia_segredos_a_redigitar) {
+    const qint64 Conta = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty()) << "the account's first key";
+    const QByteArray Chave = dados->DadosLogin().ChaveSegredos;
+    ASSERT_EQ(Chave.size(), 32);
+    for (int c = 1; c <= 3; ++c) {
+        CriarContribuinte(static_cast<int>(Conta), c);
+    }
+    CriarConta(900, QStringLiteral("jose@x.com"), QStringLiteral("11144477735"));
+    CriarContribuinte(900, 4);
+    const auto Guardar = [this](qint64 DaConta, int Contribuinte, const char* Coluna,
+                                const QString& Valor) {
+        Exec(QStringLiteral("UPDATE tb_contribuinte SET %1 = ? WHERE id_contacloud = ? AND "
+                            "id_contribuinte = ?")
+                 .arg(QLatin1String(Coluna)),
+             {Valor, DaConta, Contribuinte});
+    };
+    Guardar(Conta, 1, "senha_certificado", Segredo::Cifrar(Chave, QStringLiteral("pfx")));
+    Guardar(Conta, 2, "pin_certificado", Segredo::Cifrar(Chave, QStringLiteral("1234")));
+    Guardar(900, 4, "senha_certificado", Segredo::Cifrar(Chave, QStringLiteral("outra")));
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty()) << "the same key opened";
+
+    const auto Nova = ContaServico::PrepararNovaSenhaConta(*dados, QStringLiteral("maria@x.com"));
+    ASSERT_TRUE(Nova.has_value());
+    ContaServico::GravarNovaSenha(*dados, *Nova);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Nova->Senha));
+    const QStringList Esperado{QStringLiteral("11.222.333/0000-01 - Contribuinte 1"),
+                               QStringLiteral("11.222.333/0000-02 - Contribuinte 2")};
+    EXPECT_EQ(dados->DadosLogin().SegredosARedigitar, Esperado);
+    const QByteArray Outra = dados->DadosLogin().ChaveSegredos;
+    ASSERT_EQ(Outra.size(), 32);
+    ASSERT_NE(Outra, Chave);
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    EXPECT_EQ(dados->DadosLogin().SegredosARedigitar, Esperado) << "the user step keeps it";
+
+    // Typed again under the new key, or not: the next login says nothing.
+    Guardar(Conta, 1, "senha_certificado", Segredo::Cifrar(Outra, QStringLiteral("pfx")));
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Nova->Senha));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Outra);
+    EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty());
+}
+
 TEST_P(ContaServicoTeste, versao_nova_em_vigor) {
     EXPECT_EQ(ContaServico::NumeroVersao(QStringLiteral("6.0.3.0")), 6000000030000LL);
     const QString Atual = QStringLiteral("6.0.3.0");

@@ -291,7 +291,7 @@ private slots:
                  (QStringList{GuiTeste::ErroGravacao(QStringLiteral("Telefone Fixo inválido."))}));
         GuiTeste::Fotografar(Alertas::Visiveis().constLast(), QStringLiteral("alerta-validacao"));
         QCOMPARE(F->TipoOperacao(), toAlteracao);
-        QCOMPARE(F->E_FoneFixo->text(), QStringLiteral("119999999"));
+        QCOMPARE(F->E_FoneFixo->text(), QStringLiteral("(11) 9999-999"));
     }
 
     // The stored password never reaches the edit: an edit touched and emptied keeps it, a new

@@ -675,7 +675,7 @@ private slots:
         Clicar(F.F, F->A_Incluir);
         Escolher(F->LC_ClubeVisitante, Novo);
         QCOMPARE(F->LC_ClubeVisitante->currentText(),
-                 QStringLiteral("11222333000181 - Recem Fundado FC"));
+                 QStringLiteral("11.222.333/0001-81 - Recem Fundado FC"));
         Clicar(F.F, F->A_Cancelar);
     }
 

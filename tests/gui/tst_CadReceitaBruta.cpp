@@ -3,6 +3,8 @@
 // the entry written or dropped together with its children.
 #include "gui_teste.h"
 
+#include "U_ModeloDataSet.h"
+
 #include "U_Alertas.h"
 #include "U_CadReceitaBruta.h"
 #include "U_CadReceitaBrutaAjuste.h"
@@ -253,7 +255,9 @@ private slots:
         // The contributor's own establishment until another is chosen.
         QCOMPARE(F->LC_Estabelecimento->Valor().toLongLong(), Contribuinte());
         QCOMPARE(F->LC_Estabelecimento->currentText(),
-                 FBanco->Demo().CNPJ + QStringLiteral(" - ") + FBanco->Demo().RazaoSocial);
+                 TModeloDataSet::TextoDocumento(FBanco->Demo().CNPJ) + QStringLiteral(" - ") +
+                     FBanco->Demo().RazaoSocial);
+        QVERIFY(FBanco->Demo().CNPJ.size() == 14);
         // The computed amounts are the window's.
         for (QLineEdit* e : {static_cast<QLineEdit*>(F->E_VlrBCReceitaBruta),
                              static_cast<QLineEdit*>(F->E_VlrReceitaAdic),
@@ -651,7 +655,7 @@ private slots:
         SelecionarAba(F->PC_Dados, F->TS_DadosGerais);
         Escolher(F->LC_Estabelecimento, Filial);
         QCOMPARE(F->LC_Estabelecimento->currentText(),
-                 QStringLiteral("27182818000200 - VARELO DEMONSTRACAO LTDA FILIAL"));
+                 QStringLiteral("27.182.818/0002-00 - VARELO DEMONSTRACAO LTDA FILIAL"));
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(Gravado(Id, QStringLiteral("id_estabelecimento")), QString::number(Filial));
         QCOMPARE(Vinculos(Id),

@@ -187,6 +187,10 @@ private slots:
         // The entries carry the participant: none before it is chosen.
         QVERIFY(!F->FRM_Itens->B_IncluirFilho->isEnabled());
         Escolher(F->LC_Participante, Participante("17320508000170"));
+        // The list names it with its CNPJ masked; the row keeps the key.
+        QVERIFY2(
+            F->LC_Participante->currentText().startsWith(QStringLiteral("17.320.508/0001-70 - ")),
+            qPrintable(F->LC_Participante->currentText()));
         QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("17320508000170"));
         QVERIFY(!F->E_NumInscricao->isEnabled());
         QTest::mouseClick(F->RB_Repassado, Qt::LeftButton, {},

@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("CPF_USUARIO")).toString(),
                  QStringLiteral("11144477735"));
         Digitar(F->E_Telefone, QStringLiteral("(11) 3333-4444x"));
-        QCOMPARE(F->E_Telefone->text(), QStringLiteral("1133334444"));
+        QCOMPARE(F->E_Telefone->text(), QStringLiteral("(11) 3333-4444"));
         QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("FONE_USUARIO")).toString(),
                  QStringLiteral("1133334444"));
     }

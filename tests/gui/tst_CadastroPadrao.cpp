@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(F->E_RazaoSocial->text(), QStringLiteral("NOVA CASA D'AGUA"));
         Digitar(F->E_Contato, QStringLiteral("maria"));
         Digitar(F->E_Telefone, QStringLiteral("11987654321"));
-        QCOMPARE(F->E_Telefone->displayText(), QStringLiteral("(11)987654321"));
+        QCOMPARE(F->E_Telefone->displayText(), QStringLiteral("(11) 98765-4321"));
         Digitar(F->E_Email, QStringLiteral("Contato@Casa.COM.br"));
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-inclusao"));
         Clicar(F, F->A_Gravar);
@@ -319,6 +319,81 @@ private slots:
         QCOMPARE(F->ODS_Dados().Value(QStringLiteral("ID_SOFT_HOUSE")).toLongLong(), id);
         QCOMPARE(F->GD_Cadastro->currentIndex().row() >= 0, true);
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-gravado"));
+    }
+
+    // The telephone reads as typed with the mask of its number of digits, 10 or 11, and the
+    // row receives the digits: other characters are refused, Backspace after a mask character
+    // takes the digit before it, a stored number shows masked and unchanged asks nothing.
+    void telefoneComMascara_data() {
+        QTest::addColumn<QStringList>("Teclas");
+        QTest::addColumn<QString>("Mostrado");
+        QTest::addColumn<QString>("Campo");
+        QTest::newRow("fixo, 10 dígitos") << QStringList{"1130004000"} << "(11) 3000-4000"
+                                          << "1130004000";
+        QTest::newRow("celular, 11 dígitos") << QStringList{"11987654321"} << "(11) 98765-4321"
+                                             << "11987654321";
+        QTest::newRow("o 12º dígito recusado") << QStringList{"119876543210"} << "(11) 98765-4321"
+                                               << "11987654321";
+        QTest::newRow("letras e pontos recusados, traços refeitos")
+            << QStringList{"11a.3000-/4000x"} << "(11) 3000-4000"
+            << "1130004000";
+        QTest::newRow("colado com a máscara") << QStringList{"(21) 2345-6789"} << "(21) 2345-6789"
+                                              << "2123456789";
+        QTest::newRow("de 11 para 10 dígitos")
+            << QStringList{"11987654321", "<"} << "(11) 9876-5432"
+            << "1198765432";
+        QTest::newRow("Backspace após o traço")
+            << QStringList{"1123456789", "<<<<", "<"} << "(11) 2346-789"
+            << "112346789";
+        QTest::newRow("incompleto") << QStringList{"119"} << "(11) 9"
+                                    << "119";
+        QTest::newRow("apagado") << QStringList{"11", "<", "<"} << ""
+                                 << "";
+    }
+    void telefoneComMascara() {
+        QFETCH(QStringList, Teclas);
+        QFETCH(QString, Mostrado);
+        QFETCH(QString, Campo);
+        auto* F = Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-telefone"));
+        QVERIFY(F != nullptr);
+        Clicar(F, F->A_Incluir);
+        QLineEdit* E = F->E_Telefone;
+        E->setFocus();
+        // "<" moves the cursor one place left; a run of "<" then a lone "<" is a Backspace.
+        for (qsizetype i = 0; i < Teclas.size(); ++i) {
+            const QString& t = Teclas.at(i);
+            if (t == QStringLiteral("<")) {
+                QTest::keyClick(E, Qt::Key_Backspace);
+            } else if (t.startsWith(QLatin1Char('<'))) {
+                for (qsizetype k = 0; k < t.size(); ++k) {
+                    QTest::keyClick(E, Qt::Key_Left);
+                }
+            } else {
+                QTest::keyClicks(E, t);
+            }
+        }
+        QCOMPARE(E->text(), Mostrado);
+        QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("TELEFONE")).toString(), Campo);
+        if (Campo.size() < 10) {
+            return;
+        }
+        Digitar(F->E_CNPJ, QStringLiteral("11222333000181"));
+        Digitar(F->E_RazaoSocial, QStringLiteral("TELEFONE ") + Campo);
+        Digitar(F->E_Email, QStringLiteral("fone@casa.com.br"));
+        Clicar(F, F->A_Gravar);
+        QCOMPARE(Banco
+                     ->Valor(QStringLiteral("SELECT telefone FROM tb_soft_house WHERE "
+                                            "razao_social = ?"),
+                             {QStringLiteral("TELEFONE ") + Campo})
+                     .toString(),
+                 Campo);
+        const QModelIndex Linha = LinhaDaGrade(F, QStringLiteral("TELEFONE ") + Campo);
+        QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                          F->GD_Cadastro->visualRect(Linha).center());
+        Clicar(F, F->A_Alterar);
+        QCOMPARE(E->text(), Mostrado);
+        QVERIFY(!F->HaAlteracoes());
+        GuiTeste::Fotografar(F, QStringLiteral("softhouse-telefone-alteracao"));
     }
 
     // Alterar by double click on the row; the key fields the rule finds are locked (a list

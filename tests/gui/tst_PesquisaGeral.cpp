@@ -2,11 +2,14 @@
 #include "gui_teste.h"
 
 #include "U_Configuracao.h"
+#include "U_Cores.h"
 #include "U_FiltroPesquisa.h"
 #include "U_PesquisaGeral.h"
+#include "U_Skins.h"
 #include "U_SoftHouse.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -153,6 +156,57 @@ private slots:
         QCOMPARE(F->ODS_ResultadoPesquisa().Value(QStringLiteral("RAZAO_SOCIAL")).toString(),
                  QString());
         QCOMPARE(F->G_Pesquisa->model()->rowCount(), 0);
+    }
+
+    // The grid takes the colours of every look, as drawn: rows on the look's base colours,
+    // captions on the header's, every text at least 4.5:1 against what is behind it.
+    void gradeSegueAAparencia() {
+        auto F = TF_PesquisaGeral::Criar<TSoftHouse>(nullptr, QStringLiteral("Software Houses"));
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F.get()));
+        QTest::mouseClick(F->B_Pesquisar, Qt::LeftButton);
+        QTableView* G = F->G_Pesquisa;
+        QVERIFY(G->model()->rowCount() >= 2);
+        G->clearSelection();
+        G->setCurrentIndex({});
+        const auto Legivel = [](const QColor& Texto, const QColor& Fundo) {
+            return Cores::Contraste(Texto, Fundo) >= Cores::ContrasteMinimo;
+        };
+        const QList<TSkin> Lista = Skins::Lista();
+        for (int i = 0; i < Lista.size(); ++i) {
+            Skins::Aplicar(i);
+            QApplication::processEvents();
+            const QString Nome = Lista.at(i).Nome;
+            const QPalette Paleta = G->palette();
+            QCOMPARE(Cores::Escura(Paleta), Lista.at(i).Escuro);
+            const QImage Linhas = G->viewport()->grab().toImage();
+            for (int Linha = 0; Linha < 2; ++Linha) {
+                // The cell's left margin, where no text is drawn.
+                const QRect Celula = G->visualRect(G->model()->index(Linha, 0));
+                const QColor Fundo = Linhas.pixelColor(Celula.left() + 1, Celula.center().y());
+                const QColor Esperado =
+                    Paleta.color(Linha == 0 ? QPalette::Base : QPalette::AlternateBase);
+                QVERIFY2(Fundo == Esperado,
+                         qPrintable(Nome + QStringLiteral(": linha %1 em %2, não %3")
+                                               .arg(Linha)
+                                               .arg(Fundo.name(), Esperado.name())));
+                QVERIFY2(Legivel(Paleta.color(QPalette::Text), Fundo),
+                         qPrintable(Nome + QStringLiteral(" linha %1").arg(Linha)));
+            }
+            QHeaderView* Cabecalho = G->horizontalHeader();
+            const QImage Topo = Cabecalho->grab().toImage();
+            // Right of the first caption, which starts at the left.
+            const QColor FundoCabecalho =
+                Topo.pixelColor(Cabecalho->sectionSize(0) - 4, Topo.height() / 2);
+            QVERIFY2(Legivel(Cabecalho->palette().color(QPalette::ButtonText), FundoCabecalho),
+                     qPrintable(Nome + QStringLiteral(" cabeçalho: ") + FundoCabecalho.name()));
+            if (i < 2) {
+                GuiTeste::Fotografar(F.get(), QStringLiteral("pesquisa-aparencia-") +
+                                                  (Lista.at(i).Escuro ? QStringLiteral("escura")
+                                                                      : QStringLiteral("clara")));
+            }
+        }
+        Skins::HabilitarSKIN(false);
     }
 
     // A given query is searched by COD_ATIVIDADE; PesquisaDireta takes a condition with its

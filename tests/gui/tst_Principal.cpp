@@ -5,9 +5,13 @@
 #include "U_Alertas.h"
 #include "U_ArquivoRegistro.h"
 #include "U_Banco.h"
+#include "U_CadParticipante.h"
 #include "U_CadProcessar.h"
+#include "U_CadSoftHouse.h"
 #include "U_CadastroPadrao.h"
 #include "U_Configuracao.h"
+#include "U_ContaServico.h"
+#include "U_ControlesDados.h"
 #include "U_Cores.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
@@ -15,6 +19,7 @@
 #include "U_ListasCombo.h"
 #include "U_Login.h"
 #include "U_LoginLembrado.h"
+#include "U_ModeloDataSet.h"
 #include "U_Principal.h"
 #include "U_RegistreAppReinf.h"
 #include "U_Skins.h"
@@ -39,7 +44,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +101,27 @@ template <class T> QList<T*> Filhas(const QMdiArea* Area) {
         }
     }
     return Lista;
+}
+
+// Clicks the close button of a child window's title bar, where the style draws it.
+bool ClicarFechar(QMdiSubWindow* Moldura) {
+    QStyleOptionTitleBar Opcao;
+    Opcao.initFrom(Moldura);
+    Opcao.subControls = QStyle::SC_All;
+    Opcao.titleBarFlags = Moldura->windowFlags();
+    Opcao.titleBarState = int(Moldura->windowState());
+    Opcao.text = Moldura->windowTitle();
+    const int Altura = Moldura->style()->pixelMetric(QStyle::PM_TitleBarHeight, &Opcao, Moldura);
+    Opcao.rect = QRect(0, 0, Moldura->width(), Altura);
+    const QRect Botao = Moldura->style()->subControlRect(QStyle::CC_TitleBar, &Opcao,
+                                                         QStyle::SC_TitleBarCloseButton, Moldura);
+    if (!Botao.isValid()) {
+        return false;
+    }
+    // The button reacts to the pointer over it.
+    QTest::mouseMove(Moldura, Botao.center());
+    QTest::mouseClick(Moldura, Qt::LeftButton, {}, Botao.center());
+    return true;
 }
 
 bool Escura(const QPalette& Paleta) {
@@ -434,6 +462,55 @@ private slots:
         QVERIFY(!Principal->PB_Processamento->isVisible());
         Banco.Dados().NotificacaoFinalProcessamento(); // one too many does no harm
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A narrow main window cuts the contributor's name at its end (the whole of it in the
+    // tooltip) and keeps every other part of the status bar in sight; a wide one shows it all.
+    void barraDeStatusEstreita_data() {
+        QTest::addColumn<int>("Largura");
+        QTest::addColumn<bool>("Cortado");
+        QTest::newRow("800 px") << 800 << true;
+        QTest::newRow("1600 px") << 1600 << false;
+    }
+    void barraDeStatusEstreita() {
+        QFETCH(int, Largura);
+        QFETCH(bool, Cortado);
+        GuiTeste::TBanco Banco;
+        const QString Razao =
+            QStringLiteral("COOPERATIVA DE PRODUTORES RURAIS E COMERCIALIZAÇÃO DO VALE LTDA");
+        const auto Principal =
+            AbrirPrincipal(Banco, [&Razao](TDadosLogin& d) { d.RazaoContribuinteLogado = Razao; });
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        P.showNormal();
+        P.resize(Largura, 600);
+        QTRY_COMPARE(P.width(), Largura);
+        QApplication::processEvents();
+        auto* Rotulo = qobject_cast<TRotuloCortado*>(P.L_Contribuinte);
+        QVERIFY(Rotulo != nullptr);
+        const QString Inteiro = Rotulo->text();
+        QVERIFY(Inteiro.endsWith(Razao));
+        QCOMPARE(Rotulo->toolTip(), Inteiro);
+        const QString Mostrado = Rotulo->TextoMostrado();
+        if (Cortado) {
+            QVERIFY2(Mostrado.endsWith(QChar(0x2026)), qPrintable(Mostrado));
+            QVERIFY(Inteiro.startsWith(Mostrado.chopped(1)));
+            QVERIFY(Mostrado.startsWith(QStringLiteral("Contribuinte: ")));
+        } else {
+            QCOMPARE(Mostrado, Inteiro);
+        }
+        // Every part within the bar, side by side.
+        const int Barra = P.dxStatusBar1->width();
+        QWidget* const Partes[] = {P.CB_Skin, P.L_DescUsuario, P.L_Contribuinte,
+                                   P.RzVersionInfoStatus1};
+        int Antes = -1;
+        for (QWidget* Parte : Partes) {
+            QVERIFY2(Parte->isVisible() && Parte->geometry().left() > Antes &&
+                         Parte->geometry().right() < Barra,
+                     qPrintable(Parte->objectName()));
+            Antes = Parte->geometry().right();
+        }
+        GuiTeste::Fotografar(&P, QStringLiteral("barra-%1").arg(Largura));
     }
 
     // "Sobre" opens the about box without blocking the main window; it shows the logged
@@ -1047,6 +1124,95 @@ private slots:
         QTRY_VERIFY(!Principal->isVisible());
     }
 
+    // Closing a register window by its close button, or the program, with something typed in
+    // an open operation asks as Cancelar does. "Não" keeps the window, its operation and what
+    // was typed, and keeps the program open without asking the other windows; "Sim" drops it.
+    // An operation with nothing typed closes without a question.
+    void fecharComDigitacaoPergunta() {
+        GuiTeste::TBanco Banco;
+        auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QStringList Perguntas;
+        QString Resposta = QStringLiteral("Não");
+        TVigia Vigia(QStringLiteral("fechar-digitado"), [&](QWidget* Modal) {
+            Perguntas << GuiTeste::TituloJanela(Modal) + QLatin1Char('|') +
+                             GuiTeste::TextoCaixa(Modal);
+            GuiTeste::ClicarBotao(Modal, Resposta);
+        });
+        const QString Questao =
+            QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?");
+        const QList<QAction*> SoftHouse = {P.MI_Cadastro->menuAction(), P.MI_SoftHouse};
+
+        QVERIFY(ClicarMenu(P.MM_Principal, SoftHouse));
+        QTRY_COMPARE(Filhas<TF_CadSoftHouse>(P.MdiArea).size(), 1);
+        QPointer<TF_CadSoftHouse> Soft = Filhas<TF_CadSoftHouse>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Soft, Soft->A_Incluir);
+        QVERIFY(ClicarFechar(P.MdiArea->subWindowList().at(0)));
+        QTRY_VERIFY(Soft.isNull());
+        QCOMPARE(Perguntas, QStringList());
+
+        QVERIFY(ClicarMenu(P.MM_Principal, SoftHouse));
+        QTRY_COMPARE(Filhas<TF_CadSoftHouse>(P.MdiArea).size(), 1);
+        Soft = Filhas<TF_CadSoftHouse>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Soft, Soft->A_Incluir);
+        GuiTeste::Digitar(Soft->E_RazaoSocial, QStringLiteral("NAO GRAVAR"));
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_Participante}));
+        QTRY_COMPARE(Filhas<TF_CadParticipante>(P.MdiArea).size(), 1);
+        QPointer<TF_CadParticipante> Part = Filhas<TF_CadParticipante>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Part, Part->A_Incluir);
+        GuiTeste::Digitar(Part->E_Descricao, QStringLiteral("PARTICIPANTE NAO GRAVADO"));
+        QVERIFY(Soft->HaAlteracoes() && Part->HaAlteracoes());
+
+        auto* MolduraPart = qobject_cast<QMdiSubWindow*>(Part->parentWidget());
+        QVERIFY(ClicarFechar(MolduraPart));
+        QTRY_COMPARE(Perguntas.size(), 1);
+        QCOMPARE(Perguntas.at(0), Part->windowTitle() + QLatin1Char('|') + Questao);
+        QVERIFY(!Part.isNull());
+        QCOMPARE(Part->TipoOperacao(), toInclusao);
+        QCOMPARE(Part->E_Descricao->text(), QStringLiteral("PARTICIPANTE NAO GRAVADO"));
+        GuiTeste::Fotografar(&P, QStringLiteral("fechar-digitado-mantido"));
+
+        // Quitting: the first window asked says "Não", the program stays as it was.
+        // A message box closed leaves no window active on this platform.
+        P.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&P));
+        QTest::keyClick(&P, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(Perguntas.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(Perguntas.size(), 2);
+        QVERIFY(Perguntas.at(1).endsWith(QLatin1Char('|') + Questao));
+        QVERIFY(P.isVisible());
+        QCOMPARE(P.MdiArea->subWindowList().size(), 2);
+        QVERIFY(!Soft.isNull() && !Part.isNull());
+        QCOMPARE(Soft->E_RazaoSocial->text(), QStringLiteral("NAO GRAVAR"));
+        QCOMPARE(Part->TipoOperacao(), toInclusao);
+
+        const QString TituloSoft = Soft->windowTitle();
+        const QString TituloPart = Part->windowTitle();
+        Resposta = QStringLiteral("Sim");
+        // A message box closed leaves no window active on this platform.
+        P.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&P));
+        QTest::keyClick(&P, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!P.isVisible());
+        QCOMPARE(Perguntas.size(), 4);
+        QCOMPARE(QSet<QString>(Perguntas.cbegin() + 2, Perguntas.cend()),
+                 (QSet<QString>{TituloSoft + QLatin1Char('|') + Questao,
+                                TituloPart + QLatin1Char('|') + Questao}));
+        QTRY_VERIFY(Soft.isNull() && Part.isNull());
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT count(*) FROM tb_soft_house WHERE "
+                                           "razao_social = 'NAO GRAVAR'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(Banco
+                     .Valor(QStringLiteral("SELECT count(*) FROM tb_participante WHERE "
+                                           "nome_participante = 'PARTICIPANTE NAO GRAVADO'"))
+                     .toInt(),
+                 0);
+    }
+
     // The real login window: the account step, then the user on the demonstration
     // contributor; the main window then names the user and opens every register.
     void loginPelaJanela() {
@@ -1107,6 +1273,73 @@ private slots:
         QCOMPARE(P.MdiArea->subWindowList().at(1)->widget()->metaObject()->className(),
                  "TF_CadContribuinte");
         GuiTeste::Fotografar(&P, QStringLiteral("usuarios-e-contribuintes"));
+    }
+
+    // The first login after the account password was reset renews the account's data key:
+    // the main window then says once, beside it, which contributors need the certificate
+    // password and PIN typed again, and where; the next login says nothing.
+    void avisoSegredosAposRedefinicao() {
+        GuiTeste::TBanco Banco;
+        const auto Nova =
+            ContaServico::PrepararNovaSenhaConta(Banco.Dados(), BancoDemo::EmailConta);
+        QVERIFY(Nova.has_value());
+        ContaServico::GravarNovaSenha(Banco.Dados(), *Nova);
+        const auto Entrar = [&Banco, &Nova] {
+            QStringList Avisos;
+            auto P = std::make_unique<TF_Principal>(Banco.Dados());
+            TVigia Vigia(QStringLiteral("aviso-segredos"), [&](QWidget* Modal) {
+                if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
+                    if (Caixa->text().contains(QStringLiteral("certificado"))) {
+                        Avisos << GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + Caixa->text();
+                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                    } else {
+                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+                    }
+                    return;
+                }
+                if (qobject_cast<TF_Login*>(Modal) == nullptr) {
+                    return;
+                }
+                QTimer::singleShot(0, Modal, [Modal, &Nova] {
+                    auto* Login = Modal->findChild<QLineEdit*>(QStringLiteral("E_LOGIN"));
+                    auto* Senha = Modal->findChild<QLineEdit*>(QStringLiteral("E_SENHA"));
+                    QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
+                    Login->clear();
+                    QTest::keyClicks(Login, BancoDemo::EmailConta);
+                    Senha->clear();
+                    QTest::keyClicks(Senha, Nova->Senha);
+                    QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("BB_Entrar")),
+                                      Qt::LeftButton);
+                    auto* SenhaUsuario =
+                        Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
+                    QTRY_VERIFY(SenhaUsuario->isVisible());
+                    QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
+                    QTest::mouseClick(
+                        Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
+                        Qt::LeftButton);
+                });
+            });
+            P->show();
+            if (!QTest::qWaitFor([&P] { return P->Logado(); }, 30000)) {
+                Avisos << QStringLiteral("sem login");
+            }
+            QTest::qWait(100);
+            return Avisos;
+        };
+
+        const QStringList Primeira = Entrar();
+        QCOMPARE(Primeira.size(), 1);
+        const QString Contribuinte = TModeloDataSet::TextoDocumento(Banco.Demo().CNPJ) +
+                                     QStringLiteral(" - ") + Banco.Demo().RazaoSocial;
+        QVERIFY2(Primeira.at(0).startsWith(QStringLiteral("Senha e PIN do certificado|")),
+                 qPrintable(Primeira.at(0)));
+        for (const QString& Parte :
+             {QStringLiteral("A senha da conta foi redefinida"),
+              QStringLiteral("Digite de novo a senha do certificado e o PIN"),
+              QStringLiteral("\"(R1000) - Contribuinte\""), QStringLiteral("• ") + Contribuinte}) {
+            QVERIFY2(Primeira.at(0).contains(Parte), qPrintable(Primeira.at(0)));
+        }
+        QCOMPARE(Entrar(), QStringList());
     }
 
     // "Sair" in the login window ends the program: the main window closes without a menu.

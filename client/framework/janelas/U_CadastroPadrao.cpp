@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
@@ -321,10 +322,7 @@ bool TF_CadastroPadrao::Prosseguir(const QAction* Acao) {
                                    QMessageBox::Warning);
     }
     if (Acao == A_Cancelar && A_Cancelar->text() == CaptionCancelar && HaAlteracoes()) {
-        return Dialogos::Perguntar(
-            this, QStringLiteral("Cancelar"),
-            QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?"),
-            QMessageBox::Warning);
+        return PerguntarDescarte(CaptionCancelar);
     }
     return true;
 }
@@ -750,10 +748,33 @@ void TF_CadastroPadrao::A_AjudaExecute() {
 
 void TF_CadastroPadrao::closeEvent(QCloseEvent* Evento) {
     if (FObjetoNegocio && A_Cancelar->text() == CaptionCancelar) {
+        if (HaAlteracoes()) {
+            // The question must be seen next to the window it is about, also when the program
+            // closes every window one after the other.
+            if (auto* Moldura = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+                if (Moldura->isMinimized()) {
+                    Moldura->showNormal();
+                }
+                if (QMdiArea* Area = Moldura->mdiArea()) {
+                    Area->setActiveSubWindow(Moldura);
+                }
+            }
+            if (!PerguntarDescarte(windowTitle())) {
+                Evento->ignore();
+                return;
+            }
+        }
         // What was typed and not confirmed is dropped with the window.
         Dialogos::Protegido(this, [this] { A_CancelarExecute(); });
     }
     QWidget::closeEvent(Evento);
+}
+
+bool TF_CadastroPadrao::PerguntarDescarte(const QString& Titulo) {
+    return Dialogos::Perguntar(
+        this, Titulo,
+        QStringLiteral("As alterações digitadas serão descartadas. Deseja descartá-las?"),
+        QMessageBox::Warning);
 }
 
 void TF_CadastroPadrao::FecharFormulario() {

@@ -40,7 +40,8 @@ public:
     }
     ~TF_CadastroPadrao() override;
 
-    // Closing with an operation open discards it as "Cancelar" does.
+    // Closing with an operation open discards it as "Cancelar" does, asking first as
+    // "Cancelar" does when something was typed; "Não" keeps the window open.
     void closeEvent(QCloseEvent* Evento) override;
 
     TClasseNegocio& ObjetoNegocio() const { return *FObjetoNegocio; }
@@ -147,6 +148,8 @@ private:
     void FocarPrimeiroCampo();
     // The question an action asks before it runs; false when the user declined.
     bool Prosseguir(const QAction* Acao);
+    // Whether typed changes may be thrown away (a box titled Titulo); true: "Sim".
+    bool PerguntarDescarte(const QString& Titulo);
     void MarcarValoresIniciais();
     void MostrarOperacao(TTipoOperacao pTipoOperacao);
 

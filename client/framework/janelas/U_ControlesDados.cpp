@@ -3,6 +3,7 @@
 #include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_ListasCombo.h"
+#include "U_ModeloDataSet.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -481,7 +482,14 @@ void TComboLookup::Abrir(TDM_Dados& Dados, const TComandoSQL& Comando, const QSt
     const QSignalBlocker bloqueio(this);
     clear();
     for (int i = 0; i < ds.RecordCount(); ++i) {
-        addItem(TextoDoValor(ds.Value(i, lista)), ds.Value(i, chave));
+        QString texto = TextoDoValor(ds.Value(i, lista));
+        if (!FFormatoLista.isEmpty()) {
+            const qsizetype fim = texto.indexOf(QStringLiteral(" - "));
+            texto = fim < 0 ? TModeloDataSet::TextoExibicao(texto, FFormatoLista)
+                            : TModeloDataSet::TextoExibicao(texto.left(fim), FFormatoLista) +
+                                  texto.mid(fim);
+        }
+        addItem(texto, ds.Value(i, chave));
         QVariantMap colunas;
         for (int c = 0; c < ds.FieldCount(); ++c) {
             colunas.insert(ds.Field(c).Nome.toUpper(), ds.Value(i, c));
@@ -523,6 +531,134 @@ void TComboLookup::SetValor(const QVariant& Valor) {
     const QSignalBlocker bloqueio(this);
     setCurrentIndex(achado);
     FValorAnterior = this->Valor();
+}
+
+// TEditTelefone --------------------------------------------------------------------------------
+
+namespace {
+
+class TValidadorTelefone : public QValidator {
+public:
+    TValidadorTelefone(int MaxDigitos, QObject* Pai) : QValidator(Pai), FMax(MaxDigitos) {}
+    State validate(QString& Texto, int& /*Posicao*/) const override {
+        static const QString Permitidos = QStringLiteral("()- ");
+        qsizetype Digitos = 0;
+        for (const QChar c : Texto) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                ++Digitos;
+            } else if (!Permitidos.contains(c)) {
+                return Invalid;
+            }
+        }
+        return Digitos <= FMax ? Acceptable : Invalid;
+    }
+
+private:
+    int FMax;
+};
+
+bool Digito(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+TEditTelefone::TEditTelefone(int MaxDigitos, QWidget* Pai) : QLineEdit(Pai) {
+    // The digits are limited by the validator; a length limit would stop the character that
+    // turns a full masked number into the longer one.
+    setValidator(new TValidadorTelefone(MaxDigitos, this));
+    connect(this, &QLineEdit::textEdited, this, [this] { Formatar(); });
+}
+
+QString TEditTelefone::ParaCampo(const QString& Texto) {
+    QString Digitos;
+    for (const QChar c : Texto) {
+        if (Digito(c)) {
+            Digitos += c;
+        }
+    }
+    return Digitos;
+}
+
+QString TEditTelefone::ParaTela(const QString& Valor) {
+    const QString d = ParaCampo(Valor);
+    const qsizetype n = d.size();
+    if (n == 0) {
+        return {};
+    }
+    if (n <= 2) {
+        return QLatin1Char('(') + d;
+    }
+    const QString Ddd = QLatin1Char('(') + d.left(2) + QStringLiteral(") ");
+    if (n <= 6) {
+        return Ddd + d.mid(2);
+    }
+    if (n <= 10) {
+        return Ddd + d.mid(2, 4) + QLatin1Char('-') + d.mid(6);
+    }
+    if (n == 11) {
+        return Ddd + d.mid(2, 5) + QLatin1Char('-') + d.mid(7);
+    }
+    return d;
+}
+
+void TEditTelefone::Formatar() {
+    const QString Atual = text();
+    const QString Novo = ParaTela(Atual);
+    if (Novo == Atual) {
+        return;
+    }
+    // The cursor stays after the same digits.
+    const qsizetype Antes = ParaCampo(Atual.left(cursorPosition())).size();
+    setText(Novo);
+    qsizetype Posicao = 0;
+    for (qsizetype Vistos = 0; Posicao < Novo.size() && Vistos < Antes; ++Posicao) {
+        if (Digito(Novo.at(Posicao))) {
+            ++Vistos;
+        }
+    }
+    setCursorPosition(static_cast<int>(Posicao));
+}
+
+void TEditTelefone::keyPressEvent(QKeyEvent* Evento) {
+    if (!hasSelectedText() && !isReadOnly()) {
+        const QString t = text();
+        int p = cursorPosition();
+        if (Evento->key() == Qt::Key_Backspace) {
+            while (p > 0 && !Digito(t.at(p - 1))) {
+                --p;
+            }
+            setCursorPosition(p);
+        } else if (Evento->key() == Qt::Key_Delete) {
+            while (p < t.size() && !Digito(t.at(p))) {
+                ++p;
+            }
+            setCursorPosition(p);
+        }
+    }
+    QLineEdit::keyPressEvent(Evento);
+}
+
+// TRotuloCortado -------------------------------------------------------------------------------
+
+TRotuloCortado::TRotuloCortado(QWidget* Pai) : QLabel(Pai) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TRotuloCortado::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("MMMM…")),
+            QLabel::minimumSizeHint().height()};
+}
+
+QString TRotuloCortado::TextoMostrado() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TRotuloCortado::paintEvent(QPaintEvent* /*Evento*/) {
+    QPainter Pintor(this);
+    drawFrame(&Pintor);
+    style()->drawItemText(&Pintor, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(),
+                          isEnabled(), TextoMostrado(), foregroundRole());
 }
 
 // TLigacaoCampos -------------------------------------------------------------------------------
@@ -588,6 +724,8 @@ void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
                             : TextoSemMascara(l->MascaraAplicada, e->displayText());
         if (qobject_cast<TEditDecimal*>(e) != nullptr) {
             texto = TEditDecimal::ParaCampo(texto);
+        } else if (qobject_cast<TEditTelefone*>(e) != nullptr) {
+            texto = TEditTelefone::ParaCampo(texto);
         }
         Escrever(*l, texto.isEmpty() ? QVariant() : QVariant(texto));
     });
@@ -745,17 +883,21 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
     switch (Ligacao.Tipo) {
     case TLigacao::Edit:
         if (auto* e = qobject_cast<QLineEdit*>(Ligacao.Controle.data())) {
-            if (mascara != Ligacao.MascaraAplicada) {
+            const bool telefone = qobject_cast<TEditTelefone*>(e) != nullptr;
+            // A telephone edit formats itself: one static mask cannot take 10 and 11 digits.
+            if (mascara != Ligacao.MascaraAplicada && !telefone) {
                 e->setInputMask(MascaraQt(mascara));
                 Ligacao.MascaraAplicada = mascara;
             }
             const bool decimal = qobject_cast<TEditDecimal*>(e) != nullptr;
-            const QString texto =
-                decimal ? TEditDecimal::ParaTela(TextoDoValor(valor)) : TextoDoValor(valor);
+            const QString texto = decimal    ? TEditDecimal::ParaTela(TextoDoValor(valor))
+                                  : telefone ? TEditTelefone::ParaTela(TextoDoValor(valor))
+                                             : TextoDoValor(valor);
             const QString atual =
                 Ligacao.MascaraAplicada.isEmpty()
-                    ? (decimal ? TEditDecimal::ParaTela(TEditDecimal::ParaCampo(e->text()))
-                               : e->text())
+                    ? (decimal    ? TEditDecimal::ParaTela(TEditDecimal::ParaCampo(e->text()))
+                       : telefone ? TEditTelefone::ParaTela(e->text())
+                                  : e->text())
                     : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
             if (atual != texto || (texto.isEmpty() && !e->text().isEmpty())) {
                 e->setText(texto);

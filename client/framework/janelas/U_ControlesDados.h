@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
@@ -18,7 +19,6 @@ class QButtonGroup;
 class QSortFilterProxyModel;
 class QTableView;
 class QCheckBox;
-class QLabel;
 class QAction;
 class QToolButton;
 class QVBoxLayout;
@@ -63,6 +63,28 @@ private:
     int FCasas;
 };
 
+// A telephone number typed as it reads, "(99) 9999-9999" with 10 digits and "(99) 99999-9999"
+// with 11 (fewer while typing); only digits and the mask's characters are accepted, at most
+// MaxDigitos digits (beyond 11 the digits show as they are). The field receives the digits.
+class TEditTelefone : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TEditTelefone(int MaxDigitos = 11, QWidget* Pai = nullptr);
+
+    // "(11) 3000-0000" -> "1130000000".
+    static QString ParaCampo(const QString& Texto);
+    // A stored number as the edit shows it.
+    static QString ParaTela(const QString& Valor);
+
+protected:
+    // Backspace and Delete step over the mask's characters to the digit beside them.
+    void keyPressEvent(QKeyEvent* Evento) override;
+
+private:
+    void Formatar();
+};
+
 // A drop-down list over a lookup query: the key column is the value, the list column is shown.
 class TComboLookup : public QComboBox {
     Q_OBJECT
@@ -75,6 +97,10 @@ public:
                const QString& CampoLista = QStringLiteral("DESCRICAO"));
     // Empties the list (no value).
     void Fechar();
+    // A display format of the grids (TModeloDataSet::TextoExibicao) for the texts of the list:
+    // applied to the part before the first " - " of a text the query builds as "number -
+    // name", or to the whole text without one. Set before Abrir.
+    void SetFormatoLista(const QString& Formato) { FFormatoLista = Formato; }
     bool Aberto() const { return FAberto; }
 
     // Null when nothing is chosen.
@@ -94,6 +120,23 @@ private:
     bool FAberto = false;
     bool FModificado = false;
     QVariant FValorAnterior;
+    QString FFormatoLista;
+};
+
+// A one-line label that gives way when its room is short: its text cut at the end with "…"
+// instead of pushing its neighbours out of sight (its owner puts the whole text in the tooltip).
+class TRotuloCortado : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TRotuloCortado(QWidget* Pai = nullptr);
+
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the label's current width.
+    QString TextoMostrado() const;
+
+protected:
+    void paintEvent(QPaintEvent* Evento) override;
 };
 
 // Binds edit controls to the fields of a dataset's current row: the controls show the row

@@ -65,10 +65,8 @@ TF_PesquisaGeral::TF_PesquisaGeral(QWidget* AOwner, std::unique_ptr<TClasseNegoc
     G_Pesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     G_Pesquisa->setSelectionBehavior(QAbstractItemView::SelectRows);
     G_Pesquisa->setSelectionMode(QAbstractItemView::SingleSelection);
-    G_Pesquisa->setStyleSheet(QStringLiteral(
-        "QTableView { background: #2b2b2b; color: #f0f0f0; alternate-background-color: #353535; "
-        "gridline-color: #4a4a4a; selection-background-color: #5a7fb0; }"
-        "QHeaderView::section { background: #1e1e1e; color: #f0f0f0; padding: 3px; }"));
+    // The look's own colours, which keep their texts readable; fixed ones would not be in
+    // every look.
     G_Pesquisa->setAlternatingRowColors(true);
     // Columns take the width of their longest text; a caption centred over a long description
     // would sit beyond the visible part.

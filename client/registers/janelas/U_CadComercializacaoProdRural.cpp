@@ -7,6 +7,7 @@
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_FrameFilhos.h"
+#include "U_ModeloDataSet.h"
 #include "U_Participante.h"
 
 #include <QFormLayout>
@@ -134,8 +135,10 @@ void TF_CadComercializacaoProdRural::AjustarCamposOperacao(TTipoOperacao /*pTipo
 }
 
 void TF_CadComercializacaoProdRural::AbrirDataSetsAuxiliares() {
+    LC_Estabelecimento->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Estabelecimento->Abrir(Dados(), TContribuinte::SQLComboContribuinte(),
                               QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("NUM_INSCRICAO"));
+    LC_Participante->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Participante->Abrir(Dados(), TParticipante::SQLComboParticipante());
 }
 

@@ -112,8 +112,11 @@ void TF_CadContribuinte::MontarDadosGerais() {
     auto* ft = new QFormLayout(gt);
     E_NomeContato = NovoEdit(gt, "E_NomeContato", 70);
     E_CPFContato = NovoEdit(gt, "E_CPFContato", 11);
-    E_FoneFixo = NovoEdit(gt, "E_FoneFixo", 13);
-    E_FoneCelular = NovoEdit(gt, "E_FoneCelular", 13);
+    // The layout takes up to 13 digits (a carrier or country code before the area code).
+    E_FoneFixo = new TEditTelefone(13, gt);
+    E_FoneFixo->setObjectName(QStringLiteral("E_FoneFixo"));
+    E_FoneCelular = new TEditTelefone(13, gt);
+    E_FoneCelular->setObjectName(QStringLiteral("E_FoneCelular"));
     E_EmailContato = NovoEdit(gt, "E_EmailContato", 60);
     for (QLineEdit* e : {E_CPFContato, E_FoneFixo, E_FoneCelular}) {
         e->setMaximumWidth(180);
@@ -140,7 +143,7 @@ void TF_CadContribuinte::MontarDadosGerais() {
     layout->addWidget(ge);
     layout->addStretch();
 
-    for (QLineEdit* e : {E_NumInscricao, E_CPFContato, E_FoneFixo, E_FoneCelular}) {
+    for (QLineEdit* e : {E_NumInscricao, E_CPFContato}) {
         AceitarSomenteDigitos(e);
     }
 

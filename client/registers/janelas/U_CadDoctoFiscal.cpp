@@ -7,6 +7,7 @@
 #include "U_Dialogos.h"
 #include "U_DoctoFiscal.h"
 #include "U_FrameFilhos.h"
+#include "U_ModeloDataSet.h"
 #include "U_Participante.h"
 
 #include <QFormLayout>
@@ -114,8 +115,10 @@ void TF_CadDoctoFiscal::AjustarCamposOperacao(TTipoOperacao /*pTipoOperacao*/) {
 
 void TF_CadDoctoFiscal::AbrirDataSetsAuxiliares() {
     TDM_Dados& d = Dados();
+    LC_Estabelecimento->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Estabelecimento->Abrir(d, TContribuinte::SQLComboContribuinte(),
                               QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("NUM_INSCRICAO"));
+    LC_Participante->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Participante->Abrir(d, TParticipante::SQLComboParticipante());
     LC_TipoTomadoPrestado->Abrir(d, {TDoctoFiscal::SQLComboTipoTomadoPrestado(), {}});
 }

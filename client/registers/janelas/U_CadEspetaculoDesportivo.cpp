@@ -11,6 +11,7 @@
 #include "U_EspetaculoDesportivo.h"
 #include "U_FrameFilhos.h"
 #include "U_IngressoDesportivo.h"
+#include "U_ModeloDataSet.h"
 #include "U_OutrasReceitasDesportivas.h"
 #include "U_PracaDesportiva.h"
 
@@ -236,11 +237,14 @@ void TF_CadEspetaculoDesportivo::AjustarCamposOperacao(TTipoOperacao /*pTipoOper
 
 void TF_CadEspetaculoDesportivo::AbrirDataSetsAuxiliares() {
     TDM_Dados& d = Dados();
+    LC_Estabelecimento->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Estabelecimento->Abrir(d, TContribuinte::SQLComboContribuinte(),
                               QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("NUM_INSCRICAO"));
     LC_TipoCompeticao->Abrir(d, {TEspetaculoDesportivo::SQLComboTipoCompeticao(), {}});
     LC_Categoria->Abrir(d, {TEspetaculoDesportivo::SQLComboCategoriaEvento(), {}});
+    LC_ClubeMandante->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_ClubeMandante->Abrir(d, TClubeDesportivo::SQLComboClubeDesportivo());
+    LC_ClubeVisitante->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_ClubeVisitante->Abrir(d, TClubeDesportivo::SQLComboClubeDesportivo());
     LC_PracaDesportiva->Abrir(d, TPracaDesportiva::SQLComboPracaDesportiva());
 }

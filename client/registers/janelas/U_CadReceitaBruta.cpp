@@ -9,6 +9,7 @@
 #include "U_Dialogos.h"
 #include "U_EditAtividade.h"
 #include "U_FrameFilhos.h"
+#include "U_ModeloDataSet.h"
 #include "U_ReceitaBruta.h"
 
 #include <QFormLayout>
@@ -208,6 +209,7 @@ void TF_CadReceitaBruta::AjustarCamposOperacao(TTipoOperacao pTipoOperacao) {
 }
 
 void TF_CadReceitaBruta::AbrirDataSetsAuxiliares() {
+    LC_Estabelecimento->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Estabelecimento->Abrir(Dados(), TContribuinte::SQLComboContribuinte(),
                               QStringLiteral("ID_CONTRIBUINTE"), QStringLiteral("NUM_INSCRICAO"));
 }

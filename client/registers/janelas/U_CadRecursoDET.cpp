@@ -7,6 +7,7 @@
 #include "U_Decimal.h"
 #include "U_Dialogos.h"
 #include "U_FrameFilhos.h"
+#include "U_ModeloDataSet.h"
 #include "U_Recurso.h"
 
 #include <QFormLayout>
@@ -121,6 +122,7 @@ void TF_CadRecursoDET::ConfigurarFormulario() {
     SetTituloFormulario(QStringLiteral("Módulo de Cadastro de Recursos de Itens"));
     PC_Dados->setCurrentWidget(TS_Dados);
     if (TDM_Dados* d = DM_Dados()) {
+        LC_Estabelecimento->SetFormatoLista(TModeloDataSet::FormatoDocumento);
         LC_Estabelecimento->Abrir(*d, TContribuinte::SQLComboContribuinte(),
                                   QStringLiteral("ID_CONTRIBUINTE"),
                                   QStringLiteral("NUM_INSCRICAO"));

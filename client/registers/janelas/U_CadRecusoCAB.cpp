@@ -5,6 +5,7 @@
 #include "U_Decimal.h"
 #include "U_Dialogos.h"
 #include "U_FrameFilhos.h"
+#include "U_ModeloDataSet.h"
 #include "U_Participante.h"
 #include "U_Recurso.h"
 
@@ -129,6 +130,7 @@ void TF_CadRecusoCAB::AjustarCamposOperacao(TTipoOperacao /*pTipoOperacao*/) {
 }
 
 void TF_CadRecusoCAB::AbrirDataSetsAuxiliares() {
+    LC_Participante->SetFormatoLista(TModeloDataSet::FormatoDocumento);
     LC_Participante->Abrir(Dados(), TParticipante::SQLComboParticipante());
 }
 

@@ -45,7 +45,8 @@ TF_CadSoftHouse::TF_CadSoftHouse(QWidget* Awoner) : TF_CadastroPadrao(Awoner) {
     auto* fc = new QFormLayout(GB_Contato);
     E_Contato = NovoEdit(GB_Contato, "E_Contato", 70);
     DefinirCaixaTexto(E_Contato, TCaixaTexto::Maiusculas);
-    E_Telefone = NovoEdit(GB_Contato, "E_Telefone", 15);
+    E_Telefone = new TEditTelefone(11, GB_Contato);
+    E_Telefone->setObjectName(QStringLiteral("E_Telefone"));
     E_Telefone->setMaximumWidth(160);
     E_Email = NovoEdit(GB_Contato, "E_Email", 60);
     DefinirCaixaTexto(E_Email, TCaixaTexto::Minusculas);

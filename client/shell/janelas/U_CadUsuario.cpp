@@ -96,10 +96,10 @@ TF_CadUsuario::TF_CadUsuario(QWidget* Awoner) : TF_CadastroPadrao(Awoner) {
     fc->setContentsMargins(0, 0, 0, 0);
     E_CPF = NovoEdit(gc, "E_CPF", 11);
     E_CPF->setMaximumWidth(180);
-    E_Telefone = NovoEdit(gc, "E_Telefone", 13);
+    E_Telefone = new TEditTelefone(13, gc);
+    E_Telefone->setObjectName(QStringLiteral("E_Telefone"));
     E_Telefone->setMaximumWidth(180);
     AceitarSomenteDigitos(E_CPF);
-    AceitarSomenteDigitos(E_Telefone);
     fc->addRow(QStringLiteral("CPF:"), E_CPF);
     fc->addRow(QStringLiteral("Telefone:"), E_Telefone);
     layout->addWidget(gc);

@@ -17,6 +17,7 @@
 #include "U_CadSoftHouse.h"
 #include "U_CadUsuario.h"
 #include "U_Configuracao.h"
+#include "U_ControlesDados.h"
 #include "U_Cores.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
@@ -305,7 +306,8 @@ void TF_Principal::CriarBarraStatus() {
     L_DescUsuario->setMinimumWidth(200);
 
     // Which contributor the registers and the transmission work on.
-    L_Contribuinte = new QLabel(dxStatusBar1);
+    // Cut at its end on a narrow window (whole in its tooltip), never pushing the version away.
+    L_Contribuinte = new TRotuloCortado(dxStatusBar1);
     L_Contribuinte->setObjectName(QStringLiteral("L_Contribuinte"));
 
     RzVersionInfoStatus1 = new QLabel(
@@ -336,7 +338,16 @@ void TF_Principal::showEvent(QShowEvent* Evento) {
 }
 
 void TF_Principal::closeEvent(QCloseEvent* Evento) {
-    MdiArea->closeAllSubWindows();
+    // One window at a time, each asking about what was typed in it: the first "Não" keeps the
+    // program open without asking the others.
+    const QList<QMdiSubWindow*> Abertas = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto i = Abertas.crbegin(); i != Abertas.crend(); ++i) {
+        const QPointer<QMdiSubWindow> Moldura = *i;
+        if (!Moldura.isNull() && !Moldura->close()) {
+            Evento->ignore();
+            return;
+        }
+    }
     if (!MdiArea->subWindowList().isEmpty()) {
         Evento->ignore();
         return;
@@ -393,7 +404,23 @@ void TF_Principal::FormShow() {
         }
         AplicarRegraMenu();
     });
+    AvisarSegredosARedigitar();
     emit LoginConcluido();
+}
+
+void TF_Principal::AvisarSegredosARedigitar() {
+    const QStringList& Lista = FDados.DadosLogin().SegredosARedigitar;
+    if (Lista.isEmpty()) {
+        return;
+    }
+    Dialogos::Avisar(
+        this, QStringLiteral("Senha e PIN do certificado"),
+        QStringLiteral("A senha da conta foi redefinida e a chave que protege as senhas dos "
+                       "certificados foi trocada: a senha do certificado e o PIN guardados antes "
+                       "não podem mais ser lidos, e sem eles não se assina nem se transmite.\n\n"
+                       "Digite de novo a senha do certificado e o PIN em \"Cadastros "
+                       "Operacionais\" → \"(R1000) - Contribuinte\" (Alterar) para:\n• ") +
+            Lista.join(QStringLiteral("\n• ")));
 }
 
 void TF_Principal::PreencherSkins() {

@@ -112,6 +112,9 @@ private:
     void CriarBarraStatus();
     void PreencherSkins();
     void AplicarRegraMenu();
+    // After the login that renewed the account's data key: which certificate secrets to type
+    // again.
+    void AvisarSegredosARedigitar();
     void AbrirCadastro(const TEntradaCadastro& Entrada);
     // Opens the window of an entry (Chave names it), or brings the open one to the front.
     void AbrirJanela(const QString& Chave, const std::function<QWidget*()>& Criar, bool Maximizada);
