@@ -845,16 +845,21 @@ TEST_P(DataSetTeste, comando_emprestado_le_o_mesmo_que_um_comando_proprio) {
     // Every open above took one of the two statements the overlap needed.
     EXPECT_EQ(comandos->Preparados(), 2);
 
-    // Closed half read, the statement goes back reset: nothing stays open that a schema
-    // change would wait for.
-    auto meio = aberto(1, true, 1);
-    ASSERT_TRUE(meio->PodeBuscarMais());
-    meio->Close();
+    // Closed half read, the statement goes back reset: nothing stays open that dropping
+    // the table it read would be refused for.
+    Exec(QStringLiteral("CREATE TABLE t_emprestimo (n INTEGER)"));
+    Exec(QStringLiteral("INSERT INTO t_emprestimo VALUES (1), (2), (3)"));
+    TDataSet meio(*dados);
+    meio.SetComandos(comandos);
+    meio.SetSQL(QStringLiteral("SELECT n FROM t_emprestimo ORDER BY n"));
+    meio.SetTamanhoPacote(1);
+    meio.Open();
+    ASSERT_TRUE(meio.PodeBuscarMais());
+    meio.Close();
     if (GetParam() == TMotorBanco::PostgreSQL) {
         Exec(QStringLiteral("SET lock_timeout = '3s'"));
     }
-    EXPECT_NO_THROW(
-        Exec(QStringLiteral("ALTER TABLE tb_docto_fiscal_det ADD COLUMN extra INTEGER")));
+    EXPECT_NO_THROW(Exec(QStringLiteral("DROP TABLE t_emprestimo")));
 }
 
 // Types, key and what is written come from the entity's column table, never from the database:
