@@ -31,6 +31,18 @@ bool MesmosValores(const QVariantList& A, const QVariantList& B) {
     return std::equal(A.cbegin(), A.cend(), B.cbegin(), B.cend(), MesmoValor);
 }
 
+std::unique_ptr<QSqlQuery> Preparar(const QSqlDatabase& Conexao, const TDialetoBanco& Dialeto,
+                                    const QString& Sql) {
+    auto q = std::make_unique<QSqlQuery>(Conexao);
+    // Where the engine cannot step lazily, the client library keeps the whole result and
+    // only the conversion into rows is lazy.
+    q->setForwardOnly(Dialeto.LeituraSobDemanda());
+    if (!q->prepare(Sql)) {
+        throw EBanco(TextoErro(q->lastError()).toStdString());
+    }
+    return q;
+}
+
 } // namespace
 
 TComandosPreparados::TComandosPreparados(QSqlDatabase Conexao, const TDialetoBanco& Dialeto)
@@ -43,13 +55,7 @@ std::unique_ptr<QSqlQuery> TComandosPreparados::Emprestar(const QString& Sql) {
         livres->second.pop_back();
         return q;
     }
-    auto q = std::make_unique<QSqlQuery>(FConexao);
-    // Where the engine cannot step lazily, the client library keeps the whole result and
-    // only the conversion into rows is lazy.
-    q->setForwardOnly(FDialeto.LeituraSobDemanda());
-    if (!q->prepare(Sql)) {
-        throw EBanco(TextoErro(q->lastError()).toStdString());
-    }
+    auto q = Preparar(FConexao, FDialeto, Sql);
     ++FPreparados;
     return q;
 }
@@ -267,14 +273,7 @@ std::unique_ptr<QSqlQuery> TDataSet::PrepararComando(const QString& Sql) {
     if (FComandos) {
         return FComandos->Emprestar(Sql);
     }
-    auto q = std::make_unique<QSqlQuery>(FConexao);
-    // Where the engine cannot step lazily, the client library keeps the whole result and
-    // only the conversion into rows is lazy.
-    q->setForwardOnly(FDialeto.LeituraSobDemanda());
-    if (!q->prepare(Sql)) {
-        throw EBanco(TextoErro(q->lastError()).toStdString());
-    }
-    return q;
+    return Preparar(FConexao, FDialeto, Sql);
 }
 
 void TDataSet::SoltarCursor() {
