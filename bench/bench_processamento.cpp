@@ -3,7 +3,8 @@
 // PostgreSQL when VARELO_BENCH_PG names a cluster), the sandbox keeping its state in memory or
 // in a folder (--dados). Reports per row, from the same run, the client's CPU time (this
 // process: client, component and SQLite), the sandbox's (read from /proc) and both in RSA-2048
-// signatures of the machine, measured here too. Targets: the client at most 6 signatures per
+// signatures of the machine, measured here too, and on PostgreSQL the round trips to the
+// server. Targets: the client at most 6 signatures per
 // row on SQLite and 9 on PostgreSQL; the sandbox at most 12, also with --dados past 10,000
 // events. VARELO_BENCH_LINHAS changes the 1,000 rows.
 #include "esquema_postgres.h"
@@ -12,6 +13,7 @@
 #include "U_BancoDemo.h"
 #include "U_DMDados.h"
 #include "U_EsquemaBanco.h"
+#include "U_LoginServico.h"
 #include "U_ReinfIntegracaoPrincipal.h"
 
 #include <QCoreApplication>
@@ -28,13 +30,48 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+// Round trips to PostgreSQL: the driver sends every statement, PREPARE, EXECUTE and DEALLOCATE
+// included, through these two calls of the client library, each waiting for the server's answer.
+// This executable exports its own definitions (ENABLE_EXPORTS), which the driver binds to; they
+// count and hand over to the library's.
+namespace {
+std::atomic<long> IdasAoServidor{0};
+
+void* FuncaoLibpq(const char* Nome) {
+    void* Biblioteca = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    void* Funcao = Biblioteca == nullptr ? nullptr : dlsym(Biblioteca, Nome);
+    if (Funcao == nullptr) {
+        throw std::runtime_error(std::string("sem ") + Nome + " da libpq");
+    }
+    return Funcao;
+}
+} // namespace
+
+struct pg_conn;
+struct pg_result;
+extern "C" pg_result* PQexec(pg_conn* Conexao, const char* Comando) {
+    static const auto Original =
+        reinterpret_cast<pg_result* (*)(pg_conn*, const char*)>(FuncaoLibpq("PQexec"));
+    ++IdasAoServidor;
+    return Original(Conexao, Comando);
+}
+extern "C" int PQsendQuery(pg_conn* Conexao, const char* Comando) {
+    static const auto Original =
+        reinterpret_cast<int (*)(pg_conn*, const char*)>(FuncaoLibpq("PQsendQuery"));
+    ++IdasAoServidor;
+    return Original(Conexao, Comando);
+}
 
 namespace {
 
@@ -140,6 +177,8 @@ public:
     explicit TBase(TMotorBanco Motor) {
         qputenv("FISKOR_CERTIFICADOS", FPasta.filePath(QStringLiteral("certificados")).toUtf8());
         qputenv("VARELO_PASTA_COMPONENTE", (Bin + QLatin1Char('/')).toUtf8());
+        // Slow password hashes belong to logins, not to this measure.
+        qputenv("VARELO_ITERACOES_SENHA", "1000");
         TConfiguracaoBanco Configuracao;
         if (Motor == TMotorBanco::SQLite) {
             Configuracao = TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") +
@@ -151,14 +190,11 @@ public:
         FDados = std::make_unique<TDM_Dados>(Configuracao);
         EsquemaBanco::Atualizar(*FDados);
         const TResultadoDemo Demo = BancoDemo::Criar(*FDados, Bin + QStringLiteral("/fiskor"));
-        TDadosLogin Login;
-        Login.IDContaCloud = QString::number(Demo.IdContaCloud);
-        Login.IDUsuario = QString::number(Demo.IdUsuario);
-        Login.NomeUsuario = QStringLiteral("DEMONSTRAÇÃO");
-        Login.IDContribuinteLogado = QString::number(Demo.IdContribuinte);
-        Login.CNPJContribuinteLogado = Demo.CNPJ;
-        Login.flg_is_Admin = QStringLiteral("S");
-        FDados->SetDadosLogin(Login);
+        // A real login: the session needs the account's key to read the certificate's secret.
+        TLoginServico Login(*FDados);
+        const QString Email = QStringLiteral("demo@varelo.local");
+        Login.EntrarConta(Email, BancoDemo::Senha());
+        Login.EntrarUsuario(Email, BancoDemo::Senha(), QString::number(Demo.IdContribuinte));
         Copiar(Demo);
     }
     ~TBase() {
@@ -252,6 +288,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     double Sandbox = 0;
     double Cliente = 0;
     int Processadas = 0;
+    long Idas = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto Base = std::make_unique<TBase>(Motor);
@@ -262,6 +299,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
         Driver->SetIdUsuario(Base->Dados().DadosLogin().IDUsuario.toInt());
         const double Cpu0 = Servico.Cpu();
         const double CpuCliente0 = CpuCliente();
+        const long Idas0 = IdasAoServidor;
         State.ResumeTiming();
 
         const auto Inicio = std::chrono::steady_clock::now();
@@ -271,6 +309,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
 
         State.PauseTiming();
         Cliente += CpuCliente() - CpuCliente0;
+        Idas += IdasAoServidor - Idas0;
         Sandbox += Servico.Cpu() - Cpu0;
         Total += Passou.count();
         Processadas = Base->Pendentes(QStringLiteral("PROCESSADO"));
@@ -293,6 +332,11 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     State.counters["ms_assinatura_rsa2048"] = Assinatura;
     State.counters["assinaturas_cliente_por_linha"] = Cliente * PorLinha / Assinatura;
     State.counters["assinaturas_sandbox_por_linha"] = Sandbox * PorLinha / Assinatura;
+    if (Motor == TMotorBanco::PostgreSQL) {
+        // Both runs of the pass, sending and querying.
+        State.counters["idas_ao_servidor_por_linha"] =
+            static_cast<double>(Idas) / (Linhas * Rodadas);
+    }
 }
 
 BENCHMARK_CAPTURE(Passagem, SQLite, TMotorBanco::SQLite, false)

@@ -112,13 +112,11 @@ public:
 
     bool EsquemaAcompanhaPrograma() const override { return true; }
 
-    QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const override {
-        return Banco::Valor(
-            Conexao,
-            QStringLiteral(
-                "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor"),
-            {Sequencia});
+    QString ComandoProximoValor() const override {
+        return QStringLiteral(
+            "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor");
     }
+    QVariant ValorSequencia(const QString& Sequencia) const override { return Sequencia; }
 
     // IMMEDIATE takes the write lock now, so two processes on one file wait for each other
     // (busy_timeout) instead of failing when the first write comes.
@@ -219,9 +217,8 @@ public:
 
     bool EsquemaAcompanhaPrograma() const override { return false; }
 
-    QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const override {
-        return Banco::Valor(Conexao, QStringLiteral("SELECT nextval(?)"), {Sequencia.toLower()});
-    }
+    QString ComandoProximoValor() const override { return QStringLiteral("SELECT nextval(?)"); }
+    QVariant ValorSequencia(const QString& Sequencia) const override { return Sequencia.toLower(); }
 
     QString InicioTransacao() const override { return QStringLiteral("BEGIN"); }
 
@@ -267,6 +264,10 @@ const TDialetoBanco& TDialetoBanco::De(TMotorBanco Motor) {
         return postgresql;
     }
     throw EBanco("Motor de banco de dados desconhecido.");
+}
+
+QVariant TDialetoBanco::ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const {
+    return Banco::Valor(Conexao, ComandoProximoValor(), {ValorSequencia(Sequencia)});
 }
 
 QString TDialetoBanco::TextoErro(const QSqlError& Erro) {

@@ -53,7 +53,11 @@ public:
 
     // Statements ----------------------------------------------------------------------------
     // Next value of a sequence whose name was already checked ("SEQ_USUARIO").
-    virtual QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const = 0;
+    QVariant ProximoValor(const QSqlDatabase& Conexao, const QString& Sequencia) const;
+    // The statement ProximoValor runs, whose one placeholder takes ValorSequencia's value: a
+    // caller that hands out many numbers keeps it prepared.
+    virtual QString ComandoProximoValor() const = 0;
+    virtual QVariant ValorSequencia(const QString& Sequencia) const = 0;
     // Opens the outermost transaction. The lock it takes decides who waits for whom.
     virtual QString InicioTransacao() const = 0;
     // One statement whose parameters are named (":nome"), bound from Valores by name.

@@ -31,7 +31,39 @@ bool MesmosValores(const QVariantList& A, const QVariantList& B) {
     return std::equal(A.cbegin(), A.cend(), B.cbegin(), B.cend(), MesmoValor);
 }
 
+std::unique_ptr<QSqlQuery> Preparar(const QSqlDatabase& Conexao, const TDialetoBanco& Dialeto,
+                                    const QString& Sql) {
+    auto q = std::make_unique<QSqlQuery>(Conexao);
+    // Where the engine cannot step lazily, the client library keeps the whole result and
+    // only the conversion into rows is lazy.
+    q->setForwardOnly(Dialeto.LeituraSobDemanda());
+    if (!q->prepare(Sql)) {
+        throw EBanco(TextoErro(q->lastError()).toStdString());
+    }
+    return q;
+}
+
 } // namespace
+
+TComandosPreparados::TComandosPreparados(QSqlDatabase Conexao, const TDialetoBanco& Dialeto)
+    : FConexao(std::move(Conexao)), FDialeto(Dialeto) {}
+
+std::unique_ptr<QSqlQuery> TComandosPreparados::Emprestar(const QString& Sql) {
+    const auto livres = FLivres.find(Sql);
+    if (livres != FLivres.end() && !livres->second.empty()) {
+        std::unique_ptr<QSqlQuery> q = std::move(livres->second.back());
+        livres->second.pop_back();
+        return q;
+    }
+    auto q = Preparar(FConexao, FDialeto, Sql);
+    ++FPreparados;
+    return q;
+}
+
+void TComandosPreparados::Devolver(const QString& Sql, std::unique_ptr<QSqlQuery> Comando) {
+    Comando->finish();
+    FLivres[Sql].push_back(std::move(Comando));
+}
 
 TDataSet::TDataSet(QSqlDatabase Conexao, const TDialetoBanco& Dialeto, TTransacao& Transacao)
     : FConexao(std::move(Conexao)), FDialeto(Dialeto), FTransacao(Transacao) {}
@@ -190,19 +222,17 @@ void TDataSet::Abrir(bool MestreMoveu) {
     if (FListagem && FDialeto.CursoresServidor() && FDados != nullptr) {
         q = AbrirCursorServidor(sql);
     } else {
-        q = std::make_unique<QSqlQuery>(FConexao);
-        // Where the engine cannot step lazily, the client library keeps the whole result and
-        // only the conversion into rows is lazy.
-        q->setForwardOnly(FDialeto.LeituraSobDemanda());
-        if (!q->prepare(sql)) {
-            throw EBanco(TextoErro(q->lastError()).toStdString());
-        }
+        q = PrepararComando(sql);
         const QVariantMap valores = ValoresParametros();
         for (const QString& nome : NomesParametros(sql)) {
             q->bindValue(QLatin1Char(':') + nome, valores.value(nome.toUpper()));
         }
         if (!q->exec()) {
-            throw EBanco(TextoErro(q->lastError()).toStdString());
+            const std::string erro = TextoErro(q->lastError()).toStdString();
+            if (FComandos) {
+                FComandos->Devolver(sql, std::move(q));
+            }
+            throw EBanco(erro);
         }
     }
     const QSqlRecord registro = q->record();
@@ -226,7 +256,9 @@ void TDataSet::Abrir(bool MestreMoveu) {
     FRegistros.clear();
     FExcluidos.clear();
     FCopiaEdicao.reset();
+    SoltarCursor();
     FCursor = std::move(q);
+    FTextoEmprestado = FComandos && FCursorServidor.isEmpty() ? sql : QString();
     FEstado = TEstadoDataSet::dsBrowse;
     FChaveMestre = ChaveDoMestre();
     LerRegistro();
@@ -235,6 +267,21 @@ void TDataSet::Abrir(bool MestreMoveu) {
     emit Reiniciado();
     emit RegistroMovido(FAtual);
     ReabrirDetalhes(MestreMoveu);
+}
+
+std::unique_ptr<QSqlQuery> TDataSet::PrepararComando(const QString& Sql) {
+    if (FComandos) {
+        return FComandos->Emprestar(Sql);
+    }
+    return Preparar(FConexao, FDialeto, Sql);
+}
+
+void TDataSet::SoltarCursor() {
+    if (FCursor && !FTextoEmprestado.isEmpty()) {
+        FComandos->Devolver(FTextoEmprestado, std::move(FCursor));
+    }
+    FCursor.reset();
+    FTextoEmprestado.clear();
 }
 
 void TDataSet::LerRegistro() {
@@ -260,7 +307,7 @@ int TDataSet::BuscarMais(int Linhas) {
                 FPacoteCompleto = FCursor->size() == FTamanhoPacote;
                 continue;
             }
-            FCursor.reset();
+            SoltarCursor();
             FecharCursorServidor();
             break;
         }
@@ -294,7 +341,7 @@ void TDataSet::Close() {
     if (!Active()) {
         return;
     }
-    FCursor.reset();
+    SoltarCursor();
     FecharCursorServidor();
     FRegistros.clear();
     FExcluidos.clear();
@@ -311,7 +358,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::Reabrir(bool MestreMoveu) {
-    FCursor.reset();
+    SoltarCursor();
     FecharCursorServidor();
     FEstado = TEstadoDataSet::dsInativo;
     Abrir(MestreMoveu);
@@ -667,7 +714,7 @@ void TDataSet::SeguirMestre() {
         Reabrir(true);
         return;
     }
-    FCursor.reset();
+    SoltarCursor();
     FecharCursorServidor();
     FRegistros = std::move(guardado->Registros);
     FExcluidos = std::move(guardado->Excluidos);
@@ -1002,7 +1049,7 @@ void TDataSet::RestaurarDetalhes(const TMarcoDetalhes& Marco) {
             continue;
         }
         TDataSet& d = *e.DataSet;
-        d.FCursor.reset();
+        d.SoltarCursor();
         d.FecharCursorServidor();
         d.FCopiaEdicao.reset();
         d.FEstado = TEstadoDataSet::dsBrowse;

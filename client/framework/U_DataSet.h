@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,6 +41,30 @@ struct TCampo {
 };
 
 enum class TEstadoDataSet { dsInativo, dsBrowse, dsInsert, dsEdit };
+
+// Statements kept prepared on one connection for datasets opened again and again with the same
+// text (a transmission pass reads every row's register data with the same query). Invariant:
+// a statement is lent to one dataset at a time and comes back reset, once its rows are all read
+// or the dataset closes; the text is the key and every open binds all its values afresh, so a
+// dataset reads exactly what one preparing its own statement would.
+class TComandosPreparados {
+public:
+    TComandosPreparados(QSqlDatabase Conexao, const TDialetoBanco& Dialeto);
+    TComandosPreparados(const TComandosPreparados&) = delete;
+    TComandosPreparados& operator=(const TComandosPreparados&) = delete;
+
+    // A statement of Sql that no one else holds, prepared now if none is free.
+    std::unique_ptr<QSqlQuery> Emprestar(const QString& Sql);
+    void Devolver(const QString& Sql, std::unique_ptr<QSqlQuery> Comando);
+    // Statements prepared so far, lent or free.
+    int Preparados() const { return FPreparados; }
+
+private:
+    QSqlDatabase FConexao;
+    const TDialetoBanco& FDialeto;
+    std::map<QString, std::vector<std::unique_ptr<QSqlQuery>>> FLivres;
+    int FPreparados = 0;
+};
 
 // A query's rows held in memory with their pending changes (cached updates). Changes reach the
 // database only through ApplyUpdates, which writes this dataset and every detail of it in one
@@ -84,6 +109,11 @@ public:
     // the session's reading connection, so they reflect what is committed (the session's own
     // uncommitted changes are not seen). Only for a dataset made from the data module.
     void SetListagem(bool Valor) { FListagem = Valor; }
+    // Each open takes its statement from Comandos (shared by datasets of the same connection)
+    // instead of preparing one; a listing read through a server-side cursor does not.
+    void SetComandos(std::shared_ptr<TComandosPreparados> Comandos) {
+        FComandos = std::move(Comandos);
+    }
 
     void Open();
     void Close();
@@ -215,6 +245,9 @@ private:
     static QString ComValores(const QString& Sql, const QVariantMap& Valores,
                               const QSqlDriver& Driver);
     std::unique_ptr<QSqlQuery> AbrirCursorServidor(const QString& Sql);
+    std::unique_ptr<QSqlQuery> PrepararComando(const QString& Sql);
+    // Lets go of the query in hand, giving a lent statement back.
+    void SoltarCursor();
     void FecharCursorServidor();
 
     void ColetarArvore(std::vector<TDataSet*>& Ordem);
@@ -244,6 +277,8 @@ private:
     int FAtual = -1;
     bool FEof = true;
     std::unique_ptr<QSqlQuery> FCursor;
+    std::shared_ptr<TComandosPreparados> FComandos;
+    QString FTextoEmprestado; // the text FCursor was lent under, if it was
     TDM_Dados* FDados = nullptr;
     bool FListagem = false;
     QString FCursorServidor;      // name of the open server-side cursor, if any

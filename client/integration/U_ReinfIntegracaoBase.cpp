@@ -26,8 +26,14 @@ QString TextoDe(const QVariant& Valor) {
 
 TReinfIntegracaoBase::TReinfIntegracaoBase(TDM_Dados& ConexaoServidor)
     : FConexaoServidor(ConexaoServidor),
+      FComandos(std::make_shared<TComandosPreparados>(ConexaoServidor.OS_DBSERVER(),
+                                                      ConexaoServidor.Dialeto())),
       FDatasetControle(std::make_unique<TDataSet>(ConexaoServidor)),
-      FDataSetBlocoReinf(std::make_unique<TDataSet>(ConexaoServidor)) {}
+      FDataSetBlocoReinf(std::make_unique<TDataSet>(ConexaoServidor)) {
+    // The register data and a generator's other reads run once per row with the same texts.
+    FDatasetControle->SetComandos(FComandos);
+    FDataSetBlocoReinf->SetComandos(FComandos);
+}
 
 TReinfIntegracaoBase::~TReinfIntegracaoBase() = default;
 
@@ -146,6 +152,7 @@ void TReinfIntegracaoBase::AbrirDadosRegistro() {
 std::unique_ptr<TDataSet> TReinfIntegracaoBase::AbrirConsulta(const QString& Sql,
                                                               const QVariantMap& Parametros) {
     auto Consulta = std::make_unique<TDataSet>(FConexaoServidor);
+    Consulta->SetComandos(FComandos);
     Consulta->SetSQL(Sql);
     for (auto it = Parametros.cbegin(); it != Parametros.cend(); ++it) {
         Consulta->SetParametro(it.key(), it.value());
@@ -268,12 +275,12 @@ void TReinfIntegracaoBase::ExigirSemTransacao() const {
 
 bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
                                                const TEstadoLinha& Esperado) {
-    // A transaction of its own (or a level of the caller's): the row's write lock is held
-    // for this statement only.
+    // One statement, so no transaction is opened for it: alone it commits by itself and the
+    // row's write lock is held for it only; inside a caller's transaction a failure throws and
+    // the caller's scope undoes the whole.
     const TDataSet& c = *FDatasetControle;
     // A null QString binds as NULL, which equals nothing: the comparisons take empty texts.
     const auto Texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
     const int Linhas = AlterarPreparada(
         QStringLiteral("update tb_log_integracao set ") + Set +
             QStringLiteral(" where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
@@ -285,7 +292,6 @@ bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVarian
                                c.Value(QStringLiteral("ID_LOG")).toLongLong(),
                                Texto(Esperado.Status), Texto(Esperado.Lote),
                                Texto(Esperado.StatusLog), Texto(Esperado.Mensagem)});
-    Transacao.Confirmar();
     return Linhas == 1;
 }
 
@@ -588,7 +594,15 @@ void TReinfIntegracaoBase::Consultar(const TEstadoLinha& Esperado) {
 }
 
 qint64 TReinfIntegracaoBase::ProximoIdLogEvento() const {
-    return FConexaoServidor.ProximoValor(QStringLiteral("SEQ_LOG_INTEGRACAO_EVENTOS"));
+    // Once or twice per row: the statement stays prepared.
+    const TDialetoBanco& Dialeto = FConexaoServidor.Dialeto();
+    const QVariant Id =
+        ValorPreparado(Dialeto.ComandoProximoValor(),
+                       {Dialeto.ValorSequencia(QStringLiteral("SEQ_LOG_INTEGRACAO_EVENTOS"))});
+    if (!Id.isValid()) {
+        throw EBanco("Sequência inexistente: SEQ_LOG_INTEGRACAO_EVENTOS");
+    }
+    return Id.toLongLong();
 }
 
 QString TReinfIntegracaoBase::TextoRetLog() const {

@@ -173,6 +173,8 @@ private:
     QString FComponenteConfigurado;
     mutable QString FCnpjSoftwareHouse; // read once per generator
     mutable QHash<QString, QSqlQuery> FPreparadas;
+    // The statements of the pass's datasets, prepared once per pass object.
+    std::shared_ptr<TComandosPreparados> FComandos;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetEnviarLoteEventos> FRetornoEnvio;
     Fiskor_TLB::zelPtr<Fiskor_TLB::IzelReinfRetConsultarLote> FRetornoConsultaLote;
     // Why the certificate's password or PIN could not be read (ConfigurarComponente): only

@@ -66,9 +66,11 @@ QString TReinfIntegracaoR1070::GerarTX2() {
         auto Suspensoes = AbrirConsulta(
             QStringLiteral(" select * from tb_info_susp s "
                            "  where s.id_contacloud = :ID_CONTACLOUD "
+                           "    and s.id_contribuinte = :ID_CONTRIBUINTE "
                            "    and s.id_proc_adm_jud = :ID_PROC_ADM_JUD "
                            "   order by s.id_info_susp "),
             {{QStringLiteral("ID_CONTACLOUD"), IdContaCloud()},
+             {QStringLiteral("ID_CONTRIBUINTE"), p.Value(QStringLiteral("ID_CONTRIBUINTE"))},
              {QStringLiteral("ID_PROC_ADM_JUD"), p.Value(QStringLiteral("ID_PROC_ADM_JUD"))}});
         if (Suspensoes->IsEmpty()) {
             t.Comando(QStringLiteral("INCLUIRINFOSUSP_18"));

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -190,6 +192,50 @@ X509Ptr LerPem(const std::string& arquivo) {
     const BioPtr bio(BIO_new_mem_buf(texto.data(), static_cast<int>(texto.size())));
     X509Ptr certificado(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     ERR_clear_error();
+    return certificado;
+}
+
+// The store is listed before every signature, so that a certificate taken out or renewed is
+// noticed at once; parsing its files is what that costs. Invariant: a file's certificate is
+// parsed again whenever the file's inode, size, modification or change time differ from when
+// it was parsed; a file changed within the last seconds is never kept, since those times tick
+// coarser than a write can follow another.
+X509Ptr PemDoRepositorio(const std::string& arquivo) {
+    struct Guardado {
+        struct stat Estado {};
+        X509Ptr Certificado;
+    };
+    static std::mutex Trava;
+    static std::map<std::string, Guardado> Guardados;
+    const auto Igual = [](const struct stat& a, const struct stat& b) {
+        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    const auto Copia = [](const X509Ptr& c) {
+        X509_up_ref(c.get());
+        return X509Ptr(c.get());
+    };
+    struct stat antes {};
+    if (::stat(arquivo.c_str(), &antes) != 0) {
+        return nullptr;
+    }
+    {
+        const std::lock_guard<std::mutex> travado(Trava);
+        const auto it = Guardados.find(arquivo);
+        if (it != Guardados.end() && Igual(it->second.Estado, antes)) {
+            return Copia(it->second.Certificado);
+        }
+    }
+    X509Ptr certificado = LerPem(arquivo);
+    struct stat depois {};
+    const std::lock_guard<std::mutex> travado(Trava);
+    Guardados.erase(arquivo);
+    constexpr time_t Recente = 3;
+    if (certificado && ::stat(arquivo.c_str(), &depois) == 0 && Igual(antes, depois) &&
+        std::max(depois.st_mtim.tv_sec, depois.st_ctim.tv_sec) + Recente < std::time(nullptr)) {
+        Guardados.emplace(arquivo, Guardado{depois, Copia(certificado)});
+    }
     return certificado;
 }
 
@@ -371,7 +417,7 @@ std::vector<TzelRepositorioCertificados::Entrada> TzelRepositorioCertificados::L
         if (!fs::is_regular_file(pfx, erroPfx)) {
             continue;
         }
-        X509Ptr certificado = LerPem(caminho.string());
+        X509Ptr certificado = PemDoRepositorio(caminho.string());
         if (!certificado) {
             continue;
         }

@@ -9,10 +9,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -230,6 +232,41 @@ TEST(RepositorioCertificados, a_renewed_certificate_with_the_same_name_wins_over
     reinf.SetNomeCertificado(nome);
     EXPECT_EQ(reinf.GetVencimentoCertificado(), teste::DataEm(300));
     EXPECT_NO_THROW(reinf.TestarCertificado());
+}
+
+// The store's files are parsed once and kept while they stay as they were: a file changed
+// since, even in place with the same size, is read again.
+TEST(RepositorioCertificados, a_stored_file_changed_in_place_is_read_again) {
+    const AmbienteAssinatura ambiente;
+    zel::TzelReinf reinf = ambiente.Reinf();
+    const teste::Emitido primeiro = teste::Emitir({.cn = "EMPRESA DOIS LTDA"});
+    const teste::Emitido segundo = teste::Emitir({.cn = "EMPRESA UM LTDA"});
+    reinf.ImportarCertificado(ambiente.Pfx(primeiro), teste::kSenha);
+    std::string pem;
+    for (const auto& e : fs::directory_iterator(zel::TzelRepositorioCertificados::Diretorio())) {
+        if (e.path().extension() == ".pem") {
+            pem = e.path().string();
+        }
+    }
+    ASSERT_FALSE(pem.empty());
+    const std::vector<std::string> doisSo{teste::NomeLista("EMPRESA DOIS LTDA")};
+    EXPECT_EQ(Listar(reinf), doisSo);
+    // Past the few seconds in which a file's times cannot tell two writes apart.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(Listar(reinf), doisSo);
+    EXPECT_EQ(Listar(reinf), doisSo);
+
+    const std::string outro = teste::Pem(segundo.certificado.get());
+    std::string texto = outro;
+    texto.resize(fs::file_size(pem), '\n');
+    ASSERT_EQ(texto.substr(0, outro.size()), outro) << "the other PEM must fit in the first";
+    {
+        std::fstream arquivo(pem, std::ios::in | std::ios::out | std::ios::binary);
+        arquivo.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+    }
+    EXPECT_EQ(Listar(reinf), std::vector<std::string>{teste::NomeLista("EMPRESA UM LTDA")});
+    fs::remove(pem);
+    EXPECT_EQ(Listar(reinf), std::vector<std::string>{});
 }
 
 TEST(TzelReinfCertificado, applies_its_settings_to_the_library_as_the_component_does) {

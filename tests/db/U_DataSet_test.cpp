@@ -792,6 +792,76 @@ TEST_P(DataSetTeste, listagem_le_em_pacotes_e_libera_a_leitura_no_fim) {
     EXPECT_EQ(ds->Value(QStringLiteral("OBS")).toString(), QStringLiteral("depois"));
 }
 
+// A dataset that borrows its statement reads what one preparing its own does, open after open:
+// new values, a row committed in between, two datasets of one text open at once.
+TEST_P(DataSetTeste, comando_emprestado_le_o_mesmo_que_um_comando_proprio) {
+    const auto comandos = std::make_shared<TComandosPreparados>(db(), dados->Dialeto());
+    const auto linhas = [](TDataSet& ds) {
+        QStringList r;
+        for (int i = 0; i < ds.RecordCount(); ++i) {
+            QStringList campos;
+            for (int c = 0; c < ds.FieldCount(); ++c) {
+                campos << ds.Value(i, c).toString();
+            }
+            r << campos.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const auto aberto = [&](const QVariant& documento, bool emprestado, int pacote) {
+        auto ds = std::make_unique<TDataSet>(*dados);
+        if (emprestado) {
+            ds->SetComandos(comandos);
+        }
+        ds->SetSQL(SqlItens);
+        ds->SetTamanhoPacote(pacote);
+        ds->SetParametro(QStringLiteral("ID_CONTACLOUD"), 1);
+        ds->SetParametro(QStringLiteral("ID_CONTRIBUINTE"), 10);
+        ds->SetParametro(QStringLiteral("ID_DOCTO_FISCAL_CAB"), documento);
+        ds->Open();
+        return ds;
+    };
+    const auto comparar = [&](const QVariant& documento, int esperadas) {
+        auto proprio = aberto(documento, false, 200);
+        auto emprestado = aberto(documento, true, 200);
+        EXPECT_EQ(linhas(*emprestado), linhas(*proprio)) << documento.toString().toStdString();
+        EXPECT_EQ(emprestado->RecordCount(), esperadas) << documento.toString().toStdString();
+    };
+    comparar(1, 2);
+    comparar(2, 1);
+    comparar(999, 0);
+    comparar(QVariant(), 0);
+    CriarItem(1, 10, 2, 4, QStringLiteral("400.00"));
+    comparar(2, 2);
+
+    // Both half read, packet by packet: each goes on with its own rows.
+    auto primeiro = aberto(1, true, 1);
+    auto segundo = aberto(2, true, 1);
+    ASSERT_TRUE(primeiro->PodeBuscarMais());
+    ASSERT_TRUE(segundo->PodeBuscarMais());
+    primeiro->BuscarTodos();
+    segundo->BuscarTodos();
+    EXPECT_EQ(linhas(*primeiro), linhas(*aberto(1, false, 200)));
+    EXPECT_EQ(linhas(*segundo), linhas(*aberto(2, false, 200)));
+    // Every open above took one of the two statements the overlap needed.
+    EXPECT_EQ(comandos->Preparados(), 2);
+
+    // Closed half read, the statement goes back reset: nothing stays open that dropping
+    // the table it read would be refused for.
+    Exec(QStringLiteral("CREATE TABLE t_emprestimo (n INTEGER)"));
+    Exec(QStringLiteral("INSERT INTO t_emprestimo VALUES (1), (2), (3)"));
+    TDataSet meio(*dados);
+    meio.SetComandos(comandos);
+    meio.SetSQL(QStringLiteral("SELECT n FROM t_emprestimo ORDER BY n"));
+    meio.SetTamanhoPacote(1);
+    meio.Open();
+    ASSERT_TRUE(meio.PodeBuscarMais());
+    meio.Close();
+    if (GetParam() == TMotorBanco::PostgreSQL) {
+        Exec(QStringLiteral("SET lock_timeout = '3s'"));
+    }
+    EXPECT_NO_THROW(Exec(QStringLiteral("DROP TABLE t_emprestimo")));
+}
+
 // Types, key and what is written come from the entity's column table, never from the database:
 // without a column table a dataset only reads, with the driver's types.
 TEST_P(DataSetTeste, tabela_de_colunas_da_tipos_chave_e_colunas_gravadas) {
