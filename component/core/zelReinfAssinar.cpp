@@ -93,12 +93,15 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
                 }
             }
 
-            // Escaping leaves the elements as they are, so one reading serves both questions.
+            // The document runs from "<Reinf " to "</Reinf>": escaping would leave it as it is
+            // (no prolog, no blanks around it), so the document read here is the one signed,
+            // and its signed text is what signing the escaped text returns.
             std::string id;
             std::string elemento;
+            xml::DocPtr doc;
             if (!documento.empty()) {
                 std::string erro;
-                const xml::DocPtr doc = xml::Ler(documento, &erro);
+                doc = xml::Ler(documento, &erro);
                 if (!doc) {
                     throw std::runtime_error("XML inválido: " + erro);
                 }
@@ -113,10 +116,9 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
                 throw EzelReinfEmptyXMLException("O XML de um evento está vazio.",
                                                  DiretorioLogErro());
             }
-            const std::string preparado = TzelGovUtils::Escape(documento);
             gov.SignerSettings.NomeElemento = elemento;
             gov.SignerSettings.AtributoId = "id";
-            resultado += Evento(id, gov.SignXmlByIdSHA256(preparado, id));
+            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id));
         }
         return resultado;
     } catch (const EzelReinfSignatureException&) {
