@@ -130,7 +130,17 @@ std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
     if (!doc) {
         throw std::runtime_error("XML inválido: " + erro);
     }
-    xmlNode* const raiz = xmlDocGetRootElement(doc.get());
+    std::string prologo;
+    if (xml.starts_with("<?xml")) {
+        prologo = xml.substr(0, xml.find("?>") + 2);
+    }
+    return AssinarDocumentoPorId(doc.get(), id, elemento, atributoId, assinante, prologo);
+}
+
+std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std::string& elemento,
+                                  const std::string& atributoId, TzelAssinante& assinante,
+                                  const std::string& prologo) {
+    xmlNode* const raiz = xmlDocGetRootElement(doc);
     xmlNode* const alvo = Procurar(raiz, id, elemento, atributoId);
     if (alvo == nullptr) {
         throw std::runtime_error("O elemento com " + atributoId + "=\"" + id +
@@ -139,11 +149,11 @@ std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
 
     // The signature is placed outside the signed element, so the enveloped-signature
     // transform removes nothing from what is digested here.
-    const std::string referencia = Canonizar(doc.get(), alvo);
+    const std::string referencia = Canonizar(doc, alvo);
     unsigned char resumo[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(referencia.data()), referencia.size(), resumo);
 
-    xmlNode* const assinatura = xmlNewDocNode(doc.get(), nullptr, xml::Xml("Signature"), nullptr);
+    xmlNode* const assinatura = xmlNewDocNode(doc, nullptr, xml::Xml("Signature"), nullptr);
     if (assinatura == nullptr) {
         throw std::runtime_error("Sem memória para montar a assinatura.");
     }
@@ -164,7 +174,7 @@ std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
                Base64(std::string_view(reinterpret_cast<const char*>(resumo), sizeof resumo)));
 
     // SignedInfo is canonised where it stands, so it carries the namespaces it inherits.
-    const std::string assinado = Canonizar(doc.get(), signedInfo);
+    const std::string assinado = Canonizar(doc, signedInfo);
     FilhoTexto(assinatura, ns, "SignatureValue",
                Base64(Bytes(assinante.AssinarRsaSha256(assinado))));
 
@@ -179,11 +189,7 @@ std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
     xmlNode* const keyInfo = Filho(assinatura, ns, "KeyInfo");
     FilhoTexto(Filho(keyInfo, ns, "X509Data"), ns, "X509Certificate", certificado);
 
-    std::string prologo;
-    if (xml.starts_with("<?xml")) {
-        prologo = xml.substr(0, xml.find("?>") + 2);
-    }
-    return prologo + Serializar(doc.get(), raiz);
+    return prologo + Serializar(doc, raiz);
 }
 
 } // namespace zel

@@ -2,6 +2,8 @@
 
 #include "zelCertificado.h"
 
+#include <libxml/tree.h>
+
 #include <string>
 #include <string_view>
 
@@ -27,5 +29,12 @@ std::string Base64(std::string_view dados);
 std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
                             const std::string& elemento, const std::string& atributoId,
                             TzelAssinante& assinante);
+
+// The same signature made on a document already read, which receives it: the text returned
+// is `prologo` followed by the signed root, byte for byte what AssinarXmlPorId returns for the
+// text that was read into `doc` (whose prolog is `prologo`).
+std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std::string& elemento,
+                                  const std::string& atributoId, TzelAssinante& assinante,
+                                  const std::string& prologo = {});
 
 } // namespace zel

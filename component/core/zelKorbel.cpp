@@ -301,10 +301,23 @@ void TzelKorbel::CheckCertificate() {
 }
 
 std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::string& aId) {
-    TzelAssinante& assinante = Assinante(false);
-    try {
+    return Assinar([&](TzelAssinante& assinante) {
         return AssinarXmlPorId(aXml, aId, SignerSettings.NomeElemento, SignerSettings.AtributoId,
                                assinante);
+    });
+}
+
+std::string TzelKorbel::SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId) {
+    return Assinar([&](TzelAssinante& assinante) {
+        return AssinarDocumentoPorId(aDoc, aId, SignerSettings.NomeElemento,
+                                     SignerSettings.AtributoId, assinante);
+    });
+}
+
+std::string TzelKorbel::Assinar(const std::function<std::string(TzelAssinante&)>& assinar) {
+    TzelAssinante& assinante = Assinante(false);
+    try {
+        return assinar(assinante);
     } catch (const FalhaDoAssinante&) {
         // A token may have been pulled out: the next call opens a fresh session.
         FAssinante.reset();

@@ -2,6 +2,8 @@
 
 #include "zelHttp.h"
 
+#include <libxml/tree.h>
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -74,6 +76,9 @@ public:
 
     // The XML with an enveloped signature of the element whose Id attribute is aId.
     std::string SignXmlByIdSHA256(const std::string& aXml, const std::string& aId);
+    // The same on a document already read (without a prolog), which receives the signature:
+    // its text is what SignXmlByIdSHA256 returns for the text that was read.
+    std::string SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId);
 
     // Posts a SOAP request with the configured certificate (PKCS#12 or token) as the TLS client
     // certificate and returns the answer: the element named aResultTag (in aTargetNamespace when
@@ -94,6 +99,7 @@ private:
     // The signer of the configured certificate, loaded once. `revalidar` looks the
     // certificate up again, so a file replaced on disk or a renewed certificate is seen.
     TzelAssinante& Assinante(bool revalidar);
+    std::string Assinar(const std::function<std::string(TzelAssinante&)>& assinar);
 
     std::unique_ptr<TzelAssinante> FAssinante;
     std::string FChaveConfiguracao;

@@ -46,16 +46,36 @@ bool TemAssinatura(const std::string& documento) {
     return false;
 }
 
-// The string value of an XPath expression over the document ("" when it selects nothing).
-std::string Avaliar(xmlDoc* doc, const char* expressao) {
-    const xml::XPathContextoPtr contexto(xmlXPathNewContext(doc));
-    if (!contexto) {
-        throw std::runtime_error("Sem memória para avaliar a expressão XPath.");
+// What the signing needs from an event, read in one walk in document order: the "id" of the
+// first element whose parent is a Reinf element, and the local name of the first element that
+// has an "id" (attributes without a namespace, as an XPath "@id" selects them).
+struct Alvo {
+    std::string id;
+    std::string elemento;
+    bool temId = false;
+    bool temElemento = false;
+};
+
+void Procurar(const xmlNode* no, Alvo& alvo) {
+    for (; no != nullptr && !(alvo.temId && alvo.temElemento); no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (xmlHasNsProp(no, xml::Xml("id"), nullptr) != nullptr) {
+            if (!alvo.temElemento) {
+                alvo.elemento = xml::Texto(no->name);
+                alvo.temElemento = true;
+            }
+            const xmlNode* pai = no->parent;
+            if (!alvo.temId && pai != nullptr && pai->type == XML_ELEMENT_NODE &&
+                xmlStrEqual(pai->name, xml::Xml("Reinf")) != 0) {
+                const xml::XmlCharPtr valor(xmlGetNoNsProp(no, xml::Xml("id")));
+                alvo.id = valor ? xml::Texto(valor.get()) : "";
+                alvo.temId = true;
+            }
+        }
+        Procurar(no->children, alvo);
     }
-    const xml::XPathObjetoPtr resultado(
-        xmlXPathEvalExpression(xml::Xml(expressao), contexto.get()));
-    const xml::XmlCharPtr texto(resultado ? xmlXPathCastToString(resultado.get()) : nullptr);
-    return texto ? xml::Texto(texto.get()) : "";
 }
 
 std::string Evento(const std::string& id, const std::string& documento) {
@@ -93,17 +113,22 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
                 }
             }
 
-            // Escaping leaves the elements as they are, so one reading serves both questions.
+            // The document runs from "<Reinf " to "</Reinf>": escaping would leave it as it is
+            // (no prolog, no blanks around it), so the document read here is the one signed,
+            // and its signed text is what signing the escaped text returns.
             std::string id;
             std::string elemento;
+            xml::DocPtr doc;
             if (!documento.empty()) {
                 std::string erro;
-                const xml::DocPtr doc = xml::Ler(documento, &erro);
+                doc = xml::Ler(documento, &erro);
                 if (!doc) {
                     throw std::runtime_error("XML inválido: " + erro);
                 }
-                id = Avaliar(doc.get(), "string(//*[local-name()=\"Reinf\"]/*/@id)");
-                elemento = Avaliar(doc.get(), "local-name((//*[@id])[1])");
+                Alvo alvo;
+                Procurar(xmlDocGetRootElement(doc.get()), alvo);
+                id = alvo.id;
+                elemento = alvo.elemento;
             }
             if (TemAssinatura(documento)) {
                 resultado += Evento(id, documento);
@@ -113,10 +138,9 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
                 throw EzelReinfEmptyXMLException("O XML de um evento está vazio.",
                                                  DiretorioLogErro());
             }
-            const std::string preparado = TzelGovUtils::Escape(documento);
             gov.SignerSettings.NomeElemento = elemento;
             gov.SignerSettings.AtributoId = "id";
-            resultado += Evento(id, gov.SignXmlByIdSHA256(preparado, id));
+            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id));
         }
         return resultado;
     } catch (const EzelReinfSignatureException&) {

@@ -1,6 +1,7 @@
 #include "certificado_teste.h"
 #include "evento_teste.h"
 #include "zelAssinatura.h"
+#include "zelCertificado.h"
 #include "zelExceptions.h"
 #include "zelGovUtils.h"
 #include "zelIniFile.h"
@@ -174,6 +175,37 @@ TEST(AssinarEvento, returns_signed_events_unchanged_and_signs_the_others) {
         const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, docs[1]);
         EXPECT_EQ(v.status, 0) << v.texto;
     }
+}
+
+// Signing a batch reads each document once and signs it where it was read; the bytes must be
+// those of signing each document's text on its own.
+TEST(AssinarEvento, signs_a_batch_byte_for_byte_as_each_text_signed_alone) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    zel::TzelReinf reinf = ambiente.ReinfA1(certificado);
+    std::string gerado;
+    for (const std::string& fixture : teste::FixturesEventos()) {
+        gerado += reinf.GerarXMLporTX2(teste::Fixture(fixture));
+    }
+    // Prefixed namespaces, an inherited declaration and character references also go through
+    // the reading that both paths share.
+    gerado += "<evento id=\"IDX\"><Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/x\" "
+              "xmlns:a=\"urn:a\" a:b=\"1\"><evtX id=\"IDX\"><a:c x=\"&quot;&#xD;\">&lt;"
+              "&#233;&gt;</a:c><d/></evtX></Reinf></evento>";
+    const std::vector<std::string> simples = Documentos(gerado);
+    ASSERT_EQ(simples.size(), teste::FixturesEventos().size() + 1);
+
+    const std::string assinado = reinf.AssinarEvento(gerado);
+    const std::vector<std::string> docs = Documentos(assinado);
+    const std::vector<std::string> ids = Ids(assinado);
+    ASSERT_EQ(docs.size(), simples.size());
+    ASSERT_EQ(ids.size(), simples.size());
+    const auto a1 = zel::TzelCertificadoA1::LerArquivo(ambiente.Pfx(certificado), teste::kSenha);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(docs[i], zel::AssinarXmlPorId(simples[i], ids[i], "", "id", *a1)) << ids[i];
+    }
+    const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, docs.back());
+    EXPECT_EQ(v.status, 0) << v.texto;
 }
 
 TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
