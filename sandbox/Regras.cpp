@@ -11,16 +11,6 @@ namespace sandbox {
 
 namespace {
 
-std::vector<const xmlNode*> Todos(const xmlNode* pai, const std::string& nome) {
-    std::vector<const xmlNode*> lista;
-    for (const xmlNode* f : xml::Filhos(pai)) {
-        if (xml::Nome(f) == nome) {
-            lista.push_back(f);
-        }
-    }
-    return lista;
-}
-
 const xmlNode* Caminho(const xmlNode* no, std::initializer_list<const char*> passos) {
     for (const char* passo : passos) {
         no = xml::Filho(no, passo);
@@ -137,7 +127,7 @@ public:
                                     const char* nr, const char* cod,
                                     std::initializer_list<const char*> campos) {
         std::vector<Centavos> somas(campos.size(), 0);
-        for (const xmlNode* g : Todos(pai, grupo)) {
+        for (const xmlNode* g : xml::Filhos(pai, grupo)) {
             if (IndSusp(xml::Valor(g, tp), xml::Valor(g, nr), xml::Valor(g, cod), cod) == "92") {
                 continue;
             }
@@ -204,9 +194,9 @@ private:
 // R-2010 and R-2020: a provider's or a taker's documents, their services and processes.
 void ConferirNotas(TConferencia& c, const xmlNode* g, const std::string& onde) {
     Centavos bruto = 0, base = 0, retencao = 0, sub = 0, adicional = 0, nRetPrinc = 0, nRetAdic = 0;
-    for (const xmlNode* nfs : Todos(g, "nfs")) {
+    for (const xmlNode* nfs : xml::Filhos(g, "nfs")) {
         Somar(bruto, Valor(nfs, "vlrBruto"));
-        for (const xmlNode* s : Todos(nfs, "infoTpServ")) {
+        for (const xmlNode* s : xml::Filhos(nfs, "infoTpServ")) {
             Somar(base, Valor(s, "vlrBaseRet"));
             Somar(retencao, Valor(s, "vlrRetencao"));
             Somar(sub, Valor(s, "vlrRetSub"));
@@ -238,10 +228,10 @@ void ConferirNotas(TConferencia& c, const xmlNode* g, const std::string& onde) {
 // R-2030 and R-2040: each resource against its details and processes.
 void ConferirRecursos(TConferencia& c, const xmlNode* estab, const char* grupo, const char* cnpj,
                       const char* campoTotal, const char* quem) {
-    for (const xmlNode* r : Todos(estab, grupo)) {
+    for (const xmlNode* r : xml::Filhos(estab, grupo)) {
         const std::string onde = std::string(quem) + " " + xml::Valor(r, cnpj);
         Centavos bruto = 0, retido = 0;
-        for (const xmlNode* info : Todos(r, "infoRecurso")) {
+        for (const xmlNode* info : xml::Filhos(r, "infoRecurso")) {
             Somar(bruto, Valor(info, "vlrBruto"));
             Somar(retido, Valor(info, "vlrRetApur"));
         }
@@ -256,7 +246,7 @@ void ConferirRecursos(TConferencia& c, const xmlNode* estab, const char* grupo, 
 void ConferirR2050(TConferencia& c, const xmlNode* estab) {
     const std::string onde = "do " + Estabelecimento(estab);
     Centavos receita = 0, cp = 0, rat = 0, senar = 0;
-    for (const xmlNode* t : Todos(estab, "tipoCom")) {
+    for (const xmlNode* t : xml::Filhos(estab, "tipoCom")) {
         Somar(receita, Valor(t, "vlrRecBruta"));
         const auto s = c.Processos(t, "infoProc", "tpProc", "nrProc", "codSusp",
                                    {"vlrCPSusp", "vlrRatSusp", "vlrSenarSusp"});
@@ -278,7 +268,7 @@ void ConferirR2060(TConferencia& c, const xmlNode* estab) {
     const std::string onde = "do " + Estabelecimento(estab);
     const Centavos receitaTotal = Valor(estab, "vlrRecBrutaTotal");
     Centavos apurada = 0, suspensa = 0;
-    for (const xmlNode* t : Todos(estab, "tipoCod")) {
+    for (const xmlNode* t : xml::Filhos(estab, "tipoCod")) {
         const std::string atividade = "da atividade " + xml::Valor(t, "codAtivEcon");
         const Centavos receita = Valor(t, "vlrRecBrutaAtiv");
         if (receita > receitaTotal) {
@@ -288,7 +278,7 @@ void ConferirR2060(TConferencia& c, const xmlNode* estab) {
                                                 FormatarCentavos(receitaTotal) + ").");
         }
         Centavos exclusoes = 0, adicoes = 0;
-        for (const xmlNode* a : Todos(t, "tipoAjuste")) {
+        for (const xmlNode* a : xml::Filhos(t, "tipoAjuste")) {
             Somar(xml::Valor(a, "tpAjuste") == "0" ? exclusoes : adicoes, Valor(a, "vlrAjuste"));
         }
         const Centavos excRecBruta = Valor(t, "vlrExcRecBruta");
@@ -313,13 +303,13 @@ void ConferirR3010(TConferencia& c, const xmlNode* estab) {
     const std::string onde = "do " + Estabelecimento(estab);
     Centavos receita = 0;
     std::set<std::string> boletins;
-    for (const xmlNode* b : Todos(estab, "boletim")) {
+    for (const xmlNode* b : xml::Filhos(estab, "boletim")) {
         const std::string nrBoletim = xml::Valor(b, "nrBoletim");
         if (!boletins.insert(nrBoletim).second) {
             c.Erro(codigo::BoletimDuplicado,
                    "O boletim " + nrBoletim + " aparece mais de uma vez no evento.");
         }
-        for (const xmlNode* r : Todos(b, "receitaIngressos")) {
+        for (const xmlNode* r : xml::Filhos(b, "receitaIngressos")) {
             const Centavos vlrTotal = Valor(r, "vlrTotal");
             Somar(receita, vlrTotal);
             const std::string vendidos = xml::Valor(r, "qtdeIngrVendidos");
@@ -334,7 +324,7 @@ void ConferirR3010(TConferencia& c, const xmlNode* estab) {
                            xml::Valor(r, "precoIndiv") + ").");
             }
         }
-        for (const xmlNode* o : Todos(b, "outrasReceitas")) {
+        for (const xmlNode* o : xml::Filhos(b, "outrasReceitas")) {
             Somar(receita, Valor(o, "vlrReceita"));
         }
     }
@@ -382,7 +372,7 @@ std::optional<TOperacaoProcesso> LerProcesso(const xmlNode* evento) {
         p.NrProc = xml::Valor(ide, "nrProc");
         p.IniValid = xml::Valor(ide, "iniValid");
         p.FimValid = xml::Valor(ide, "fimValid");
-        for (const xmlNode* s : Todos(ide, "infoSusp")) {
+        for (const xmlNode* s : xml::Filhos(ide, "infoSusp")) {
             p.Suspensoes.push_back({xml::Valor(s, "codSusp"), xml::Valor(s, "indSusp")});
         }
         if (const xmlNode* nova = xml::Filho(op, "novaValidade")) {

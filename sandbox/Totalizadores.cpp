@@ -22,16 +22,6 @@ std::string Opcional(const std::string& nome, const std::string& valor) {
     return valor.empty() ? std::string() : E(nome, valor);
 }
 
-std::vector<const xmlNode*> Todos(const xmlNode* pai, const std::string& nome) {
-    std::vector<const xmlNode*> lista;
-    for (const xmlNode* f : xml::Filhos(pai)) {
-        if (xml::Nome(f) == nome) {
-            lista.push_back(f);
-        }
-    }
-    return lista;
-}
-
 // An amount the XSD already checked; absent counts as zero.
 Centavos Valor(const xmlNode* no, const std::string& caminho) {
     const std::string texto = xml::Valor(no, caminho);
@@ -99,6 +89,19 @@ std::string PeriodoECR(const TGrupoRetencao& g) {
            E("CR" + g.Apuracao, g.CR);
 }
 
+// Income tax of one payment (R-4040) or receipt (R-4080): base and tax, and with a process
+// the suspended base and what was not withheld or was deposited.
+void SomarIR(TGrupoRetencao& g, const xmlNode* pagamento) {
+    Somar(g.Base, Valor(pagamento, "vlrBaseIR"));
+    Somar(g.Informado, Valor(pagamento, "vlrIR"));
+    for (const xmlNode* p : xml::Filhos(pagamento, "infoProcRet")) {
+        g.TemSusp = true;
+        Somar(g.BaseSusp, Valor(p, "vlrBaseSuspIR"));
+        Somar(g.SuspInformado, Valor(p, "vlrNIR"));
+        Somar(g.SuspInformado, Valor(p, "vlrDepIR"));
+    }
+}
+
 // Unidentified beneficiaries: interest on equity (12052) owes 5706 per ten days of the
 // taxable event, any other payment 5217 per day.
 void BeneficiarioNaoIdentificado(std::vector<TGrupoRetencao>& grupos, const xmlNode* pgto,
@@ -111,14 +114,7 @@ void BeneficiarioNaoIdentificado(std::vector<TGrupoRetencao>& grupos, const xmlN
                                                    : dia <= 20 ? 2
                                                                : 3))
                             : Grupo(grupos, "521701", natRend, "Dia", std::to_string(dia));
-    Somar(g.Base, Valor(pgto, "vlrBaseIR"));
-    Somar(g.Informado, Valor(pgto, "vlrIR"));
-    for (const xmlNode* p : Todos(pgto, "infoProcRet")) {
-        g.TemSusp = true;
-        Somar(g.BaseSusp, Valor(p, "vlrBaseSuspIR"));
-        Somar(g.SuspInformado, Valor(p, "vlrNIR"));
-        Somar(g.SuspInformado, Valor(p, "vlrDepIR"));
-    }
+    SomarIR(g, pgto);
 }
 
 // "2.1.2" as the namespaces write it: "v2_01_02", the minor parts in two digits.
@@ -351,7 +347,7 @@ std::vector<TRecurso> Recursos(const std::string& tipo, const xmlNode* evento) {
     if (!recebidos && tipo != "R-2040") {
         return lista;
     }
-    for (const xmlNode* r : Todos(estab, recebidos ? "recursosRec" : "recursosRep")) {
+    for (const xmlNode* r : xml::Filhos(estab, recebidos ? "recursosRec" : "recursosRep")) {
         TRecurso x;
         x.CnpjAssocDesp = recebidos ? "" : xml::Valor(r, "cnpjAssocDesp");
         x.NmEmprExt = recebidos ? xml::Valor(r, "nmEmprExt") : "";
@@ -430,7 +426,7 @@ void Aquisicao(std::vector<TPorCR>& lista, const xmlNode* det, bool adquirentePJ
     Centavos cpSusp = 0;
     Centavos ratSusp = 0;
     Centavos senarSusp = 0;
-    for (const xmlNode* proc : Todos(det, "infoProcJud")) {
+    for (const xmlNode* proc : xml::Filhos(det, "infoProcJud")) {
         Somar(cpSusp, Valor(proc, "vlrCPNRet"));
         Somar(ratSusp, Valor(proc, "vlrRatNRet"));
         Somar(senarSusp, Valor(proc, "vlrSenarNRet"));
@@ -470,7 +466,7 @@ std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
     if (tipo == "R-2055") {
         const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoAquisProd"), "ideEstabAdquir");
         const xmlNode* produtor = xml::Filho(estab, "ideProdutor");
-        for (const xmlNode* det : Todos(produtor, "detAquis")) {
+        for (const xmlNode* det : xml::Filhos(produtor, "detAquis")) {
             Aquisicao(lista, det, xml::Valor(evento, "ideContri/tpInsc") == "1",
                       xml::Valor(estab, "tpInscAdq") == "1",
                       xml::Valor(produtor, "indOpcCP") == "S");
@@ -488,9 +484,9 @@ std::vector<TPorCR> PorCR(const std::string& tipo, const xmlNode* evento,
                    Valor(estab, "vlrSenarSuspTotal"));
     } else if (tipo == "R-2060") {
         const xmlNode* estab = xml::Filho(xml::Filho(evento, "infoCPRB"), "ideEstab");
-        for (const xmlNode* cod : Todos(estab, "tipoCod")) {
+        for (const xmlNode* cod : xml::Filhos(estab, "tipoCod")) {
             Centavos susp = 0;
-            for (const xmlNode* proc : Todos(cod, "infoProc")) {
+            for (const xmlNode* proc : xml::Filhos(cod, "infoProc")) {
                 Somar(susp, Valor(proc, "vlrCPRBSusp"));
             }
             AcumularCR(lista, CRDaAtividade(xml::Valor(cod, "codAtivEcon")),
@@ -634,8 +630,8 @@ std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::s
     std::vector<TGrupoRetencao> grupos;
     if (tipo == "R-4040") {
         const xml::DocPtr doc = xml::Ler(texto);
-        for (const xmlNode* nat : Todos(xml::Filho(Evento(doc), "ideEstab"), "ideNat")) {
-            for (const xmlNode* pgto : Todos(nat, "infoPgto")) {
+        for (const xmlNode* nat : xml::Filhos(xml::Filho(Evento(doc), "ideEstab"), "ideNat")) {
+            for (const xmlNode* pgto : xml::Filhos(nat, "infoPgto")) {
                 BeneficiarioNaoIdentificado(grupos, pgto, xml::Valor(nat, "natRend"));
             }
         }
@@ -646,17 +642,10 @@ std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::s
         // advertising service: income tax 8045, monthly.
         const xml::DocPtr doc = xml::Ler(texto);
         const xmlNode* fonte = xml::Filho(xml::Filho(Evento(doc), "ideEstab"), "ideFont");
-        for (const xmlNode* rend : Todos(fonte, "ideRend")) {
+        for (const xmlNode* rend : xml::Filhos(fonte, "ideRend")) {
             TGrupoRetencao& g = Grupo(grupos, "804506", xml::Valor(rend, "natRend"));
-            for (const xmlNode* rec : Todos(rend, "infoRec")) {
-                Somar(g.Base, Valor(rec, "vlrBaseIR"));
-                Somar(g.Informado, Valor(rec, "vlrIR"));
-                for (const xmlNode* p : Todos(rec, "infoProcRet")) {
-                    g.TemSusp = true;
-                    Somar(g.BaseSusp, Valor(p, "vlrBaseSuspIR"));
-                    Somar(g.SuspInformado, Valor(p, "vlrNIR"));
-                    Somar(g.SuspInformado, Valor(p, "vlrDepIR"));
-                }
+            for (const xmlNode* rec : xml::Filhos(rend, "infoRec")) {
+                SomarIR(g, rec);
             }
         }
         return grupos;
@@ -666,10 +655,10 @@ std::vector<TGrupoRetencao> GruposRetencao(const std::string& tipo, const std::s
     }
     const xml::DocPtr doc = xml::Ler(texto);
     const xmlNode* benef = xml::Filho(xml::Filho(Evento(doc), "ideEstab"), "ideBenef");
-    for (const xmlNode* pgto : Todos(benef, "idePgto")) {
+    for (const xmlNode* pgto : xml::Filhos(benef, "idePgto")) {
         const std::string natRend = xml::Valor(pgto, "natRend");
-        for (const xmlNode* info : Todos(pgto, "infoPgto")) {
-            const std::vector<const xmlNode*> processos = Todos(info, "infoProcRet");
+        for (const xmlNode* info : xml::Filhos(pgto, "infoPgto")) {
+            const std::vector<const xmlNode*> processos = xml::Filhos(info, "infoProcRet");
             if (tipo == "R-4010") {
                 TGrupoRetencao& g = Grupo(grupos, kCRPessoaFisica, natRend);
                 Somar(g.Base, Valor(info, "vlrRendTrib"));

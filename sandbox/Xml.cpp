@@ -84,6 +84,16 @@ std::vector<xmlNode*> Filhos(const xmlNode* no) {
     return filhos;
 }
 
+std::vector<const xmlNode*> Filhos(const xmlNode* no, const std::string& nome) {
+    std::vector<const xmlNode*> filhos;
+    for (const xmlNode* f : Filhos(no)) {
+        if (Nome(f) == nome) {
+            filhos.push_back(f);
+        }
+    }
+    return filhos;
+}
+
 xmlNode* Filho(const xmlNode* no, const std::string& nome) {
     for (xmlNode* f : Filhos(no)) {
         if (Nome(f) == nome) {

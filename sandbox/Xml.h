@@ -25,6 +25,8 @@ std::string Conteudo(const xmlNode* no);
 std::string Atributo(const xmlNode* no, const char* nome);
 
 std::vector<xmlNode*> Filhos(const xmlNode* no);
+// The child elements of that local name, in order.
+std::vector<const xmlNode*> Filhos(const xmlNode* no, const std::string& nome);
 xmlNode* Filho(const xmlNode* no, const std::string& nome);
 // The text of the element at a path of local names below `no` ("ideEvento/perApur").
 std::string Valor(const xmlNode* no, const std::string& caminho);
