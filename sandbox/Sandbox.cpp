@@ -1,6 +1,7 @@
 #include "Sandbox.h"
 
 #include "Certificados.h"
+#include "Recibos.h"
 #include "Respostas.h"
 #include "Totais.h"
 #include "Totalizadores.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -689,6 +691,94 @@ TRespostaXml TSandbox::ConsultarLoteAssincrono(const std::string& protocolo,
                recusas ? "Lote processado com eventos com ocorrências."
                        : "Lote processado com sucesso.",
                {}, achado);
+}
+
+TRespostaXml TSandbox::ConsultarReciboEvento(const std::string& caminho,
+                                             const TClienteTls& cliente) {
+    const auto erro = [](int status, const std::string& descricao, const std::string& local,
+                         const std::string& motivo) {
+        return TRespostaXml{status, RetornoRecibosXml(3, descricao, {{status, local, motivo}}, {})};
+    };
+    if (!cliente.Presente) {
+        return erro(496, "Certificado de cliente não informado na conexão.", "certificado",
+                    "A conexão não apresentou certificado digital.");
+    }
+    if (!cliente.NoPrazo) {
+        return erro(495, "Certificado de cliente não aceito.", "certificado",
+                    "O certificado digital da conexão está fora do prazo de validade.");
+    }
+    if (Raiz(cliente.Inscricao).empty()) {
+        return erro(495, "Certificado de cliente não aceito.", "certificado",
+                    "O certificado da conexão não identifica um CNPJ ou CPF (e-CNPJ ou e-CPF).");
+    }
+    const auto [pedido, recusa] = LerPedidoRecibo(caminho);
+    if (!pedido) {
+        return erro(recusa.Status,
+                    recusa.Status == 404 ? "Endpoint não encontrado." : "Parâmetros inválidos.",
+                    recusa.Local, recusa.Motivo);
+    }
+    if (Raiz(pedido->NrInsc) != Raiz(cliente.Inscricao)) {
+        return erro(422, "Consulta não permitida.", "nrInsc",
+                    "O certificado da conexão (" + cliente.Inscricao +
+                        ") não é do contribuinte consultado (" + pedido->NrInsc + ").");
+    }
+    const std::lock_guard trava(FTrava);
+    std::vector<TReciboEncontrado> encontrados;
+    const auto c = FEstado.Contribuintes.find(Raiz(pedido->NrInsc));
+    if (c != FEstado.Contribuintes.end()) {
+        const TContribuinte& contribuinte = c->second;
+        const auto deste = [&](const TResultadoEvento& e) {
+            return e.Aceito() && contribuinte.Recibos.count(e.Recibo) != 0;
+        };
+        std::set<std::string> excluidos;
+        for (const auto& [id, lote] : FEstado.Lotes) {
+            for (const TResultadoEvento& e : lote.Eventos) {
+                if (e.Tipo == "R-9000" && deste(e)) {
+                    excluidos.insert(ReciboExcluido(e.Xml));
+                }
+            }
+        }
+        const std::chrono::milliseconds agora = Agora();
+        for (const auto& [id, lote] : FEstado.Lotes) {
+            if (!Processado(lote, agora)) {
+                continue;
+            }
+            for (const TResultadoEvento& e : lote.Eventos) {
+                TReciboEncontrado r;
+                if (e.Tipo != pedido->Tipo || !deste(e) || !AtendePedido(*pedido, e.Xml, r)) {
+                    continue;
+                }
+                r.Id = e.Id;
+                r.RecebidoEm = lote.RecebidoEm;
+                r.Recibo = e.Recibo;
+                if (e.Tipo == "R-2099" || e.Tipo == "R-4099") {
+                    r.Protocolo = lote.Protocolo;
+                }
+                const bool vigente =
+                    std::any_of(contribuinte.Vigentes.begin(), contribuinte.Vigentes.end(),
+                                [&](const TVigente& v) { return v.Recibo == e.Recibo; });
+                r.Situacao = vigente ? 1 : excluidos.count(e.Recibo) != 0 ? 3 : 2;
+                // The asynchronous API (3 in the manual) is beyond what the XSD allows.
+                r.Aplicacao = lote.Assincrono ? "" : "1";
+                encontrados.push_back(std::move(r));
+            }
+        }
+    }
+    // Receipts begin with the sequence that issued them: the order they were accepted in.
+    std::sort(encontrados.begin(), encontrados.end(),
+              [](const TReciboEncontrado& a, const TReciboEncontrado& b) {
+                  return std::make_pair(a.RecebidoEm,
+                                        std::strtoull(a.Recibo.c_str(), nullptr, 10)) <
+                         std::make_pair(b.RecebidoEm, std::strtoull(b.Recibo.c_str(), nullptr, 10));
+              });
+    if (encontrados.empty()) {
+        return {404, RetornoRecibosXml(0, "Nenhum evento encontrado.", {}, {})};
+    }
+    return {200, RetornoRecibosXml(1,
+                                   std::to_string(encontrados.size()) +
+                                       (encontrados.size() == 1 ? " evento encontrado."
+                                                                : " eventos encontrados."),
+                                   {}, encontrados)};
 }
 
 } // namespace sandbox

@@ -92,6 +92,9 @@ public:
     TRespostaXml ReceberLoteAssincrono(const std::string& tipoConteudo, const std::string& corpo,
                                        const TClienteTls& cliente);
     TRespostaXml ConsultarLoteAssincrono(const std::string& protocolo, const TClienteTls& cliente);
+    // The receipt query (GET /consulta/reciboevento/{caminho}): the contributor's accepted
+    // events of processed batches that match, as retornoRecibosChaveEvento.
+    TRespostaXml ConsultarReciboEvento(const std::string& caminho, const TClienteTls& cliente);
 
 private:
     // Under the lock: the receipt of an accepted event with the Id and the content of `e`.

@@ -177,6 +177,11 @@ void TServidorSandbox::Iniciar() {
             ResponderXml(res, FSandbox.ConsultarLoteAssincrono(req.matches[1], Cliente(req)));
         });
 
+    FHttps->Get("/consulta/reciboevento/(.*)",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                    ResponderXml(res, FSandbox.ConsultarReciboEvento(req.matches[1], Cliente(req)));
+                });
+
     FHttp = std::make_unique<httplib::Server>();
     FHttp->set_payload_max_length(kCorpoMaximo);
     Conexoes(*FHttp);

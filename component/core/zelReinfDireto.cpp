@@ -147,6 +147,30 @@ bool LerPasso(const std::string& passo, std::string& nome, std::size_t& indice) 
     return erro == std::errc() && p == fim && inicio != fim;
 }
 
+// A receipt query's answer (retornoRecibosChaveEvento): its status and occurrences.
+std::string DescricaoDosRecibos(const std::string& corpo) {
+    try {
+        const TzelNoReinf raiz = LerNoReinf(corpo);
+        const TzelNoReinf* status = raiz.Localizar("ideStatus");
+        if (raiz.Nome != "Reinf" || status == nullptr) {
+            return {};
+        }
+        const TzelNoReinf* descricao = status->Localizar("descRetorno");
+        std::string texto = descricao == nullptr ? std::string() : descricao->Valor;
+        for (const TzelNoReinf& o : status->Filhos) {
+            const TzelNoReinf* local = o.Localizar("localErroAviso");
+            const TzelNoReinf* resposta = o.Localizar("dscResp");
+            if (o.Nome == "regOcorrs" && resposta != nullptr) {
+                texto += (texto.empty() ? "" : " ") +
+                         (local == nullptr ? std::string() : local->Valor + ": ") + resposta->Valor;
+            }
+        }
+        return texto;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::string DescricaoDoCorpo(const std::string& corpo) {
     try {
         const TzelRetornoLoteReinf r = LerRetornoLoteReinf(corpo);
@@ -157,7 +181,7 @@ std::string DescricaoDoCorpo(const std::string& corpo) {
         }
         return texto;
     } catch (const std::exception&) {
-        return {};
+        return DescricaoDosRecibos(corpo);
     }
 }
 

@@ -248,6 +248,18 @@ TzelNoReinf TzelReinf::ConsultarReciboReinf(const std::string& aCaminho) {
     }
     const std::string url = EnderecoReinf() + "/consulta/reciboevento/" + caminho;
     const RespostaReinf r = RequisitarReinf("GET", url, {});
+    if (r.Status == 404) {
+        // "Nothing found" comes as 404 with the answer's cdRetorno 0: an answer, not a
+        // failure. A 404 without it is an endpoint the authority does not have.
+        try {
+            TzelNoReinf nada = LerNoReinf(r.Corpo);
+            const TzelNoReinf* codigo = nada.Localizar("ideStatus/cdRetorno");
+            if (nada.Nome == "Reinf" && codigo != nullptr && codigo->Valor == "0") {
+                return nada;
+            }
+        } catch (const std::exception&) {
+        }
+    }
     if (r.Status < 200 || r.Status >= 300) {
         throw EzelReinfException(MensagemStatusReinf(r.Status, url, r.Corpo), FDiretorioLogErro);
     }

@@ -66,6 +66,22 @@ fechamento=$(jq -c '.Eventos[] | select(.EventoTotalizador == "R-9015") | .Total
 [ "$(jq '[.Eventos[] | select(.EventoTotalizador == "R-9005")] | length' consulta.json)" = 3 ] \
   || falhar "R-9005: $(jq -c '[.Eventos[].EventoTotalizador]' consulta.json)"
 
+# The receipts again, asked by the key of the events: the two payments of the establishment.
+chave=R4010/1/11222333/2025-03/1/11222333000181
+fiskor consultar-recibo "$chave" "${direto[@]}" >recibos.json || falhar "consultar-recibo: $(cat recibos.json)"
+[ "$(jq -r '.Reinf.ideStatus.cdRetorno' recibos.json)" = 1 ] || falhar "recibos: $(cat recibos.json)"
+[ "$(jq -c '[.Reinf.retornoEventos.evento[] | .nrRecibo] | sort' recibos.json)" = \
+  "$(jq -c '[.Eventos[] | select(.EventoTotalizador == "R-9005") | .NumeroRecibo] | .[0:2] | sort' consulta.json)" ] \
+  || falhar "recibos da chave: $(cat recibos.json)"
+# Nothing in another period is an answer; a malformed period is not.
+fiskor consultar-recibo R4010/1/11222333/2025-04/1/11222333000181 "${direto[@]}" >nada.json \
+  || falhar "consultar-recibo vazio: $(cat nada.json)"
+[ "$(jq -r '.Reinf.ideStatus.cdRetorno' nada.json)" = 0 ] || falhar "vazio: $(cat nada.json)"
+if fiskor consultar-recibo R4010/1/11222333/2025-13/1/11222333000181 "${direto[@]}" >nada.json 2>erro.txt; then
+  falhar "período inválido: $(cat nada.json)"
+fi
+grep -q 'HTTP 422.*perApur "2025-13" inválido' erro.txt || falhar "422: $(cat erro.txt)"
+
 # 51 events: refused before anything leaves, with the reason.
 for _ in $(seq 51); do cat "$fonte/tests/sandbox/fixtures/R-4020-retencoes.tx2"; done >muitos.tx2
 assinado muitos.tx2 >muitos.xml

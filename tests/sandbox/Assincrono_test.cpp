@@ -5,10 +5,13 @@
 
 #include "Certificados.h"
 #include "Xml.h"
+#include "zelKorbel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -222,6 +225,44 @@ public:
         }
         ADD_FAILURE() << "o lote " << recebido.protocolo << " não foi processado";
         return {};
+    }
+
+    // The receipt query of `caminho` (after /consulta/reciboevento/), valid against its XSD.
+    struct Recibos {
+        int status = 0;
+        std::string corpo;
+        std::string cdRetorno;
+        std::vector<std::string> locais; // localErroAviso of each occurrence
+        // Event Id -> its elements by name ("situacaoEvento" -> "1").
+        std::map<std::string, std::map<std::string, std::string>> eventos;
+    };
+    Recibos ConsultarRecibos(const std::string& caminho) {
+        Recibos ret;
+        const auto r = FHttps.Get(("/consulta/reciboevento/" + caminho).c_str());
+        if (!r) {
+            ADD_FAILURE() << caminho << ": sem resposta";
+            return ret;
+        }
+        ret.status = r->status;
+        ret.corpo = r->body;
+        EXPECT_EQ(teste::ValidarXsd(r->body, Pasta212() + "retornoRecibosChaveEvento-v1_05_01.xsd"),
+                  "")
+            << caminho << ": " << r->body;
+        const sandbox::xml::DocPtr doc = sandbox::xml::Ler(r->body);
+        xmlNode* raiz = xmlDocGetRootElement(doc.get());
+        ret.cdRetorno = sandbox::xml::Valor(raiz, "ideStatus/cdRetorno");
+        for (xmlNode* o : sandbox::xml::Filhos(sandbox::xml::Filho(raiz, "ideStatus"))) {
+            if (sandbox::xml::Nome(o) == "regOcorrs") {
+                ret.locais.push_back(sandbox::xml::Valor(o, "localErroAviso"));
+            }
+        }
+        for (xmlNode* e : sandbox::xml::Filhos(sandbox::xml::Filho(raiz, "retornoEventos"))) {
+            auto& campos = ret.eventos[sandbox::xml::Atributo(e, "id")];
+            for (xmlNode* c : sandbox::xml::Filhos(e)) {
+                campos[sandbox::xml::Nome(c)] = sandbox::xml::Conteudo(c);
+            }
+        }
+        return ret;
     }
 
 private:
@@ -861,6 +902,213 @@ TEST(Assincrono, the_reception_refuses_what_is_not_a_batch_of_this_client) {
     const Retorno recebido = dono.Enviar(Lote(docs));
     ASSERT_EQ(recebido.status, 201) << recebido.corpo;
     EXPECT_EQ(Cliente(s, outra).Consultar(recebido.protocolo).status, 404);
+}
+
+TEST(Assincrono, receipts_are_found_by_the_event_key_with_their_situation_across_restarts) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = Opcoes();
+    o.Dados = pasta.Arquivo("estado");
+    Emissor emissor;
+    const std::string tx2 = teste::Assinador::LerFixture("R-4010-retencoes.tx2");
+    const std::vector<std::string> pf = emissor.Gerar(tx2);
+    const std::vector<std::string> pj =
+        emissor.Gerar(teste::Assinador::LerFixture("R-4020-retencoes.tx2"));
+    const std::vector<std::string> processo = emissor.Gerar(Exemplo("R-1070"));
+    const std::vector<std::string> fechamento = emissor.Gerar(Exemplo("R-4099"));
+    ASSERT_EQ(pf.size(), 2u);
+    const std::string r4010 = "R4010/1/11222333/2025-03/1/11222333000181";
+    std::string reciboA;
+    std::string reciboB;
+    std::string protocoloFechamento;
+    {
+        Sandbox s(o);
+        Cliente cliente(s, emissor);
+        EXPECT_EQ(cliente.ConsultarRecibos(r4010).status, 404);
+        const Retorno r = cliente.Processado({pf[0], pf[1], pj[0], processo[0]});
+        ASSERT_EQ(r.cdResposta, "2") << r.corpo.substr(0, 3000);
+        reciboA = Recibo(r, pf[0]);
+        reciboB = Recibo(r, pf[1]);
+        const Retorno f = cliente.Processado({fechamento[0]});
+        ASSERT_EQ(f.cdResposta, "2") << f.corpo.substr(0, 3000);
+        protocoloFechamento = f.protocolo;
+    }
+    std::string retificacao = tx2.substr(0, tx2.find("SALVARR4010") + 11);
+    retificacao = teste::Trocar(retificacao, "indRetif_5=1", "indRetif_5=2\nnrRecibo_6=" + reciboA);
+    std::string exclusao = Exemplo("R-9000");
+    exclusao =
+        teste::Trocar(exclusao, "nrRecEvt_13=12345-02-4010-2503-12345", "nrRecEvt_13=" + reciboB);
+    const std::string docRet = emissor.Gerar(retificacao).at(0);
+    const std::string docExc = emissor.Gerar(exclusao).at(0);
+    std::string reciboRet;
+    {
+        Sandbox s(o);
+        const Retorno r = Cliente(s, emissor).Processado({docRet, docExc});
+        reciboRet = Recibo(r, docRet);
+    }
+
+    // Kept in the folder: a third start answers from the replayed state.
+    Sandbox s(o);
+    Cliente cliente(s, emissor);
+    const Cliente::Recibos pagamentos = cliente.ConsultarRecibos(r4010);
+    EXPECT_EQ(pagamentos.status, 200) << pagamentos.corpo;
+    EXPECT_EQ(pagamentos.cdRetorno, "1");
+    using Campos = std::map<std::string, std::string>;
+    const auto sem = [](Campos c) {
+        EXPECT_TRUE(std::regex_match(c["dtHoraRecebimento"], std::regex("20[0-9]{12}")))
+            << c["dtHoraRecebimento"];
+        c.erase("dtHoraRecebimento");
+        return c;
+    };
+    ASSERT_EQ(pagamentos.eventos.size(), 3u) << pagamentos.corpo;
+    EXPECT_EQ(sem(pagamentos.eventos.at(teste::IdDe(pf[0]))),
+              (Campos{{"nrRecibo", reciboA}, {"situacaoEvento", "2"}}));
+    EXPECT_EQ(sem(pagamentos.eventos.at(teste::IdDe(pf[1]))),
+              (Campos{{"nrRecibo", reciboB}, {"situacaoEvento", "3"}}));
+    EXPECT_EQ(sem(pagamentos.eventos.at(teste::IdDe(docRet))),
+              (Campos{{"nrRecibo", reciboRet}, {"situacaoEvento", "1"}}));
+    // In the order they were received.
+    EXPECT_LT(pagamentos.corpo.find(teste::IdDe(pf[1])),
+              pagamentos.corpo.find(teste::IdDe(docRet)));
+
+    // Each endpoint asks its own key: the R-4020 is not an R-4010, another establishment has
+    // nothing, the closing carries its protocol, a process its table data.
+    const std::string r4020 = "R4020/1/11222333/2025-03/1/11222333000181";
+    EXPECT_EQ(cliente.ConsultarRecibos(r4020).eventos.size(), 1u);
+    const Cliente::Recibos outroEstab =
+        cliente.ConsultarRecibos("R4010/1/11222333/2025-03/1/11222333000262");
+    EXPECT_EQ(outroEstab.status, 404) << outroEstab.corpo;
+    EXPECT_EQ(outroEstab.cdRetorno, "0");
+    EXPECT_TRUE(outroEstab.eventos.empty());
+    EXPECT_EQ(cliente.ConsultarRecibos("R4010/1/11222333/2025-04/1/11222333000181").status, 404);
+    const Cliente::Recibos fechado = cliente.ConsultarRecibos("R4099/1/11222333/2025-03");
+    ASSERT_EQ(fechado.eventos.size(), 1u) << fechado.corpo;
+    EXPECT_EQ(fechado.eventos.begin()->second.at("nrProtocolo"), protocoloFechamento);
+    const Cliente::Recibos tabela = cliente.ConsultarRecibos("R1070/1/11222333");
+    ASSERT_EQ(tabela.eventos.size(), 1u) << tabela.corpo;
+    const Campos& p = tabela.eventos.at(teste::IdDe(processo[0]));
+    EXPECT_EQ(p.at("iniValid"), "2025-01");
+    EXPECT_FALSE(p.at("tpProc").empty());
+    EXPECT_FALSE(p.at("nrProc").empty());
+
+    // The component's receipt query reads the same answer; "nothing found" is an answer too.
+    emissor.Reinf.SetEnderecoReinf(s.Servidor->UrlHttps());
+    emissor.Reinf.Gov().HttpSettings.ArquivoCA = s.Servidor->ArquivoCA();
+    const zel::TzelNoReinf arvore = emissor.Reinf.ConsultarReciboReinf("/" + r4010);
+    EXPECT_EQ(arvore.Nome, "Reinf");
+    ASSERT_NE(arvore.Localizar("retornoEventos/evento[2]/nrRecibo"), nullptr);
+    EXPECT_EQ(arvore.Localizar("retornoEventos/evento[2]/nrRecibo")->Valor, reciboRet);
+    const zel::TzelNoReinf nada =
+        emissor.Reinf.ConsultarReciboReinf("R4010/1/11222333/2025-04/1/11222333000181");
+    ASSERT_NE(nada.Localizar("ideStatus/cdRetorno"), nullptr);
+    EXPECT_EQ(nada.Localizar("ideStatus/cdRetorno")->Valor, "0");
+    try {
+        emissor.Reinf.ConsultarReciboReinf("R4010/1/11222333/2025-13/1/11222333000181");
+        ADD_FAILURE() << "um período inválido não falhou";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), ::testing::AllOf(::testing::HasSubstr("(HTTP 422)"),
+                                               ::testing::HasSubstr("perApur \"2025-13\"")));
+    }
+}
+
+TEST(Assincrono, the_receipt_query_refuses_unknown_endpoints_bad_parameters_and_others_data) {
+    Sandbox s(Opcoes());
+    Emissor emissor;
+    Emissor vencido(teste::Pedido{teste::kNomeValido, 2048, -60, -1});
+    Emissor outra(teste::Pedido{"OUTRA EMPRESA LTDA:99888777000166"});
+    Cliente(s, emissor).Processado(emissor.Gerar(Exemplo("R-1070")));
+    const struct {
+        Emissor* cliente;
+        std::string caminho;
+        int status;
+        std::string local;
+    } casos[] = {
+        {&emissor, "R9000/1/11222333", 404, "endpoint"},
+        {&emissor, "R2010/1/11222333/2025-03", 404, "endpoint"},
+        {&emissor, "R1070/1/11222333/2025-03", 404, "endpoint"},
+        {&emissor, "", 404, "endpoint"},
+        {&emissor, "R1070/3/11222333", 422, "tpInsc"},
+        {&emissor, "R2020/2/52998224725/2025-03/11222333000181/1/55666777000181", 422, "tpInsc"},
+        {&emissor, "R1070/1/1122233", 422, "nrInsc"},
+        {&emissor, "R1070/2/11222333", 422, "nrInsc"},
+        {&emissor, "R4010/1/11222333/2025-13/1/11222333000181", 422, "perApur"},
+        {&emissor, "R4010/1/11222333/25-03/1/11222333000181", 422, "perApur"},
+        {&emissor, "R4010/1/11222333/2025-03/x/11222333000181", 422, "tpInscEstab"},
+        {&emissor, "R4010/1/11222333/2025-03/1/112223330001810", 422, "nrInscEstab"},
+        {&emissor, "R2010/1/11222333/2025-03/1/11222333000181/5566677700018", 422, "cnpjPrestador"},
+        {&emissor, "R3010/1/11222333/2025-02-29/11222333000181", 422, "dtApur"},
+        {&emissor, "R1070/1/99888777", 422, "nrInsc"},
+        {&outra, "R1070/1/11222333", 422, "nrInsc"},
+        {&vencido, "R1070/1/11222333", 495, "certificado"},
+    };
+    for (const auto& c : casos) {
+        const Cliente::Recibos r = Cliente(s, *c.cliente).ConsultarRecibos(c.caminho);
+        EXPECT_EQ(r.status, c.status) << c.caminho << ": " << r.corpo;
+        EXPECT_EQ(r.cdRetorno, "3") << c.caminho;
+        EXPECT_EQ(r.locais, std::vector<std::string>{c.local}) << c.caminho << ": " << r.corpo;
+        EXPECT_TRUE(r.eventos.empty()) << c.caminho;
+    }
+    // A leap day is a day.
+    EXPECT_EQ(
+        Cliente(s, emissor).ConsultarRecibos("R3010/1/11222333/2024-02-29/11222333000181").status,
+        404);
+    EXPECT_EQ(Cliente(s, emissor).ConsultarRecibos("R1070/1/11222333").eventos.size(), 3u);
+}
+
+TEST(Assincrono, the_fiskor_command_sends_and_queries_with_the_certificate_on_a_token) {
+    Sandbox s(Opcoes());
+    const teste::AmbienteAssinatura ambiente;
+    const char* const pin = "4321";
+    teste::TokenTeste token("FISKOR", pin);
+    const teste::Emitido e = teste::Emitir({});
+    token.Importar(e, "01");
+    const teste::Variavel ca("FISKOR_CA_BUNDLE", s.Servidor->ArquivoCA());
+    const std::string fiskor = std::string(FISKOR_TESTE_BIN) + "/fiskor ";
+    const std::string empregador = "--empregador 11222333000181 ";
+    const std::string certificado =
+        "--certificado " + teste::Aspas(teste::NomeLista(teste::kNomeValido)) + " --pin " + pin;
+    const std::string direto = " --direto --url-reinf " + s.Servidor->UrlHttps() + " " +
+                               empregador + "--esquemas " + teste::Aspas(teste::PastaEsquemas()) +
+                               " " + certificado;
+    const auto executar = [](const std::string& comando) {
+        const teste::Saida r = teste::Executar(comando);
+        EXPECT_EQ(r.status, 0) << comando << "\n" << r.texto;
+        return r.texto;
+    };
+
+    const std::string tx2 = ambiente.Pasta.Gravar(
+        "eventos.tx2", teste::Assinador::LerFixture("R-4010-retencoes.tx2") + Exemplo("R-4099"));
+    const std::string xml = ambiente.Pasta.Gravar(
+        "eventos.xml", executar(fiskor + "gerar-xml --versao 2.1.2 " + empregador + "--esquemas " +
+                                teste::Aspas(teste::PastaEsquemas()) + " --templates " +
+                                teste::Aspas(teste::PastaEsquemas()) + " " + tx2));
+    const std::string assinados = ambiente.Pasta.Gravar(
+        "assinados.xml", executar(fiskor + "assinar " + empregador + certificado + " " + xml));
+    const nlohmann::json envio =
+        nlohmann::json::parse(executar(fiskor + "enviar" + direto + " " + assinados));
+    ASSERT_EQ(envio["CdResposta"], 1) << envio.dump();
+    const std::string protocolo = envio["NumeroProtocolo"];
+
+    const nlohmann::json lote = nlohmann::json::parse(
+        executar(fiskor + "consultar " + protocolo + direto + " --tempo-limite 30"));
+    EXPECT_EQ(lote["CdResposta"], 2) << lote.dump();
+    ASSERT_EQ(lote["Eventos"].size(), 3u) << lote.dump();
+    std::set<std::string> recibos;
+    for (const auto& evento : lote["Eventos"]) {
+        EXPECT_EQ(evento["CdRetorno"], "0") << evento.dump();
+        EXPECT_TRUE(teste::ReciboValido(evento["NumeroRecibo"])) << evento.dump();
+        recibos.insert(evento["NumeroRecibo"].get<std::string>());
+    }
+    const nlohmann::json fechamento = nlohmann::json::parse(
+        executar(fiskor + "consultar-recibo R4099/1/11222333/2025-03" + direto));
+    EXPECT_EQ(fechamento["Reinf"]["retornoEventos"]["evento"]["nrProtocolo"], protocolo)
+        << fechamento.dump();
+    EXPECT_EQ(recibos.count(fechamento["Reinf"]["retornoEventos"]["evento"]["nrRecibo"]), 1u)
+        << fechamento.dump();
+
+    const teste::Saida errado = teste::Executar(
+        fiskor + "enviar" + direto.substr(0, direto.rfind(pin)) + "0000 " + assinados);
+    EXPECT_EQ(errado.status, 1) << errado.texto;
+    EXPECT_NE(errado.texto.find("PIN"), std::string::npos) << errado.texto;
 }
 
 } // namespace
