@@ -1008,6 +1008,14 @@ TEST(Assincrono, receipts_are_found_by_the_event_key_with_their_situation_across
         EXPECT_THAT(e.what(), ::testing::AllOf(::testing::HasSubstr("(HTTP 422)"),
                                                ::testing::HasSubstr("perApur \"2025-13\"")));
     }
+    // An endpoint the authority lacks is a 404 too, but not an answer.
+    try {
+        emissor.Reinf.ConsultarReciboReinf("R9000/1/11222333");
+        ADD_FAILURE() << "um endpoint inexistente não falhou";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), ::testing::AllOf(::testing::HasSubstr("(HTTP 404)"),
+                                               ::testing::HasSubstr("endpoint: ")));
+    }
 }
 
 TEST(Assincrono, the_receipt_query_refuses_unknown_endpoints_bad_parameters_and_others_data) {
