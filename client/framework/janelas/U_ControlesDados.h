@@ -66,7 +66,7 @@ private:
 // A number typed as digits and shown, while it is typed, with the punctuation of its format
 // (Formatar): only digits and the format's characters are accepted, at most MaxDigitos()
 // digits, and a bound field receives the digits alone. A number already longer than that (a
-// stored one, or one whose format changed) shows as its digits and may only shrink.
+// stored one, or one whose format changed) is left as it is and may only lose digits.
 class TEditNumeroFormatado : public QLineEdit {
     Q_OBJECT
 
