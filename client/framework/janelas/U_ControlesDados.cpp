@@ -1262,9 +1262,6 @@ QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala) {
     Fonte.setPointSizeF(Fonte.pointSizeF() * Escala);
     Titulo->setFont(Fonte);
     Titulo->setMargin(6);
-    // The operation named at its end ("— Exclusão") must never be cut: a narrow window takes
-    // the title on two lines.
-    Titulo->setWordWrap(true);
     Cores::PintarFaixa(Titulo, Cores::TFaixa::Titulo);
     return Titulo;
 }

@@ -294,8 +294,7 @@ void EnterMudaCampo(QWidget* Janela);
 // that length shows whole.
 int LarguraColuna(const QFontMetrics& Fonte, int Caracteres);
 
-// The title band on top of the generic forms, named TB_Titulo; Escala enlarges its bold font. A
-// title too long for the window goes on to a second line.
+// The title band on top of the generic forms, named TB_Titulo; Escala enlarges its bold font.
 QLabel* NovoTituloFormulario(QWidget* Pai, qreal Escala);
 // The framed side bar of the generic forms, named NB_Cadastro: its column of buttons.
 QVBoxLayout* NovaBarraLateral(QWidget* Pai);
