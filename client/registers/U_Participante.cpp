@@ -51,7 +51,8 @@ qint64 TParticipante::PegarProximoSequencial() const {
 
 TComandoSQL TParticipante::SQLComboParticipante() {
     return {QStringLiteral("SELECT p.id_participante AS codigo, p.num_inscricao || ' - ' || "
-                           "p.nome_participante AS descricao FROM tb_participante p WHERE "
+                           "p.nome_participante AS descricao, p.tipo_inscricao FROM "
+                           "tb_participante p WHERE "
                            "p.id_contacloud = :IDCONTACLOUD AND p.id_contribuinte = "
                            ":IDCONTRIBUINTELOGADO"),
             ParametrosLogin()};

@@ -12,6 +12,7 @@ public:
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
 
+    // Each entry also carries the participant's inscription kind (TIPO_INSCRICAO).
     static TComandoSQL SQLComboParticipante();
     // Empty when the logged contributor has no such participant.
     static QString RetornaCNPJParticipante(const QVariant& ID_Participante);

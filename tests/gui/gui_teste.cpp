@@ -4,21 +4,28 @@
 #include "U_Banco.h"
 #include "U_CadastroFilhosPadrao.h"
 #include "U_CadastroPadrao.h"
+#include "U_Configuracao.h"
 #include "U_ControlesDados.h"
+#include "U_Cores.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
 #include "U_LoginServico.h"
+#include "U_Skins.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTabBar>
@@ -26,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace GuiTeste {
@@ -136,6 +144,117 @@ void AoAbrirModal(const QString& NomeFoto, std::function<void(QWidget*)> Acao, i
 
 int ModaisPendentes() {
     return Pendentes();
+}
+
+void EmCadaAparencia(const std::function<void(const QString& Sufixo)>& Acao, QComboBox* Lista) {
+    const QVariant Armazenada = Configuracao::Abrir()->value(QStringLiteral("Skin"));
+    const int Aplicada = Skins::Atual();
+    const QList<TSkin> Aparencias = Skins::Lista();
+    const int Antes = Lista != nullptr ? Lista->currentIndex() : -1;
+    for (int i = 0; i < 2 && i < Aparencias.size() && !QTest::currentTestFailed(); ++i) {
+        if (Lista != nullptr) {
+            Lista->setCurrentIndex(i);
+        } else {
+            TDM_Dados::RegistrarSkin(i);
+            Skins::Aplicar(i);
+        }
+        QCoreApplication::processEvents();
+        Acao(Aparencias.at(i).Escuro ? QStringLiteral("-escuro") : QStringLiteral("-claro"));
+    }
+    if (Lista != nullptr && Antes >= 0) {
+        Lista->setCurrentIndex(Antes);
+    }
+    const auto Config = Configuracao::Abrir();
+    if (Armazenada.isValid()) {
+        Config->setValue(QStringLiteral("Skin"), Armazenada);
+    } else {
+        Config->remove(QStringLiteral("Skin"));
+    }
+    if (Aplicada < 0) {
+        Skins::HabilitarSKIN(false);
+    } else {
+        Skins::Aplicar(Aplicada);
+    }
+}
+
+namespace {
+
+// The colour behind a widget that paints no background of its own: its nearest ancestor's.
+QColor FundoDe(const QWidget* w, QPalette::ColorGroup Grupo) {
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (p->autoFillBackground() || p->isWindow()) {
+            return p->palette().color(Grupo, p->backgroundRole());
+        }
+    }
+    return w->palette().color(Grupo, QPalette::Window);
+}
+
+// The widest line of a plain text.
+int LarguraTexto(const QFontMetrics& Fonte, const QString& Texto) {
+    int Maior = 0;
+    for (const QString& Linha : Texto.split(QLatin1Char('\n'))) {
+        Maior = std::max(Maior, Fonte.horizontalAdvance(Linha));
+    }
+    return Maior;
+}
+
+} // namespace
+
+QStringList TextosIlegiveis(QWidget* Janela) {
+    QStringList Ruins;
+    if (Janela == nullptr) {
+        return Ruins;
+    }
+    QWidget* Topo = Janela->window();
+    QCoreApplication::processEvents();
+    const auto Conferir = [&Ruins](const QWidget* w, const QString& Texto, const QColor& Frente,
+                                   const QColor& Fundo) {
+        const double c = Cores::Contraste(Frente, Fundo);
+        if (c < Cores::ContrasteMinimo) {
+            Ruins << QStringLiteral("%1 \"%2\": %3 sobre %4 (%5)")
+                         .arg(w->objectName(), Texto, Frente.name(), Fundo.name())
+                         .arg(c, 0, 'f', 2);
+        }
+    };
+    const auto Cortado = [&Ruins](const QWidget* w, const QString& Texto) {
+        Ruins << QStringLiteral("%1 \"%2\": cortado").arg(w->objectName(), Texto);
+    };
+    for (const QWidget* w : Topo->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(Topo) || w->width() <= 0) {
+            continue;
+        }
+        const auto Grupo = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        if (const auto* Rotulo = qobject_cast<const QLabel*>(w)) {
+            QString Texto = Rotulo->text();
+            if (Texto.isEmpty() || Qt::mightBeRichText(Texto)) {
+                continue;
+            }
+            Conferir(w, Texto, Rotulo->palette().color(Grupo, Rotulo->foregroundRole()),
+                     FundoDe(Rotulo, Grupo));
+            // A label that gives way shows its own "…" (its owner keeps the whole in the tooltip).
+            if (!Rotulo->wordWrap() && qobject_cast<const TRotuloCortado*>(w) == nullptr &&
+                LarguraTexto(Rotulo->fontMetrics(), Texto.remove(QLatin1Char('&'))) >
+                    Rotulo->contentsRect().width()) {
+                Cortado(w, Texto);
+            }
+        } else if (const auto* Botao = qobject_cast<const QPushButton*>(w)) {
+            if (Botao->text().isEmpty()) {
+                continue;
+            }
+            Conferir(w, Botao->text(), Botao->palette().color(Grupo, QPalette::ButtonText),
+                     Botao->isFlat() ? FundoDe(Botao, Grupo)
+                                     : Botao->palette().color(Grupo, QPalette::Button));
+            if (Botao->width() < Botao->sizeHint().width()) {
+                Cortado(w, Botao->text());
+            }
+        } else if (const auto* Edit = qobject_cast<const QLineEdit*>(w)) {
+            if (!Edit->text().isEmpty()) {
+                Conferir(w, Edit->text(), Edit->palette().color(Grupo, QPalette::Text),
+                         Edit->palette().color(Grupo, QPalette::Base));
+            }
+        }
+    }
+    return Ruins;
 }
 
 void ClicarBotao(QWidget* Janela, const QString& Texto) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class TComboLookup;
@@ -39,6 +40,17 @@ QStringList EnderecosAbertos();
 // Saves a picture of the window Janela belongs to as build/screenshots/<program>-<Nome>.png and
 // returns the file's path.
 QString Fotografar(QWidget* Janela, const QString& Nome);
+
+// Runs Acao in the light look, then in the dark one (the first style's, applied and stored,
+// so that a login applies it again; chosen in Lista, the main window's list of looks, when
+// given), with "-claro" or "-escuro" to name its pictures. The look and the stored choice come
+// back afterwards; stops at a failure.
+void EmCadaAparencia(const std::function<void(const QString& Sufixo)>& Acao,
+                     QComboBox* Lista = nullptr);
+// What reads badly in Janela's window as the look draws it: each visible label, button or edit
+// whose text stands below the least contrast against the background it is drawn on, and each
+// label or button whose text is cut (one line wider than its room). Empty when all read well.
+QStringList TextosIlegiveis(QWidget* Janela);
 
 // Runs Acao on the next modal window (message box or dialog) that opens after this call,
 // after photographing it as NomeFoto. Register before the click that opens it.

@@ -7,6 +7,7 @@
 #include "U_Contribuinte.h"
 #include "U_FrameFilhos.h"
 #include "U_FuncoesBasicas.h"
+#include "U_ModeloDataSet.h"
 #include "U_ReinfIntegracaoBase.h"
 #include "U_Segredo.h"
 #include "U_SelecaoCertificado.h"
@@ -165,6 +166,9 @@ private slots:
         Clicar(F.F, F->A_Incluir);
         QVERIFY(F->LC_CLASSIF_TRIB->count() == 0);
         Escolher(F->LC_TIPO_INSCRICAO, QStringLiteral("1"));
+        // The number takes the mask of the kind, then of the next one.
+        Digitar(F->E_NumInscricao, QStringLiteral("11144477735"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("11.144.477/735"));
         QStringList Cnpj = Codigos(F->LC_CLASSIF_TRIB);
         QVERIFY(Cnpj.contains(QStringLiteral("99")) && Cnpj.contains(QStringLiteral("85")));
         QVERIFY(!Cnpj.contains(QStringLiteral("21")) && !Cnpj.contains(QStringLiteral("22")));
@@ -173,6 +177,9 @@ private slots:
 
         Escolher(F->LC_IND_PESSOA_JURIDICA, QStringLiteral("0"));
         Escolher(F->LC_TIPO_INSCRICAO, QStringLiteral("2"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("111.444.777-35"));
+        QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString(),
+                 QStringLiteral("11144477735"));
         QCOMPARE(Codigos(F->LC_CLASSIF_TRIB),
                  (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
         // A natural person has no legal-person situation.
@@ -221,6 +228,9 @@ private slots:
             QVERIFY(!F->CB_EFR->isChecked());
             QVERIFY(F->E_CNPJ_EFR->isEnabled());
             Digitar(F->E_CNPJ_EFR, QStringLiteral("11222333000181"));
+            QCOMPARE(F->E_CNPJ_EFR->text(), QStringLiteral("11.222.333/0001-81"));
+            QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("CNPJ_ENT_FED_RESP")).toString(),
+                     QStringLiteral("11222333000181"));
             QTest::mouseClick(F->CB_EFR, Qt::LeftButton, {}, QPoint(5, F->CB_EFR->height() / 2));
             QVERIFY(!F->E_CNPJ_EFR->isEnabled());
             QVERIFY(F->ODS_Manutencao().Value(QStringLiteral("CNPJ_ENT_FED_RESP")).isNull());
@@ -285,6 +295,11 @@ private slots:
         TJanela F;
         Clicar(F.F, F->A_Alterar);
         QVERIFY(F->CertificadoValido);
+        // The stored number reads in its kind's mask.
+        const QString Numero =
+            F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString();
+        QVERIFY(Numero.size() == 14 || Numero.size() == 11);
+        QCOMPARE(F->E_NumInscricao->text(), TModeloDataSet::TextoDocumento(Numero));
         Digitar(F->E_FoneFixo, QStringLiteral("119999999"));
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),

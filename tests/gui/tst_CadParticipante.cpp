@@ -1,5 +1,5 @@
 // The participant register: inclusion, alteration and exclusion through the window, the
-// inscription's check, digits-only numbers and keyboard entry.
+// inscription's check, its mask by kind and keyboard entry.
 #include "gui_teste.h"
 
 #include "U_Alertas.h"
@@ -84,9 +84,11 @@ private slots:
         QVERIFY(Id > 0);
         QVERIFY(!F->E_Codigo->isEnabled());
         Escolher(F->LC_TIPO_INSCRICAO, 1);
-        // Only digits reach the number, whatever is typed around them.
+        // Typed with its mask, it reads as a CNPJ and only its digits reach the row.
         Digitar(F->E_NumInscricao, QStringLiteral("11.222.333/0001-81"));
-        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("11222333000181"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("11.222.333/0001-81"));
+        QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString(),
+                 QStringLiteral("11222333000181"));
         Digitar(F->E_Descricao, QStringLiteral("servicos gerais ltda"));
         Escolher(F->LC_IND_OBRA, 1);
         GuiTeste::Fotografar(F.F, QStringLiteral("inclusao"));
@@ -125,26 +127,40 @@ private slots:
         QVERIFY(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")).isEmpty());
     }
 
-    // The number must be a valid CNPJ or CPF for its type; a refused row stays as typed.
+    // The number must be a valid CNPJ or CPF for its type; a refused row stays as typed. A
+    // CPF of 14 digits comes from a number typed as a CNPJ whose type then changed.
     void inscricao_data() {
+        QTest::addColumn<int>("TipoAoDigitar");
         QTest::addColumn<int>("Tipo");
         QTest::addColumn<QString>("Numero");
         QTest::addColumn<bool>("Aceito");
-        QTest::newRow("cnpj com 11 dígitos") << 1 << QStringLiteral("11144477735") << false;
-        QTest::newRow("cnpj dígito errado") << 1 << QStringLiteral("11222333000182") << false;
-        QTest::newRow("cnpj válido") << 1 << QStringLiteral("11222333000181") << true;
-        QTest::newRow("cpf válido") << 2 << QStringLiteral("11144477735") << true;
-        QTest::newRow("cpf com 14 dígitos") << 2 << QStringLiteral("11222333000181") << false;
+        QTest::addColumn<QString>("Mostrado");
+        QTest::newRow("cnpj com 11 dígitos")
+            << 1 << 1 << QStringLiteral("11144477735") << false << QStringLiteral("11.144.477/735");
+        QTest::newRow("cnpj dígito errado") << 1 << 1 << QStringLiteral("11222333000182") << false
+                                            << QStringLiteral("11.222.333/0001-82");
+        QTest::newRow("cnpj válido") << 1 << 1 << QStringLiteral("11222333000181") << true
+                                     << QStringLiteral("11.222.333/0001-81");
+        QTest::newRow("cpf válido")
+            << 2 << 2 << QStringLiteral("11144477735") << true << QStringLiteral("111.444.777-35");
+        QTest::newRow("cpf com 14 dígitos") << 1 << 2 << QStringLiteral("11222333000181") << false
+                                            << QStringLiteral("11222333000181");
     }
     void inscricao() {
+        QFETCH(int, TipoAoDigitar);
         QFETCH(int, Tipo);
         QFETCH(QString, Numero);
         QFETCH(bool, Aceito);
+        QFETCH(QString, Mostrado);
         TJanela F;
         Clicar(F.F, F->A_Incluir);
         const qint64 Id = F->E_Codigo->text().toLongLong();
-        Escolher(F->LC_TIPO_INSCRICAO, Tipo);
+        Escolher(F->LC_TIPO_INSCRICAO, TipoAoDigitar);
         Digitar(F->E_NumInscricao, Numero);
+        if (Tipo != TipoAoDigitar) {
+            Escolher(F->LC_TIPO_INSCRICAO, Tipo);
+        }
+        QCOMPARE(F->E_NumInscricao->text(), Mostrado);
         Digitar(F->E_Descricao, QStringLiteral("TESTE"));
         Clicar(F.F, F->A_Gravar);
         if (Aceito) {
@@ -160,8 +176,124 @@ private slots:
             GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-invalida"));
         }
         QCOMPARE(F->TipoOperacao(), toInclusao);
-        QCOMPARE(F->E_NumInscricao->text(), Numero);
+        QCOMPARE(F->E_NumInscricao->text(), Mostrado);
+        QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString(), Numero);
         QVERIFY(Gravado(Id).isEmpty());
+    }
+
+    // The number reads, as it is typed, in the mask of the kind chosen (none: its digits), and
+    // the row receives the digits: other characters and a digit beyond the kind's are refused,
+    // Backspace after a mask character takes the digit before it. Keys: "<" moves left, "⌫" is
+    // Backspace, anything else is typed.
+    void inscricaoDigitada_data() {
+        QTest::addColumn<int>("Tipo");
+        QTest::addColumn<QStringList>("Teclas");
+        QTest::addColumn<QString>("Mostrado");
+        QTest::addColumn<QString>("Campo");
+        QTest::newRow("cnpj") << 1 << QStringList{"11222333000181"} << "11.222.333/0001-81"
+                              << "11222333000181";
+        QTest::newRow("cnpj pela metade") << 1 << QStringList{"112223"} << "11.222.3"
+                                          << "112223";
+        QTest::newRow("cnpj: 15º dígito recusado")
+            << 1 << QStringList{"112223330001819"} << "11.222.333/0001-81"
+            << "11222333000181";
+        QTest::newRow("cpf") << 2 << QStringList{"11144477735"} << "111.444.777-35"
+                             << "11144477735";
+        QTest::newRow("cpf: 12º dígito recusado")
+            << 2 << QStringList{"111444777350"} << "111.444.777-35"
+            << "11144477735";
+        QTest::newRow("colado com a máscara, letras recusadas")
+            << 2 << QStringList{"111.444.777-35x"} << "111.444.777-35"
+            << "11144477735";
+        QTest::newRow("Backspace após o ponto") << 2 << QStringList{"1114", "<", "⌫"} << "114"
+                                                << "114";
+        QTest::newRow("sem tipo: os dígitos, sem máscara")
+            << 0 << QStringList{"11.222.333/0001-81"} << "11222333000181"
+            << "11222333000181";
+        QTest::newRow("apagado") << 1 << QStringList{"112", "⌫", "⌫", "⌫"} << ""
+                                 << "";
+    }
+    void inscricaoDigitada() {
+        QFETCH(int, Tipo);
+        QFETCH(QStringList, Teclas);
+        QFETCH(QString, Mostrado);
+        QFETCH(QString, Campo);
+        TJanela F;
+        Clicar(F.F, F->A_Incluir);
+        if (Tipo != 0) {
+            Escolher(F->LC_TIPO_INSCRICAO, Tipo);
+        }
+        QLineEdit* E = F->E_NumInscricao;
+        E->setFocus();
+        for (const QString& t : Teclas) {
+            if (t == QStringLiteral("<")) {
+                QTest::keyClick(E, Qt::Key_Left);
+            } else if (t == QStringLiteral("⌫")) {
+                QTest::keyClick(E, Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(E, t);
+            }
+        }
+        QCOMPARE(E->text(), Mostrado);
+        QCOMPARE(F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString(), Campo);
+    }
+
+    // The mask follows the kind while the number stays: too long for the new kind it shows as
+    // its digits and may only lose some. Saved, the database holds the digits and the row
+    // reopened reads in its kind's mask, with nothing to throw away.
+    void inscricaoSegueOTipo() {
+        TJanela F;
+        Clicar(F.F, F->A_Incluir);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        QLineEdit* E = F->E_NumInscricao;
+        const auto Campo = [&F] {
+            return F->ODS_Manutencao().Value(QStringLiteral("NUM_INSCRICAO")).toString();
+        };
+        Escolher(F->LC_TIPO_INSCRICAO, 1);
+        Digitar(E, QStringLiteral("11222333000181"));
+        QCOMPARE(E->text(), QStringLiteral("11.222.333/0001-81"));
+
+        Escolher(F->LC_TIPO_INSCRICAO, 2);
+        QCOMPARE(E->text(), QStringLiteral("11222333000181"));
+        QCOMPARE(Campo(), QStringLiteral("11222333000181"));
+        GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-longa-para-cpf"));
+        E->setFocus();
+        QTest::keyClick(E, Qt::Key_End);
+        QTest::keyClick(E, Qt::Key_9);
+        QCOMPARE(E->text(), QStringLiteral("11222333000181"));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(E, Qt::Key_Backspace);
+        }
+        QCOMPARE(E->text(), QStringLiteral("112.223.330-00"));
+        QCOMPARE(Campo(), QStringLiteral("11222333000"));
+
+        Digitar(E, QStringLiteral("11144477735"));
+        QCOMPARE(E->text(), QStringLiteral("111.444.777-35"));
+        Escolher(F->LC_TIPO_INSCRICAO, 1);
+        QCOMPARE(E->text(), QStringLiteral("11.144.477/735"));
+        Escolher(F->LC_TIPO_INSCRICAO, 2);
+        QCOMPARE(E->text(), QStringLiteral("111.444.777-35"));
+        QCOMPARE(Campo(), QStringLiteral("11144477735"));
+        Digitar(F->E_Descricao, QStringLiteral("pessoa fisica"));
+        GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-cpf"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(Gravado(Id), QStringLiteral("2|11144477735|PESSOA FISICA|"));
+
+        for (QAction* Acao : {F->A_Alterar, F->A_Excluir}) {
+            QModelIndex Linha;
+            LinhaDaGrade(F.F, QStringLiteral("PESSOA FISICA"), &Linha);
+            QVERIFY(Linha.isValid());
+            QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                              F->GD_Cadastro->visualRect(Linha).center());
+            Clicar(F.F, Acao);
+            QCOMPARE(E->text(), QStringLiteral("111.444.777-35"));
+            QVERIFY(!F->HaAlteracoes());
+            Clicar(F.F, F->A_Cancelar);
+            QCOMPARE(F->TipoOperacao(), toBrowser);
+        }
+        QCOMPARE(Gravado(Id), QStringLiteral("2|11144477735|PESSOA FISICA|"));
     }
 
     // The database refuses the row (its number was taken meanwhile): nothing of it written.

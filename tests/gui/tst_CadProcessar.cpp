@@ -97,6 +97,16 @@ public:
         QTest::mouseClick(Grade()->viewport(), Qt::LeftButton, {},
                           Grade()->visualRect(Indice).center());
     }
+    // The texts of the history cards, top to bottom.
+    QStringList TextosCartoes() const {
+        QList<QFrame*> Lista = FJanela->findChildren<QFrame*>(QStringLiteral("Cartao"));
+        std::sort(Lista.begin(), Lista.end(), [](QFrame* a, QFrame* b) { return a->y() < b->y(); });
+        QStringList Textos;
+        for (QFrame* c : Lista) {
+            Textos << c->findChild<QPlainTextEdit*>(QStringLiteral("M_Ocorrencias"))->toPlainText();
+        }
+        return Textos;
+    }
     // The history cards, top to bottom: status, receipt and "ID LOG: ".
     QList<QStringList> Cartoes() const {
         QList<QFrame*> Lista = FJanela->findChildren<QFrame*>(QStringLiteral("Cartao"));
@@ -849,11 +859,70 @@ private slots:
         qunsetenv("VARELO_SERVICO");
         QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Titulo, QStringLiteral("Varelo"));
-        QVERIFY(!Texto.isEmpty());
+        // The address that failed and what to check, not the bare failure.
+        for (const QString& Parte :
+             {QStringLiteral("Falha ao se comunicar com servidor"),
+              QStringLiteral("Endereço: ") + Url,
+              QStringLiteral("Verifique a rede, o proxy e o endereço do serviço configurado.")}) {
+            QVERIFY2(Texto.contains(Parte), qPrintable(Texto));
+        }
         QVERIFY(!J->Processando());
         QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
         QVERIFY(J.Acao(QStringLiteral("Descartar"))->isEnabled());
         QVERIFY(!J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible());
+    }
+
+    // A closing accepted: its history shows the authority's totals as totals, not as errors,
+    // each report with its own text (the period's R-5011, the R-5001 by event).
+    void fechamentoMostraTotais() {
+        GuiTeste::TSandbox Sandbox;
+        QVERIFY(!Sandbox.Url().isEmpty());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        const auto Sincronizar = [&J] {
+            const TCaixasInesperadas Caixas;
+            J.Clicar(QStringLiteral("Sincronizar"));
+            QCOMPARE(Caixas.Textos(), QStringList());
+        };
+        Sincronizar();
+        GuiTeste::AoAbrirModal(QStringLiteral("fechamento-totais"), [](QWidget* Modal) {
+            const TFecharAoSair Fechar(Modal);
+            GuiTeste::ClicarBotao(Modal, QStringLiteral("Confirmar"));
+        });
+        J.Clicar(QStringLiteral("FecharEscrituracao"));
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        const qint64 Id = IdLogDoTipo(Banco, 2099);
+        QCOMPARE(StatusLog(Banco, Id), QStringLiteral("PENDENTE"));
+        Sincronizar();
+        QCOMPARE(StatusLog(Banco, Id), QStringLiteral("PROCESSADO"));
+
+        J.Selecionar(Id);
+        const QList<QStringList> Cartoes = J.Cartoes();
+        const QStringList Textos = J.TextosCartoes();
+        QCOMPARE(Textos.size(), Cartoes.size());
+        QStringList Totais;
+        for (int i = 0; i < Cartoes.size(); ++i) {
+            QVERIFY2(Cartoes.at(i).first() != QStringLiteral("ERRO"), qPrintable(Textos.at(i)));
+            if (Cartoes.at(i).first() == QStringLiteral("TOTAIS")) {
+                Totais << Textos.at(i);
+            }
+        }
+        GuiTeste::Fotografar(J.get(), QStringLiteral("fechamento-totais-historico"));
+        const auto Relatorio = [&Totais](const QString& Evento) {
+            return std::count_if(Totais.cbegin(), Totais.cend(),
+                                 [&Evento](const QString& t) { return t.startsWith(Evento); });
+        };
+        QVERIFY2(Relatorio(QStringLiteral("R-5011 - ")) == 1, qPrintable(Totais.join('|')));
+        QVERIFY2(Relatorio(QStringLiteral("R-5011 - ")) + Relatorio(QStringLiteral("R-5001 - ")) ==
+                     Totais.size(),
+                 qPrintable(Totais.join('|')));
+        // Each report only once, and none inside another.
+        for (int i = 0; i < Totais.size(); ++i) {
+            for (int k = 0; k < Totais.size(); ++k) {
+                QVERIFY(i == k || !Totais.at(i).contains(Totais.at(k)));
+            }
+        }
     }
 
     // The pause between the two runs waits for answers only: Cancelar cuts it short and the

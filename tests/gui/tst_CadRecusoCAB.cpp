@@ -191,7 +191,8 @@ private slots:
         QVERIFY2(
             F->LC_Participante->currentText().startsWith(QStringLiteral("17.320.508/0001-70 - ")),
             qPrintable(F->LC_Participante->currentText()));
-        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("17320508000170"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("17.320.508/0001-70"));
+        QCOMPARE(Valor(F->ODS_Manutencao(), "NUM_INSC_RECURSO"), QStringLiteral("17320508000170"));
         QVERIFY(!F->E_NumInscricao->isEnabled());
         QTest::mouseClick(F->RB_Repassado, Qt::LeftButton, {},
                           QPoint(5, F->RB_Repassado->height() / 2));
@@ -342,6 +343,41 @@ private slots:
         QVERIFY(Vinculos(Id).isEmpty());
     }
 
+    // The resource's number is its participant's, in the mask of the participant's kind: a
+    // CNPJ, then a CPF when another participant is chosen; stored as digits, read again as a
+    // CPF when the row is reopened, with nothing to throw away.
+    void inscricaoDoParticipante() {
+        FBanco->Exec(QStringLiteral("INSERT INTO tb_participante (id_contacloud, "
+                                    "id_contribuinte, id_participante, tipo_inscricao, "
+                                    "num_inscricao, nome_participante) VALUES (?, ?, 9001, 2, "
+                                    "'11144477735', 'PESSOA FISICA')"),
+                     {Conta(), Contribuinte()});
+        TJanela F;
+        Clicar(F.F, F->A_Incluir);
+        const qint64 Id = F->E_Codigo->text().toLongLong();
+        QCOMPARE(F->E_NumInscricao->text(), QString());
+        Escolher(F->LC_Participante, Participante("17320508000170"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("17.320.508/0001-70"));
+        Escolher(F->LC_Participante, Participante("11144477735"));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("111.444.777-35"));
+        QCOMPARE(Valor(F->ODS_Manutencao(), "NUM_INSC_RECURSO"), QStringLiteral("11144477735"));
+        Digitar(F->E_NumContrato, QStringLiteral("CPF-1"));
+        GuiTeste::Fotografar(F.F, QStringLiteral("inscricao-cpf"));
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(Gravado(QStringLiteral("SELECT num_insc_recurso FROM tb_recurso_cab WHERE "
+                                        "id_recurso = ?"),
+                         Id),
+                 QStringLiteral("11144477735"));
+        ClicarLinha(F->GD_Cadastro, QStringLiteral("CPF-1"));
+        Clicar(F.F, F->A_Alterar);
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("111.444.777-35"));
+        QVERIFY(!F->HaAlteracoes());
+        Clicar(F.F, F->A_Cancelar);
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+    }
+
     // More not passed on than retained: refused with the message, nothing written, the
     // inclusion still open with what was typed.
     void naoRetidoAcimaDoRetido() {
@@ -384,6 +420,7 @@ private slots:
         Clicar(F.F, F->A_Alterar);
         // The participant is part of the key.
         QVERIFY(SomenteLeituraControle(F->LC_Participante));
+        QCOMPARE(F->E_NumInscricao->text(), QStringLiteral("14.142.135/0001-04"));
         QVERIFY(F->RB_Recebido->isChecked());
         SelecionarAba(F->PC_Dados, F->TS_Itens);
         TDataSet& Itens = F->FRM_Itens->ODS_DadosFilho();

@@ -396,6 +396,27 @@ private slots:
         GuiTeste::Fotografar(F, QStringLiteral("softhouse-telefone-alteracao"));
     }
 
+    // The telephone form in the light and the dark look: the masked number whole in its edit,
+    // every caption and text whole and readable against what it is drawn on.
+    void telefoneNasAparencias() {
+        auto* F = Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-telefone-aparencias"));
+        QVERIFY(F != nullptr);
+        Clicar(F, F->A_Incluir);
+        Digitar(F->E_CNPJ, QStringLiteral("11222333000181"));
+        Digitar(F->E_RazaoSocial, QStringLiteral("CASA DO TELEFONE"));
+        Digitar(F->E_Telefone, QStringLiteral("11987654321"));
+        QLineEdit* E = F->E_Telefone;
+        GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+            QCOMPARE(E->text(), QStringLiteral("(11) 98765-4321"));
+            QVERIFY(E->fontMetrics().horizontalAdvance(E->text()) <= E->contentsRect().width());
+            const QStringList Ilegiveis = GuiTeste::TextosIlegiveis(F);
+            QVERIFY2(Ilegiveis.isEmpty(),
+                     qPrintable(Sufixo + QLatin1Char('\n') + Ilegiveis.join(QLatin1Char('\n'))));
+            GuiTeste::Fotografar(F, QStringLiteral("softhouse-telefone") + Sufixo);
+        });
+        Clicar(F, F->A_Cancelar);
+    }
+
     // Alterar by double click on the row; the key fields the rule finds are locked (a list
     // without a final ";" leaves its last name writable); Confirmar writes the change.
     void alterarPorDuploClique() {

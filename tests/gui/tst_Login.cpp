@@ -268,6 +268,11 @@ private slots:
         }
         GuiTeste::Fotografar(Alertas::Visiveis().value(0), QStringLiteral("alerta-login"));
         QCOMPARE(UltimoAlerta(), Atencao + QLatin1Char('|') + LoginInvalido);
+        // Along the bottom of the login window, not at a corner of the screen.
+        const TAlertaJanela* Alerta = Alertas::Visiveis().constLast();
+        QCOMPARE(Alerta->Janela(), &Janela);
+        QCOMPARE(Alerta->geometry().bottom(), Janela.frameGeometry().bottom());
+        QCOMPARE(Alerta->geometry().left(), Janela.frameGeometry().left());
         QVERIFY(Janela.isVisible());
         QCOMPARE(Filho<QLineEdit>(&Janela, "E_LOGIN")->text(), Login);
         QVERIFY(Dados().DadosLogin().IDContaCloud.isEmpty());

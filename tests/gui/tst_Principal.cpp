@@ -118,7 +118,9 @@ bool ClicarFechar(QMdiSubWindow* Moldura) {
     if (!Botao.isValid()) {
         return false;
     }
-    // The button reacts to the pointer over it.
+    // The button reacts to the pointer coming over it (from elsewhere: a pointer left there by
+    // an earlier click does not count).
+    QTest::mouseMove(Moldura, Moldura->rect().center());
     QTest::mouseMove(Moldura, Botao.center());
     QTest::mouseClick(Moldura, Qt::LeftButton, {}, Botao.center());
     return true;
@@ -1213,6 +1215,49 @@ private slots:
                  0);
     }
 
+    // The close question in the light and the dark look: whole and readable, and after "Não"
+    // the window under it as it was, readable in that look too.
+    void perguntaDeFecharNasAparencias() {
+        GuiTeste::TBanco Banco;
+        auto Principal = AbrirPrincipal(Banco);
+        QVERIFY(Principal);
+        TF_Principal& P = *Principal;
+        QVERIFY(ClicarMenu(P.MM_Principal, {P.MI_Cadastro->menuAction(), P.MI_SoftHouse}));
+        QTRY_COMPARE(Filhas<TF_CadSoftHouse>(P.MdiArea).size(), 1);
+        QPointer<TF_CadSoftHouse> Soft = Filhas<TF_CadSoftHouse>(P.MdiArea).at(0);
+        GuiTeste::ClicarSemResposta(Soft, Soft->A_Incluir);
+        GuiTeste::Digitar(Soft->E_RazaoSocial, QStringLiteral("NAO GRAVAR"));
+        GuiTeste::Digitar(Soft->E_Telefone, QStringLiteral("1133334444"));
+        auto* Moldura = qobject_cast<QMdiSubWindow*>(Soft->parentWidget());
+        QVERIFY(Moldura != nullptr);
+        GuiTeste::EmCadaAparencia(
+            [&](const QString& Sufixo) {
+                QString Texto;
+                QStringList Ilegiveis;
+                GuiTeste::AoAbrirModal(QStringLiteral("pergunta-fechar") + Sufixo,
+                                       [&](QWidget* Caixa) {
+                                           Texto = GuiTeste::TextoCaixa(Caixa);
+                                           Ilegiveis = GuiTeste::TextosIlegiveis(Caixa);
+                                           GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+                                       });
+                // A message box closed leaves no window active on this platform.
+                P.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&P));
+                QVERIFY(ClicarFechar(Moldura));
+                QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+                QCOMPARE(Texto,
+                         QStringLiteral(
+                             "As alterações digitadas serão descartadas. Deseja descartá-las?"));
+                QVERIFY2(Ilegiveis.isEmpty(), qPrintable(Ilegiveis.join(QLatin1Char('\n'))));
+                QVERIFY(!Soft.isNull());
+                QCOMPARE(Soft->E_RazaoSocial->text(), QStringLiteral("NAO GRAVAR"));
+                GuiTeste::Fotografar(&P, QStringLiteral("pergunta-fechar-mantido") + Sufixo);
+                Ilegiveis = GuiTeste::TextosIlegiveis(Soft);
+                QVERIFY2(Ilegiveis.isEmpty(), qPrintable(Ilegiveis.join(QLatin1Char('\n'))));
+            },
+            P.CB_Skin);
+    }
+
     // The real login window: the account step, then the user on the demonstration
     // contributor; the main window then names the user and opens every register.
     void loginPelaJanela() {
@@ -1277,69 +1322,78 @@ private slots:
 
     // The first login after the account password was reset renews the account's data key:
     // the main window then says once, beside it, which contributors need the certificate
-    // password and PIN typed again, and where; the next login says nothing.
+    // password and PIN typed again, and where, readable in the light and the dark look; the
+    // next login says nothing.
     void avisoSegredosAposRedefinicao() {
         GuiTeste::TBanco Banco;
-        const auto Nova =
-            ContaServico::PrepararNovaSenhaConta(Banco.Dados(), BancoDemo::EmailConta);
-        QVERIFY(Nova.has_value());
-        ContaServico::GravarNovaSenha(Banco.Dados(), *Nova);
-        const auto Entrar = [&Banco, &Nova] {
-            QStringList Avisos;
-            auto P = std::make_unique<TF_Principal>(Banco.Dados());
-            TVigia Vigia(QStringLiteral("aviso-segredos"), [&](QWidget* Modal) {
-                if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
-                    if (Caixa->text().contains(QStringLiteral("certificado"))) {
-                        Avisos << GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + Caixa->text();
-                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
-                    } else {
-                        GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+        GuiTeste::EmCadaAparencia([&Banco](const QString& Sufixo) {
+            const auto Nova =
+                ContaServico::PrepararNovaSenhaConta(Banco.Dados(), BancoDemo::EmailConta);
+            QVERIFY(Nova.has_value());
+            ContaServico::GravarNovaSenha(Banco.Dados(), *Nova);
+            QStringList Ilegiveis;
+            const auto Entrar = [&Banco, &Nova, &Sufixo, &Ilegiveis] {
+                QStringList Avisos;
+                auto P = std::make_unique<TF_Principal>(Banco.Dados());
+                TVigia Vigia(QStringLiteral("aviso-segredos") + Sufixo, [&](QWidget* Modal) {
+                    if (auto* Caixa = qobject_cast<QMessageBox*>(Modal)) {
+                        if (Caixa->text().contains(QStringLiteral("certificado"))) {
+                            Avisos
+                                << GuiTeste::TituloJanela(Caixa) + QLatin1Char('|') + Caixa->text();
+                            Ilegiveis << GuiTeste::TextosIlegiveis(Caixa);
+                            GuiTeste::ClicarBotao(Caixa, QStringLiteral("OK"));
+                        } else {
+                            GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+                        }
+                        return;
                     }
-                    return;
-                }
-                if (qobject_cast<TF_Login*>(Modal) == nullptr) {
-                    return;
-                }
-                QTimer::singleShot(0, Modal, [Modal, &Nova] {
-                    auto* Login = Modal->findChild<QLineEdit*>(QStringLiteral("E_LOGIN"));
-                    auto* Senha = Modal->findChild<QLineEdit*>(QStringLiteral("E_SENHA"));
-                    QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
-                    Login->clear();
-                    QTest::keyClicks(Login, BancoDemo::EmailConta);
-                    Senha->clear();
-                    QTest::keyClicks(Senha, Nova->Senha);
-                    QTest::mouseClick(Modal->findChild<QPushButton*>(QStringLiteral("BB_Entrar")),
-                                      Qt::LeftButton);
-                    auto* SenhaUsuario =
-                        Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
-                    QTRY_VERIFY(SenhaUsuario->isVisible());
-                    QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
-                    QTest::mouseClick(
-                        Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
-                        Qt::LeftButton);
+                    if (qobject_cast<TF_Login*>(Modal) == nullptr) {
+                        return;
+                    }
+                    QTimer::singleShot(0, Modal, [Modal, &Nova] {
+                        auto* Login = Modal->findChild<QLineEdit*>(QStringLiteral("E_LOGIN"));
+                        auto* Senha = Modal->findChild<QLineEdit*>(QStringLiteral("E_SENHA"));
+                        QTRY_VERIFY(QApplication::activeModalWidget() == Modal);
+                        Login->clear();
+                        QTest::keyClicks(Login, BancoDemo::EmailConta);
+                        Senha->clear();
+                        QTest::keyClicks(Senha, Nova->Senha);
+                        QTest::mouseClick(
+                            Modal->findChild<QPushButton*>(QStringLiteral("BB_Entrar")),
+                            Qt::LeftButton);
+                        auto* SenhaUsuario =
+                            Modal->findChild<QLineEdit*>(QStringLiteral("E_SenhaUsuario"));
+                        QTRY_VERIFY(SenhaUsuario->isVisible());
+                        QTest::keyClicks(SenhaUsuario, BancoDemo::Senha());
+                        QTest::mouseClick(
+                            Modal->findChild<QPushButton*>(QStringLiteral("BB_EntrarUsuario")),
+                            Qt::LeftButton);
+                    });
                 });
-            });
-            P->show();
-            if (!QTest::qWaitFor([&P] { return P->Logado(); }, 30000)) {
-                Avisos << QStringLiteral("sem login");
-            }
-            QTest::qWait(100);
-            return Avisos;
-        };
+                P->show();
+                if (!QTest::qWaitFor([&P] { return P->Logado(); }, 30000)) {
+                    Avisos << QStringLiteral("sem login");
+                }
+                QTest::qWait(100);
+                return Avisos;
+            };
 
-        const QStringList Primeira = Entrar();
-        QCOMPARE(Primeira.size(), 1);
-        const QString Contribuinte = TModeloDataSet::TextoDocumento(Banco.Demo().CNPJ) +
-                                     QStringLiteral(" - ") + Banco.Demo().RazaoSocial;
-        QVERIFY2(Primeira.at(0).startsWith(QStringLiteral("Senha e PIN do certificado|")),
-                 qPrintable(Primeira.at(0)));
-        for (const QString& Parte :
-             {QStringLiteral("A senha da conta foi redefinida"),
-              QStringLiteral("Digite de novo a senha do certificado e o PIN"),
-              QStringLiteral("\"(R1000) - Contribuinte\""), QStringLiteral("• ") + Contribuinte}) {
-            QVERIFY2(Primeira.at(0).contains(Parte), qPrintable(Primeira.at(0)));
-        }
-        QCOMPARE(Entrar(), QStringList());
+            const QStringList Primeira = Entrar();
+            QCOMPARE(Primeira.size(), 1);
+            const QString Contribuinte = TModeloDataSet::TextoDocumento(Banco.Demo().CNPJ) +
+                                         QStringLiteral(" - ") + Banco.Demo().RazaoSocial;
+            QVERIFY2(Primeira.at(0).startsWith(QStringLiteral("Senha e PIN do certificado|")),
+                     qPrintable(Primeira.at(0)));
+            for (const QString& Parte :
+                 {QStringLiteral("A senha da conta foi redefinida"),
+                  QStringLiteral("Digite de novo a senha do certificado e o PIN"),
+                  QStringLiteral("\"(R1000) - Contribuinte\""),
+                  QStringLiteral("• ") + Contribuinte}) {
+                QVERIFY2(Primeira.at(0).contains(Parte), qPrintable(Primeira.at(0)));
+            }
+            QVERIFY2(Ilegiveis.isEmpty(), qPrintable(Ilegiveis.join(QLatin1Char('\n'))));
+            QCOMPARE(Entrar(), QStringList());
+        });
     }
 
     // "Sair" in the login window ends the program: the main window closes without a menu.

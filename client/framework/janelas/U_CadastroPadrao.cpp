@@ -40,6 +40,24 @@ QToolButton* BotaoNavegacao(QAction* Acao, QWidget* Pai) {
     return b;
 }
 
+// The name the title band gives an open operation; empty for none.
+QString NomeOperacao(TTipoOperacao Operacao) {
+    switch (Operacao) {
+    case toInclusao:
+        return QStringLiteral("Inclusão");
+    case toAlteracao:
+        return QStringLiteral("Alteração");
+    case toExclusao:
+        return QStringLiteral("Exclusão");
+    default:
+        return {};
+    }
+}
+
+// Dark red with white text reads the same in every look (contrast above 7:1).
+const QString EstiloTituloExclusao =
+    QStringLiteral("QLabel { background: #9b1c1c; color: white; padding: 6px; }");
+
 } // namespace
 
 TF_CadastroPadrao::TF_CadastroPadrao(QWidget* Awoner)
@@ -362,28 +380,26 @@ bool TF_CadastroPadrao::HaAlteracoes() const {
 }
 
 void TF_CadastroPadrao::MostrarOperacao(TTipoOperacao pTipoOperacao) {
-    QString Nome;
-    switch (pTipoOperacao) {
-    case toInclusao:
-        Nome = QStringLiteral("Inclusão");
-        break;
-    case toAlteracao:
-        Nome = QStringLiteral("Alteração");
-        break;
-    case toExclusao:
-        Nome = QStringLiteral("Exclusão");
-        break;
-    default:
-        break;
-    }
+    const QString Nome = NomeOperacao(pTipoOperacao);
     const bool Exclusao = pTipoOperacao == toExclusao;
     TB_Titulo->setText(Nome.isEmpty() ? FTituloFormulario
                                       : FTituloFormulario + QStringLiteral(" — ") + Nome);
-    // Dark red with white text reads the same in every look (contrast above 7:1).
-    TB_Titulo->setStyleSheet(
-        Exclusao ? QStringLiteral("QLabel { background: #9b1c1c; color: white; padding: 6px; }")
-                 : FEstiloTitulo);
+    TB_Titulo->setStyleSheet(Exclusao ? EstiloTituloExclusao : FEstiloTitulo);
     L_Operacao->setVisible(Exclusao);
+}
+
+void TF_CadastroPadrao::ReservarTitulo() {
+    // As wide as the longest operation it may name: a window opened at its least size, before
+    // any operation, would otherwise cut the "— Exclusão" off later.
+    int Largura = 0;
+    for (const TTipoOperacao Operacao : {toInclusao, toAlteracao, toExclusao}) {
+        TB_Titulo->setText(FTituloFormulario + QStringLiteral(" — ") + NomeOperacao(Operacao));
+        TB_Titulo->setStyleSheet(Operacao == toExclusao ? EstiloTituloExclusao : FEstiloTitulo);
+        Largura = std::max(Largura, TB_Titulo->minimumSizeHint().width());
+    }
+    TB_Titulo->setStyleSheet(FEstiloTitulo);
+    TB_Titulo->setText(FTituloFormulario);
+    TB_Titulo->setMinimumWidth(Largura);
 }
 
 QToolButton* TF_CadastroPadrao::Botao(const QAction* Acao) const {
@@ -439,7 +455,7 @@ void TF_CadastroPadrao::SelecionarLinhaGrade(int Linha) {
 
 void TF_CadastroPadrao::Inicializar() {
     ConfigurarFormulario();
-    TB_Titulo->setText(FTituloFormulario);
+    ReservarTitulo();
     setWindowTitle(FTituloFormulario);
     if (!FClasseObjetoNegocio) {
         throw EBanco("O formulário não definiu a sua classe de negócio.");

@@ -152,6 +152,7 @@ private:
     bool PerguntarDescarte(const QString& Titulo);
     void MarcarValoresIniciais();
     void MostrarOperacao(TTipoOperacao pTipoOperacao);
+    void ReservarTitulo();
 
     TModeloDataSet* FModelo = nullptr;         // child QObject
     QSortFilterProxyModel* FFiltro = nullptr;  // child QObject

@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -533,55 +535,118 @@ void TComboLookup::SetValor(const QVariant& Valor) {
     FValorAnterior = this->Valor();
 }
 
-// TEditTelefone --------------------------------------------------------------------------------
+// TEditNumeroFormatado -------------------------------------------------------------------------
 
 namespace {
-
-class TValidadorTelefone : public QValidator {
-public:
-    TValidadorTelefone(int MaxDigitos, QObject* Pai) : QValidator(Pai), FMax(MaxDigitos) {}
-    State validate(QString& Texto, int& /*Posicao*/) const override {
-        static const QString Permitidos = QStringLiteral("()- ");
-        qsizetype Digitos = 0;
-        for (const QChar c : Texto) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-                ++Digitos;
-            } else if (!Permitidos.contains(c)) {
-                return Invalid;
-            }
-        }
-        return Digitos <= FMax ? Acceptable : Invalid;
-    }
-
-private:
-    int FMax;
-};
 
 bool Digito(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// The digits with a separator before the digit at each position of Pontos (ascending): a
+// separator shows once a digit follows it, as a mask fills while typed.
+QString Pontuar(const QString& Digitos, std::initializer_list<std::pair<int, const char*>> Pontos) {
+    QString Texto;
+    auto Ponto = Pontos.begin();
+    for (qsizetype i = 0; i < Digitos.size(); ++i) {
+        if (Ponto != Pontos.end() && i == Ponto->first) {
+            Texto += QLatin1String(Ponto->second);
+            ++Ponto;
+        }
+        Texto += Digitos.at(i);
+    }
+    return Texto;
+}
+
 } // namespace
 
-TEditTelefone::TEditTelefone(int MaxDigitos, QWidget* Pai) : QLineEdit(Pai) {
+class TEditNumeroFormatado::TValidador : public QValidator {
+public:
+    TValidador(QString Pontuacao, TEditNumeroFormatado* Edit)
+        : QValidator(Edit), FPontuacao(std::move(Pontuacao)), FEdit(Edit) {}
+    State validate(QString& Texto, int& /*Posicao*/) const override {
+        qsizetype Digitos = 0;
+        for (const QChar c : Texto) {
+            if (Digito(c)) {
+                ++Digitos;
+            } else if (!FPontuacao.contains(c)) {
+                return Invalid;
+            }
+        }
+        // A number too long for the format may still lose digits, never gain them.
+        return Digitos <= FEdit->MaxDigitos() || Digitos <= FEdit->FDigitosAtuais ? Acceptable
+                                                                                  : Invalid;
+    }
+
+private:
+    QString FPontuacao;
+    TEditNumeroFormatado* FEdit;
+};
+
+TEditNumeroFormatado::TEditNumeroFormatado(const QString& Pontuacao, QWidget* Pai)
+    : QLineEdit(Pai) {
     // The digits are limited by the validator; a length limit would stop the character that
-    // turns a full masked number into the longer one.
-    setValidator(new TValidadorTelefone(MaxDigitos, this));
-    connect(this, &QLineEdit::textEdited, this, [this] { Formatar(); });
+    // turns a full masked number into a longer one.
+    setValidator(new TValidador(Pontuacao, this));
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& Texto) { FDigitosAtuais = Digitos(Texto).size(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { Reformatar(); });
 }
 
-QString TEditTelefone::ParaCampo(const QString& Texto) {
-    QString Digitos;
+QString TEditNumeroFormatado::Digitos(const QString& Texto) {
+    QString Apenas;
     for (const QChar c : Texto) {
         if (Digito(c)) {
-            Digitos += c;
+            Apenas += c;
         }
     }
-    return Digitos;
+    return Apenas;
 }
 
-QString TEditTelefone::ParaTela(const QString& Valor) {
-    const QString d = ParaCampo(Valor);
+void TEditNumeroFormatado::Reformatar() {
+    const QString Atual = text();
+    const QString Novo = Formatar(Digitos(Atual));
+    if (Novo == Atual) {
+        return;
+    }
+    // The cursor stays after the same digits.
+    const qsizetype Antes = Digitos(Atual.left(cursorPosition())).size();
+    setText(Novo);
+    qsizetype Posicao = 0;
+    for (qsizetype Vistos = 0; Posicao < Novo.size() && Vistos < Antes; ++Posicao) {
+        if (Digito(Novo.at(Posicao))) {
+            ++Vistos;
+        }
+    }
+    setCursorPosition(static_cast<int>(Posicao));
+}
+
+void TEditNumeroFormatado::keyPressEvent(QKeyEvent* Evento) {
+    if (!hasSelectedText() && !isReadOnly()) {
+        const QString t = text();
+        int p = cursorPosition();
+        if (Evento->key() == Qt::Key_Backspace) {
+            while (p > 0 && !Digito(t.at(p - 1))) {
+                --p;
+            }
+            setCursorPosition(p);
+        } else if (Evento->key() == Qt::Key_Delete) {
+            while (p < t.size() && !Digito(t.at(p))) {
+                ++p;
+            }
+            setCursorPosition(p);
+        }
+    }
+    QLineEdit::keyPressEvent(Evento);
+}
+
+// TEditTelefone --------------------------------------------------------------------------------
+
+TEditTelefone::TEditTelefone(int MaxDigitos, QWidget* Pai)
+    : TEditNumeroFormatado(QStringLiteral("()- "), Pai), FMaxDigitos(MaxDigitos) {}
+
+QString TEditTelefone::Formatar(const QString& Digitos) const {
+    const QString& d = Digitos;
     const qsizetype n = d.size();
     if (n == 0) {
         return {};
@@ -602,41 +667,47 @@ QString TEditTelefone::ParaTela(const QString& Valor) {
     return d;
 }
 
-void TEditTelefone::Formatar() {
-    const QString Atual = text();
-    const QString Novo = ParaTela(Atual);
-    if (Novo == Atual) {
+// TEditInscricao -------------------------------------------------------------------------------
+
+TEditInscricao::TEditInscricao(TTipo Tipo, QWidget* Pai)
+    : TEditNumeroFormatado(QStringLiteral("./- "), Pai), FTipo(Tipo) {}
+
+void TEditInscricao::SetTipo(TTipo Tipo) {
+    if (Tipo == FTipo) {
         return;
     }
-    // The cursor stays after the same digits.
-    const qsizetype Antes = ParaCampo(Atual.left(cursorPosition())).size();
-    setText(Novo);
-    qsizetype Posicao = 0;
-    for (qsizetype Vistos = 0; Posicao < Novo.size() && Vistos < Antes; ++Posicao) {
-        if (Digito(Novo.at(Posicao))) {
-            ++Vistos;
-        }
-    }
-    setCursorPosition(static_cast<int>(Posicao));
+    FTipo = Tipo;
+    Reformatar();
 }
 
-void TEditTelefone::keyPressEvent(QKeyEvent* Evento) {
-    if (!hasSelectedText() && !isReadOnly()) {
-        const QString t = text();
-        int p = cursorPosition();
-        if (Evento->key() == Qt::Key_Backspace) {
-            while (p > 0 && !Digito(t.at(p - 1))) {
-                --p;
-            }
-            setCursorPosition(p);
-        } else if (Evento->key() == Qt::Key_Delete) {
-            while (p < t.size() && !Digito(t.at(p))) {
-                ++p;
-            }
-            setCursorPosition(p);
-        }
+TEditInscricao::TTipo TEditInscricao::TipoDoCodigo(const QVariant& Codigo) {
+    const QString c = Codigo.isNull() ? QString() : Codigo.toString().trimmed();
+    if (c == QLatin1String("1")) {
+        return TTipo::CNPJ;
     }
-    QLineEdit::keyPressEvent(Evento);
+    if (c == QLatin1String("2")) {
+        return TTipo::CPF;
+    }
+    return TTipo::Nenhum;
+}
+
+int TEditInscricao::MaxDigitos() const {
+    return FTipo == TTipo::CPF ? 11 : 14;
+}
+
+QString TEditInscricao::Formatar(const QString& Digitos) const {
+    if (Digitos.size() > MaxDigitos()) {
+        return Digitos;
+    }
+    switch (FTipo) {
+    case TTipo::CNPJ:
+        return Pontuar(Digitos, {{2, "."}, {5, "."}, {8, "/"}, {12, "-"}});
+    case TTipo::CPF:
+        return Pontuar(Digitos, {{3, "."}, {6, "."}, {9, "-"}});
+    case TTipo::Nenhum:
+        break;
+    }
+    return Digitos;
 }
 
 // TRotuloCortado -------------------------------------------------------------------------------
@@ -674,6 +745,7 @@ struct TLigacaoCampos::TLigacao {
     // Secret: the row's value when the edit was last emptied, and what the user's typing wrote.
     QVariant Guardado;
     QVariant Escrito;
+    QString CampoTipo; // an inscription's: the field holding its kind
 };
 
 TLigacaoCampos::TLigacaoCampos(QObject* Pai) : QObject(Pai) {}
@@ -712,7 +784,7 @@ int IndiceLigado(const TDataSet* DataSet, const QString& Campo) {
 } // namespace
 
 void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Edit, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Edit, Campo.toUpper(), Edit, {}, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Edit, &QLineEdit::textEdited, this, [this, l] {
         auto* e = qobject_cast<QLineEdit*>(l->Controle.data());
@@ -724,8 +796,8 @@ void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
                             : TextoSemMascara(l->MascaraAplicada, e->displayText());
         if (qobject_cast<TEditDecimal*>(e) != nullptr) {
             texto = TEditDecimal::ParaCampo(texto);
-        } else if (qobject_cast<TEditTelefone*>(e) != nullptr) {
-            texto = TEditTelefone::ParaCampo(texto);
+        } else if (qobject_cast<TEditNumeroFormatado*>(e) != nullptr) {
+            texto = TEditNumeroFormatado::Digitos(texto);
         }
         Escrever(*l, texto.isEmpty() ? QVariant() : QVariant(texto));
     });
@@ -733,8 +805,15 @@ void TLigacaoCampos::Ligar(QLineEdit* Edit, const QString& Campo) {
     AtualizarEstado();
 }
 
+void TLigacaoCampos::LigarInscricao(TEditInscricao* Edit, const QString& Campo,
+                                    const QString& CampoTipo) {
+    Ligar(Edit, Campo);
+    FLigacoes.constLast()->CampoTipo = CampoTipo.toUpper();
+    AtualizarControle(*FLigacoes.constLast());
+}
+
 void TLigacaoCampos::LigarSegredo(QLineEdit* Edit, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Segredo, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Segredo, Campo.toUpper(), Edit, {}, {}, {}, {}, {}, {}};
     FLigacoes << l;
     Edit->setEchoMode(QLineEdit::Password);
     connect(Edit, &QLineEdit::textEdited, this, [this, l](const QString& Texto) {
@@ -750,7 +829,7 @@ void TLigacaoCampos::LigarSegredo(QLineEdit* Edit, const QString& Campo) {
 }
 
 void TLigacaoCampos::Ligar(QPlainTextEdit* Memo, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Memo, Campo.toUpper(), Memo, {}, {}, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Memo, Campo.toUpper(), Memo, {}, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Memo, &QPlainTextEdit::textChanged, this, [this, l] {
         auto* m = qobject_cast<QPlainTextEdit*>(l->Controle.data());
@@ -765,7 +844,7 @@ void TLigacaoCampos::Ligar(QPlainTextEdit* Memo, const QString& Campo) {
 }
 
 void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Data, Campo.toUpper(), Edit, {}, {}, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Data, Campo.toUpper(), Edit, {}, {}, {}, {}, {}, {}};
     FLigacoes << l;
     connect(Edit, &TEditData::DataAlterada, this, [this, l] {
         auto* e = qobject_cast<TEditData*>(l->Controle.data());
@@ -789,7 +868,7 @@ void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
 void TLigacaoCampos::Ligar(QCheckBox* Caixa, const QString& Campo, const QString& Marcado,
                            const QString& Desmarcado) {
     auto* l = new TLigacao{
-        TLigacao::Caixa, Campo.toUpper(), Caixa, {}, {Marcado, Desmarcado}, {}, {}, {}};
+        TLigacao::Caixa, Campo.toUpper(), Caixa, {}, {Marcado, Desmarcado}, {}, {}, {}, {}};
     FLigacoes << l;
     ProtegerControle(Caixa);
     connect(Caixa, &QCheckBox::clicked, this, [this, l](bool Marcada) {
@@ -802,7 +881,7 @@ void TLigacaoCampos::Ligar(QCheckBox* Caixa, const QString& Campo, const QString
 }
 
 void TLigacaoCampos::Ligar(TComboLookup* Combo, const QString& Campo) {
-    auto* l = new TLigacao{TLigacao::Combo, Campo.toUpper(), Combo, {}, {}, {}, {}, {}};
+    auto* l = new TLigacao{TLigacao::Combo, Campo.toUpper(), Combo, {}, {}, {}, {}, {}, {}};
     FLigacoes << l;
     ProtegerControle(Combo);
     connect(Combo, &TComboLookup::Fechado, this, [this, l] {
@@ -817,7 +896,8 @@ void TLigacaoCampos::Ligar(TComboLookup* Combo, const QString& Campo) {
 
 void TLigacaoCampos::Ligar(QButtonGroup* Grupo, const QString& Campo, const QStringList& Valores) {
     QWidget* primeiro = Grupo->buttons().isEmpty() ? nullptr : Grupo->buttons().constFirst();
-    auto* l = new TLigacao{TLigacao::Grupo, Campo.toUpper(), primeiro, Grupo, Valores, {}, {}, {}};
+    auto* l =
+        new TLigacao{TLigacao::Grupo, Campo.toUpper(), primeiro, Grupo, Valores, {}, {}, {}, {}};
     FLigacoes << l;
     for (QAbstractButton* b : Grupo->buttons()) {
         ProtegerControle(b);
@@ -883,21 +963,33 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
     switch (Ligacao.Tipo) {
     case TLigacao::Edit:
         if (auto* e = qobject_cast<QLineEdit*>(Ligacao.Controle.data())) {
-            const bool telefone = qobject_cast<TEditTelefone*>(e) != nullptr;
-            // A telephone edit formats itself: one static mask cannot take 10 and 11 digits.
-            if (mascara != Ligacao.MascaraAplicada && !telefone) {
+            auto* numero = qobject_cast<TEditNumeroFormatado*>(e);
+            // A formatted number formats itself: one static mask cannot take a telephone's 10
+            // and 11 digits, nor an inscription whose kind changes.
+            if (mascara != Ligacao.MascaraAplicada && numero == nullptr) {
                 e->setInputMask(MascaraQt(mascara));
                 Ligacao.MascaraAplicada = mascara;
             }
+            auto* inscricao = qobject_cast<TEditInscricao*>(e);
+            if (inscricao != nullptr && !Ligacao.CampoTipo.isEmpty()) {
+                const int t = IndiceLigado(FDataSet, Ligacao.CampoTipo);
+                inscricao->SetTipo(TEditInscricao::TipoDoCodigo(
+                    t >= 0 && FDataSet->RecNo() >= 0 && FDataSet->RecNo() < FDataSet->RecordCount()
+                        ? FDataSet->Value(Ligacao.CampoTipo)
+                        : QVariant()));
+            }
             const bool decimal = qobject_cast<TEditDecimal*>(e) != nullptr;
-            const QString texto = decimal    ? TEditDecimal::ParaTela(TextoDoValor(valor))
-                                  : telefone ? TEditTelefone::ParaTela(TextoDoValor(valor))
-                                             : TextoDoValor(valor);
+            const auto mostrado = [numero](const QString& Texto) {
+                return numero->Formatar(TEditNumeroFormatado::Digitos(Texto));
+            };
+            const QString texto = decimal             ? TEditDecimal::ParaTela(TextoDoValor(valor))
+                                  : numero != nullptr ? mostrado(TextoDoValor(valor))
+                                                      : TextoDoValor(valor);
             const QString atual =
                 Ligacao.MascaraAplicada.isEmpty()
-                    ? (decimal    ? TEditDecimal::ParaTela(TEditDecimal::ParaCampo(e->text()))
-                       : telefone ? TEditTelefone::ParaTela(e->text())
-                                  : e->text())
+                    ? (decimal ? TEditDecimal::ParaTela(TEditDecimal::ParaCampo(e->text()))
+                       : numero != nullptr ? mostrado(e->text())
+                                           : e->text())
                     : TextoSemMascara(Ligacao.MascaraAplicada, e->displayText());
             if (atual != texto || (texto.isEmpty() && !e->text().isEmpty())) {
                 e->setText(texto);

@@ -63,26 +63,71 @@ private:
     int FCasas;
 };
 
+// A number typed as digits and shown, while it is typed, with the punctuation of its format
+// (Formatar): only digits and the format's characters are accepted, at most MaxDigitos()
+// digits, and a bound field receives the digits alone. A number already longer than that (a
+// stored one, or one whose format changed) is left as it is and may only lose digits.
+class TEditNumeroFormatado : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // "(11) 3000-0000" -> "1130000000".
+    static QString Digitos(const QString& Texto);
+    // The digits as the edit shows them.
+    virtual QString Formatar(const QString& Digitos) const = 0;
+    virtual int MaxDigitos() const = 0;
+
+protected:
+    TEditNumeroFormatado(const QString& Pontuacao, QWidget* Pai);
+    // The text shown again in the current format, the cursor after the same digits.
+    void Reformatar();
+    // Backspace and Delete step over the format's characters to the digit beside them.
+    void keyPressEvent(QKeyEvent* Evento) override;
+
+private:
+    class TValidador;
+    // The digits of the text as last accepted: what a change may keep beyond MaxDigitos().
+    qsizetype FDigitosAtuais = 0;
+};
+
 // A telephone number typed as it reads, "(99) 9999-9999" with 10 digits and "(99) 99999-9999"
-// with 11 (fewer while typing); only digits and the mask's characters are accepted, at most
-// MaxDigitos digits (beyond 11 the digits show as they are). The field receives the digits.
-class TEditTelefone : public QLineEdit {
+// with 11 (fewer while typing), at most MaxDigitos digits (beyond 11 they show as they are).
+class TEditTelefone : public TEditNumeroFormatado {
     Q_OBJECT
 
 public:
     explicit TEditTelefone(int MaxDigitos = 11, QWidget* Pai = nullptr);
 
-    // "(11) 3000-0000" -> "1130000000".
-    static QString ParaCampo(const QString& Texto);
-    // A stored number as the edit shows it.
-    static QString ParaTela(const QString& Valor);
-
-protected:
-    // Backspace and Delete step over the mask's characters to the digit beside them.
-    void keyPressEvent(QKeyEvent* Evento) override;
+    QString Formatar(const QString& Digitos) const override;
+    int MaxDigitos() const override { return FMaxDigitos; }
 
 private:
-    void Formatar();
+    int FMaxDigitos;
+};
+
+// An inscription typed as its kind reads: a CNPJ "99.999.999/9999-99", a CPF "999.999.999-99"
+// (fewer digits while typing), without a kind the digits as typed (at most 14). The kind may
+// change at any time (a binding can take it from another field of the row, LigarInscricao): the
+// digits stay and show in the new kind's mask.
+class TEditInscricao : public TEditNumeroFormatado {
+    Q_OBJECT
+
+public:
+    enum class TTipo { Nenhum, CNPJ, CPF };
+
+    explicit TEditInscricao(TTipo Tipo = TTipo::Nenhum, QWidget* Pai = nullptr);
+
+    TTipo Tipo() const { return FTipo; }
+    void SetTipo(TTipo Tipo);
+    // The kind named by an inscription-type code of the authority's tables: 1 CNPJ, 2 CPF;
+    // any other (or none) has no mask.
+    static TTipo TipoDoCodigo(const QVariant& Codigo);
+
+    QString Formatar(const QString& Digitos) const override;
+    int MaxDigitos() const override;
+
+private:
+    TTipo FTipo;
 };
 
 // A drop-down list over a lookup query: the key column is the value, the list column is shown.
@@ -154,6 +199,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
 
     void Ligar(QLineEdit* Edit, const QString& Campo);
+    // An inscription whose kind is the inscription-type code held in CampoTipo of the same row
+    // (TEditInscricao::TipoDoCodigo): the mask follows the row and every change of that field.
+    void LigarInscricao(TEditInscricao* Edit, const QString& Campo, const QString& CampoTipo);
     // A password or PIN: the edit never shows the stored value (only that one is stored); what
     // the user types replaces it, and emptying the edit again keeps the stored one.
     void LigarSegredo(QLineEdit* Edit, const QString& Campo);

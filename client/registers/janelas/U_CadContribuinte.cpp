@@ -41,16 +41,6 @@ QString Texto(const QVariant& Valor) {
     return Valor.isNull() ? QString() : Valor.toString().trimmed();
 }
 
-QString MascaraInscricao(const QString& Tipo) {
-    if (Tipo == QLatin1String("1")) {
-        return QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_");
-    }
-    if (Tipo == QLatin1String("2")) {
-        return QStringLiteral("999\\.999\\.999\\-99;0;_");
-    }
-    return {};
-}
-
 } // namespace
 
 TF_CadContribuinte::TF_CadContribuinte(QWidget* Awoner) : TF_CadastroPadrao(Awoner) {
@@ -73,7 +63,8 @@ void TF_CadContribuinte::MontarDadosGerais() {
     gc->setObjectName(QStringLiteral("GB_Contribuinte"));
     auto* fc = new QFormLayout(gc);
     LC_TIPO_INSCRICAO = NovoCombo(gc, "LC_TIPO_INSCRICAO");
-    E_NumInscricao = NovoEdit(gc, "E_NumInscricao", 14);
+    E_NumInscricao = new TEditInscricao(TEditInscricao::TTipo::Nenhum, gc);
+    E_NumInscricao->setObjectName(QStringLiteral("E_NumInscricao"));
     E_NomeContribuinte = NovoEdit(gc, "E_NomeContribuinte", 200);
     LC_CLASSIF_TRIB = NovoCombo(gc, "LC_CLASSIF_TRIB");
     LC_IND_OBRG_ESCRIT = NovoCombo(gc, "LC_IND_OBRG_ESCRIT");
@@ -134,22 +125,21 @@ void TF_CadContribuinte::MontarDadosGerais() {
     CB_EFR = new QCheckBox(QStringLiteral("É EFR?"), ge);
     CB_EFR->setObjectName(QStringLiteral("CB_EFR"));
     CB_EFR->setEnabled(false);
-    E_CNPJ_EFR = NovoEdit(ge, "E_CNPJ_EFR", 14);
+    E_CNPJ_EFR = new TEditInscricao(TEditInscricao::TTipo::CNPJ, ge);
+    E_CNPJ_EFR->setObjectName(QStringLiteral("E_CNPJ_EFR"));
     E_CNPJ_EFR->setMaximumWidth(180);
     E_CNPJ_EFR->setEnabled(false);
-    AceitarSomenteDigitos(E_CNPJ_EFR);
     fe->addRow(CB_EFR);
     fe->addRow(QStringLiteral("CNPJ EFR:"), E_CNPJ_EFR);
     layout->addWidget(ge);
     layout->addStretch();
 
-    for (QLineEdit* e : {E_NumInscricao, E_CPFContato}) {
-        AceitarSomenteDigitos(e);
-    }
+    AceitarSomenteDigitos(E_CPFContato);
 
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(LC_TIPO_INSCRICAO, QStringLiteral("TIPO_INSCRICAO"));
-    l.Ligar(E_NumInscricao, QStringLiteral("NUM_INSCRICAO"));
+    l.LigarInscricao(E_NumInscricao, QStringLiteral("NUM_INSCRICAO"),
+                     QStringLiteral("TIPO_INSCRICAO"));
     l.Ligar(E_NomeContribuinte, QStringLiteral("NOME_CONTRIBUINTE"));
     l.Ligar(LC_CLASSIF_TRIB, QStringLiteral("CLASSIF_TRIB"));
     l.Ligar(LC_IND_OBRG_ESCRIT, QStringLiteral("IND_OBRG_ESCRIT"));
@@ -274,7 +264,6 @@ void TF_CadContribuinte::AjustarPelaLinha() {
     const QString tipo = Texto(ds.Value(QStringLiteral("TIPO_INSCRICAO")));
     const QString classe = Texto(ds.Value(QStringLiteral("CLASSIF_TRIB")));
     LC_IND_PESSOA_JURIDICA->setEnabled(tipo == QLatin1String("1"));
-    AjustarMascaraInscricao(TipoOperacao() == toAlteracao ? tipo : QString());
     E_CNPJ_EFR->setEnabled(Texto(ds.Value(QStringLiteral("FLG_ENT_FED_RESP"))) !=
                            QLatin1String("S"));
     E_PinCertificado->setEnabled(Texto(ds.Value(QStringLiteral("TIPO_CERTIFICADO"))) !=
@@ -311,7 +300,6 @@ void TF_CadContribuinte::A_IncluirExecute() {
         links.Post();
     }
 
-    AjustarMascaraInscricao(QString());
     LC_CLASSIF_TRIB->Fechar();
     LC_IND_DESO_FOLHA->Fechar();
     LC_IND_ACORDO_ISEN_MULTA->Fechar();
@@ -362,19 +350,8 @@ void TF_CadContribuinte::AtualizarBotaoCertificado() {
     B_ImportarCertificado->setEnabled(Editando() && i >= 0 && !ds.Field(i).SomenteLeitura);
 }
 
-// The inscription is typed as a CNPJ or a CPF only while a row is included or altered.
-void TF_CadContribuinte::AjustarMascaraInscricao(const QString& Tipo) {
-    TDataSet& ds = ODS_Manutencao();
-    const int i = ds.Active() ? ds.IndiceCampo(QStringLiteral("NUM_INSCRICAO")) : -1;
-    if (i >= 0) {
-        ds.Field(i).Mascara = MascaraInscricao(Tipo);
-    }
-    DS_Manutencao().AtualizarControles();
-}
-
 void TF_CadContribuinte::TipoInscricaoFechado() {
     const QString tipo = LC_TIPO_INSCRICAO->currentText().left(1);
-    AjustarMascaraInscricao(tipo);
     LC_CLASSIF_TRIB->Fechar();
     LC_CLASSIF_TRIB->Abrir(Dados(), TContribuinte::SQLComboTabela8(tipo.toInt()));
     if (tipo == QLatin1String("2")) {

@@ -6,6 +6,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class TEditData;
+class TEditInscricao;
 class TComboLookup;
 class TFRM_Filhos;
 
@@ -22,7 +23,7 @@ public:
     QWidget* TS_Certificado = nullptr;
 
     TComboLookup* LC_TIPO_INSCRICAO = nullptr;
-    QLineEdit* E_NumInscricao = nullptr;
+    TEditInscricao* E_NumInscricao = nullptr;
     QLineEdit* E_NomeContribuinte = nullptr;
     TComboLookup* LC_CLASSIF_TRIB = nullptr;
     TComboLookup* LC_IND_OBRG_ESCRIT = nullptr;
@@ -37,7 +38,7 @@ public:
     QLineEdit* E_FoneCelular = nullptr;
     QLineEdit* E_EmailContato = nullptr;
     QCheckBox* CB_EFR = nullptr;
-    QLineEdit* E_CNPJ_EFR = nullptr;
+    TEditInscricao* E_CNPJ_EFR = nullptr;
     TComboLookup* LC_AMBIENTE_REINF = nullptr;
     TEditData* E_DtaInicioObrigacao = nullptr;
     TEditData* E_DtaFinalObrigacao = nullptr;
@@ -72,7 +73,6 @@ private:
     void MontarCertificado();
     // What the row being maintained decides about the controls and the dependent lists.
     void AjustarPelaLinha();
-    void AjustarMascaraInscricao(const QString& Tipo);
     void TipoInscricaoFechado();
     void ClassificacaoFechada();
     void EFRClicado(bool Marcado);

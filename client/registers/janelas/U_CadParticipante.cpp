@@ -24,11 +24,9 @@ TF_CadParticipante::TF_CadParticipante(QWidget* Awoner) : TF_CadastroPadrao(Awon
     LC_TIPO_INSCRICAO->setObjectName(QStringLiteral("LC_TIPO_INSCRICAO"));
     LC_TIPO_INSCRICAO->setMinimumContentsLength(12);
     LC_TIPO_INSCRICAO->setMaximumWidth(200);
-    E_NumInscricao = new QLineEdit(GB_Participante);
+    E_NumInscricao = new TEditInscricao(TEditInscricao::TTipo::Nenhum, GB_Participante);
     E_NumInscricao->setObjectName(QStringLiteral("E_NumInscricao"));
-    E_NumInscricao->setMaxLength(14);
     E_NumInscricao->setMaximumWidth(160);
-    AceitarSomenteDigitos(E_NumInscricao);
     E_Descricao = new QLineEdit(GB_Participante);
     E_Descricao->setObjectName(QStringLiteral("E_Descricao"));
     E_Descricao->setMaxLength(200);
@@ -48,7 +46,8 @@ TF_CadParticipante::TF_CadParticipante(QWidget* Awoner) : TF_CadastroPadrao(Awon
     TLigacaoCampos& l = DS_Manutencao();
     l.Ligar(E_Codigo, QStringLiteral("ID_PARTICIPANTE"));
     l.Ligar(LC_TIPO_INSCRICAO, QStringLiteral("TIPO_INSCRICAO"));
-    l.Ligar(E_NumInscricao, QStringLiteral("NUM_INSCRICAO"));
+    l.LigarInscricao(E_NumInscricao, QStringLiteral("NUM_INSCRICAO"),
+                     QStringLiteral("TIPO_INSCRICAO"));
     l.Ligar(E_Descricao, QStringLiteral("NOME_PARTICIPANTE"));
     l.Ligar(LC_IND_OBRA, QStringLiteral("IND_OBRA"));
 }

@@ -5,6 +5,7 @@
 class QGroupBox;
 class QLineEdit;
 class TComboLookup;
+class TEditInscricao;
 
 // The other parties of the logged contributor: companies it contracts or serves, associations,
 // buyers.
@@ -15,7 +16,7 @@ public:
     QGroupBox* GB_Participante = nullptr;
     QLineEdit* E_Codigo = nullptr;
     TComboLookup* LC_TIPO_INSCRICAO = nullptr;
-    QLineEdit* E_NumInscricao = nullptr;
+    TEditInscricao* E_NumInscricao = nullptr;
     QLineEdit* E_Descricao = nullptr;
     TComboLookup* LC_IND_OBRA = nullptr;
 

@@ -53,7 +53,9 @@ TF_CadRecusoCAB::TF_CadRecusoCAB(QWidget* Awoner)
     LC_Participante->setObjectName(QStringLiteral("LC_Participante"));
     LC_Participante->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     LC_Participante->setMinimumContentsLength(50);
-    E_NumInscricao = NovoEdit(GB_Recurso, "E_NumInscricao", 14, 160);
+    E_NumInscricao = new TEditInscricao(TEditInscricao::TTipo::Nenhum, GB_Recurso);
+    E_NumInscricao->setObjectName(QStringLiteral("E_NumInscricao"));
+    E_NumInscricao->setMaximumWidth(160);
     E_NumInscricao->setEnabled(false);
     RG_TipoRecurso = new QGroupBox(QStringLiteral(" Tipo Recurso "), GB_Recurso);
     RG_TipoRecurso->setObjectName(QStringLiteral("RG_TipoRecurso"));
@@ -171,6 +173,9 @@ void TF_CadRecusoCAB::ParticipanteFechado() {
 }
 
 void TF_CadRecusoCAB::AjustarParticipante() {
+    // The row keeps the participant's number, not its kind: the kind is the chosen entry's.
+    E_NumInscricao->SetTipo(
+        TEditInscricao::TipoDoCodigo(LC_Participante->Coluna(QStringLiteral("TIPO_INSCRICAO"))));
     TDataSet& ds = ODS_Manutencao();
     const bool editando = TipoOperacao() == toInclusao || TipoOperacao() == toAlteracao;
     const bool linha = ds.Active() && ds.RecNo() >= 0;

@@ -10,6 +10,7 @@ class QLineEdit;
 class QRadioButton;
 class TComboLookup;
 class TEditDecimal;
+class TEditInscricao;
 class TFRM_Filhos;
 
 // Resources of sports associations (R-2030 received, R-2040 passed on): the contract with one
@@ -21,7 +22,7 @@ public:
     QGroupBox* GB_Recurso = nullptr;
     QLineEdit* E_Codigo = nullptr;
     TComboLookup* LC_Participante = nullptr;
-    QLineEdit* E_NumInscricao = nullptr;
+    TEditInscricao* E_NumInscricao = nullptr;
     QGroupBox* RG_TipoRecurso = nullptr;
     QButtonGroup* BG_TipoRecurso = nullptr;
     QRadioButton* RB_Recebido = nullptr;
