@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -909,6 +910,14 @@ private slots:
             }
         }
         GuiTeste::Fotografar(J.get(), QStringLiteral("fechamento-totais-historico"));
+        // Each card's event Id is read whole inside the history, not scrolled to.
+        const auto* Area = J.get()->findChild<QScrollArea*>(QStringLiteral("P_Eventos"));
+        QVERIFY(Area != nullptr);
+        for (const QLabel* IdEvento : Area->findChildren<QLabel*>(QStringLiteral("L_IdEvento"))) {
+            const int Direita = IdEvento->mapTo(Area->viewport(), QPoint(0, 0)).x() +
+                                IdEvento->fontMetrics().horizontalAdvance(IdEvento->text());
+            QVERIFY2(Direita <= Area->viewport()->width(), qPrintable(IdEvento->text()));
+        }
         const auto Relatorio = [&Totais](const QString& Evento) {
             return std::count_if(Totais.cbegin(), Totais.cend(),
                                  [&Evento](const QString& t) { return t.startsWith(Evento); });

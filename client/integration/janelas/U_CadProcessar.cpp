@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -42,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -548,7 +550,16 @@ void TF_CadProcessar::MontarCartoes() {
         Grade->addWidget(IdLog, 5, 0, 1, 3);
         Grade->setColumnStretch(2, 1);
         FLayoutCartoes->insertWidget(FLayoutCartoes->count() - 1, Cartao);
+        // Shown now, not at the next turn of the loop, so its width counts below.
+        Cartao->show();
     }
+    // The history never gets narrower than its widest card: an event's Id is read whole, not
+    // scrolled to. The current card's frame is a pixel thicker on each side.
+    const int Cartoes = FPainelCartoes->minimumSizeHint().width() + 2 +
+                        FAreaCartoes->verticalScrollBar()->sizeHint().width() +
+                        2 * FAreaCartoes->frameWidth();
+    FAreaCartoes->parentWidget()->setMinimumWidth(
+        std::max(fontMetrics().averageCharWidth() * 48, Cartoes));
     MarcarCartaoAtual();
 }
 
