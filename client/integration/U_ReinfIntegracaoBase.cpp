@@ -280,12 +280,16 @@ void TReinfIntegracaoBase::ExigirSemTransacao() const {
     }
 }
 
-QString TReinfIntegracaoBase::SqlSeInalterada(const QString& Set) {
-    return QStringLiteral("update tb_log_integracao set ") + Set +
-           QStringLiteral(" where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
+QString TReinfIntegracaoBase::CondicaoSeInalterada() {
+    return QStringLiteral(" id_contacloud = ? and id_contribuinte = ? and id_log = ? "
                           "   and flg_status = ? and coalesce(id_lote_envio, '') = ? "
                           "   and coalesce(flg_status_log, '') = ? "
                           "   and coalesce(mensagem_envio, '') = ? ");
+}
+
+QString TReinfIntegracaoBase::SqlSeInalterada(const QString& Set) {
+    return QStringLiteral("update tb_log_integracao set ") + Set + QStringLiteral(" where ") +
+           CondicaoSeInalterada();
 }
 
 QVariantList TReinfIntegracaoBase::ValoresSeInalterada(const QVariantList& Valores,
@@ -430,12 +434,14 @@ bool TReinfIntegracaoBase::RetomarEnvio(TEstadoLinha& Esperado) {
 void TReinfIntegracaoBase::RegistrarConsulta(const TEstadoLinha& Esperado) {
     // The answer is recorded only on the row as it was when the question went out; a row
     // another client recorded meanwhile keeps that client's outcome.
+    // The row's update comes last and holds the condition: when it finds the row changed, the
+    // scope undoes the history rows written before it.
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    if (!AlterarSeInalterada(QStringLiteral("flg_status = flg_status"), {}, Esperado)) {
+    if (!RegistrarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                                 QStringLiteral("CO"), &Esperado)) {
+        FRetLog.clear();
         return;
     }
-    RegistrarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("CO"));
     Transacao.Confirmar();
 }
 
@@ -659,7 +665,8 @@ void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Sta
     Transacao.Confirmar();
 }
 
-void TReinfIntegracaoBase::RegistrarStatusLogEnvio(qint64 ID, const QString& Status) {
+bool TReinfIntegracaoBase::RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
+                                                   const TEstadoLinha* Esperado) {
     const TDadosLogin& Login = FConexaoServidor.DadosLogin();
     const qint64 IdContribuinte =
         FDatasetControle->Active() && !FDatasetControle->IsEmpty()
@@ -782,13 +789,18 @@ void TReinfIntegracaoBase::RegistrarStatusLogEnvio(qint64 ID, const QString& Sta
             Sql += QStringLiteral(", id_evento = ?");
             Valores << IdEvento;
         }
-        Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
-        Valores << ContaLogin() << ID;
+        if (Esperado != nullptr) {
+            Sql += QStringLiteral(" where ") + CondicaoSeInalterada();
+            Valores = ValoresSeInalterada(Valores, *Esperado);
+        } else {
+            Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
+            Valores << ContaLogin() << ID;
+        }
     }
     // A failure here undoes the event-log rows of this call with the update (the caller's
     // transaction), and is not swallowed: a send whose outcome could not be recorded must not
     // look done.
-    AlterarPreparada(Sql, Valores);
+    return AlterarPreparada(Sql, Valores) == 1 || Esperado == nullptr;
 }
 
 // Closing totals -----------------------------------------------------------------------------

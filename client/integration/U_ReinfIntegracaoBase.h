@@ -143,12 +143,15 @@ private:
     // "update ... set Set where <the row> and <still as Esperado>", committed at once.
     bool AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
                              const TEstadoLinha& Esperado);
-    // Its text and its values (Valores first, then the row's key and Esperado).
+    // Its text, its condition and its values (Valores first, then the row's key and Esperado).
     static QString SqlSeInalterada(const QString& Set);
+    static QString CondicaoSeInalterada();
     QVariantList ValoresSeInalterada(const QVariantList& Valores,
                                      const TEstadoLinha& Esperado) const;
-    // AtualizarStatusLogEnvio inside the caller's transaction.
-    void RegistrarStatusLogEnvio(qint64 ID, const QString& Status);
+    // AtualizarStatusLogEnvio inside the caller's transaction. With Esperado, a query's outcome
+    // goes only to the row still as Esperado says; false when it is not (the caller undoes).
+    bool RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
+                                 const TEstadoLinha* Esperado = nullptr);
     QString AgoraServidor() const;
     // The statements a pass runs for every row, prepared once per pass object and reset
     // after each use, so that no read stays open between rows.

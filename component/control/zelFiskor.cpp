@@ -323,7 +323,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
     const json* soap = Membro(Membro(&resposta, "data"), "soap");
     if (Membro(&resposta, "error") != nullptr || soap == nullptr ||
         (soap->is_string() && soap->get<std::string>() == "null")) {
-        return LerRetornoConsulta(resposta);
+        return LerRetornoConsultaJson(resposta);
     }
 
     const std::string retornoSoap = FReinf.ConsultarProtocolo(
@@ -335,7 +335,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
         corpo, "POST", Url("/reinf/v1/evento/xml_retorno/" + CodificarUrl(idLote)) + consulta));
     if (const json* erro = Membro(&aceite, "error")) {
         // The first answer fills the rest, but the refused relay is what the caller must see.
-        zelPtr<TzelReinfRetConsultarLote> retorno = LerRetornoConsulta(resposta);
+        zelPtr<TzelReinfRetConsultarLote> retorno = LerRetornoConsultaJson(resposta);
         retorno->FMensagem = Texto(erro, "message");
         retorno->FStatus = "ERRO";
         return retorno;
@@ -350,7 +350,7 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
             break;
         }
     }
-    return LerRetornoConsulta(ultima);
+    return LerRetornoConsultaJson(ultima);
 }
 
 zelStatus TzelFiskor::ConsultarLoteEventos(const char* aIdLoteEventos,
