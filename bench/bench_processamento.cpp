@@ -31,6 +31,7 @@
 #include <openssl/rsa.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,6 +100,14 @@ double CpuCliente() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds this process has spent in the kernel (writes, fsync, sockets) on its behalf.
+double CpuClienteSistema() {
+    rusage Uso{};
+    getrusage(RUSAGE_SELF, &Uso);
+    return static_cast<double>(Uso.ru_stime.tv_sec) +
+           static_cast<double>(Uso.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU seconds of one RSA-2048 SHA-256 signature on this machine, now.
@@ -287,6 +296,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     double Total = 0;
     double Sandbox = 0;
     double Cliente = 0;
+    double ClienteSistema = 0;
     int Processadas = 0;
     long Idas = 0;
     for (auto _ : State) {
@@ -299,6 +309,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
         Driver->SetIdUsuario(Base->Dados().DadosLogin().IDUsuario.toInt());
         const double Cpu0 = Servico.Cpu();
         const double CpuCliente0 = CpuCliente();
+        const double CpuClienteSistema0 = CpuClienteSistema();
         const long Idas0 = IdasAoServidor;
         State.ResumeTiming();
 
@@ -309,6 +320,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
 
         State.PauseTiming();
         Cliente += CpuCliente() - CpuCliente0;
+        ClienteSistema += CpuClienteSistema() - CpuClienteSistema0;
         Idas += IdasAoServidor - Idas0;
         Sandbox += Servico.Cpu() - Cpu0;
         Total += Passou.count();
@@ -328,6 +340,8 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     State.counters["linhas_por_s"] = Linhas * Rodadas / Total;
     State.counters["ms_por_linha"] = Total * PorLinha;
     State.counters["ms_cpu_cliente_por_linha"] = Cliente * PorLinha;
+    // The part of the client's CPU time the kernel spent for it.
+    State.counters["ms_cpu_cliente_sistema_por_linha"] = ClienteSistema * PorLinha;
     State.counters["ms_cpu_sandbox_por_linha"] = Sandbox * PorLinha;
     State.counters["ms_assinatura_rsa2048"] = Assinatura;
     State.counters["assinaturas_cliente_por_linha"] = Cliente * PorLinha / Assinatura;

@@ -117,6 +117,8 @@ public:
             "UPDATE tb_sequencia SET valor = valor + 1 WHERE nome = ? RETURNING valor");
     }
     QVariant ValorSequencia(const QString& Sequencia) const override { return Sequencia; }
+    // A statement costs no trip to a server here; the sequence table takes an update.
+    QString ExpressaoProximoValor(const QString& /*Sequencia*/) const override { return {}; }
 
     // IMMEDIATE takes the write lock now, so two processes on one file wait for each other
     // (busy_timeout) instead of failing when the first write comes.
@@ -219,6 +221,14 @@ public:
 
     QString ComandoProximoValor() const override { return QStringLiteral("SELECT nextval(?)"); }
     QVariant ValorSequencia(const QString& Sequencia) const override { return Sequencia.toLower(); }
+    QString ExpressaoProximoValor(const QString& Sequencia) const override {
+        // The name goes into the text: only a plain identifier is taken.
+        static const QRegularExpression Nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!Nome.match(Sequencia).hasMatch()) {
+            throw EBanco("Nome de sequência inválido: " + Sequencia.toStdString());
+        }
+        return QStringLiteral("nextval('%1')").arg(Sequencia.toLower());
+    }
 
     QString InicioTransacao() const override { return QStringLiteral("BEGIN"); }
 

@@ -58,6 +58,9 @@ public:
     // caller that hands out many numbers keeps it prepared.
     virtual QString ComandoProximoValor() const = 0;
     virtual QVariant ValorSequencia(const QString& Sequencia) const = 0;
+    // An expression for the next value of a sequence inside an insert, so that the number costs
+    // no statement of its own; empty when the engine has none (then ProximoValor first).
+    virtual QString ExpressaoProximoValor(const QString& Sequencia) const = 0;
     // Opens the outermost transaction. The lock it takes decides who waits for whom.
     virtual QString InicioTransacao() const = 0;
     // One statement whose parameters are named (":nome"), bound from Valores by name.

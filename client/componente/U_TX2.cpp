@@ -100,6 +100,15 @@ QString FormatarPeriodoOuVazioTX2(const QVariant& Data) {
     return FormatarPeriodoTX2(Data);
 }
 
+TLimitesPeriodo LimitesPeriodo(const QVariant& Data) {
+    const QDate Dia = LerData(Data);
+    if (!Dia.isValid()) {
+        return {};
+    }
+    const QDate Inicio(Dia.year(), Dia.month(), 1);
+    return {Inicio, Inicio.addMonths(1)};
+}
+
 QString InscricaoTX2(const QVariant& NumInscricao) {
     const QString Numero = NumInscricao.isNull() ? QString() : NumInscricao.toString().trimmed();
     // A CPF has no root: the authority knows a person by the whole number.

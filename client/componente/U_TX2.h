@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -32,6 +33,14 @@ QString FormatarDataTX2(const QVariant& Data);
 QString FormatarPeriodoTX2(const QVariant& Data);
 // End-of-validity fields; the same as FormatarPeriodoTX2.
 QString FormatarPeriodoOuVazioTX2(const QVariant& Data);
+// The first day of Data's month and of the next one: the period's dates are Inicio <= d < Fim,
+// a range an index on the date column serves, where "to_char(d) = period" reads every row.
+// Both are null when Data is.
+struct TLimitesPeriodo {
+    QDate Inicio;
+    QDate Fim;
+};
+TLimitesPeriodo LimitesPeriodo(const QVariant& Data);
 // nrInsc of the contributor: the CNPJ's root (its first 8 digits), or the whole CPF (11).
 // Also the employer document the component takes.
 QString InscricaoTX2(const QVariant& NumInscricao);

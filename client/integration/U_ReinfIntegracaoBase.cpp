@@ -125,6 +125,13 @@ QVariantMap TReinfIntegracaoBase::ParametrosRegistro(const QString& Sql) const {
             const QString Periodo =
                 FormatarPeriodoOuVazioTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC")));
             Valor = Periodo.isEmpty() ? QVariant() : QVariant(Periodo);
+        } else if (Nome == QLatin1String("PERIODO_INICIO") ||
+                   Nome == QLatin1String("PERIODO_FIM")) {
+            const TLimitesPeriodo Limites =
+                LimitesPeriodo(Controle.Value(QStringLiteral("DTA_APURACAO_DOC")));
+            const QDate Dia =
+                Nome == QLatin1String("PERIODO_INICIO") ? Limites.Inicio : Limites.Fim;
+            Valor = Dia.isValid() ? QVariant(Dia) : QVariant();
         } else if (Controle.IndiceCampo(Nome) >= 0) {
             Valor = Controle.Value(Nome);
         }
@@ -273,26 +280,38 @@ void TReinfIntegracaoBase::ExigirSemTransacao() const {
     }
 }
 
+QString TReinfIntegracaoBase::CondicaoSeInalterada() {
+    return QStringLiteral(" id_contacloud = ? and id_contribuinte = ? and id_log = ? "
+                          "   and flg_status = ? and coalesce(id_lote_envio, '') = ? "
+                          "   and coalesce(flg_status_log, '') = ? "
+                          "   and coalesce(mensagem_envio, '') = ? ");
+}
+
+QString TReinfIntegracaoBase::SqlSeInalterada(const QString& Set) {
+    return QStringLiteral("update tb_log_integracao set ") + Set + QStringLiteral(" where ") +
+           CondicaoSeInalterada();
+}
+
+QVariantList TReinfIntegracaoBase::ValoresSeInalterada(const QVariantList& Valores,
+                                                       const TEstadoLinha& Esperado) const {
+    const TDataSet& c = *FDatasetControle;
+    // A null QString binds as NULL, which equals nothing: the comparisons take empty texts.
+    const auto Texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    return Valores + QVariantList{c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
+                                  c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
+                                  c.Value(QStringLiteral("ID_LOG")).toLongLong(),
+                                  Texto(Esperado.Status),
+                                  Texto(Esperado.Lote),
+                                  Texto(Esperado.StatusLog),
+                                  Texto(Esperado.Mensagem)};
+}
+
 bool TReinfIntegracaoBase::AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
                                                const TEstadoLinha& Esperado) {
     // One statement, so no transaction is opened for it: alone it commits by itself and the
     // row's write lock is held for it only; inside a caller's transaction a failure throws and
     // the caller's scope undoes the whole.
-    const TDataSet& c = *FDatasetControle;
-    // A null QString binds as NULL, which equals nothing: the comparisons take empty texts.
-    const auto Texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    const int Linhas = AlterarPreparada(
-        QStringLiteral("update tb_log_integracao set ") + Set +
-            QStringLiteral(" where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
-                           "   and flg_status = ? and coalesce(id_lote_envio, '') = ? "
-                           "   and coalesce(flg_status_log, '') = ? "
-                           "   and coalesce(mensagem_envio, '') = ? "),
-        Valores + QVariantList{c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
-                               c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(),
-                               c.Value(QStringLiteral("ID_LOG")).toLongLong(),
-                               Texto(Esperado.Status), Texto(Esperado.Lote),
-                               Texto(Esperado.StatusLog), Texto(Esperado.Mensagem)});
-    return Linhas == 1;
+    return AlterarPreparada(SqlSeInalterada(Set), ValoresSeInalterada(Valores, Esperado)) == 1;
 }
 
 TReinfIntegracaoBase::TEstadoLinha TReinfIntegracaoBase::EstadoLido() const {
@@ -349,26 +368,28 @@ bool TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento, TEstadoLinha& Es
     // Claim and mark in one conditional statement, committed before the batch leaves: a
     // second client finds the row changed and leaves it alone, and a process killed during
     // the exchange leaves a row that says what went out and since when (server's clock).
-    // This commit survives a power loss on its own, and with it every commit before it.
-    const QString Agora = AgoraServidor();
+    // This commit survives a power loss on its own, and with it every commit before it. The
+    // moment is taken and handed back by the same statement.
     const QSqlDatabase Db = FConexaoServidor.OS_DBSERVER();
     const TDialetoBanco& Dialeto = FConexaoServidor.Dialeto();
     Dialeto.CommitsDuraveis(Db, true);
-    bool Marcada = false;
+    QVariant Agora;
     try {
-        Marcada = AlterarSeInalterada(
-            QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ?"),
-            {Enviando, IdEvento, Agora}, Esperado);
+        Agora = ValorPreparado(
+            SqlSeInalterada(QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ") +
+                            Dialeto.AgoraUtc()) +
+                QStringLiteral(" returning mensagem_envio"),
+            ValoresSeInalterada({Enviando, IdEvento}, Esperado));
     } catch (...) {
         Dialeto.CommitsDuraveis(Db, false);
         throw;
     }
     Dialeto.CommitsDuraveis(Db, false);
-    if (!Marcada) {
+    if (!Agora.isValid() || Agora.isNull()) {
         return false;
     }
     Esperado.StatusLog = Enviando;
-    Esperado.Mensagem = Agora;
+    Esperado.Mensagem = Agora.toString();
     return true;
 }
 
@@ -413,12 +434,14 @@ bool TReinfIntegracaoBase::RetomarEnvio(TEstadoLinha& Esperado) {
 void TReinfIntegracaoBase::RegistrarConsulta(const TEstadoLinha& Esperado) {
     // The answer is recorded only on the row as it was when the question went out; a row
     // another client recorded meanwhile keeps that client's outcome.
+    // The row's update comes last and holds the condition: when it finds the row changed, the
+    // scope undoes the history rows written before it.
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    if (!AlterarSeInalterada(QStringLiteral("flg_status = flg_status"), {}, Esperado)) {
+    if (!RegistrarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
+                                 QStringLiteral("CO"), &Esperado)) {
+        FRetLog.clear();
         return;
     }
-    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("CO"));
     Transacao.Confirmar();
 }
 
@@ -523,15 +546,19 @@ void TReinfIntegracaoBase::Processar() {
             Status == QLatin1String("DESCARTADO")) {
             continue;
         }
-        AbrirDadosRegistro();
-        if (FDataSetBlocoReinf->IsEmpty()) {
-            continue; // register data gone: the row stays as it is
-        }
-        FDataSetBlocoReinf->First();
         TEstadoLinha Esperado = EstadoLido();
         const bool Consulta =
             Status == QLatin1String("ENVIADO") || Status == QLatin1String("EMPROCESSAMENTO");
         const bool Marcada = Esperado.StatusLog == Enviando;
+        // A query asks for an event already with the authority: its outcome is recorded even
+        // when the register data is gone since.
+        if (!Consulta) {
+            AbrirDadosRegistro();
+            if (FDataSetBlocoReinf->IsEmpty()) {
+                continue; // register data gone: the row stays as it is
+            }
+            FDataSetBlocoReinf->First();
+        }
         if (!Consulta && !Marcada && Aguardar(Esperado)) {
             continue;
         }
@@ -614,23 +641,37 @@ QString TReinfIntegracaoBase::TextoRetLog() const {
 }
 
 void TReinfIntegracaoBase::GravarLogEvento(const TLinhaLogEvento& Linha) {
-    // dta_operacao is the database's.
-    AlterarPreparada(
-        QStringLiteral(
-            "insert into tb_log_integracao_eventos (id_contacloud, id_contribuinte, "
-            "id_log, id_log_integracao_eventos, id_lote, id_evento, num_recibo, "
-            "cod_status, flg_status, ocorrencias) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {ContaLogin(), Linha.IdContribuinte, Linha.IdLog, ProximoIdLogEvento(), Linha.IdLote,
-         Linha.IdEvento, Linha.NumRecibo, Linha.CodStatus, Linha.FlgStatus, Linha.Ocorrencias});
+    // dta_operacao is the database's; so is the row's number where the insert can draw it.
+    const QString Numero = FConexaoServidor.Dialeto().ExpressaoProximoValor(
+        QStringLiteral("SEQ_LOG_INTEGRACAO_EVENTOS"));
+    QVariantList Valores{ContaLogin(), Linha.IdContribuinte, Linha.IdLog};
+    if (Numero.isEmpty()) {
+        Valores << ProximoIdLogEvento();
+    }
+    Valores << Linha.IdLote << Linha.IdEvento << Linha.NumRecibo << Linha.CodStatus
+            << Linha.FlgStatus << Linha.Ocorrencias;
+    AlterarPreparada(QStringLiteral("insert into tb_log_integracao_eventos (id_contacloud, "
+                                    "id_contribuinte, id_log, id_log_integracao_eventos, id_lote, "
+                                    "id_evento, num_recibo, cod_status, flg_status, ocorrencias) "
+                                    "values (?, ?, ?, ") +
+                         (Numero.isEmpty() ? QStringLiteral("?") : Numero) +
+                         QStringLiteral(", ?, ?, ?, ?, ?, ?)"),
+                     Valores);
 }
 
 void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Status) {
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    RegistrarStatusLogEnvio(ID, Status);
+    Transacao.Confirmar();
+}
+
+bool TReinfIntegracaoBase::RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
+                                                   const TEstadoLinha* Esperado) {
     const TDadosLogin& Login = FConexaoServidor.DadosLogin();
     const qint64 IdContribuinte =
         FDatasetControle->Active() && !FDatasetControle->IsEmpty()
             ? FDatasetControle->Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong()
             : qint64(FIdContribuinte);
-    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
     FRetLog.clear();
     QString Sql;
     QVariantList Valores;
@@ -748,13 +789,18 @@ void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Sta
             Sql += QStringLiteral(", id_evento = ?");
             Valores << IdEvento;
         }
-        Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
-        Valores << ContaLogin() << ID;
+        if (Esperado != nullptr) {
+            Sql += QStringLiteral(" where ") + CondicaoSeInalterada();
+            Valores = ValoresSeInalterada(Valores, *Esperado);
+        } else {
+            Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
+            Valores << ContaLogin() << ID;
+        }
     }
-    // A failure here undoes the event-log rows of this call with the update, and is not
-    // swallowed: a send whose outcome could not be recorded must not look done.
-    AlterarPreparada(Sql, Valores);
-    Transacao.Confirmar();
+    // A failure here undoes the event-log rows of this call with the update (the caller's
+    // transaction), and is not swallowed: a send whose outcome could not be recorded must not
+    // look done.
+    return AlterarPreparada(Sql, Valores) == 1 || Esperado == nullptr;
 }
 
 // Closing totals -----------------------------------------------------------------------------

@@ -39,7 +39,8 @@ public:
     // The statement that reads the register data of the current control row. Placeholders are
     // bound by name: :ID_CONTACLOUD, :ID_CONTRIBUINTE and :ID_USUARIO from the properties,
     // :ID_REGISTRO and :TIPO_ID_REGISTRO from the arguments, :PERIODO (the control row's
-    // dta_apuracao_doc as "YYYY-MM"), and any other placeholder from the control row's column
+    // dta_apuracao_doc as "YYYY-MM"), :PERIODO_INICIO and :PERIODO_FIM (the first day of that
+    // month and of the next, as dates), and any other placeholder from the control row's column
     // of the same name.
     virtual QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const;
     // The TX2 text of the current control row, its register data open in DataSetBlocoReinf.
@@ -142,6 +143,15 @@ private:
     // "update ... set Set where <the row> and <still as Esperado>", committed at once.
     bool AlterarSeInalterada(const QString& Set, const QVariantList& Valores,
                              const TEstadoLinha& Esperado);
+    // Its text, its condition and its values (Valores first, then the row's key and Esperado).
+    static QString SqlSeInalterada(const QString& Set);
+    static QString CondicaoSeInalterada();
+    QVariantList ValoresSeInalterada(const QVariantList& Valores,
+                                     const TEstadoLinha& Esperado) const;
+    // AtualizarStatusLogEnvio inside the caller's transaction. With Esperado, a query's outcome
+    // goes only to the row still as Esperado says; false when it is not (the caller undoes).
+    bool RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
+                                 const TEstadoLinha* Esperado = nullptr);
     QString AgoraServidor() const;
     // The statements a pass runs for every row, prepared once per pass object and reset
     // after each use, so that no read stays open between rows.

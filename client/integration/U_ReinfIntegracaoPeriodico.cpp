@@ -70,7 +70,9 @@ QString DocumentosDoPeriodo(bool Prestados) {
                           "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
                           "    AND D.FLG_TOMADO_PRESTADO = ") +
            Flag(Prestados) +
-           QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") + FiltroChave;
+           QStringLiteral(
+               "    AND D.DTA_EMISSAO >= :PERIODO_INICIO AND D.DTA_EMISSAO < :PERIODO_FIM ") +
+           FiltroChave;
 }
 
 } // namespace
@@ -142,7 +144,8 @@ QString SQLDadosRegistro(bool Prestados) {
                           "           AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
                           "           AND D.FLG_TOMADO_PRESTADO = ") +
            Flag(Prestados) +
-           QStringLiteral("           AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") +
+           QStringLiteral("           AND D.DTA_EMISSAO >= :PERIODO_INICIO AND D.DTA_EMISSAO < "
+                          ":PERIODO_FIM ") +
            FiltroChave +
            QStringLiteral(") AUX "
                           " GROUP BY AUX.TIPO_INSCRICAO, AUX.NUM_INSCRICAO, AUX.TIPO_INSCEST, "
@@ -160,10 +163,12 @@ namespace {
 // documents.
 void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestados,
                     int IdContaCloud, int IdContribuinte, const TDataSet& Controle) {
+    const TLimitesPeriodo Periodo =
+        LimitesPeriodo(Controle.Value(QStringLiteral("DTA_APURACAO_DOC")));
     QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
                            {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-                           {QStringLiteral("PERIODO"), FormatarPeriodoTX2(Controle.Value(
-                                                           QStringLiteral("DTA_APURACAO_DOC")))}};
+                           {QStringLiteral("PERIODO_INICIO"), Periodo.Inicio},
+                           {QStringLiteral("PERIODO_FIM"), Periodo.Fim}};
     for (const char* Chave : {"ID_ESTABELECIMENTO", "TP_INSC_CONTRAPARTE", "NR_INSC_CONTRAPARTE"}) {
         Parametros.insert(QLatin1String(Chave), Controle.Value(QLatin1String(Chave)));
     }
@@ -258,7 +263,9 @@ void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestad
                            "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
                            "    AND D.FLG_TOMADO_PRESTADO = ") +
             Flag(Prestados) +
-            QStringLiteral("    AND TO_CHAR(D.DTA_EMISSAO,'YYYY-MM') = :PERIODO ") + FiltroChave +
+            QStringLiteral(
+                "    AND D.DTA_EMISSAO >= :PERIODO_INICIO AND D.DTA_EMISSAO < :PERIODO_FIM ") +
+            FiltroChave +
             QStringLiteral("  GROUP BY PROC.TIPO_PROCESSO, PROC.NUM_PROCESSO, DP.ID_INFO_SUSP "
                            "  ORDER BY DP.ID_INFO_SUSP, PROC.NUM_PROCESSO, PROC.TIPO_PROCESSO "),
         Parametros);

@@ -319,12 +319,11 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
     const std::string consulta = "?ambiente=" + std::to_string(FReinf.Ambiente()) +
                                  "&versaomanual=" + CodificarUrl(FReinf.VersaoManual());
     const std::string url = Url("/reinf/v1/evento/consultar/" + CodificarUrl(idLote)) + consulta;
-    const std::string primeira = Requisitar("", "GET", url);
-    const json resposta = AnalisarJson(primeira);
+    json resposta = AnalisarJson(Requisitar("", "GET", url));
     const json* soap = Membro(Membro(&resposta, "data"), "soap");
     if (Membro(&resposta, "error") != nullptr || soap == nullptr ||
         (soap->is_string() && soap->get<std::string>() == "null")) {
-        return LerRetornoConsulta(primeira);
+        return LerRetornoConsultaJson(resposta);
     }
 
     const std::string retornoSoap = FReinf.ConsultarProtocolo(
@@ -336,22 +335,22 @@ zelPtr<TzelReinfRetConsultarLote> TzelFiskor::ConsultarComRelay(const std::strin
         corpo, "POST", Url("/reinf/v1/evento/xml_retorno/" + CodificarUrl(idLote)) + consulta));
     if (const json* erro = Membro(&aceite, "error")) {
         // The first answer fills the rest, but the refused relay is what the caller must see.
-        zelPtr<TzelReinfRetConsultarLote> retorno = LerRetornoConsulta(primeira);
+        zelPtr<TzelReinfRetConsultarLote> retorno = LerRetornoConsultaJson(resposta);
         retorno->FMensagem = Texto(erro, "message");
         retorno->FStatus = "ERRO";
         return retorno;
     }
 
-    std::string ultima = primeira;
+    json ultima = std::move(resposta);
     for (int i = 0; i < kMaximoConsultas; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPausaConsultaMs));
-        ultima = Requisitar("", "GET", url);
-        const std::int64_t codigo = CodigoPrimeiroEvento(AnalisarJson(ultima));
+        ultima = AnalisarJson(Requisitar("", "GET", url));
+        const std::int64_t codigo = CodigoPrimeiroEvento(ultima);
         if (codigo == 0 || codigo == 1) {
             break;
         }
     }
-    return LerRetornoConsulta(ultima);
+    return LerRetornoConsultaJson(ultima);
 }
 
 zelStatus TzelFiskor::ConsultarLoteEventos(const char* aIdLoteEventos,

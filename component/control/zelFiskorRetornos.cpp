@@ -296,7 +296,10 @@ zelPtr<TzelR5011> LerR5011(const json& evento) {
 }
 
 zelPtr<TzelReinfRetConsultarLote> LerRetornoConsulta(const std::string& texto) {
-    const json j = AnalisarJson(texto);
+    return LerRetornoConsultaJson(AnalisarJson(texto));
+}
+
+zelPtr<TzelReinfRetConsultarLote> LerRetornoConsultaJson(const json& j) {
     auto ret = Criar<TzelReinfRetConsultarLote>();
     if (const json* erro = Membro(j, "error")) {
         ret->FMensagem = Texto(erro, "message");

@@ -262,6 +262,8 @@ nlohmann::json AnalisarJson(const std::string& texto);
 
 zelPtr<TzelReinfRetEnviarLoteEventos> LerRetornoEnvio(const std::string& json);
 zelPtr<TzelReinfRetConsultarLote> LerRetornoConsulta(const std::string& json);
+// The same answer already read (its text carries the batch's XML: worth reading once).
+zelPtr<TzelReinfRetConsultarLote> LerRetornoConsultaJson(const nlohmann::json& json);
 // From one element of "data"."eventos".
 zelPtr<TzelR5001> LerR5001(const nlohmann::json& evento);
 zelPtr<TzelR5011> LerR5011(const nlohmann::json& evento);

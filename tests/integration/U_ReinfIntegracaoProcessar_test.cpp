@@ -308,6 +308,57 @@ TEST_P(Processar, LinhaTomadaPorOutroClienteNaoEhReenviada) {
     EXPECT_TRUE(Historico(IdLog).isEmpty());
 }
 
+// A query's outcome goes only to the row as it was when the question went out: one another
+// client recorded meanwhile keeps that client's outcome, and the history rows this pass wrote
+// for it are undone with it.
+TEST_P(Processar, ConsultaDeLinhaJaRegistradaPorOutroClienteNaoGrava) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+    Passar<TReinfIntegracaoR1000>();
+    ASSERT_EQ(LinhaLog(IdLog).Status, QStringLiteral("ENVIADO"));
+    const QStringList Enviado = Historico(IdLog);
+    QTimer::singleShot(0, [this] {
+        Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
+                            "num_recibo = 'RECIBO-DO-OUTRO'"));
+    });
+    Passar<TReinfIntegracaoR1000>();
+    const Linha l = LinhaLog(IdLog);
+    EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
+    EXPECT_EQ(l.Recibo, QStringLiteral("RECIBO-DO-OUTRO"));
+    EXPECT_EQ(Historico(IdLog), Enviado);
+}
+
+// An event already with the authority has its outcome recorded even when its register data
+// was deleted after it left.
+TEST_P(Processar, ConsultaSemDadosDoCadastroRegistraODesfecho) {
+    const xmlteste::TSandbox Sandbox;
+    Configurar(Sandbox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, per_final, "
+                        "ind_aut_acao_jud) VALUES (1, 10, 7, 1, '10880723456201911', ?, ?, 1)"),
+         {QDate(2018, 3, 1), QDate(2019, 12, 1)});
+    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
+                        "VALUES (1, 10, 7, 1, '01', ?)"),
+         {QDate(2018, 3, 10)});
+    Passar<TReinfIntegracaoR1070>();
+    const qint64 Inclusao = IdsLog(1070).value(0);
+    ASSERT_EQ(LinhaLog(Inclusao).Status, QStringLiteral("ENVIADO"));
+    Exec(QStringLiteral("DELETE FROM tb_info_susp WHERE id_proc_adm_jud = 7"));
+    Exec(QStringLiteral("DELETE FROM tb_proc_adm_jud WHERE id_proc_adm_jud = 7"));
+    Passar<TReinfIntegracaoR1070>();
+    const Linha l = LinhaLog(Inclusao);
+    EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
+    EXPECT_FALSE(l.Recibo.isEmpty());
+}
+
 // A pass that breaks off at a row keeps what it finished before it; the row it was on is
 // untouched and goes out with the next pass.
 template <class Gerador> class FalhaNaSegunda : public Gerador {

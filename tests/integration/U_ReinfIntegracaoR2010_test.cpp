@@ -29,7 +29,7 @@ protected:
                             "VALUES (1, 10, ?, 'SERVICO', 'S', ?)"),
              {Id, TipoServico});
     }
-    void Documento(int Id, const QDate& Emissao, const QString& Flag, int Participante,
+    void Documento(int Id, const QVariant& Emissao, const QString& Flag, int Participante,
                    const QString& Serie, const QString& Numero, const QString& Bruto,
                    const QString& Obs, int Estabelecimento = 10) const {
         Exec(QStringLiteral("INSERT INTO tb_docto_fiscal_cab (id_contacloud, id_contribuinte, "
@@ -404,6 +404,60 @@ TEST_P(ServicosTeste, tipo_de_servico_desconhecido_por_ultimo) {
     const qsizetype Vazio = Texto.indexOf(QStringLiteral("tpServico_35=\n\rvlrBaseRet_40=10,00"));
     EXPECT_GE(Conhecido, 0) << Texto.toStdString();
     EXPECT_GT(Vazio, Conhecido) << Texto.toStdString();
+}
+
+// A month is its first day up to its last day's last second, whatever time of day a date
+// carries (PostgreSQL keeps the day, SQLite the text as written): in the totals, the documents
+// and the processes alike, and across a year's turn.
+TEST_P(ServicosTeste, limites_do_mes) {
+    struct TNota {
+        int Id;
+        const char* Emissao;
+    };
+    const TNota Documentos[] = {
+        {100, "2018-11-30 23:59:59"}, {101, "2018-12-01"},          {102, "2018-12-31 23:59:59"},
+        {103, "2019-01-01"},          {104, "2019-01-01 00:00:00"}, {105, "2019-01-31T23:59:59"},
+        {106, "2019-01-31 23:59:59"}, {107, "2019-02-01"},          {108, "2019-02-01 00:00:00"},
+    };
+    ASSERT_NO_THROW({
+        for (const TNota& d : Documentos) {
+            // The gross value names the document: the month's total is the sum of its names.
+            Documento(d.Id, QString::fromLatin1(d.Emissao), QStringLiteral("T"), 1,
+                      QStringLiteral("1"), QString::number(d.Id), QStringLiteral("%1.00").arg(d.Id),
+                      QString());
+            Item(d.Id, d.Id, 2,
+                 {QStringLiteral("%1.00").arg(d.Id), QString(), QString(), QString(), QString()});
+            Suspensao(d.Id, d.Id, 1, 1, QStringLiteral("%1.00").arg(d.Id), QVariant());
+        }
+    });
+    struct Caso {
+        QDate Periodo;
+        QList<int> Dentro;
+    };
+    const Caso Casos[] = {
+        {QDate(2018, 12, 1), {101, 102}},
+        {QDate(2019, 1, 1), {103, 104, 105, 106}},
+        {QDate(2019, 2, 1), {107, 108}},
+    };
+    for (const Caso& c : Casos) {
+        SCOPED_TRACE(c.Periodo.toString(Qt::ISODate).toStdString());
+        const QString Texto = TX2DoLog<TReinfIntegracaoR2010>(LogPendente(2010, c.Periodo));
+        int Soma = 0;
+        for (const TNota& d : Documentos) {
+            const bool Dentro = c.Dentro.contains(d.Id);
+            Soma += Dentro ? d.Id : 0;
+            EXPECT_EQ(Texto.contains(QStringLiteral("numDocto_30=%1\n\r").arg(d.Id)), Dentro)
+                << d.Emissao << "\n"
+                << Texto.toStdString();
+        }
+        const QString Total = QStringLiteral("%1,00").arg(Soma);
+        EXPECT_TRUE(Texto.contains(QStringLiteral("vlrTotalBruto_20=") + Total))
+            << Texto.toStdString();
+        EXPECT_TRUE(Texto.contains(QStringLiteral("vlrTotalBaseRet_21=") + Total))
+            << Texto.toStdString();
+        EXPECT_TRUE(Texto.contains(QStringLiteral("valorPrinc_53=") + Total))
+            << Texto.toStdString();
+    }
 }
 
 // A period left without documents has no register data: nothing to send.
