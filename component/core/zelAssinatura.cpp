@@ -64,10 +64,14 @@ xmlNode* Procurar(xmlNode* no, const std::string& id, const std::string& element
         if (no->type != XML_ELEMENT_NODE) {
             continue;
         }
+        // The verifier names the Id attribute without a namespace: a prefixed one of the same
+        // local name is another attribute.
         if ((elemento.empty() || elemento == xml::Texto(no->name)) &&
-            xmlHasProp(no, xml::Xml(atributoId)) != nullptr &&
-            xml::Atributo(no, atributoId.c_str()) == id) {
-            return no;
+            xmlHasNsProp(no, xml::Xml(atributoId), nullptr) != nullptr) {
+            const xml::XmlCharPtr valor(xmlGetNoNsProp(no, xml::Xml(atributoId)));
+            if (valor && id == xml::Texto(valor.get())) {
+                return no;
+            }
         }
         if (xmlNode* achado = Procurar(no->children, id, elemento, atributoId)) {
             return achado;

@@ -8,6 +8,7 @@
 #include "zelReinf.h"
 #include "zelTexto.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -206,6 +207,43 @@ TEST(AssinarEvento, signs_a_batch_byte_for_byte_as_each_text_signed_alone) {
     }
     const teste::Saida v = teste::VerificarComXmlsec(ambiente.Pasta, docs.back());
     EXPECT_EQ(v.status, 0) << v.texto;
+}
+
+// A prefixed attribute of the same local name comes first: the signer must take the plain "id"
+// that the schema makes the Id, never the other one.
+TEST(AssinarXmlPorId, takes_the_id_without_a_namespace_when_a_prefixed_one_comes_first) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    zel::TzelReinf reinf = ambiente.ReinfA1(certificado);
+    const std::string documento =
+        "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/x\" xmlns:a=\"urn:a\">"
+        "<evtX a:id=\"OUTRO\" id=\"ID1\"><a>1</a></evtX><evtY id=\"OUTRO\"/></Reinf>";
+    // xmlsec1's --id-attr takes the first attribute of the name, prefixed or not; a DTD names
+    // the Id as the schema does, without a prefix.
+    const auto verificar = [&](const std::string& assinado) {
+        const std::string arquivo =
+            ambiente.Pasta.Gravar("dtd.xml", "<!DOCTYPE Reinf [<!ATTLIST evtX id ID #IMPLIED>"
+                                             "<!ATTLIST evtY id ID #IMPLIED>]>" +
+                                                 assinado);
+        const std::string ac =
+            ambiente.Pasta.Gravar("ac.pem", teste::Pem(teste::Autoridade().certificado.get()));
+        return teste::Executar("xmlsec1 --verify --trusted-pem " + teste::Aspas(ac) + " " +
+                               teste::Aspas(arquivo));
+    };
+
+    const std::string doc =
+        teste::Reinf(reinf.AssinarEvento("<evento id=\"ID1\">" + documento + "</evento>"));
+    EXPECT_EQ(Valor(doc, "/*/ds:Signature/ds:SignedInfo/ds:Reference/@URI"), "#ID1");
+    const teste::Saida v = verificar(doc);
+    EXPECT_EQ(v.status, 0) << v.texto;
+
+    // "OUTRO" is the plain id of the second element alone.
+    const auto a1 = zel::TzelCertificadoA1::LerArquivo(ambiente.Pfx(certificado), teste::kSenha);
+    const teste::Saida outro = verificar(zel::AssinarXmlPorId(documento, "OUTRO", "", "id", *a1));
+    EXPECT_EQ(outro.status, 0) << outro.texto;
+    EXPECT_THAT(teste::Erro<std::runtime_error>(
+                    [&] { zel::AssinarXmlPorId(documento, "OUTRO", "evtX", "id", *a1); }),
+                ::testing::HasSubstr("id=\"OUTRO\" não foi encontrado"));
 }
 
 TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
