@@ -37,6 +37,8 @@ struct TzelSignerSettings : TzelCertificadoSettings {
     // Local name of the element to sign (any when empty) and its Id attribute.
     std::string NomeElemento;
     std::string AtributoId = "id";
+    // Canonicalised by libxml2 alone, without the direct writing (zelAssinatura.h).
+    bool CaminhoSimples = false;
 };
 
 struct TzelHttpSettings : TzelCertificadoSettings {

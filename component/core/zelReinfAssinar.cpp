@@ -3,8 +3,10 @@
 #include "zelKorbel.h"
 #include "zelReinf.h"
 #include "zelXml.h"
+#include "zelXmlEstrito.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace zel {
 
@@ -88,7 +90,12 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
     try {
         VerificarConfiguracao(true);
         TestarCertificado();
-        if (!TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
+        // What the strict reading takes is well formed (zelXmlEstrito.h): libxml2 need not read
+        // the whole text once more to say so.
+        std::vector<xml::EventoEstrito> estritos;
+        const bool estrito = !CaminhoSimples() &&
+                             xml::LerEventosEstritos(aXml, 0, estritos, xml::Exigencia::BemFormado);
+        if (!estrito && !TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
             throw EzelReinfInvalidXMLException("O XML não é valido.", DiretorioLogErro());
         }
         const size_t eventos = Contar(aXml, "<evento ");
@@ -140,6 +147,7 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
             }
             gov.SignerSettings.NomeElemento = elemento;
             gov.SignerSettings.AtributoId = "id";
+            gov.SignerSettings.CaminhoSimples = CaminhoSimples();
             resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id));
         }
         return resultado;
