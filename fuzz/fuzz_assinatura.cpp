@@ -54,6 +54,8 @@ std::string Reescrito(xmlNode* no) {
     return texto;
 }
 
+void Calar(void*, const char*, ...) {}
+
 void Elementos(xmlNode* no, std::vector<xmlNode*>& lista) {
     for (; no != nullptr && lista.size() < 64; no = no->next) {
         if (no->type == XML_ELEMENT_NODE) {
@@ -67,7 +69,7 @@ void Elementos(xmlNode* no, std::vector<xmlNode*>& lista) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // libxml2's canonicaliser reports the documents it refuses on stderr.
-    xmlSetGenericErrorFunc(nullptr, [](void*, const char*, ...) {});
+    xmlSetGenericErrorFunc(nullptr, Calar);
     return 0;
 }
 

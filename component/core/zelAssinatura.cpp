@@ -346,7 +346,7 @@ bool CanonizarDireto(xmlDoc* doc, const xmlNode* elemento, std::string& saida) {
 
 std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std::string& elemento,
                                   const std::string& atributoId, TzelAssinante& assinante,
-                                  const std::string& prologo, bool simples) {
+                                  const std::string& prologo, bool simples, std::string_view lido) {
     xmlNode* const raiz = xmlDocGetRootElement(doc);
     xmlNode* const alvo = Procurar(raiz, id, elemento, atributoId);
     if (alvo == nullptr) {
@@ -396,6 +396,21 @@ std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std:
     xmlNode* const keyInfo = Filho(assinatura, ns, "KeyInfo");
     FilhoTexto(Filho(keyInfo, ns, "X509Data"), ns, "X509Certificate", certificado);
 
+    // Invariant: without formatting, the root is written as its start tag, its children in
+    // turn and its end tag, each child alone as it would be written by itself; the signature
+    // is the last child, so when the text read comes back unchanged (`lido`), the signed text
+    // is that text up to the root's end tag, the signature, and the end tag.
+    const std::string fim = "</" + std::string(xml::Texto(raiz->name)) + ">";
+    const bool prefixada = raiz->ns != nullptr && raiz->ns->prefix != nullptr;
+    if (!simples && !prefixada && assinatura->prev != nullptr && lido.size() > fim.size() &&
+        lido.ends_with(fim)) {
+        const std::string elemento = Serializar(doc, assinatura);
+        std::string texto;
+        texto.reserve(prologo.size() + lido.size() + elemento.size());
+        texto.append(prologo).append(lido.substr(0, lido.size() - fim.size()));
+        texto.append(elemento).append(fim);
+        return texto;
+    }
     return prologo + Serializar(doc, raiz);
 }
 

@@ -33,10 +33,13 @@ std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
 
 // The same signature made on a document already read, which receives it: the text returned
 // is `prologo` followed by the signed root, byte for byte what AssinarXmlPorId returns for the
-// text that was read into `doc` (whose prolog is `prologo`).
+// text that was read into `doc` (whose prolog is `prologo`). `lido`: that text without its
+// prolog, when the strict reading marked it as written back unchanged (zelXmlEstrito.h); the
+// signature is then spliced into it instead of the whole root being written out.
 std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std::string& elemento,
                                   const std::string& atributoId, TzelAssinante& assinante,
-                                  const std::string& prologo = {}, bool simples = false);
+                                  const std::string& prologo = {}, bool simples = false,
+                                  std::string_view lido = {});
 
 // Inclusive C14N 1.0 of the element in the context of its document (the namespaces in scope,
 // no comments), as the signature digests it; written straight from the tree when the

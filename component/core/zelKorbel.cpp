@@ -307,11 +307,12 @@ std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::st
     });
 }
 
-std::string TzelKorbel::SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId) {
+std::string TzelKorbel::SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId,
+                                               std::string_view aLido) {
     return Assinar([&](TzelAssinante& assinante) {
         return AssinarDocumentoPorId(aDoc, aId, SignerSettings.NomeElemento,
                                      SignerSettings.AtributoId, assinante, {},
-                                     SignerSettings.CaminhoSimples);
+                                     SignerSettings.CaminhoSimples, aLido);
     });
 }
 

@@ -106,6 +106,7 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
         TzelKorbel& gov = Gov();
         std::string resultado;
         size_t busca = 0;
+        size_t proximo = 0; // in estritos
         for (size_t i = 0; i < eventos; ++i) {
             // The i-th "<Reinf " up to the first "</Reinf>" after it.
             std::string documento;
@@ -148,7 +149,18 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
             gov.SignerSettings.NomeElemento = elemento;
             gov.SignerSettings.AtributoId = "id";
             gov.SignerSettings.CaminhoSimples = CaminhoSimples();
-            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id));
+            // The strict reading's own document, if it comes back unchanged when written.
+            std::string_view lido;
+            while (proximo < estritos.size() &&
+                   estritos[proximo].documento.data() < aXml.data() + inicio) {
+                ++proximo;
+            }
+            if (proximo < estritos.size() && estritos[proximo].reescrito &&
+                estritos[proximo].documento.data() == aXml.data() + inicio &&
+                estritos[proximo].documento.size() == documento.size()) {
+                lido = estritos[proximo].documento;
+            }
+            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id, lido));
         }
         return resultado;
     } catch (const EzelReinfSignatureException&) {

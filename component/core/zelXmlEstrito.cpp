@@ -89,6 +89,7 @@ private:
         PularBrancos();
         const std::size_t documento = FPos;
         FElementos = &evento.elementos;
+        FEvento = &evento;
         if (FPos == FTexto.size() || FTexto[FPos] != '<' || !Elemento(0)) {
             return false;
         }
@@ -116,6 +117,7 @@ private:
         if (FReescrita) {
             return false;
         }
+        FEvento->reescrito = false;
         if (Literal("&quot;") || Literal("&apos;")) {
             return true;
         }
@@ -358,6 +360,7 @@ private:
     bool FReescrita;
     std::size_t FPos = 0;
     std::vector<ElementoEstrito>* FElementos = nullptr;
+    EventoEstrito* FEvento = nullptr;
 };
 
 } // namespace

@@ -21,6 +21,9 @@ struct EventoEstrito {
     std::string_view id;                    // as written, character references and all
     std::string_view documento;             // the document element, from "<" to its end tag
     std::vector<ElementoEstrito> elementos; // in document order, down to the depth asked
+    // The document is also in the form libxml2 writes back unchanged (always so when read
+    // with Exigencia::Reescrita).
+    bool reescrito = true;
 };
 
 // What the strict reading asks of the text: only that libxml2 reads it, or also that it
@@ -40,9 +43,9 @@ enum class Exigencia { BemFormado, Reescrita };
 // against libxml2):
 //  - what it takes, put inside any element, libxml2 reads without an error, namespace
 //    errors included;
-//  - with Exigencia::Reescrita, each document it takes is byte for byte what
-//    xmlNodeDumpOutput (no formatting, UTF-8) writes for the element libxml2 reads from it,
-//    alone or inside the wrappers, in a document without an XML declaration.
+//  - each document it takes with Exigencia::Reescrita, or marks `reescrito`, is byte for
+//    byte what xmlNodeDumpOutput (no formatting, UTF-8) writes for the element libxml2 reads
+//    from it, alone or inside the wrappers, in a document without an XML declaration.
 // Anything else returns false, and the caller goes the plain way. Elements down to
 // `profundidade` below each document element are listed in `eventos`.
 bool LerEventosEstritos(std::string_view texto, std::size_t profundidade,

@@ -388,8 +388,8 @@ TEST(CanonizarElemento, writes_directly_what_libxml2_writes_and_leaves_it_the_ot
 }
 
 // The shortcuts of signing (direct canonical form, the strict reading in place of a whole
-// reading) against the plain path, over every fixture and example, and the direct writing
-// taking the signed element and SignedInfo of each.
+// reading, the signature spliced into the text read) against the plain path, over every fixture and
+// example, and the direct writing taking the signed element and SignedInfo of each.
 TEST(AssinarEvento, signs_every_fixture_and_example_as_the_plain_path) {
     const AmbienteAssinatura ambiente;
     const teste::Emitido certificado = teste::Emitir({});
@@ -401,6 +401,7 @@ TEST(AssinarEvento, signs_every_fixture_and_example_as_the_plain_path) {
          std::filesystem::directory_iterator(teste::PastaEsquemas() + "2.1.2/exemplos")) {
         fontes.emplace_back("2.1.2", entrada.path().string());
     }
+    std::size_t reescritos = 0;
     for (const auto& [versao, arquivo] : fontes) {
         SCOPED_TRACE(arquivo);
         zel::TzelReinf rapido = ambiente.ReinfA1(certificado);
@@ -412,6 +413,10 @@ TEST(AssinarEvento, signs_every_fixture_and_example_as_the_plain_path) {
         std::vector<zel::xml::EventoEstrito> estritos;
         EXPECT_TRUE(
             zel::xml::LerEventosEstritos(gerado, 0, estritos, zel::xml::Exigencia::BemFormado));
+        // Those written back unchanged get the signature spliced into their text.
+        for (const zel::xml::EventoEstrito& e : estritos) {
+            reescritos += e.reescrito ? 1 : 0;
+        }
 
         const std::string assinado = rapido.AssinarEvento(gerado);
         EXPECT_EQ(assinado, simples.AssinarEvento(gerado));
@@ -424,6 +429,7 @@ TEST(AssinarEvento, signs_every_fixture_and_example_as_the_plain_path) {
             EXPECT_TRUE(zel::CanonizarDireto(doc.get(), xmlFirstElementChild(assinatura), direto));
         }
     }
+    EXPECT_GT(reescritos, 0u);
 }
 
 TEST(Escape, leaves_only_the_document_for_signing) {
