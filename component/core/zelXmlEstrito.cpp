@@ -75,6 +75,8 @@ private:
     }
 
     bool Evento(EventoEstrito& evento) {
+        FElementos = &evento.elementos;
+        FEvento = &evento;
         if (!Literal("<evento ") || !(Literal("id=\"") || Literal("Id=\""))) {
             return false;
         }
@@ -88,8 +90,6 @@ private:
         }
         PularBrancos();
         const std::size_t documento = FPos;
-        FElementos = &evento.elementos;
-        FEvento = &evento;
         if (FPos == FTexto.size() || FTexto[FPos] != '<' || !Elemento(0)) {
             return false;
         }

@@ -90,6 +90,7 @@ TEST(LerEventosEstritos, takes_only_text_that_libxml2_reads_and_writes_back_unch
          Evento(ns + "<e a=\"&#x9;&#10;&apos;\">&#233;&#x1F600;&#39;&#13;&apos;</e></R>"), false,
          true},
         {"&quot; no texto", Evento(ns + "<e>&quot;</e></R>"), false, true},
+        {"referência no id", "<evento id=\"&#65;\">" + ns + "<e/></R></evento>", false, true},
         {"referência a nulo", Evento(ns + "<e>&#0;</e></R>"), false},
         {"referência a controle", Evento(ns + "<e>&#x1;</e></R>"), false},
         {"referência além de U+10FFFF", Evento(ns + "<e>&#x110000;</e></R>"), false},
