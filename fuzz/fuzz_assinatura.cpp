@@ -83,12 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
 
     std::vector<zel::xml::EventoEstrito> eventos;
-    if (zel::xml::LerEventosEstritos(texto, 0, eventos, zel::xml::Exigencia::BemFormado) &&
-        !zel::TzelGovUtils::IsValidXml("<xml>" + texto + "</xml>")) {
-        Diferenca("a leitura estrita tomou um XML que o libxml2 recusa", texto, "");
-    }
-    if (zel::xml::LerEventosEstritos(texto, 0, eventos)) {
+    const bool reescrita = zel::xml::LerEventosEstritos(texto, 0, eventos);
+    if (zel::xml::LerEventosEstritos(texto, 0, eventos, zel::xml::Exigencia::BemFormado)) {
+        if (!zel::TzelGovUtils::IsValidXml("<xml>" + texto + "</xml>")) {
+            Diferenca("a leitura estrita tomou um XML que o libxml2 recusa", texto, "");
+        }
+        bool todos = true;
         for (const zel::xml::EventoEstrito& e : eventos) {
+            todos = todos && e.reescrito;
+            if (!e.reescrito) {
+                continue;
+            }
             const std::string documento(e.documento);
             const zel::xml::DocPtr doc = zel::xml::Ler(documento);
             const std::string reescrito =
@@ -98,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
                           reescrito);
             }
         }
+        if (reescrita && !todos) {
+            Diferenca("as duas exigências discordam", texto, "");
+        }
+    } else if (reescrita) {
+        Diferenca("as duas exigências discordam", texto, "");
     }
 
     const zel::xml::DocPtr doc = zel::xml::Ler(texto);
