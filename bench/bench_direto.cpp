@@ -142,7 +142,8 @@ void BM_LoteDireto50R4010(benchmark::State& estado) {
     const std::string assinados = reinf.AssinarEvento(reinf.GerarXMLporTX2(tx2));
     const double m0 = CpuDoProcesso();
     for (int i = 0; i < 20; ++i) {
-        benchmark::DoNotOptimize(zel::MontarLoteReinf(assinados).size());
+        benchmark::DoNotOptimize(
+            zel::MontarLoteReinf(assinados, nullptr, reinf.CaminhoSimples()).size());
     }
     estado.counters["montar_lote"] = (CpuDoProcesso() - m0) / 20 / kEventos / assinatura;
     const double porEvento = (gerar + assinar + enviar) / eventos;

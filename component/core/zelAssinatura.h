@@ -23,18 +23,31 @@ inline constexpr const char* Sha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
 // Base64 on one line, as the schemas' signature values are written.
 std::string Base64(std::string_view dados);
 
-// Signs the element whose attribute `atributoId` is `id` (and whose local name is
-// `elemento`, unless empty) and returns the document with the signature. Failures raise
-// std::runtime_error.
+// Signs the element whose attribute `atributoId` (without a namespace) is `id` (and whose
+// local name is `elemento`, unless empty) and returns the document with the signature.
+// Failures raise std::runtime_error. `simples`: canonicalised by libxml2's general
+// canonicaliser alone, the reference the shortcut is compared with (same bytes either way).
 std::string AssinarXmlPorId(const std::string& xml, const std::string& id,
                             const std::string& elemento, const std::string& atributoId,
-                            TzelAssinante& assinante);
+                            TzelAssinante& assinante, bool simples = false);
 
 // The same signature made on a document already read, which receives it: the text returned
 // is `prologo` followed by the signed root, byte for byte what AssinarXmlPorId returns for the
-// text that was read into `doc` (whose prolog is `prologo`).
+// text that was read into `doc` (whose prolog is `prologo`). `lido`: that text without its
+// prolog, when the strict reading marked it as written back unchanged (zelXmlEstrito.h); the
+// signature is then spliced into it instead of the whole root being written out.
 std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std::string& elemento,
                                   const std::string& atributoId, TzelAssinante& assinante,
-                                  const std::string& prologo = {});
+                                  const std::string& prologo = {}, bool simples = false,
+                                  std::string_view lido = {});
+
+// Inclusive C14N 1.0 of the element in the context of its document (the namespaces in scope,
+// no comments), as the signature digests it; written straight from the tree when the
+// document's shape allows, by libxml2's canonicaliser otherwise or when `simples`.
+std::string CanonizarElemento(xmlDoc* doc, xmlNode* elemento, bool simples = false);
+
+// The direct writing alone: false, and nothing written, when the document's shape leaves the
+// element to libxml2's canonicaliser.
+bool CanonizarDireto(xmlDoc* doc, const xmlNode* elemento, std::string& saida);
 
 } // namespace zel

@@ -303,14 +303,16 @@ void TzelKorbel::CheckCertificate() {
 std::string TzelKorbel::SignXmlByIdSHA256(const std::string& aXml, const std::string& aId) {
     return Assinar([&](TzelAssinante& assinante) {
         return AssinarXmlPorId(aXml, aId, SignerSettings.NomeElemento, SignerSettings.AtributoId,
-                               assinante);
+                               assinante, SignerSettings.CaminhoSimples);
     });
 }
 
-std::string TzelKorbel::SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId) {
+std::string TzelKorbel::SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId,
+                                               std::string_view aLido) {
     return Assinar([&](TzelAssinante& assinante) {
         return AssinarDocumentoPorId(aDoc, aId, SignerSettings.NomeElemento,
-                                     SignerSettings.AtributoId, assinante);
+                                     SignerSettings.AtributoId, assinante, {},
+                                     SignerSettings.CaminhoSimples, aLido);
     });
 }
 

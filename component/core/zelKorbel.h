@@ -37,6 +37,8 @@ struct TzelSignerSettings : TzelCertificadoSettings {
     // Local name of the element to sign (any when empty) and its Id attribute.
     std::string NomeElemento;
     std::string AtributoId = "id";
+    // Canonicalised by libxml2 alone, without the direct writing (zelAssinatura.h).
+    bool CaminhoSimples = false;
 };
 
 struct TzelHttpSettings : TzelCertificadoSettings {
@@ -78,7 +80,9 @@ public:
     std::string SignXmlByIdSHA256(const std::string& aXml, const std::string& aId);
     // The same on a document already read (without a prolog), which receives the signature:
     // its text is what SignXmlByIdSHA256 returns for the text that was read.
-    std::string SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId);
+    // `aLido`: the text read into aDoc, when written back unchanged (AssinarDocumentoPorId).
+    std::string SignDocumentByIdSHA256(xmlDoc* aDoc, const std::string& aId,
+                                       std::string_view aLido = {});
 
     // Posts a SOAP request with the configured certificate (PKCS#12 or token) as the TLS client
     // certificate and returns the answer: the element named aResultTag (in aTargetNamespace when

@@ -53,7 +53,8 @@ public:
     void SetVersaoManual(const std::string& valor) { FVersaoManual = valor; }
 
     const std::string& CpfCnpjEmpregador() const { return FCpfCnpjEmpregador; }
-    // GerarXMLporTX2 on the plain path (zelCaminho.h); the default comes from the environment.
+    // GerarXMLporTX2, AssinarEvento and EnviarLoteReinf on the plain path (zelCaminho.h); the
+    // default comes from the environment.
     bool CaminhoSimples() const { return FCaminhoSimples; }
     void SetCaminhoSimples(bool valor) { FCaminhoSimples = valor; }
     void SetCpfCnpjEmpregador(const std::string& valor);

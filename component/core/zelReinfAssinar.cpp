@@ -3,8 +3,10 @@
 #include "zelKorbel.h"
 #include "zelReinf.h"
 #include "zelXml.h"
+#include "zelXmlEstrito.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace zel {
 
@@ -88,7 +90,12 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
     try {
         VerificarConfiguracao(true);
         TestarCertificado();
-        if (!TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
+        // What the strict reading takes is well formed (zelXmlEstrito.h): libxml2 need not read
+        // the whole text once more to say so.
+        std::vector<xml::EventoEstrito> estritos;
+        const bool estrito = !CaminhoSimples() &&
+                             xml::LerEventosEstritos(aXml, 0, estritos, xml::Exigencia::BemFormado);
+        if (!estrito && !TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
             throw EzelReinfInvalidXMLException("O XML não é valido.", DiretorioLogErro());
         }
         const size_t eventos = Contar(aXml, "<evento ");
@@ -99,6 +106,7 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
         TzelKorbel& gov = Gov();
         std::string resultado;
         size_t busca = 0;
+        size_t proximo = 0; // in estritos
         for (size_t i = 0; i < eventos; ++i) {
             // The i-th "<Reinf " up to the first "</Reinf>" after it.
             std::string documento;
@@ -140,7 +148,19 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
             }
             gov.SignerSettings.NomeElemento = elemento;
             gov.SignerSettings.AtributoId = "id";
-            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id));
+            gov.SignerSettings.CaminhoSimples = CaminhoSimples();
+            // The strict reading's own document, if it comes back unchanged when written.
+            std::string_view lido;
+            while (proximo < estritos.size() &&
+                   estritos[proximo].documento.data() < aXml.data() + inicio) {
+                ++proximo;
+            }
+            if (proximo < estritos.size() && estritos[proximo].reescrito &&
+                estritos[proximo].documento.data() == aXml.data() + inicio &&
+                estritos[proximo].documento.size() == documento.size()) {
+                lido = estritos[proximo].documento;
+            }
+            resultado += Evento(id, gov.SignDocumentByIdSHA256(doc.get(), id, lido));
         }
         return resultado;
     } catch (const EzelReinfSignatureException&) {

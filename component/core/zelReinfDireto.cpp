@@ -2,12 +2,14 @@
 
 #include "zelGovUtils.h"
 #include "zelXml.h"
+#include "zelXmlEstrito.h"
 
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace zel {
@@ -118,11 +120,11 @@ TzelEventoReinf LerEvento(const xmlNode* evento) {
 }
 
 // The envelope is written as text: what goes into it unescaped must be plain.
-bool Digitos(const std::string& texto) {
+bool Digitos(std::string_view texto) {
     return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool NomeXml(const std::string& texto) {
+bool NomeXml(std::string_view texto) {
     return std::all_of(texto.begin(), texto.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-' || c == '.';
@@ -169,6 +171,92 @@ std::string DescricaoDosRecibos(const std::string& corpo) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// The envioLoteEventos document around the events' "evento" elements.
+std::string Envelope(std::string_view tpInsc, std::string_view nrInsc, std::string_view corpo) {
+    constexpr std::string_view inicio = "\"><envioLoteEventos><ideContribuinte><tpInsc>";
+    constexpr std::string_view meio = "</tpInsc><nrInsc>";
+    constexpr std::string_view contribuinte = "</nrInsc></ideContribuinte><eventos>";
+    constexpr std::string_view fim = "</eventos></envioLoteEventos></Reinf>";
+    std::string lote = "<Reinf xmlns=\"";
+    lote.reserve(lote.size() + std::string_view(kNsEnvioLoteReinf).size() + inicio.size() +
+                 tpInsc.size() + meio.size() + nrInsc.size() + contribuinte.size() + corpo.size() +
+                 fim.size());
+    lote.append(kNsEnvioLoteReinf).append(inicio).append(tpInsc).append(meio).append(nrInsc);
+    lote.append(contribuinte).append(corpo).append(fim);
+    return lote;
+}
+
+// The batch with each event's own bytes spliced in, instead of the events read into a tree and
+// written out again. Invariant: it answers only when the strict reading takes the whole text
+// (zelXmlEstrito.h), so that each document's bytes are those the plain path writes for it,
+// and when every check of the plain path passes on what that reading saw; anything else,
+// every refusal included, is left to the plain path, which then gives the same bytes or the
+// same error.
+std::optional<std::string> LoteDireto(const std::string& eventos, std::size_t* quantidade) {
+    std::vector<xml::EventoEstrito> lidos;
+    // Reinf, the event, ideContri, tpInsc and nrInsc.
+    if (!xml::LerEventosEstritos(eventos, 3, lidos) || lidos.empty() ||
+        lidos.size() > kMaximoEventosLoteReinf) {
+        return std::nullopt;
+    }
+    constexpr std::size_t nenhum = static_cast<std::size_t>(-1);
+    std::string_view tpInsc;
+    std::string_view nrInsc;
+    std::string corpo;
+    corpo.reserve(eventos.size() + lidos.size() * 32);
+    for (const xml::EventoEstrito& lido : lidos) {
+        const std::vector<xml::ElementoEstrito>& e = lido.elementos;
+        const std::string id(lido.id);
+        if (e.empty() || e[0].nome != "Reinf" || id.empty() || !NomeXml(id)) {
+            return std::nullopt;
+        }
+        std::size_t evento = nenhum;
+        bool assinado = false;
+        for (std::size_t i = 1; i < e.size(); ++i) {
+            if (e[i].nivel == 1) {
+                evento = evento == nenhum ? i : evento;
+                assinado = assinado || e[i].nome == "Signature";
+            }
+        }
+        if (evento == nenhum || !assinado) {
+            return std::nullopt;
+        }
+        std::size_t contri = nenhum;
+        for (std::size_t i = evento + 1; i < e.size() && e[i].nivel > 1 && contri == nenhum; ++i) {
+            if (e[i].nivel == 2 && e[i].nome == "ideContri") {
+                contri = i;
+            }
+        }
+        const xml::ElementoEstrito* tp = nullptr;
+        const xml::ElementoEstrito* nr = nullptr;
+        for (std::size_t i = contri + 1; contri != nenhum && i < e.size() && e[i].nivel > 2; ++i) {
+            if (e[i].nivel == 3 && e[i].nome == "tpInsc" && tp == nullptr) {
+                tp = &e[i];
+            } else if (e[i].nivel == 3 && e[i].nome == "nrInsc" && nr == nullptr) {
+                nr = &e[i];
+            }
+        }
+        // Digits alone are the same text before and after reading.
+        if (tp == nullptr || nr == nullptr || !tp->soTexto || !nr->soTexto ||
+            tp->conteudo.empty() || nr->conteudo.empty() || !Digitos(tp->conteudo) ||
+            !Digitos(nr->conteudo)) {
+            return std::nullopt;
+        }
+        if (tpInsc.empty()) {
+            tpInsc = tp->conteudo;
+            nrInsc = nr->conteudo;
+        } else if (tp->conteudo != tpInsc || nr->conteudo != nrInsc) {
+            return std::nullopt;
+        }
+        corpo.append("<evento Id=\"").append(id).append("\">");
+        corpo.append(lido.documento).append("</evento>");
+    }
+    if (quantidade != nullptr) {
+        *quantidade = lidos.size();
+    }
+    return Envelope(tpInsc, nrInsc, corpo);
 }
 
 std::string DescricaoDoCorpo(const std::string& corpo) {
@@ -227,7 +315,12 @@ const TzelNoReinf* TzelNoReinf::Localizar(const std::string& caminho) const {
     return atual;
 }
 
-std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade) {
+std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade, bool simples) {
+    if (!simples) {
+        if (std::optional<std::string> lote = LoteDireto(eventos, quantidade)) {
+            return std::move(*lote);
+        }
+    }
     std::string erro;
     const xml::DocPtr doc = xml::Ler("<lote>" + TzelGovUtils::Escape(eventos) + "</lote>", &erro);
     if (!doc) {
@@ -297,10 +390,7 @@ std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade)
     if (quantidade != nullptr) {
         *quantidade = itens.size();
     }
-    return std::string("<Reinf xmlns=\"") + kNsEnvioLoteReinf +
-           "\"><envioLoteEventos><ideContribuinte><tpInsc>" + tpInsc + "</tpInsc><nrInsc>" +
-           nrInsc + "</nrInsc></ideContribuinte><eventos>" + corpo +
-           "</eventos></envioLoteEventos></Reinf>";
+    return Envelope(tpInsc, nrInsc, corpo);
 }
 
 TzelRetornoLoteReinf LerRetornoLoteReinf(const std::string& xml) {

@@ -66,8 +66,11 @@ struct TzelRetornoLoteReinf {
 // The envioLoteEventos batch of the signed events in `eventos`: "evento" elements (as the
 // component's signing hands them out) or bare Reinf documents. Refuses, before anything
 // leaves, an empty batch, more than 50 events, unsigned events and events of different
-// contributors; the contributor of the envelope is that of the events.
-std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade = nullptr);
+// contributors; the contributor of the envelope is that of the events. The events' bytes
+// are spliced in when they are in the form the signing writes; `simples`: always read into
+// a tree and written out again, the reference the shortcut is compared with.
+std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade = nullptr,
+                            bool simples = false);
 
 // The retornoLoteEventosAssincrono answer; a text that is not that answer fails.
 TzelRetornoLoteReinf LerRetornoLoteReinf(const std::string& xml);

@@ -186,7 +186,7 @@ TzelReinf::RespostaReinf TzelReinf::RequisitarReinf(const std::string& aMetodo,
 
 TzelRetornoLoteReinf TzelReinf::EnviarLoteReinf(const std::string& aEventos) {
     VerificarParametro(aEventos, "aEventos");
-    const std::string lote = MontarLoteReinf(aEventos);
+    const std::string lote = MontarLoteReinf(aEventos, nullptr, CaminhoSimples());
     const std::string url = EnderecoReinf() + "/recepcao/lotes";
     const RespostaReinf r = RequisitarReinf("POST", url, lote);
     if (r.Status < 200 || r.Status >= 300) {

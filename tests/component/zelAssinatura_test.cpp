@@ -7,9 +7,13 @@
 #include "zelIniFile.h"
 #include "zelReinf.h"
 #include "zelTexto.h"
+#include "zelXml.h"
+#include "zelXmlEstrito.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -208,6 +212,43 @@ TEST(AssinarEvento, signs_a_batch_byte_for_byte_as_each_text_signed_alone) {
     EXPECT_EQ(v.status, 0) << v.texto;
 }
 
+// A prefixed attribute of the same local name comes first: the signer must take the plain "id"
+// that the schema makes the Id, never the other one.
+TEST(AssinarXmlPorId, takes_the_id_without_a_namespace_when_a_prefixed_one_comes_first) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    zel::TzelReinf reinf = ambiente.ReinfA1(certificado);
+    const std::string documento =
+        "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/x\" xmlns:a=\"urn:a\">"
+        "<evtX a:id=\"OUTRO\" id=\"ID1\"><a>1</a></evtX><evtY id=\"OUTRO\"/></Reinf>";
+    // xmlsec1's --id-attr takes the first attribute of the name, prefixed or not; a DTD names
+    // the Id as the schema does, without a prefix.
+    const auto verificar = [&](const std::string& assinado) {
+        const std::string arquivo =
+            ambiente.Pasta.Gravar("dtd.xml", "<!DOCTYPE Reinf [<!ATTLIST evtX id ID #IMPLIED>"
+                                             "<!ATTLIST evtY id ID #IMPLIED>]>" +
+                                                 assinado);
+        const std::string ac =
+            ambiente.Pasta.Gravar("ac.pem", teste::Pem(teste::Autoridade().certificado.get()));
+        return teste::Executar("xmlsec1 --verify --trusted-pem " + teste::Aspas(ac) + " " +
+                               teste::Aspas(arquivo));
+    };
+
+    const std::string doc =
+        teste::Reinf(reinf.AssinarEvento("<evento id=\"ID1\">" + documento + "</evento>"));
+    EXPECT_EQ(Valor(doc, "/*/ds:Signature/ds:SignedInfo/ds:Reference/@URI"), "#ID1");
+    const teste::Saida v = verificar(doc);
+    EXPECT_EQ(v.status, 0) << v.texto;
+
+    // "OUTRO" is the plain id of the second element alone.
+    const auto a1 = zel::TzelCertificadoA1::LerArquivo(ambiente.Pfx(certificado), teste::kSenha);
+    const teste::Saida outro = verificar(zel::AssinarXmlPorId(documento, "OUTRO", "", "id", *a1));
+    EXPECT_EQ(outro.status, 0) << outro.texto;
+    EXPECT_THAT(teste::Erro<std::runtime_error>(
+                    [&] { zel::AssinarXmlPorId(documento, "OUTRO", "evtX", "id", *a1); }),
+                ::testing::HasSubstr("id=\"OUTRO\" não foi encontrado"));
+}
+
 TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
     const AmbienteAssinatura ambiente;
     const teste::Emitido valido = teste::Emitir({});
@@ -267,6 +308,128 @@ TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
         EXPECT_LT(interna, externa);
     }
     EXPECT_EQ(ambiente.Log().find(teste::kSenha), std::string::npos);
+}
+
+// Every element of a document canonicalised by the direct writing and by libxml2's
+// canonicaliser: the same bytes, or the same failure when libxml2 refuses the document.
+// Returns whether the direct writing took the first element below the root.
+bool CanonizaComoLibxml2(xmlDoc* doc) {
+    std::vector<xmlNode*> elementos;
+    const auto juntar = [&](auto&& self, xmlNode* no) -> void {
+        for (; no != nullptr; no = no->next) {
+            if (no->type == XML_ELEMENT_NODE) {
+                elementos.push_back(no);
+                self(self, no->children);
+            }
+        }
+    };
+    juntar(juntar, xmlDocGetRootElement(doc));
+    bool primeiro = false;
+    const auto canonizar = [&](xmlNode* no, bool simples) {
+        try {
+            return zel::CanonizarElemento(doc, no, simples);
+        } catch (const std::runtime_error& e) {
+            return std::string("erro: ") + e.what();
+        }
+    };
+    for (xmlNode* no : elementos) {
+        const std::string geral = canonizar(no, true);
+        EXPECT_EQ(canonizar(no, false), geral) << zel::xml::Texto(no->name);
+        std::string direto;
+        if (zel::CanonizarDireto(doc, no, direto)) {
+            EXPECT_EQ(direto, geral) << zel::xml::Texto(no->name);
+            primeiro = primeiro || no == xmlFirstElementChild(xmlDocGetRootElement(doc));
+        }
+    }
+    return primeiro;
+}
+
+TEST(CanonizarElemento, writes_directly_what_libxml2_writes_and_leaves_it_the_other_shapes) {
+    const struct {
+        const char* nome;
+        std::string xml;
+        bool direto; // for the first element below the root
+    } casos[] = {
+        {"escapes e atributos fora de ordem",
+         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/x\"><evtX id=\"ID1\" B=\"1\" "
+         "a=\"&quot;&#9;&#10;&#13;&lt;&gt;&amp;'\"><b>t&amp;&lt;&gt;&#13;é\t\n</b><e/><c a=\"\"/>"
+         "</evtX></Reinf>",
+         true},
+        {"declarações herdadas em ordem",
+         "<R xmlns:b=\"urn:b\" xmlns=\"http://x\" xmlns:a=\"urn:a\"><e z=\"1\" a=\"2\"/></R>",
+         true},
+        {"a declaração mais próxima", "<R xmlns=\"http://x\"><m xmlns=\"http://y\"><e/></m></R>",
+         true},
+        {"padrão desfeito", "<R xmlns=\"http://x\"><m xmlns=\"\"><e/></m></R>", true},
+        {"prefixo nos elementos", "<p:R xmlns:p=\"urn:p\"><p:e a=\"1\"><p:f/></p:e></p:R>", true},
+        {"prefixo redeclarado", "<p:R xmlns:p=\"urn:p\"><p:e xmlns:p=\"urn:q\"><p:f/></p:e></p:R>",
+         true},
+        {"URI com &", "<R xmlns:a=\"urn:a&amp;b\"><e/></R>", true},
+        {"URI que o libxml2 não lê", "<R xmlns:a=\"urn:a&lt;b\"><e/></R>", false},
+        {"atributo com prefixo", "<p:R xmlns:p=\"urn:p\"><p:e p:a=\"1\"/></p:R>", false},
+        {"xml:lang herdado", "<R xml:lang=\"pt\"><e/></R>", false},
+        {"comentário", "<R><e><!--c--></e></R>", false},
+        {"comentário fora do elemento", "<R><!--c--><e/></R>", false},
+        {"instrução", "<R><e><?p x?></e></R>", false},
+        {"CDATA", "<R><e><![CDATA[a<b]]></e></R>", false},
+        {"entidade", "<!DOCTYPE R [<!ENTITY x \"y\">]><R><e>&x;</e></R>", false},
+        {"namespace relativo", "<R xmlns=\"x\"><e/></R>", false},
+        {"namespace relativo em outro ramo", "<R><e/><f xmlns=\"x\"/></R>", false},
+        {"declaração abaixo", "<R><e><f xmlns=\"http://y\"/></e></R>", false},
+        {"aspas no namespace", "<R xmlns:a='urn:a\"b'><e/></R>", false},
+        {"comentário antes da raiz", "<!--c--><R><e/></R>", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const zel::xml::DocPtr doc = zel::xml::Ler(caso.xml);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(CanonizaComoLibxml2(doc.get()), caso.direto);
+    }
+}
+
+// The shortcuts of signing (direct canonical form, the strict reading in place of a whole
+// reading, the signature spliced into the text read) against the plain path, over every fixture and
+// example, and the direct writing taking the signed element and SignedInfo of each.
+TEST(AssinarEvento, signs_every_fixture_and_example_as_the_plain_path) {
+    const AmbienteAssinatura ambiente;
+    const teste::Emitido certificado = teste::Emitir({});
+    std::vector<std::pair<std::string, std::string>> fontes; // version, TX2 file
+    for (const std::string& fixture : teste::FixturesEventos()) {
+        fontes.emplace_back("1.4.00", teste::Fixture(fixture));
+    }
+    for (const auto& entrada :
+         std::filesystem::directory_iterator(teste::PastaEsquemas() + "2.1.2/exemplos")) {
+        fontes.emplace_back("2.1.2", entrada.path().string());
+    }
+    std::size_t reescritos = 0;
+    for (const auto& [versao, arquivo] : fontes) {
+        SCOPED_TRACE(arquivo);
+        zel::TzelReinf rapido = ambiente.ReinfA1(certificado);
+        zel::TzelReinf simples = ambiente.ReinfA1(certificado);
+        rapido.SetVersaoManual(versao);
+        simples.SetVersaoManual(versao);
+        simples.SetCaminhoSimples(true);
+        const std::string gerado = rapido.GerarXMLporTX2(teste::Ler(arquivo));
+        std::vector<zel::xml::EventoEstrito> estritos;
+        EXPECT_TRUE(
+            zel::xml::LerEventosEstritos(gerado, 0, estritos, zel::xml::Exigencia::BemFormado));
+        // Those written back unchanged get the signature spliced into their text.
+        for (const zel::xml::EventoEstrito& e : estritos) {
+            reescritos += e.reescrito ? 1 : 0;
+        }
+
+        const std::string assinado = rapido.AssinarEvento(gerado);
+        EXPECT_EQ(assinado, simples.AssinarEvento(gerado));
+        for (const std::string& documento : Documentos(assinado)) {
+            const zel::xml::DocPtr doc = zel::xml::Ler(documento);
+            ASSERT_TRUE(doc);
+            EXPECT_TRUE(CanonizaComoLibxml2(doc.get()));
+            xmlNode* const assinatura = xmlLastElementChild(xmlDocGetRootElement(doc.get()));
+            std::string direto;
+            EXPECT_TRUE(zel::CanonizarDireto(doc.get(), xmlFirstElementChild(assinatura), direto));
+        }
+    }
+    EXPECT_GT(reescritos, 0u);
 }
 
 TEST(Escape, leaves_only_the_document_for_signing) {

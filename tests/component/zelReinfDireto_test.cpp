@@ -8,6 +8,7 @@
 #include "zelFiskor.h"
 #include "zelFiskorRetornosReinf.h"
 #include "zelReinfDireto.h"
+#include "zelXmlEstrito.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -173,6 +174,61 @@ TEST_F(ReinfDireto, batches_that_cannot_go_are_refused_with_the_reason) {
         EXPECT_THAT(Erro<std::runtime_error>([&] { zel::MontarLoteReinf(caso.eventos); }),
                     ::testing::HasSubstr(caso.motivo))
             << caso.nome;
+    }
+}
+
+// The batch spliced from the events' bytes against the plain one read into a tree and written
+// out again: the same bytes, or the same refusal, over the forms a caller may hand in.
+TEST_F(ReinfDireto, splices_the_signed_events_as_the_plain_path_writes_them) {
+    const std::string cinquenta = Primeiros(50);
+    std::vector<zel::xml::EventoEstrito> lidos;
+    ASSERT_TRUE(zel::xml::LerEventosEstritos(cinquenta, 3, lidos));
+
+    std::string prefixada = eventos[1];
+    for (const std::string de :
+         {"<Signature xmlns=", "<SignedInfo>", "</SignedInfo>", "</Signature>"}) {
+        prefixada = Trocar(prefixada, de, Trocar(Trocar(de, "</", "</ds:"), "<S", "<ds:S"));
+    }
+    prefixada = Trocar(prefixada, "<ds:Signature xmlns=", "<ds:Signature xmlns:ds=");
+    const struct {
+        const char* nome;
+        std::string eventos;
+    } casos[] = {
+        {"50 assinados", cinquenta},
+        {"brancos e Id",
+         " \r\n" + eventos[0] + "\n\t" + Trocar(eventos[1], "<evento id=", "<evento Id=") + " "},
+        {"brancos dentro do evento", Trocar(Trocar(eventos[0], "\"><Reinf", "\">\n<Reinf"),
+                                            "</Reinf></evento>", "</Reinf>\n</evento>")},
+        {"assinatura com prefixo", eventos[0] + prefixada},
+        {"prólogo", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + eventos[0]},
+        {"referência no texto", Trocar(eventos[0], "José", "Jos&#233;")},
+        {"Reinf sem o evento", Reinf(eventos[0]) + Reinf(eventos[1])},
+        {"51", Primeiros(51)},
+        {"sem assinatura", Trocar(eventos[0], "<Signature ", "<Assinatura ")},
+        {"inscrição com referência",
+         Trocar(eventos[0], "<nrInsc>11222333</nrInsc>", "<nrInsc>&#49;1222333</nrInsc>")},
+        {"inscrição vazia", Trocar(eventos[0], "<nrInsc>11222333</nrInsc>", "<nrInsc/>")},
+        {"Id que não é um nome", Trocar(eventos[0], "<evento id=\"", "<evento id=\"a&amp;")},
+        {"não é XML", eventos[0] + "<evento"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::string rapido;
+        std::string simples;
+        std::size_t n = 0;
+        std::size_t m = 0;
+        try {
+            rapido = zel::MontarLoteReinf(caso.eventos, &n);
+        } catch (const std::runtime_error& e) {
+            rapido = std::string("erro: ") + e.what();
+        }
+        try {
+            simples = zel::MontarLoteReinf(caso.eventos, &m, true);
+        } catch (const std::runtime_error& e) {
+            simples = std::string("erro: ") + e.what();
+        }
+        EXPECT_EQ(rapido, simples);
+        EXPECT_EQ(n, m);
     }
 }
 
