@@ -478,7 +478,7 @@ void TVerificador::Verificar(TEventoRecebido& e, const std::string& empregador) 
     }
 
     // The Id attribute is of type ID only by the XSD: tell libxml2 before xmlsec looks it up.
-    if (xmlAttr* atributo = xmlHasProp(evento, reinterpret_cast<const xmlChar*>("id"))) {
+    if (xmlAttr* atributo = xmlHasNsProp(evento, reinterpret_cast<const xmlChar*>("id"), nullptr)) {
         xmlAddID(nullptr, doc.get(), reinterpret_cast<const xmlChar*>(e.Id.c_str()), atributo);
     }
     xmlNode* assinatura = xml::Filho(raiz, "Signature");
@@ -528,7 +528,8 @@ std::string AssinarDocumento(const std::string& texto, const std::string& id, X5
     if (filhos.empty()) {
         throw std::runtime_error("documento a assinar sem evento");
     }
-    if (xmlAttr* atributo = xmlHasProp(filhos.front(), reinterpret_cast<const xmlChar*>("id"))) {
+    if (xmlAttr* atributo =
+            xmlHasNsProp(filhos.front(), reinterpret_cast<const xmlChar*>("id"), nullptr)) {
         xmlAddID(nullptr, doc.get(), reinterpret_cast<const xmlChar*>(id.c_str()), atributo);
     }
     xmlNode* assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId,

@@ -66,7 +66,8 @@ std::string Atributo(const xmlNode* no, const char* nome) {
     if (no == nullptr) {
         return {};
     }
-    xmlChar* t = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
+    // Attributes without a namespace only: a prefixed one of the same name is another.
+    xmlChar* t = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(nome));
     std::string s = Texto(t);
     xmlFree(t);
     return s;
