@@ -52,6 +52,19 @@ protected:
         LimparLog();
     }
 
+    // Process 7 with one suspension: an R-1070 to send.
+    void InserirProcessoComSuspensao() {
+        Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
+                            "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, "
+                            "per_final, ind_aut_acao_jud) "
+                            "VALUES (1, 10, 7, 1, '10880723456201911', ?, ?, 1)"),
+             {QDate(2018, 3, 1), QDate(2019, 12, 1)});
+        Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                            "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
+                            "VALUES (1, 10, 7, 1, '01', ?)"),
+             {QDate(2018, 3, 10)});
+    }
+
     struct Linha {
         QString Status, StatusLog, Lote, Mensagem, Recibo, IdEvento, DataEnvio;
     };
@@ -208,14 +221,7 @@ TEST_P(Processar, ProcessoApagadoTemExclusaoAceita) {
     if (HasFatalFailure()) {
         return;
     }
-    Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
-                        "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, per_final, "
-                        "ind_aut_acao_jud) VALUES (1, 10, 7, 1, '10880723456201911', ?, ?, 1)"),
-         {QDate(2018, 3, 1), QDate(2019, 12, 1)});
-    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
-                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
-                        "VALUES (1, 10, 7, 1, '01', ?)"),
-         {QDate(2018, 3, 10)});
+    InserirProcessoComSuspensao();
     Passar<TReinfIntegracaoR1070>();
     Passar<TReinfIntegracaoR1070>();
     ASSERT_EQ(LinhaLog(IdsLog(1070).value(0)).Status, QStringLiteral("PROCESSADO"));
@@ -340,14 +346,7 @@ TEST_P(Processar, ConsultaSemDadosDoCadastroRegistraODesfecho) {
     if (HasFatalFailure()) {
         return;
     }
-    Exec(QStringLiteral("INSERT INTO tb_proc_adm_jud (id_contacloud, id_contribuinte, "
-                        "id_proc_adm_jud, tipo_processo, num_processo, per_inicial, per_final, "
-                        "ind_aut_acao_jud) VALUES (1, 10, 7, 1, '10880723456201911', ?, ?, 1)"),
-         {QDate(2018, 3, 1), QDate(2019, 12, 1)});
-    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
-                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) "
-                        "VALUES (1, 10, 7, 1, '01', ?)"),
-         {QDate(2018, 3, 10)});
+    InserirProcessoComSuspensao();
     Passar<TReinfIntegracaoR1070>();
     const qint64 Inclusao = IdsLog(1070).value(0);
     ASSERT_EQ(LinhaLog(Inclusao).Status, QStringLiteral("ENVIADO"));
