@@ -182,13 +182,7 @@ std::string Pem(const X509* certificado) {
     return std::string(dados, static_cast<size_t>(n));
 }
 
-X509Ptr LerPem(const std::string& arquivo) {
-    std::string texto;
-    try {
-        texto = TzelGovUtils::LoadFromFile(arquivo);
-    } catch (const std::runtime_error&) {
-        return nullptr;
-    }
+X509Ptr PemDeTexto(const std::string& texto) {
     const BioPtr bio(BIO_new_mem_buf(texto.data(), static_cast<int>(texto.size())));
     X509Ptr certificado(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     ERR_clear_error();
@@ -196,45 +190,38 @@ X509Ptr LerPem(const std::string& arquivo) {
 }
 
 // The store is listed before every signature, so that a certificate taken out or renewed is
-// noticed at once; parsing its files is what that costs. Invariant: a file's certificate is
-// parsed again whenever the file's inode, size, modification or change time differ from when
-// it was parsed; a file changed within the last seconds is never kept, since those times tick
-// coarser than a write can follow another.
+// noticed at once; parsing its files is what that costs. Invariant: a file whose bytes are
+// those parsed before gives the certificate parsed from them (reading a small file is cheap,
+// parsing it is not); any other bytes are parsed.
 X509Ptr PemDoRepositorio(const std::string& arquivo) {
     struct Guardado {
-        struct stat Estado {};
+        std::string Texto;
         X509Ptr Certificado;
     };
     static std::mutex Trava;
     static std::map<std::string, Guardado> Guardados;
-    const auto Igual = [](const struct stat& a, const struct stat& b) {
-        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    };
     const auto Copia = [](const X509Ptr& c) {
         X509_up_ref(c.get());
         return X509Ptr(c.get());
     };
-    struct stat antes {};
-    if (::stat(arquivo.c_str(), &antes) != 0) {
+    std::string texto;
+    try {
+        texto = TzelGovUtils::LoadFromFile(arquivo);
+    } catch (const std::runtime_error&) {
         return nullptr;
     }
     {
         const std::lock_guard<std::mutex> travado(Trava);
         const auto it = Guardados.find(arquivo);
-        if (it != Guardados.end() && Igual(it->second.Estado, antes)) {
+        if (it != Guardados.end() && it->second.Texto == texto) {
             return Copia(it->second.Certificado);
         }
     }
-    X509Ptr certificado = LerPem(arquivo);
-    struct stat depois {};
+    X509Ptr certificado = PemDeTexto(texto);
     const std::lock_guard<std::mutex> travado(Trava);
     Guardados.erase(arquivo);
-    constexpr time_t Recente = 3;
-    if (certificado && ::stat(arquivo.c_str(), &depois) == 0 && Igual(antes, depois) &&
-        std::max(depois.st_mtim.tv_sec, depois.st_ctim.tv_sec) + Recente < std::time(nullptr)) {
-        Guardados.emplace(arquivo, Guardado{depois, Copia(certificado)});
+    if (certificado) {
+        Guardados.emplace(arquivo, Guardado{std::move(texto), Copia(certificado)});
     }
     return certificado;
 }

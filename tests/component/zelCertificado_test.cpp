@@ -9,12 +9,10 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -250,9 +248,6 @@ TEST(RepositorioCertificados, a_stored_file_changed_in_place_is_read_again) {
     }
     ASSERT_FALSE(pem.empty());
     const std::vector<std::string> doisSo{teste::NomeLista("EMPRESA DOIS LTDA")};
-    EXPECT_EQ(Listar(reinf), doisSo);
-    // Past the few seconds in which a file's times cannot tell two writes apart.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
     EXPECT_EQ(Listar(reinf), doisSo);
     EXPECT_EQ(Listar(reinf), doisSo);
 
