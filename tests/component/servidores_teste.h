@@ -191,6 +191,57 @@ inline zel::X509Ptr CertificadoLoopback(EVP_PKEY* chave) {
     return c;
 }
 
+// An HTTPS server on loopback with a certificate the test authority issued, requiring a client
+// certificate chained to that authority. Its owner adds the routes, then calls Iniciar; declared
+// as the owner's last member, it stops before the state its handlers use is destroyed.
+class ServidorTlsTeste {
+public:
+    ServidorTlsTeste() : FChave(Chave(2048, 7)), FCertificado(CertificadoLoopback(FChave)) {
+        X509_STORE* confiaveis = X509_STORE_new(); // the server takes ownership
+        X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
+        FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
+    }
+    ~ServidorTlsTeste() {
+        if (FThread.joinable()) {
+            FServidor->stop();
+            FThread.join();
+        }
+    }
+    ServidorTlsTeste(const ServidorTlsTeste&) = delete;
+    ServidorTlsTeste& operator=(const ServidorTlsTeste&) = delete;
+
+    httplib::SSLServer& Servidor() { return *FServidor; }
+    void Iniciar(const std::string& nome) {
+        FPorta = FServidor->bind_to_any_port("127.0.0.1");
+        if (FPorta <= 0) {
+            throw std::runtime_error("o " + nome + " de teste não conseguiu uma porta");
+        }
+        FThread = std::thread([this] { FServidor->listen_after_bind(); });
+        EsperarInicio(*FServidor);
+    }
+    std::string Url(const std::string& caminho = {}) const {
+        return "https://127.0.0.1:" + std::to_string(FPorta) + caminho;
+    }
+    // The common name of the client's certificate; empty without one.
+    static std::string NomeDoCliente(const httplib::Request& req) {
+        X509* par = SSL_get_peer_certificate(req.ssl);
+        if (par == nullptr) {
+            return {};
+        }
+        char cn[256] = {0};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn, sizeof cn);
+        X509_free(par);
+        return cn;
+    }
+
+private:
+    EVP_PKEY* FChave;
+    zel::X509Ptr FCertificado;
+    std::unique_ptr<httplib::SSLServer> FServidor;
+    int FPorta = 0;
+    std::thread FThread;
+};
+
 struct SoapRecebido {
     std::string caminho;
     std::string clienteCN;
@@ -205,23 +256,16 @@ struct SoapRecebido {
 // the test authority; answers every POST with Resposta().
 class ServidorSoapTeste {
 public:
-    ServidorSoapTeste() : FChave(Chave(2048, 7)), FCertificado(CertificadoLoopback(FChave)) {
-        X509_STORE* confiaveis = X509_STORE_new(); // the server takes ownership
-        X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
-        FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
-        FServidor->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    ServidorSoapTeste() {
+        FTls.Servidor().Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             SoapRecebido r{req.path,
-                           "",
+                           ServidorTlsTeste::NomeDoCliente(req),
                            req.get_header_value("Content-Type"),
                            req.get_header_value("SOAPAction"),
                            req.body,
                            "",
-                           ""};
+                           SSL_get_version(req.ssl)};
             if (X509* par = SSL_get_peer_certificate(req.ssl)) {
-                char cn[256] = {0};
-                X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn,
-                                          sizeof cn);
-                r.clienteCN = cn;
                 unsigned char* der = nullptr;
                 const int n = i2d_X509(par, &der);
                 if (n > 0) {
@@ -230,28 +274,14 @@ public:
                 OPENSSL_free(der);
                 X509_free(par);
             }
-            r.protocolo = SSL_get_version(req.ssl);
             const std::lock_guard trava(FTrava);
             FRecebidos.push_back(r);
             res.set_content(FResposta, "text/xml; charset=utf-8");
         });
-        FPorta = FServidor->bind_to_any_port("127.0.0.1");
-        if (FPorta <= 0) {
-            throw std::runtime_error("o servidor SOAP de teste não conseguiu uma porta");
-        }
-        FThread = std::thread([this] { FServidor->listen_after_bind(); });
-        EsperarInicio(*FServidor);
+        FTls.Iniciar("servidor SOAP");
     }
-    ~ServidorSoapTeste() {
-        FServidor->stop();
-        FThread.join();
-    }
-    ServidorSoapTeste(const ServidorSoapTeste&) = delete;
-    ServidorSoapTeste& operator=(const ServidorSoapTeste&) = delete;
 
-    std::string Url(const std::string& caminho) const {
-        return "https://127.0.0.1:" + std::to_string(FPorta) + caminho;
-    }
+    std::string Url(const std::string& caminho) const { return FTls.Url(caminho); }
     // The authority that issued the server's certificate, as a PEM file for
     // FISKOR_CA_BUNDLE.
     static std::string ArquivoCA(const PastaTemporaria& pasta) {
@@ -271,14 +301,10 @@ public:
     }
 
 private:
-    EVP_PKEY* FChave;
-    zel::X509Ptr FCertificado;
-    std::unique_ptr<httplib::SSLServer> FServidor;
-    int FPorta = 0;
-    std::thread FThread;
     std::mutex FTrava;
     std::vector<SoapRecebido> FRecebidos;
     std::string FResposta;
+    ServidorTlsTeste FTls;
 };
 
 struct PedidoReinf {
@@ -301,19 +327,10 @@ class ServidorReinfTeste {
 public:
     using TResponder = std::function<RespostaReinf(const PedidoReinf&)>;
 
-    ServidorReinfTeste() : FChave(Chave(2048, 7)), FCertificado(CertificadoLoopback(FChave)) {
-        X509_STORE* confiaveis = X509_STORE_new(); // the server takes ownership
-        X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
-        FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
+    ServidorReinfTeste() {
         const auto tratar = [this](const httplib::Request& req, httplib::Response& res) {
-            PedidoReinf p{req.method, req.path, req.get_header_value("Content-Type"), req.body, ""};
-            if (X509* par = SSL_get_peer_certificate(req.ssl)) {
-                char cn[256] = {0};
-                X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn,
-                                          sizeof cn);
-                p.clienteCN = cn;
-                X509_free(par);
-            }
+            const PedidoReinf p{req.method, req.path, req.get_header_value("Content-Type"),
+                                req.body, ServidorTlsTeste::NomeDoCliente(req)};
             TResponder responder;
             {
                 const std::lock_guard trava(FTrava);
@@ -327,23 +344,12 @@ public:
             }
             res.set_content(r.corpo, "application/xml");
         };
-        FServidor->Get(".*", tratar);
-        FServidor->Post(".*", tratar);
-        FPorta = FServidor->bind_to_any_port("127.0.0.1");
-        if (FPorta <= 0) {
-            throw std::runtime_error("o servidor da Receita de teste não conseguiu uma porta");
-        }
-        FThread = std::thread([this] { FServidor->listen_after_bind(); });
-        EsperarInicio(*FServidor);
+        FTls.Servidor().Get(".*", tratar);
+        FTls.Servidor().Post(".*", tratar);
+        FTls.Iniciar("servidor da Receita");
     }
-    ~ServidorReinfTeste() {
-        FServidor->stop();
-        FThread.join();
-    }
-    ServidorReinfTeste(const ServidorReinfTeste&) = delete;
-    ServidorReinfTeste& operator=(const ServidorReinfTeste&) = delete;
 
-    std::string Url() const { return "https://127.0.0.1:" + std::to_string(FPorta); }
+    std::string Url() const { return FTls.Url(); }
     void Responder(TResponder r) {
         const std::lock_guard trava(FTrava);
         FResponder = std::move(r);
@@ -354,14 +360,10 @@ public:
     }
 
 private:
-    EVP_PKEY* FChave;
-    zel::X509Ptr FCertificado;
-    std::unique_ptr<httplib::SSLServer> FServidor;
-    int FPorta = 0;
-    std::thread FThread;
     std::mutex FTrava;
     std::vector<PedidoReinf> FRecebidos;
     TResponder FResponder;
+    ServidorTlsTeste FTls;
 };
 
 } // namespace teste

@@ -2,36 +2,16 @@
 #include <httplib.h>
 
 #include "certificado_teste.h"
+#include "servidores_teste.h"
 #include "zelKorbel.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 
 namespace {
 
 using namespace teste;
-
-// The server's certificate for 127.0.0.1, issued by the test authority.
-zel::X509Ptr CertificadoServidor(EVP_PKEY* chave) {
-    zel::X509Ptr c(X509_new());
-    X509_set_version(c.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(c.get()), 9001);
-    X509_gmtime_adj(X509_getm_notBefore(c.get()), -86400);
-    X509_gmtime_adj(X509_getm_notAfter(c.get()), 86400 * 30);
-    X509_set_pubkey(c.get(), chave);
-    X509_NAME_add_entry_by_txt(X509_get_subject_name(c.get()), "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(c.get(), X509_get_subject_name(Autoridade().certificado.get()));
-    X509V3_CTX ctx;
-    X509V3_set_ctx(&ctx, Autoridade().certificado.get(), c.get(), nullptr, nullptr, 0);
-    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-    X509_add_ext(c.get(), san, -1);
-    X509_EXTENSION_free(san);
-    X509_sign(c.get(), Autoridade().chave, EVP_sha256());
-    return c;
-}
 
 struct Recebido {
     std::string clienteCN;
@@ -42,22 +22,11 @@ struct Recebido {
 
 class ServidorSoap {
 public:
-    ServidorSoap() : FChave(Chave(2048, 7)), FCertificado(CertificadoServidor(FChave)) {
-        X509_STORE* confiaveis = X509_STORE_new(); // the server takes ownership
-        X509_STORE_add_cert(confiaveis, Autoridade().certificado.get());
-        FServidor = std::make_unique<httplib::SSLServer>(FCertificado.get(), FChave, confiaveis);
-        FServidor->Post("/soap", [this](const httplib::Request& req, httplib::Response& res) {
-            Recebido r;
-            if (X509* par = SSL_get_peer_certificate(req.ssl)) {
-                char cn[256] = {0};
-                X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, cn,
-                                          sizeof cn);
-                r.clienteCN = cn;
-                X509_free(par);
-            }
-            r.tipo = req.get_header_value("Content-Type");
-            r.acao = req.get_header_value("SOAPAction");
-            r.corpo = req.body;
+    ServidorSoap() {
+        FTls.Servidor().Post("/soap", [this](const httplib::Request& req, httplib::Response& res) {
+            const Recebido r{ServidorTlsTeste::NomeDoCliente(req),
+                             req.get_header_value("Content-Type"),
+                             req.get_header_value("SOAPAction"), req.body};
             {
                 const std::lock_guard trava(FTrava);
                 FRecebido = r;
@@ -69,34 +38,22 @@ public:
                 "</ConsultarResult></ConsultarResponse></soap:Body></soap:Envelope>",
                 "text/xml");
         });
-        FServidor->Post("/sumiu", [](const httplib::Request&, httplib::Response& res) {
+        FTls.Servidor().Post("/sumiu", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("nada aqui", "text/plain");
         });
-        FPorta = FServidor->bind_to_any_port("127.0.0.1");
-        FThread = std::thread([this] { FServidor->listen_after_bind(); });
-        // bind_to_any_port already listens: a request waits in the queue until accept runs.
+        FTls.Iniciar("servidor SOAP");
     }
-    ~ServidorSoap() {
-        FServidor->stop();
-        FThread.join();
-    }
-    std::string Url(const std::string& caminho) const {
-        return "https://127.0.0.1:" + std::to_string(FPorta) + caminho;
-    }
+    std::string Url(const std::string& caminho) const { return FTls.Url(caminho); }
     Recebido Ultimo() {
         const std::lock_guard trava(FTrava);
         return FRecebido;
     }
 
 private:
-    EVP_PKEY* FChave;
-    zel::X509Ptr FCertificado;
-    std::unique_ptr<httplib::SSLServer> FServidor;
-    int FPorta = 0;
-    std::thread FThread;
     std::mutex FTrava;
     Recebido FRecebido;
+    ServidorTlsTeste FTls;
 };
 
 class PostSOAP : public ::testing::Test {
