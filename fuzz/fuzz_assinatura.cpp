@@ -9,7 +9,6 @@
 #include "zelXmlEstrito.h"
 
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -42,16 +41,6 @@ std::string Canonico(xmlDoc* doc, xmlNode* no, bool simples) {
     } catch (const std::runtime_error& e) {
         return std::string("erro: ") + e.what();
     }
-}
-
-std::string Reescrito(xmlNode* no) {
-    xmlOutputBuffer* saida = xmlAllocOutputBuffer(nullptr);
-    xmlNodeDumpOutput(saida, no->doc, no, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(saida);
-    std::string texto(zel::xml::Texto(xmlOutputBufferGetContent(saida)),
-                      xmlOutputBufferGetSize(saida));
-    xmlOutputBufferClose(saida);
-    return texto;
 }
 
 void Calar(void*, const char*, ...) {}
@@ -97,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             const std::string documento(e.documento);
             const zel::xml::DocPtr doc = zel::xml::Ler(documento);
             const std::string reescrito =
-                doc ? Reescrito(xmlDocGetRootElement(doc.get())) : "(não lido)";
+                doc ? zel::xml::Escrever(xmlDocGetRootElement(doc.get())) : "(não lido)";
             if (reescrito != documento) {
                 Diferenca("a leitura estrita tomou um documento que volta diferente", documento,
                           reescrito);

@@ -294,18 +294,6 @@ xmlNode* FilhoTexto(xmlNode* pai, xmlNs* ns, const char* nome, const std::string
     return no;
 }
 
-std::string Serializar(xmlDoc* doc, xmlNode* raiz) {
-    const SaidaPtr buffer(xmlAllocOutputBuffer(nullptr));
-    if (!buffer) {
-        throw std::runtime_error("Sem memória para gravar o XML assinado.");
-    }
-    xmlNodeDumpOutput(buffer.get(), doc, raiz, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(buffer.get());
-    const xmlChar* conteudo = xmlOutputBufferGetContent(buffer.get());
-    return std::string(conteudo == nullptr ? "" : xml::Texto(conteudo),
-                       xmlOutputBufferGetSize(buffer.get()));
-}
-
 std::string_view Bytes(const std::vector<unsigned char>& dados) {
     return std::string_view(reinterpret_cast<const char*>(dados.data()), dados.size());
 }
@@ -404,14 +392,14 @@ std::string AssinarDocumentoPorId(xmlDoc* doc, const std::string& id, const std:
     const bool prefixada = raiz->ns != nullptr && raiz->ns->prefix != nullptr;
     if (!simples && !prefixada && assinatura->prev != nullptr && lido.size() > fim.size() &&
         lido.ends_with(fim)) {
-        const std::string elemento = Serializar(doc, assinatura);
+        const std::string elemento = xml::Escrever(assinatura);
         std::string texto;
         texto.reserve(prologo.size() + lido.size() + elemento.size());
         texto.append(prologo).append(lido.substr(0, lido.size() - fim.size()));
         texto.append(elemento).append(fim);
         return texto;
     }
-    return prologo + Serializar(doc, raiz);
+    return prologo + xml::Escrever(raiz);
 }
 
 } // namespace zel

@@ -218,10 +218,6 @@ struct LiberarContexto {
     void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
 
-struct LiberarSaida {
-    void operator()(xmlOutputBuffer* b) const { xmlOutputBufferClose(b); }
-};
-
 // Serialised as UTF-8 with only the escaping XML requires; an element is copied into a
 // document of its own first, so that it carries the namespace declarations of its
 // ancestors that it uses.
@@ -236,15 +232,7 @@ std::string Serializar(xmlNode* no) {
         xmlDocSetRootElement(copia.get(), raiz);
         no = raiz;
     }
-    const std::unique_ptr<xmlOutputBuffer, LiberarSaida> saida(xmlAllocOutputBuffer(nullptr));
-    if (!saida) {
-        throw std::runtime_error("Sem memória para serializar o nó selecionado.");
-    }
-    xmlNodeDumpOutput(saida.get(), no->doc, no, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(saida.get());
-    const xmlChar* const conteudo = xmlOutputBufferGetContent(saida.get());
-    std::string texto(conteudo == nullptr ? "" : xml::Texto(conteudo),
-                      xmlOutputBufferGetSize(saida.get()));
+    std::string texto = xml::Escrever(no);
     if (no->type == XML_ATTRIBUTE_NODE && !texto.empty() && texto.front() == ' ') {
         texto.erase(0, 1);
     }

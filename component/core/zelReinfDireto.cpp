@@ -4,8 +4,6 @@
 #include "zelXml.h"
 #include "zelXmlEstrito.h"
 
-#include <libxml/xmlsave.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -66,19 +64,6 @@ TzelNoReinf Arvore(const xmlNode* no) {
     return r;
 }
 
-// The element as UTF-8 XML, with the namespaces it uses declared on it.
-std::string Serializar(const xmlNode* no) {
-    xmlOutputBuffer* saida = xmlAllocOutputBuffer(nullptr);
-    if (saida == nullptr) {
-        throw std::runtime_error("Sem memória para escrever o XML.");
-    }
-    xmlNodeDumpOutput(saida, no->doc, const_cast<xmlNode*>(no), 0, 0, "UTF-8");
-    xmlOutputBufferFlush(saida);
-    std::string texto(xml::Texto(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
-    xmlOutputBufferClose(saida);
-    return texto;
-}
-
 std::vector<TzelOcorrenciaReinf> OcorrenciasDoLote(const xmlNode* status) {
     std::vector<TzelOcorrenciaReinf> lista;
     for (const xmlNode* o : Filhos(Filho(status, "ocorrencias"), "ocorrencia")) {
@@ -97,7 +82,7 @@ TzelEventoReinf LerEvento(const xmlNode* evento) {
     if (conteudo.empty()) {
         return e;
     }
-    e.XmlRetorno = Serializar(conteudo.front());
+    e.XmlRetorno = xml::Escrever(conteudo.front());
     // The answer is a Reinf document around the totalizer; tolerate the totalizer alone.
     const xmlNode* totalizador = conteudo.front();
     if (NomeLocal(totalizador) == "Reinf") {
@@ -385,7 +370,7 @@ std::string MontarLoteReinf(const std::string& eventos, std::size_t* quantidade,
                                      ", e o lote, do contribuinte " + nrInsc +
                                      ": um lote leva eventos de um só contribuinte.");
         }
-        corpo += "<evento Id=\"" + item.id + "\">" + Serializar(item.reinf) + "</evento>";
+        corpo += "<evento Id=\"" + item.id + "\">" + xml::Escrever(item.reinf) + "</evento>";
     }
     if (quantidade != nullptr) {
         *quantidade = itens.size();

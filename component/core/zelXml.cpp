@@ -1,6 +1,9 @@
 #include "zelXml.h"
 
 #include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <stdexcept>
 
 namespace zel::xml {
 
@@ -30,6 +33,21 @@ DocPtr Ler(const std::string& conteudo, std::string* erro) {
     }
     xmlFreeParserCtxt(contexto);
     return doc;
+}
+
+std::string Escrever(const xmlNode* no) {
+    struct Liberar {
+        void operator()(xmlOutputBuffer* b) const { xmlOutputBufferClose(b); }
+    };
+    const std::unique_ptr<xmlOutputBuffer, Liberar> saida(xmlAllocOutputBuffer(nullptr));
+    if (!saida) {
+        throw std::runtime_error("Sem memória para escrever o XML.");
+    }
+    xmlNodeDumpOutput(saida.get(), no->doc, const_cast<xmlNode*>(no), 0, 0, "UTF-8");
+    xmlOutputBufferFlush(saida.get());
+    const xmlChar* const conteudo = xmlOutputBufferGetContent(saida.get());
+    return std::string(conteudo == nullptr ? "" : Texto(conteudo),
+                       xmlOutputBufferGetSize(saida.get()));
 }
 
 std::string InicioEvento(const std::string& id) {

@@ -55,4 +55,7 @@ std::string Evento(const std::string& id, std::string&& conteudo);
 // the parser's reason and position in `erro`.
 DocPtr Ler(const std::string& conteudo, std::string* erro = nullptr);
 
+// The node as libxml2 writes it: UTF-8, no formatting, in the context of its document.
+std::string Escrever(const xmlNode* no);
+
 } // namespace zel::xml

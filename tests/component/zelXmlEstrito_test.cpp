@@ -4,8 +4,6 @@
 #include "zelXml.h"
 #include "zelXmlEstrito.h"
 
-#include <libxml/xmlsave.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,17 +12,6 @@
 namespace {
 
 using zel::xml::LerEventosEstritos;
-
-// What libxml2 writes back (no formatting, UTF-8) for an element it read.
-std::string Reescrito(xmlNode* no) {
-    xmlOutputBuffer* saida = xmlAllocOutputBuffer(nullptr);
-    xmlNodeDumpOutput(saida, no->doc, no, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(saida);
-    std::string texto(zel::xml::Texto(xmlOutputBufferGetContent(saida)),
-                      xmlOutputBufferGetSize(saida));
-    xmlOutputBufferClose(saida);
-    return texto;
-}
 
 // The documents as libxml2 writes them back, read alone and read inside the wrappers.
 void ConferirComLibxml2(const std::string& texto,
@@ -35,7 +22,7 @@ void ConferirComLibxml2(const std::string& texto,
     std::vector<std::string> dentro;
     for (xmlNode* e = xmlDocGetRootElement(lote.get())->children; e != nullptr; e = e->next) {
         if (e->type == XML_ELEMENT_NODE) {
-            dentro.push_back(Reescrito(xmlFirstElementChild(e)));
+            dentro.push_back(zel::xml::Escrever(xmlFirstElementChild(e)));
         }
     }
     ASSERT_EQ(dentro.size(), eventos.size());
@@ -44,7 +31,7 @@ void ConferirComLibxml2(const std::string& texto,
         EXPECT_EQ(dentro[i], documento);
         const zel::xml::DocPtr sozinho = zel::xml::Ler(documento);
         ASSERT_TRUE(sozinho) << documento;
-        EXPECT_EQ(Reescrito(xmlDocGetRootElement(sozinho.get())), documento);
+        EXPECT_EQ(zel::xml::Escrever(xmlDocGetRootElement(sozinho.get())), documento);
     }
 }
 
