@@ -3,6 +3,7 @@
 // this process. Reported: the client's CPU time per event, alone (the sandbox works in the
 // other process) and in RSA-2048 signatures measured in the same run. Goal: at most 2.
 #include "../tests/component/certificado_teste.h"
+#include "medida.h"
 #include "zelReinf.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -21,31 +21,6 @@ extern char** environ;
 namespace {
 
 constexpr int kEventos = 50;
-
-double CpuDoProcesso() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// One RSA-2048 PKCS#1 v1.5 signature over SHA-256, key loaded once: CPU seconds.
-double CpuDeUmaAssinatura() {
-    const zel::EvpPkeyPtr chave(EVP_RSA_gen(2048));
-    const std::string dados(512, 'x');
-    unsigned char assinatura[256];
-    constexpr int n = 300;
-    const double inicio = CpuDoProcesso();
-    for (int i = 0; i < n; ++i) {
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        size_t tamanho = sizeof assinatura;
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, chave.get());
-        EVP_DigestSign(ctx, assinatura, &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.data()), dados.size());
-        EVP_MD_CTX_free(ctx);
-        benchmark::DoNotOptimize(assinatura);
-    }
-    return (CpuDoProcesso() - inicio) / n;
-}
 
 // reinf-sandbox in a process of its own, with its HTTPS address and authority.
 class Sandbox {
@@ -110,7 +85,7 @@ std::string Tx2() {
 }
 
 void BM_LoteDireto50R4010(benchmark::State& estado) {
-    const double assinatura = CpuDeUmaAssinatura();
+    const double assinatura = bench::CpuDeUmaAssinatura();
     Sandbox sandbox;
     const teste::Variavel ca("FISKOR_CA_BUNDLE", sandbox.ArquivoCA);
     const teste::AmbienteAssinatura ambiente;
@@ -122,13 +97,13 @@ void BM_LoteDireto50R4010(benchmark::State& estado) {
     double assinar = 0;
     double enviar = 0;
     for (auto _ : estado) {
-        const double t0 = CpuDoProcesso();
+        const double t0 = bench::CpuDoProcesso();
         const std::string xml = reinf.GerarXMLporTX2(tx2);
-        const double t1 = CpuDoProcesso();
+        const double t1 = bench::CpuDoProcesso();
         const std::string assinados = reinf.AssinarEvento(xml);
-        const double t2 = CpuDoProcesso();
+        const double t2 = bench::CpuDoProcesso();
         const zel::TzelRetornoLoteReinf r = reinf.EnviarLoteReinf(assinados);
-        const double t3 = CpuDoProcesso();
+        const double t3 = bench::CpuDoProcesso();
         gerar += t1 - t0;
         assinar += t2 - t1;
         enviar += t3 - t2;
@@ -140,12 +115,12 @@ void BM_LoteDireto50R4010(benchmark::State& estado) {
     const double eventos = static_cast<double>(estado.iterations() * kEventos);
     // The batch envelope alone, part of "enviar".
     const std::string assinados = reinf.AssinarEvento(reinf.GerarXMLporTX2(tx2));
-    const double m0 = CpuDoProcesso();
+    const double m0 = bench::CpuDoProcesso();
     for (int i = 0; i < 20; ++i) {
         benchmark::DoNotOptimize(
             zel::MontarLoteReinf(assinados, nullptr, reinf.CaminhoSimples()).size());
     }
-    estado.counters["montar_lote"] = (CpuDoProcesso() - m0) / 20 / kEventos / assinatura;
+    estado.counters["montar_lote"] = (bench::CpuDoProcesso() - m0) / 20 / kEventos / assinatura;
     const double porEvento = (gerar + assinar + enviar) / eventos;
     estado.counters["ms_cpu_cliente_por_evento"] = porEvento * 1000;
     estado.counters["ms_cpu_assinatura_rsa2048"] = assinatura * 1000;

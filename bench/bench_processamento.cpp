@@ -8,6 +8,7 @@
 // row on SQLite and 9 on PostgreSQL; the sandbox at most 12, also with --dados past 10,000
 // events. VARELO_BENCH_LINHAS changes the 1,000 rows.
 #include "esquema_postgres.h"
+#include "medida.h"
 
 #include "U_Banco.h"
 #include "U_BancoDemo.h"
@@ -27,12 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-
 #include <dlfcn.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,45 +92,12 @@ double CpuProcesso(qint64 Pid) {
     return (Campos.value(11).toDouble() + Campos.value(12).toDouble()) / Tique;
 }
 
-// CPU seconds of this process: the client, the component and an embedded database.
-double CpuCliente() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // CPU seconds this process has spent in the kernel (writes, fsync, sockets) on its behalf.
 double CpuClienteSistema() {
     rusage Uso{};
     getrusage(RUSAGE_SELF, &Uso);
     return static_cast<double>(Uso.ru_stime.tv_sec) +
            static_cast<double>(Uso.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds of one RSA-2048 SHA-256 signature on this machine, now.
-double SegundosAssinatura() {
-    EVP_PKEY* Chave = EVP_RSA_gen(2048);
-    if (Chave == nullptr) {
-        throw std::runtime_error("sem chave RSA");
-    }
-    const unsigned char Dados[64] = {};
-    unsigned char Assinatura[512];
-    constexpr int Vezes = 300;
-    const double Inicio = CpuCliente();
-    for (int i = 0; i < Vezes; ++i) {
-        EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
-        size_t Tamanho = sizeof Assinatura;
-        const bool Ok = EVP_DigestSignInit(Ctx, nullptr, EVP_sha256(), nullptr, Chave) == 1 &&
-                        EVP_DigestSign(Ctx, Assinatura, &Tamanho, Dados, sizeof Dados) == 1;
-        EVP_MD_CTX_free(Ctx);
-        if (!Ok) {
-            EVP_PKEY_free(Chave);
-            throw std::runtime_error("falha ao assinar");
-        }
-    }
-    const double Segundos = (CpuCliente() - Inicio) / Vezes;
-    EVP_PKEY_free(Chave);
-    return Segundos;
 }
 
 class TSandboxProcesso {
@@ -308,7 +272,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
         auto Driver = std::make_unique<TReinfIntegracaoPrincipal>(Base->Dados());
         Driver->SetIdUsuario(Base->Dados().DadosLogin().IDUsuario.toInt());
         const double Cpu0 = Servico.Cpu();
-        const double CpuCliente0 = CpuCliente();
+        const double CpuCliente0 = bench::CpuDoProcesso();
         const double CpuClienteSistema0 = CpuClienteSistema();
         const long Idas0 = IdasAoServidor;
         State.ResumeTiming();
@@ -319,7 +283,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
         const std::chrono::duration<double> Passou = std::chrono::steady_clock::now() - Inicio;
 
         State.PauseTiming();
-        Cliente += CpuCliente() - CpuCliente0;
+        Cliente += bench::CpuDoProcesso() - CpuCliente0;
         ClienteSistema += CpuClienteSistema() - CpuClienteSistema0;
         Idas += IdasAoServidor - Idas0;
         Sandbox += Servico.Cpu() - Cpu0;
@@ -336,7 +300,7 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
     }
     const double Rodadas = static_cast<double>(State.iterations());
     const double PorLinha = 1000.0 / (Linhas * Rodadas);
-    const double Assinatura = 1000.0 * SegundosAssinatura();
+    const double Assinatura = 1000.0 * bench::CpuDeUmaAssinatura();
     State.counters["linhas_por_s"] = Linhas * Rodadas / Total;
     State.counters["ms_por_linha"] = Total * PorLinha;
     State.counters["ms_cpu_cliente_por_linha"] = Cliente * PorLinha;
