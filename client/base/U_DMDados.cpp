@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include <atomic>
+
 namespace {
 
 TDM_Dados* GDMDados = nullptr;
@@ -15,7 +17,7 @@ const QString TDM_Dados::NomeConexao = QStringLiteral("OS_DBSERVER");
 
 namespace {
 
-const QString NomeConexaoLeitura = QStringLiteral("OS_DBSERVER_LEITURA");
+const QString SufixoLeitura = QStringLiteral("_LEITURA");
 
 std::string TextoErro(const QSqlError& Erro) {
     return TDialetoBanco::TextoErro(Erro).toStdString();
@@ -33,21 +35,37 @@ QString TDM_Dados::MensagemFalhaConexao() {
                           "dados.");
 }
 
-TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao) : FConfiguracao(Configuracao) {
-    if (GDMDados != nullptr) {
+TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao)
+    : TDM_Dados(Configuracao, NomeConexao) {}
+
+TDM_Dados::TDM_Dados(const TConfiguracaoBanco& Configuracao, const QString& Nome)
+    : FConfiguracao(Configuracao), FNomeConexao(Nome), FNomeConexaoLeitura(Nome + SufixoLeitura),
+      FDoProcesso(Nome == NomeConexao) {
+    if (FDoProcesso && GDMDados != nullptr) {
         throw EConexaoBanco("O módulo de dados já foi criado neste processo.");
     }
     try {
         Conectar();
         PrepararSessao(OS_DBSERVER());
     } catch (const std::exception& e) {
-        QSqlDatabase::removeDatabase(NomeConexao);
+        QSqlDatabase::removeDatabase(FNomeConexao);
         throw EConexaoBanco(
             (MensagemFalhaConexao() + QStringLiteral("\n\r") + QString::fromUtf8(e.what()))
                 .toStdString());
     }
     FTransacao = std::make_unique<TTransacao>(OS_DBSERVER(), Dialeto());
-    GDMDados = this;
+    if (FDoProcesso) {
+        GDMDados = this;
+    }
+}
+
+std::unique_ptr<TDM_Dados> TDM_Dados::NovaSessao(const TConfiguracaoBanco& Configuracao,
+                                                 const TDadosLogin& Login) {
+    static std::atomic<qint64> Ultima{0};
+    std::unique_ptr<TDM_Dados> Sessao(
+        new TDM_Dados(Configuracao, NomeConexao + QStringLiteral("_%1").arg(++Ultima)));
+    Sessao->SetDadosLogin(Login);
+    return Sessao;
 }
 
 TDM_Dados::~TDM_Dados() {
@@ -60,22 +78,24 @@ TDM_Dados::~TDM_Dados() {
         }
     }
     FTransacao.reset();
-    for (const QString& nome : {NomeConexao, NomeConexaoLeitura}) {
+    for (const QString& nome : {FNomeConexao, FNomeConexaoLeitura}) {
         {
             QSqlDatabase db = QSqlDatabase::database(nome, false);
             db.close();
         }
         QSqlDatabase::removeDatabase(nome);
     }
-    GDMDados = nullptr;
+    if (FDoProcesso) {
+        GDMDados = nullptr;
+    }
 }
 
 QSqlDatabase TDM_Dados::OS_DBSERVER() const {
-    return QSqlDatabase::database(NomeConexao, false);
+    return QSqlDatabase::database(FNomeConexao, false);
 }
 
 void TDM_Dados::Conectar() {
-    QSqlDatabase db = QSqlDatabase::addDatabase(Dialeto().Driver(), NomeConexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(Dialeto().Driver(), FNomeConexao);
     if (!db.isValid()) {
         throw EBanco("Driver de banco de dados indisponível: " + db.driverName().toStdString());
     }
@@ -95,9 +115,9 @@ QSqlDatabase TDM_Dados::ConexaoLeitura() {
     if (!Dialeto().CursoresServidor()) {
         throw EBanco("Este banco de dados não lê listas por cursores.");
     }
-    QSqlDatabase db = QSqlDatabase::database(NomeConexaoLeitura, false);
+    QSqlDatabase db = QSqlDatabase::database(FNomeConexaoLeitura, false);
     if (!db.isValid()) {
-        db = QSqlDatabase::cloneDatabase(NomeConexao, NomeConexaoLeitura);
+        db = QSqlDatabase::cloneDatabase(FNomeConexao, FNomeConexaoLeitura);
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     }
     if (!db.isOpen()) {
@@ -159,7 +179,7 @@ void TDM_Dados::FecharCursor(const QString& Nome) noexcept {
     if (!FCursores.remove(Nome)) {
         return;
     }
-    const QSqlDatabase db = QSqlDatabase::database(NomeConexaoLeitura, false);
+    const QSqlDatabase db = QSqlDatabase::database(FNomeConexaoLeitura, false);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("CLOSE ") + Nome)) {
         FCursores.clear();

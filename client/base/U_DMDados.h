@@ -58,6 +58,11 @@ class TDM_Dados {
 public:
     explicit TDM_Dados(const TConfiguracaoBanco& Configuracao);
     ~TDM_Dados();
+    // Another session on the same database, with the same login, for work off the window's
+    // thread (a transmission pass): it is not the process's data module, and it is created,
+    // used and destroyed on one thread (Qt's connections belong to the thread that opens them).
+    static std::unique_ptr<TDM_Dados> NovaSessao(const TConfiguracaoBanco& Configuracao,
+                                                 const TDadosLogin& Login);
     TDM_Dados(const TDM_Dados&) = delete;
     TDM_Dados& operator=(const TDM_Dados&) = delete;
 
@@ -98,12 +103,16 @@ public:
     const QSqlDriver* DriverLeitura();
 
 private:
+    TDM_Dados(const TConfiguracaoBanco& Configuracao, const QString& Nome);
     void Conectar();
     void PrepararSessao(const QSqlDatabase& Conexao) const;
     QSqlDatabase ConexaoLeitura();
     void DefinirUsuarioSessao(const QString& IdUsuario);
 
     TConfiguracaoBanco FConfiguracao;
+    QString FNomeConexao;
+    QString FNomeConexaoLeitura;
+    bool FDoProcesso = true;
     std::unique_ptr<TTransacao> FTransacao;
     TDadosLogin FDadosLogin;
     std::shared_ptr<INotificacaoProcessamento> FNotificacao;

@@ -7,6 +7,7 @@
 #include "U_FuncoesBasicas.h"
 #include "U_LoginServico.h"
 #include "U_OperacoesEscrituracao.h"
+#include "U_PasseIntegracao.h"
 #include "U_ReinfIntegracaoPrincipal.h"
 
 #include <QCoreApplication>
@@ -271,18 +272,6 @@ QString Senha(const char* Variavel, const QString& Pergunta) {
     return QString::fromLocal8Bit(Lida);
 }
 
-// Pause between the two runs of a pass: setting Integracao/PausaSincronizacao (seconds),
-// VARELO_PAUSA overrides it; 20 by default.
-int PausaPadrao() {
-    QString Texto = qEnvironmentVariable("VARELO_PAUSA");
-    if (Texto.isEmpty()) {
-        Texto = QSettings().value(QStringLiteral("Integracao/PausaSincronizacao")).toString();
-    }
-    bool ok = false;
-    const int Segundos = Texto.toInt(&ok);
-    return ok && Segundos >= 0 ? Segundos : 20;
-}
-
 QString TextoValor(const QVariant& v) {
     if (v.isNull()) {
         return QString();
@@ -525,33 +514,43 @@ private:
         FSaida.flush();
     }
 
-    void Rodada(TReinfIntegracaoPrincipal& Driver, int Numero) {
-        const QMap<qint64, TEstadoLog> Antes = EstadoLog();
-        FSaida << "Rodada " << Numero << ":\n";
-        FSaida.flush();
-        try {
-            Driver.Processar();
-        } catch (...) {
-            // What the run committed before failing is still worth showing.
-            MostrarMudancas(Antes, EstadoLog());
-            throw;
+    // A pass as the window runs it, told on the standard output: each round's changes, the
+    // pause, and the same summary.
+    class TObservadorCli : public IObservadorPasse {
+    public:
+        explicit TObservadorCli(const TSessao& Cli) : FCli(Cli) {}
+        void InicioRodada(int Numero) override {
+            FAntes = FCli.EstadoLog();
+            FCli.FSaida << "Rodada " << Numero << ":\n";
+            FCli.FSaida.flush();
         }
-        MostrarMudancas(Antes, EstadoLog());
-    }
+        void FimRodada(int /*Numero*/) override { FCli.MostrarMudancas(FAntes, FCli.EstadoLog()); }
+        bool Aguardar(int Ms) override {
+            if (Ms > 0) {
+                FCli.FSaida << "Aguardando " << (Ms + 999) / 1000
+                            << " s para consultar os lotes...\n";
+                FCli.FSaida.flush();
+                QThread::msleep(static_cast<unsigned long>(Ms));
+            }
+            return true;
+        }
+
+    private:
+        const TSessao& FCli;
+        QMap<qint64, TEstadoLog> FAntes;
+    };
 
     int Sincronizar(const QStringList& Args) {
         const TOpcoesComando o(Args, {QStringLiteral("--pausa")});
-        const int Pausa = o.Tem(QStringLiteral("--pausa"))
-                              ? o.Valor(QStringLiteral("--pausa")).toInt()
-                              : PausaPadrao();
-        const auto Principal = Driver();
-        Rodada(*Principal, 1);
-        if (Pausa > 0) {
-            FSaida << "Aguardando " << Pausa << " s para consultar os lotes...\n";
-            FSaida.flush();
-            QThread::sleep(static_cast<unsigned long>(Pausa));
+        const int PausaMs = o.Tem(QStringLiteral("--pausa"))
+                                ? o.Valor(QStringLiteral("--pausa")).toInt() * 1000
+                                : TPasseIntegracao::PausaMs();
+        TObservadorCli Observador(*this);
+        const TResultadoPasse Resultado = TPasseIntegracao(FDados).Executar(Observador, PausaMs);
+        if (Resultado.Falha) {
+            std::rethrow_exception(Resultado.Falha);
         }
-        Rodada(*Principal, 2);
+        FSaida << Resultado.Resumo.Texto() << "\n";
         return 0;
     }
 
@@ -610,21 +609,12 @@ private:
         }
         if (Sub == QLatin1String("descartar") || Sub == QLatin1String("reenviar")) {
             const bool Descartar = Sub == QLatin1String("descartar");
-            // The base leaves a finished row alone without a word: refuse rather than report
-            // a success.
-            if (Antes.Status == QLatin1String("PROCESSADO") ||
-                Antes.StatusLog == QLatin1String("SUCESSO")) {
-                throw std::runtime_error(
-                    QStringLiteral("O registro de log %1 já foi processado; não pode ser %2.")
-                        .arg(IdLog)
-                        .arg(Descartar ? QStringLiteral("descartado") : QStringLiteral("reenviado"))
-                        .toStdString());
-            }
             const auto Principal = Driver();
-            if (Descartar) {
-                Principal->DescartarLog(IdLog);
-            } else {
-                Principal->ReenviarLog(IdLog);
+            const TReinfIntegracaoBase::TRecusa Recusa =
+                Descartar ? Principal->DescartarLog(IdLog) : Principal->ReenviarLog(IdLog);
+            if (Recusa != TReinfIntegracaoBase::TRecusa::Nenhuma) {
+                throw std::runtime_error(
+                    TReinfIntegracaoBase::TextoRecusa(Recusa, IdLog, Descartar).toStdString());
             }
             const TEstadoLog Depois = LinhaLog(IdLog);
             FSaida << IdLog << "  R-" << Depois.Tipo << "  " << Antes.Status << " -> "

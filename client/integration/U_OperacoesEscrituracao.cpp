@@ -1,6 +1,7 @@
 #include "U_OperacoesEscrituracao.h"
 
 #include "U_Banco.h"
+#include "U_CatalogoEventos.h"
 #include "U_DMDados.h"
 #include "U_Transacao.h"
 
@@ -12,91 +13,49 @@
 
 namespace {
 
-const QStringList EventosFechamento{QStringLiteral("R-2010"), QStringLiteral("R-2020"),
-                                    QStringLiteral("R-2030"), QStringLiteral("R-2040"),
-                                    QStringLiteral("R-2050"), QStringLiteral("R-2060")};
+using CatalogoEventos::TTipo;
+
+// The events a closing of R-2099 ticks.
+QList<const CatalogoEventos::TEvento*> EventosDoFechamento() {
+    return CatalogoEventos::DaFamilia(2099, TTipo::Periodico);
+}
 
 } // namespace
 
 TOperacoesEscrituracao::TOperacoesEscrituracao(TDM_Dados& Conexao) : FConexao(Conexao) {}
 
 const QStringList& TOperacoesEscrituracao::TiposEventoExclusao() {
-    static const QStringList Itens{
-        QStringLiteral("R-1000 - Contribuinte"),
-        QStringLiteral("R-1070 - Processo Administrativo/Judicial"),
-        QStringLiteral("R-2010 - Serviços Tomados"),
-        QStringLiteral("R-2020 - Serviços Prestados"),
-        QStringLiteral("R-2030 - Recursos Recebidos Assoc. Desportiva"),
-        QStringLiteral("R-2040 - Recursos Repassados Assoc. Desportiva"),
-        QStringLiteral("R-2050 - Com. Produção Rural/Agricola"),
-        QStringLiteral("R-2060 - Contribuição Previdenciária Sobre Receifa Bruta"),
-        QStringLiteral("R-3010 - Receita de Espetáculo Desportivo")};
+    static const QStringList Itens = [] {
+        QStringList Lista;
+        for (const CatalogoEventos::TEvento* e : CatalogoEventos::Excluiveis()) {
+            Lista << e->TextoRotulo();
+        }
+        return Lista;
+    }();
     return Itens;
 }
 
 QMap<QString, bool> TOperacoesEscrituracao::EventosDoPeriodo(const QDate& Periodo) const {
     QMap<QString, bool> Marcados;
-    for (const QString& Evento : EventosFechamento) {
-        Marcados.insert(Evento, false);
+    const QList<const CatalogoEventos::TEvento*> Eventos = EventosDoFechamento();
+    for (const CatalogoEventos::TEvento* e : Eventos) {
+        Marcados.insert(e->Nome(), false);
     }
     if (!Periodo.isValid()) {
         return Marcados;
     }
     const TDadosLogin& Login = FConexao.DadosLogin();
-    const QString Filtro = QStringLiteral(" where c.id_contacloud = :conta "
-                                          "   and c.id_contribuinte = :contribuinte ");
-    QSqlQuery q(FConexao.OS_DBSERVER());
-    q.prepare(QStringLiteral("select 'R-2010' as Evento, count(1) as qtde "
-                             "  from tb_docto_fiscal_cab c ") +
-              Filtro +
-              QStringLiteral("   and c.flg_tomado_prestado = 'T'"
-                             "   and to_char(c.dta_emissao, 'MMYYYY') = :mes "
-                             "union all "
-                             "select 'R-2020' as Evento, count(1) as qtde "
-                             "  from tb_docto_fiscal_cab c ") +
-              Filtro +
-              QStringLiteral("   and c.flg_tomado_prestado = 'P'"
-                             "   and to_char(c.dta_emissao, 'MMYYYY') = :mes "
-                             "union all "
-                             "select 'R-2030' as Evento, count(1) as qtde "
-                             "  from tb_recurso_cab c "
-                             " inner join tb_recurso_det d "
-                             "    on d.id_contacloud = c.id_contacloud "
-                             "   and d.id_contribuinte = c.id_contribuinte "
-                             "   and d.id_recurso = c.id_recurso ") +
-              Filtro +
-              QStringLiteral("   and c.flg_tprecurso = '1'"
-                             "   and to_char(d.dta_lancamento,'MMYYYY') = :mes "
-                             "union all "
-                             "select 'R-2040' as Evento, count(1) as qtde "
-                             "  from tb_recurso_cab c "
-                             " inner join tb_recurso_det d "
-                             "    on d.id_contacloud = c.id_contacloud "
-                             "   and d.id_contribuinte = c.id_contribuinte "
-                             "   and d.id_recurso = c.id_recurso ") +
-              Filtro +
-              QStringLiteral("   and c.flg_tprecurso = '2'"
-                             "   and to_char(d.dta_lancamento,'MMYYYY') = :mes "
-                             "union all "
-                             "select 'R-2050' as Evento, count(1) as qtde "
-                             "  from tb_comer_prod_rural c ") +
-              Filtro +
-              QStringLiteral("   and to_char(c.data,'MMYYYY') = :mes "
-                             "union all "
-                             "select 'R-2060' as Evento, count(1) as qtde "
-                             "  from tb_receita_bruta c ") +
-              Filtro + QStringLiteral("   and to_char(c.dta_lancamento,'MMYYYY') = :mes "));
-    q.bindValue(QStringLiteral(":conta"), Login.IDContaCloud.toLongLong());
-    q.bindValue(QStringLiteral(":contribuinte"), Login.IDContribuinteLogado.toLongLong());
-    q.bindValue(QStringLiteral(":mes"), Periodo.toString(QStringLiteral("MMyyyy")));
-    if (!q.exec()) {
-        throw EBanco(q.lastError().text().toStdString());
-    }
-    while (q.next()) {
-        const QString Evento = q.value(0).toString().toUpper();
-        if (Marcados.contains(Evento)) {
-            Marcados[Evento] = q.value(1).toLongLong() > 0;
+    for (const CatalogoEventos::TEvento* e : Eventos) {
+        QSqlQuery q(FConexao.OS_DBSERVER());
+        q.prepare(QString::fromUtf8(e->SqlMovimento.data(),
+                                    static_cast<qsizetype>(e->SqlMovimento.size())));
+        q.bindValue(QStringLiteral(":conta"), Login.IDContaCloud.toLongLong());
+        q.bindValue(QStringLiteral(":contribuinte"), Login.IDContribuinteLogado.toLongLong());
+        q.bindValue(QStringLiteral(":mes"), Periodo.toString(QStringLiteral("MMyyyy")));
+        if (!q.exec()) {
+            throw EBanco(q.lastError().text().toStdString());
         }
+        Marcados[e->Nome()] = q.next() && q.value(0).toLongLong() > 0;
     }
     return Marcados;
 }
@@ -107,16 +66,18 @@ QDate TOperacoesEscrituracao::UltimoPeriodoAberto() const {
         FConexao.OS_DBSERVER(),
         QStringLiteral("select max(l.dta_apuracao_doc) from tb_log_integracao l "
                        " where l.id_contacloud = ? and l.id_contribuinte = ? "
-                       "   and l.tipo_id_registro in (2010, 2020, 2030, 2040, 2050, 2060) "
-                       "   and l.flg_status <> 'DESCARTADO' "
-                       "   and not exists (select 1 from tb_log_integracao f "
-                       "                    where f.id_contacloud = l.id_contacloud "
-                       "                      and f.id_contribuinte = l.id_contribuinte "
-                       "                      and f.tipo_id_registro = 2099 "
-                       "                      and f.dta_apuracao_doc = l.dta_apuracao_doc "
-                       "                      and f.flg_status not in ('DESCARTADO', 'ERRO') "
-                       "                      and f.id_log > l.id_log)"),
-        {Login.IDContaCloud.toLongLong(), Login.IDContribuinteLogado.toLongLong()});
+                       "   and l.tipo_id_registro in (") +
+            CatalogoEventos::Codigos(EventosDoFechamento()) +
+            QStringLiteral(") "
+                           "   and l.flg_status <> 'DESCARTADO' "
+                           "   and not exists (select 1 from tb_log_integracao f "
+                           "                    where f.id_contacloud = l.id_contacloud "
+                           "                      and f.id_contribuinte = l.id_contribuinte "
+                           "                      and f.tipo_id_registro = ? "
+                           "                      and f.dta_apuracao_doc = l.dta_apuracao_doc "
+                           "                      and f.flg_status not in ('DESCARTADO', 'ERRO') "
+                           "                      and f.id_log > l.id_log)"),
+        {Login.IDContaCloud.toLongLong(), Login.IDContribuinteLogado.toLongLong(), 2099});
     return Periodo.toDate();
 }
 
@@ -164,9 +125,10 @@ qint64 TOperacoesEscrituracao::Inserir(int TipoIdRegistro, const QDate& Periodo,
 qint64 TOperacoesEscrituracao::FecharEscrituracao(const QDate& Periodo) const {
     const QMap<QString, bool> Marcados = EventosDoPeriodo(Periodo);
     QVariantMap Flags;
-    for (const QString& Evento : EventosFechamento) {
-        Flags.insert(QStringLiteral("flg_r") + Evento.mid(2),
-                     Marcados.value(Evento) ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const CatalogoEventos::TEvento* e : EventosDoFechamento()) {
+        Flags.insert(QString::fromLatin1(e->ColunaFechamento.data(),
+                                         static_cast<qsizetype>(e->ColunaFechamento.size())),
+                     Marcados.value(e->Nome()) ? QStringLiteral("S") : QStringLiteral("N"));
     }
     return Inserir(2099, Periodo, Flags);
 }

@@ -1,11 +1,12 @@
 #include "U_ReinfIntegracaoBase.h"
 
 #include "U_Banco.h"
+#include "U_CatalogoEventos.h"
 #include "U_DMDados.h"
+#include "U_EstadoLog.h"
 #include "U_Segredo.h"
 #include "U_TX2.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,6 +15,8 @@
 #include <csignal>
 
 using namespace Fiskor_TLB;
+using EstadoLog::TStatus;
+using EstadoLog::TTransicao;
 
 namespace {
 
@@ -72,22 +75,23 @@ QString TReinfIntegracaoBase::SQLControle() const {
     // changes, so an alteration never goes out before its inclusion. The CASE puts the nulls
     // last on both engines.
     return QStringLiteral(
-        "select lg.id_contacloud, lg.id_contribuinte, lg.id_log, lg.id_registro, "
-        "lg.dta_alteracao, lg.tipo_alteracao, lg.num_protocolo, lg.flg_status, "
-        "lg.flg_status_log, lg.id_usuario, lg.dta_apuracao_doc, lg.tipo_id_registro, "
-        "lg.id_lote_envio, lg.mensagem_envio, lg.data_envio, lg.num_recibo_anterior, "
-        "lg.ambiente_reinf, lg.flg_r2010, lg.flg_r2020, lg.flg_r2030, lg.flg_r2040, "
-        "lg.flg_r2050, lg.flg_r2060, lg.id_evento, lg.id_estabelecimento, "
-        "lg.tp_insc_contraparte, lg.nr_insc_contraparte "
-        "  from tb_log_integracao lg "
-        " where lg.id_contacloud = :ID_CONTACLOUD "
-        "   and lg.id_contribuinte = :ID_CONTRIBUINTE "
-        "   and lg.tipo_id_registro = :TIPO_ID_REGISTRO "
-        "   and nvl(lg.flg_status_log,'PENDENTE') <> 'SUCESSO' "
-        "   and lg.flg_status <> 'PROCESSADO' "
-        "   and lg.flg_status <> 'DESCARTADO' "
-        " order by case when lg.id_lote_envio is null then 1 else 0 end, lg.id_lote_envio, "
-        "lg.id_log ");
+               "select lg.id_contacloud, lg.id_contribuinte, lg.id_log, lg.id_registro, "
+               "lg.dta_alteracao, lg.tipo_alteracao, lg.num_protocolo, lg.flg_status, "
+               "lg.flg_status_log, lg.id_usuario, lg.dta_apuracao_doc, lg.tipo_id_registro, "
+               "lg.id_lote_envio, lg.mensagem_envio, lg.data_envio, lg.num_recibo_anterior, "
+               "lg.ambiente_reinf, lg.id_evento, lg.id_estabelecimento, "
+               "lg.tp_insc_contraparte, lg.nr_insc_contraparte") +
+           CatalogoEventos::ColunasFechamento(QStringLiteral("lg")) +
+           QStringLiteral(
+               "  from tb_log_integracao lg "
+               " where lg.id_contacloud = :ID_CONTACLOUD "
+               "   and lg.id_contribuinte = :ID_CONTRIBUINTE "
+               "   and lg.tipo_id_registro = :TIPO_ID_REGISTRO "
+               "   and nvl(lg.flg_status_log,'PENDENTE') <> 'SUCESSO' "
+               "   and lg.flg_status <> 'PROCESSADO' "
+               "   and lg.flg_status <> 'DESCARTADO' "
+               " order by case when lg.id_lote_envio is null then 1 else 0 end, lg.id_lote_envio, "
+               "lg.id_log ");
 }
 
 void TReinfIntegracaoBase::AbrirControle() {
@@ -151,7 +155,6 @@ void TReinfIntegracaoBase::AbrirDadosRegistro() {
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it) {
         FDataSetBlocoReinf->SetParametro(it.key(), it.value());
     }
-    QCoreApplication::processEvents();
     FDataSetBlocoReinf->Open();
     FDataSetBlocoReinf->BuscarTodos();
 }
@@ -216,16 +219,15 @@ QString TReinfIntegracaoBase::TX2DoLog(qint64 IdLog) {
 
 namespace {
 
-const QString Enviando = QStringLiteral("ENVIANDO");
+const QString& Enviando = EstadoLog::Enviando;
 // Texts a row waits under (flg_status_log); like the send's mark, they give way to the
 // outcome of the row's send.
 const QString AguardandoPeriodo =
-    QStringLiteral("AGUARDANDO: há eventos do período pendentes, enviados ou com erro");
-const QString AguardandoReabertura =
-    QStringLiteral("AGUARDANDO: período fechado; aguarda a reabertura (R-2098) processada");
-
-bool TextoDeEspera(const QString& StatusLog) {
-    return StatusLog == Enviando || StatusLog.startsWith(QLatin1String("AGUARDANDO:"));
+    EstadoLog::PrefixoAguardando +
+    QStringLiteral("há eventos do período pendentes, enviados ou com erro");
+QString AguardandoReabertura(const QString& Reabertura) {
+    return EstadoLog::PrefixoAguardando +
+           QStringLiteral("período fechado; aguarda a reabertura (%1) processada").arg(Reabertura);
 }
 
 // The Id of the (first) event of a signed text: <evento id="...">.
@@ -265,9 +267,6 @@ private:
     QSqlDatabase FDb;
     const TDialetoBanco& FDialeto;
 };
-
-// The periodic events a closing totals; a reopening of the period goes before it as well.
-const QList<qint64> EventosDoPeriodo = {2010, 2020, 2030, 2040, 2050, 2060, 2098};
 
 } // namespace
 
@@ -365,6 +364,7 @@ QVariant TReinfIntegracaoBase::ValorPreparado(const QString& Sql,
 }
 
 bool TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento, TEstadoLinha& Esperado) {
+    ExigirTransicao(TTransicao::MarcarEnvio, Esperado);
     // Claim and mark in one conditional statement, committed before the batch leaves: a
     // second client finds the row changed and leaves it alone, and a process killed during
     // the exchange leaves a row that says what went out and since when (server's clock).
@@ -394,9 +394,11 @@ bool TReinfIntegracaoBase::MarcarEnvio(const QString& IdEvento, TEstadoLinha& Es
 }
 
 void TReinfIntegracaoBase::DesfazerMarcaEnvio(const TEstadoLinha& Marca) {
+    ExigirTransicao(TTransicao::DesfazerMarca, Marca);
     // The request never reached the service: the row is as the pass found it.
     const TDataSet& c = *FDatasetControle;
-    const bool Retomada = TextoDeEspera(TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG"))));
+    const bool Retomada =
+        EstadoLog::TextoProvisorio(TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG"))));
     AlterarSeInalterada(QStringLiteral("flg_status_log = ?, id_evento = ?, mensagem_envio = ?"),
                         {Retomada ? QVariant() : c.Value(QStringLiteral("FLG_STATUS_LOG")),
                          Retomada ? QVariant() : c.Value(QStringLiteral("ID_EVENTO")),
@@ -413,6 +415,7 @@ bool TReinfIntegracaoBase::MarcaAbandonada() const {
 }
 
 bool TReinfIntegracaoBase::RetomarEnvio(TEstadoLinha& Esperado) {
+    ExigirTransicao(TTransicao::RetomarMarca, Esperado);
     // Only one client takes over an abandoned mark: its moment is renewed conditionally.
     const QString Agora = AgoraServidor();
     if (!AlterarSeInalterada(QStringLiteral("mensagem_envio = ?"), {Agora}, Esperado)) {
@@ -431,20 +434,6 @@ bool TReinfIntegracaoBase::RetomarEnvio(TEstadoLinha& Esperado) {
     return true;
 }
 
-void TReinfIntegracaoBase::RegistrarConsulta(const TEstadoLinha& Esperado) {
-    // The answer is recorded only on the row as it was when the question went out; a row
-    // another client recorded meanwhile keeps that client's outcome.
-    // The row's update comes last and holds the condition: when it finds the row changed, the
-    // scope undoes the history rows written before it.
-    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    if (!RegistrarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                                 QStringLiteral("CO"), &Esperado)) {
-        FRetLog.clear();
-        return;
-    }
-    Transacao.Confirmar();
-}
-
 void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado, const TEstadoLinha& Marca) {
     try {
         FRetornoEnvio = ReinfClient().EnviarLoteEventos(Assinado);
@@ -455,11 +444,11 @@ void TReinfIntegracaoBase::EnviarAssinado(const QString& Assinado, const TEstado
     // Any other failure may have reached the service: the mark and its Id stay, and once the
     // mark is abandoned a pass asks the service for that Id before sending anything again.
     Interromper("respondido");
-    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("EN"));
+    RegistrarEnvio(Marca);
 }
 
 bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
+    ExigirTransicao(TTransicao::Aguardar, Esperado);
     const QString Incompleto = MotivoEspera();
     if (!Incompleto.isEmpty()) {
         const QString Motivo = QStringLiteral("AGUARDANDO: ") + Incompleto;
@@ -469,7 +458,11 @@ bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
         return true;
     }
     const TDataSet& c = *FDatasetControle;
-    const qint64 Tipo = c.Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong();
+    const CatalogoEventos::TEvento* Evento = CatalogoEventos::Buscar(
+        static_cast<int>(c.Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong()));
+    if (Evento == nullptr || Evento->Familia == 0) {
+        return false;
+    }
     // SQLite hands dates back as text.
     const QVariant Apuracao = c.Value(QStringLiteral("DTA_APURACAO_DOC"));
     const QDate Data = Apuracao.typeId() == QMetaType::QDate
@@ -482,38 +475,42 @@ bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
     const QVariantList Periodo = {c.Value(QStringLiteral("ID_CONTACLOUD")).toLongLong(),
                                   c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), Inicio,
                                   Inicio.addMonths(1)};
+    using CatalogoEventos::TTipo;
+    const QList<const CatalogoEventos::TEvento*> Reaberturas =
+        CatalogoEventos::DaFamilia(Evento->Familia, TTipo::Reabertura);
     QString Motivo;
-    if (Tipo == 2099) {
+    if (Evento->Tipo == TTipo::Fechamento) {
         // The closing's totals take what the authority holds when it arrives: it goes out
-        // once every event of its period is settled.
-        QStringList Tipos;
-        for (const qint64 t : EventosDoPeriodo) {
-            Tipos << QString::number(t);
-        }
-        const QVariant Outros =
-            ValorPreparado(QStringLiteral("select count(*) from tb_log_integracao "
-                                          " where id_contacloud = ? and id_contribuinte = ? "
-                                          "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
-                                          "   and tipo_id_registro in (") +
-                               Tipos.join(QLatin1Char(',')) +
-                               QStringLiteral(") and coalesce(flg_status, 'PENDENTE') in "
-                                              "('PENDENTE', 'ENVIADO', 'EMPROCESSAMENTO', 'ERRO')"),
-                           Periodo);
+        // once every event of its period, and a reopening before it, is settled.
+        const QVariant Outros = ValorPreparado(
+            QStringLiteral("select count(*) from tb_log_integracao "
+                           " where id_contacloud = ? and id_contribuinte = ? "
+                           "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                           "   and tipo_id_registro in (") +
+                CatalogoEventos::Codigos(
+                    CatalogoEventos::DaFamilia(Evento->Familia, TTipo::Periodico) + Reaberturas) +
+                QStringLiteral(") and coalesce(flg_status, 'PENDENTE') in "
+                               "('PENDENTE', 'ENVIADO', 'EMPROCESSAMENTO', 'ERRO')"),
+            Periodo);
         if (Outros.toLongLong() > 0) {
             Motivo = AguardandoPeriodo;
         }
-    } else if (EventosDoPeriodo.contains(Tipo) && Tipo != 2098) {
+    } else if (Evento->Tipo == TTipo::Periodico) {
         // A closed period takes new events only after its reopening is processed.
-        const QVariant Ultimo =
-            ValorPreparado(QStringLiteral("select tipo_id_registro from tb_log_integracao "
-                                          " where id_contacloud = ? and id_contribuinte = ? "
-                                          "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
-                                          "   and tipo_id_registro in (2098, 2099) "
-                                          "   and flg_status = 'PROCESSADO' "
-                                          " order by id_log desc limit 1"),
-                           Periodo);
-        if (Ultimo.isValid() && Ultimo.toLongLong() == 2099) {
-            Motivo = AguardandoReabertura;
+        const QVariant Ultimo = ValorPreparado(
+            QStringLiteral("select tipo_id_registro from tb_log_integracao "
+                           " where id_contacloud = ? and id_contribuinte = ? "
+                           "   and dta_apuracao_doc >= ? and dta_apuracao_doc < ? "
+                           "   and tipo_id_registro in (") +
+                CatalogoEventos::Codigos(Reaberturas +
+                                         QList<const CatalogoEventos::TEvento*>{
+                                             CatalogoEventos::Buscar(Evento->Familia)}) +
+                QStringLiteral(") and flg_status = 'PROCESSADO' "
+                               " order by id_log desc limit 1"),
+            Periodo);
+        if (Ultimo.isValid() && Ultimo.toLongLong() == Evento->Familia) {
+            Motivo = AguardandoReabertura(Reaberturas.isEmpty() ? QString()
+                                                                : Reaberturas.first()->Nome());
         }
     }
     if (Motivo.isEmpty()) {
@@ -526,6 +523,7 @@ bool TReinfIntegracaoBase::Aguardar(const TEstadoLinha& Esperado) {
 }
 
 void TReinfIntegracaoBase::Processar() {
+    FInterrompido = false;
     ExigirSemTransacao();
     AbrirControle();
     if (FDatasetControle->IsEmpty()) {
@@ -533,22 +531,27 @@ void TReinfIntegracaoBase::Processar() {
     }
     const TCommitsDaPassagem Commits(FConexaoServidor);
     FDatasetControle->First();
-    QCoreApplication::processEvents();
     // No transaction is open while the service is asked anything: each change of a row is a
     // short transaction of its own, so an interrupted pass keeps every row it finished and
     // no other client waits on a lock across a network exchange.
-    for (int Linha = 0; Linha < FDatasetControle->RecordCount(); ++Linha) {
+    const int Total = FDatasetControle->RecordCount();
+    const int Codigo = CodigoEvento().toInt();
+    for (int Linha = 0; Linha < Total; ++Linha) {
+        if (FAcompanhamento != nullptr && !FAcompanhamento->Continuar(Codigo, Linha, Total)) {
+            FInterrompido = true;
+            return;
+        }
         FDatasetControle->MoveTo(Linha);
-        QCoreApplication::processEvents();
         FDataSetBlocoReinf->Close();
-        const QString Status = TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS")));
-        if (Status == QLatin1String("PROCESSADO") || Status == QLatin1String("ERRO") ||
-            Status == QLatin1String("DESCARTADO")) {
+        const std::optional<TStatus> Status =
+            EstadoLog::DeTexto(TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS"))));
+        // Processado, Erro and Descartado leave the machine only by the user's hand.
+        if (!Status || *Status == TStatus::Processado || *Status == TStatus::Erro ||
+            *Status == TStatus::Descartado) {
             continue;
         }
         TEstadoLinha Esperado = EstadoLido();
-        const bool Consulta =
-            Status == QLatin1String("ENVIADO") || Status == QLatin1String("EMPROCESSAMENTO");
+        const bool Consulta = *Status == TStatus::Enviado || *Status == TStatus::EmProcessamento;
         const bool Marcada = Esperado.StatusLog == Enviando;
         // A query asks for an event already with the authority: its outcome is recorded even
         // when the register data is gone since.
@@ -591,14 +594,6 @@ QString TReinfIntegracaoBase::GerarXMLAssinado(const QString& TX2) {
     return Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2));
 }
 
-void TReinfIntegracaoBase::EnviarEvento() {
-    const QString TX2 = GerarTX2();
-    const QString Assinado = GerarXMLAssinado(TX2);
-    FRetornoEnvio = ReinfClient().EnviarLoteEventos(Assinado);
-    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("EN"));
-}
-
 void TReinfIntegracaoBase::PerguntarLote() {
     const QString Lote = TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO")));
     const QString IdEvento = TextoDe(FDatasetControle->Value(QStringLiteral("ID_EVENTO")));
@@ -606,12 +601,6 @@ void TReinfIntegracaoBase::PerguntarLote() {
     FRetornoConsultaLote = Lote.isEmpty() && !IdEvento.isEmpty()
                                ? ReinfClient().ConsultarIdEvento(IdEvento)
                                : ReinfClient().ConsultarLoteEventos(Lote);
-}
-
-void TReinfIntegracaoBase::Consultar() {
-    PerguntarLote();
-    AtualizarStatusLogEnvio(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong(),
-                            QStringLiteral("CO"));
 }
 
 void TReinfIntegracaoBase::Consultar(const TEstadoLinha& Esperado) {
@@ -659,322 +648,239 @@ void TReinfIntegracaoBase::GravarLogEvento(const TLinhaLogEvento& Linha) {
                      Valores);
 }
 
-void TReinfIntegracaoBase::AtualizarStatusLogEnvio(qint64 ID, const QString& Status) {
+void TReinfIntegracaoBase::ExigirTransicao(TTransicao Transicao, const TEstadoLinha& Estado) const {
+    const std::optional<TStatus> Status = EstadoLog::DeTexto(Estado.Status);
+    if (!Status || !EstadoLog::Permitida(Transicao, *Status, Estado.StatusLog == Enviando)) {
+        throw EIntegracao(QStringLiteral("Transição inválida do log %1 a partir de %2/%3.")
+                              .arg(FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong())
+                              .arg(Estado.Status, Estado.StatusLog)
+                              .toStdString());
+    }
+}
+
+bool TReinfIntegracaoBase::RegistrarEnvio(const TEstadoLinha& Marca) {
+    // Pendente "ENVIANDO" (this pass's mark) -> Enviado. Conditional on the mark: a client that
+    // took an abandoned mark over owns the row's outcome, and the scope undoes the history row.
+    ExigirTransicao(TTransicao::RegistrarEnvio, Marca);
+    IzelReinfRetEnviarLoteEventos* r = FRetornoEnvio.get();
+    if (r == nullptr) {
+        throw EIntegracao("Não há retorno de envio para registrar.");
+    }
+    const TDataSet& c = *FDatasetControle;
+    const TDadosLogin& Login = FConexaoServidor.DadosLogin();
+    const qint64 ID = c.Value(QStringLiteral("ID_LOG")).toLongLong();
+    const QString IdLote = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::IdLote);
+    const QString Mensagem = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::Mensagem);
+    // The mark (or a waiting text) gives way to the status log the row had before.
+    const QVariant StatusLogAnterior =
+        EstadoLog::TextoProvisorio(TextoDe(c.Value(QStringLiteral("FLG_STATUS_LOG"))))
+            ? QVariant()
+            : c.Value(QStringLiteral("FLG_STATUS_LOG"));
+    FRetLog.clear();
+    FRetLog << QStringLiteral("Envio de Evento:") << QStringLiteral("    Id Lote: ") + IdLote
+            << QStringLiteral("    Mensagem: ") + Mensagem
+            << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
+            << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
+            << QStringLiteral("    Status do Evento: ENVIADO \r\n");
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
-    RegistrarStatusLogEnvio(ID, Status);
+    GravarLogEvento({c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), ID, IdLote, QString(),
+                     QString(), QString(), EstadoLog::Texto(TStatus::Enviado), TextoRetLog()});
+    if (!AlterarSeInalterada(QStringLiteral("flg_status = ?, id_lote_envio = ?, "
+                                            "mensagem_envio = ?, data_envio = ?, "
+                                            "flg_status_log = ?"),
+                             {EstadoLog::Texto(TStatus::Enviado), IdLote, Mensagem,
+                              QDate::currentDate(), StatusLogAnterior},
+                             Marca)) {
+        FRetLog.clear();
+        return false;
+    }
+    Transacao.Confirmar();
+    return true;
+}
+
+void TReinfIntegracaoBase::RegistrarConsulta(const TEstadoLinha& Esperado) {
+    // Enviado, EmProcessamento, or a taken-over mark -> the answer's status. The answer goes
+    // only to the row as it was when the question went out; a row another client recorded
+    // meanwhile keeps that client's outcome. The row's update comes last and holds the
+    // condition: when it finds the row changed, the scope undoes the history rows before it.
+    ExigirTransicao(TTransicao::RegistrarConsulta, Esperado);
+    IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
+    if (r == nullptr) {
+        throw EIntegracao("Não há retorno de consulta para registrar.");
+    }
+    const TDataSet& c = *FDatasetControle;
+    const TDadosLogin& Login = FConexaoServidor.DadosLogin();
+    const qint64 ID = c.Value(QStringLiteral("ID_LOG")).toLongLong();
+    const qint64 IdContribuinte = c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong();
+    const QString IdLote = TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO")));
+    TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    FRetLog.clear();
+    int Erros = 0;
+    QString Recibo;
+    QString IdEvento;
+    const int Eventos = Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
+    for (int i = 0; i < Eventos; ++i) {
+        const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
+        IzelReinfRetConsultarLoteItem* e = Item.get();
+        const QString StatusEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Status);
+        const QString cStat = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::cStat);
+        Recibo = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::NumeroRecibo);
+        IdEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::IdEvento);
+        FRetLog << QStringLiteral("Evento %1:").arg(i + 1)
+                << QStringLiteral("    Id Evento: ") + IdEvento
+                << QStringLiteral("    Número Recibo: ") + Recibo
+                << QStringLiteral("    Código de Status: ") + cStat
+                << QStringLiteral("    Mensagem: ") +
+                       Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Mensagem)
+                << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
+                << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
+                << QStringLiteral("    Status do Evento: ") + StatusEvento + QStringLiteral("\r\n");
+        if (StatusEvento == QLatin1String("REJEITADO")) {
+            ++Erros;
+        }
+        const int Ocorrencias = Fiskor::Contar(e, &IzelReinfRetConsultarLoteItem::Count);
+        for (int k = 0; k < Ocorrencias; ++k) {
+            const auto o = Fiskor::Item(e, &IzelReinfRetConsultarLoteItem::Ocorrencias, k);
+            FRetLog << QStringLiteral("    Ocorrencia %1:").arg(k + 1)
+                    << QStringLiteral("    Código: ") +
+                           Fiskor::Ler(o.get(), &IzelReinfRetConsultarLoteOcorrencia::Codigo)
+                    << QStringLiteral("    Descrição: ") +
+                           Fiskor::Ler(o.get(), &IzelReinfRetConsultarLoteOcorrencia::Descricao);
+            ++Erros;
+        }
+        GravarLogEvento(
+            {IdContribuinte, ID, IdLote, IdEvento, Recibo, cStat, StatusEvento, TextoRetLog()});
+    }
+    const int OcorrenciasLote = Fiskor::Contar(r, &IzelReinfRetConsultarLote::CountOcorrencias);
+    for (int j = 0; j < OcorrenciasLote; ++j) {
+        const auto o = Fiskor::Item(r, &IzelReinfRetConsultarLote::Ocorrencias, j);
+        IzelReinfRetConsultarLoteOcorrenciaEnvio* oc = o.get();
+        FRetLog << QStringLiteral("Lote:")
+                << QStringLiteral("    Codigo: ") +
+                       Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Codigo)
+                << QStringLiteral("    Tipo: ") +
+                       Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Tipo)
+                << QStringLiteral("    Descrição: ") +
+                       Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Descricao);
+        ++Erros;
+    }
+    if (Erros > 0) {
+        GravarLogEvento({IdContribuinte, ID, IdLote,
+                         IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento, QString(),
+                         QString(), EstadoLog::Texto(TStatus::Erro), TextoRetLog()});
+    }
+    RegistrarTotais(ID, IdEvento);
+    const QString Protocolo = Fiskor::Ler(r, &IzelReinfRetConsultarLote::NumeroProtocolo);
+    QString Set;
+    QVariantList Valores;
+    if (Erros == 0) {
+        Set = QStringLiteral("flg_status = ?, flg_status_log = ?, num_protocolo = ?, "
+                             "num_recibo = ?");
+        Valores = {Fiskor::Ler(r, &IzelReinfRetConsultarLote::Status),
+                   Fiskor::Ler(r, &IzelReinfRetConsultarLote::Mensagem), Protocolo, Recibo};
+    } else {
+        Set = QStringLiteral("flg_status = ?, flg_status_log = ?, num_protocolo = ?");
+        Valores = {EstadoLog::Texto(TStatus::Erro), EstadoLog::Texto(TStatus::Erro), Protocolo};
+    }
+    if (!IdEvento.isEmpty()) {
+        Set += QStringLiteral(", id_evento = ?");
+        Valores << IdEvento;
+    }
+    // A failure here undoes the history rows of this answer with the update, and is not
+    // swallowed: an answer that could not be recorded must not look recorded.
+    if (!AlterarSeInalterada(Set, Valores, Esperado)) {
+        FRetLog.clear();
+        return;
+    }
     Transacao.Confirmar();
 }
 
-bool TReinfIntegracaoBase::RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
-                                                   const TEstadoLinha* Esperado) {
-    const TDadosLogin& Login = FConexaoServidor.DadosLogin();
-    const qint64 IdContribuinte =
-        FDatasetControle->Active() && !FDatasetControle->IsEmpty()
-            ? FDatasetControle->Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong()
-            : qint64(FIdContribuinte);
-    FRetLog.clear();
-    QString Sql;
-    QVariantList Valores;
-    if (Status == QLatin1String("EN")) {
-        IzelReinfRetEnviarLoteEventos* r = FRetornoEnvio.get();
-        if (r == nullptr) {
-            throw EIntegracao("Não há retorno de envio para registrar.");
-        }
-        const QString IdLote = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::IdLote);
-        const QString Mensagem = Fiskor::Ler(r, &IzelReinfRetEnviarLoteEventos::Mensagem);
-        // The send's mark (or a waiting text) gives way to the status log the row had before.
-        const QVariant StatusLogAnterior =
-            FDatasetControle->Active() && !FDatasetControle->IsEmpty() &&
-                    !TextoDeEspera(
-                        TextoDe(FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))))
-                ? FDatasetControle->Value(QStringLiteral("FLG_STATUS_LOG"))
-                : QVariant();
-        Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ENVIADO', "
-                             "id_lote_envio = ?, mensagem_envio = ?, data_envio = ?, "
-                             "flg_status_log = case when flg_status_log = 'ENVIANDO' "
-                             "or flg_status_log like 'AGUARDANDO:%' then ? "
-                             "else flg_status_log end "
-                             " where id_contacloud = ? and id_log = ? ");
-        Valores = {IdLote, Mensagem, QDate::currentDate(), StatusLogAnterior, ContaLogin(), ID};
-        FRetLog << QStringLiteral("Envio de Evento:") << QStringLiteral("    Id Lote: ") + IdLote
-                << QStringLiteral("    Mensagem: ") + Mensagem
-                << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
-                << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
-                << QStringLiteral("    Status do Evento: ENVIADO \r\n");
-        GravarLogEvento({IdContribuinte, ID, IdLote, QString(), QString(), QString(),
-                         QStringLiteral("ENVIADO"), TextoRetLog()});
-    } else {
-        IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
-        if (r == nullptr) {
-            throw EIntegracao("Não há retorno de consulta para registrar.");
-        }
-        const QString IdLote =
-            FDatasetControle->Active() && !FDatasetControle->IsEmpty()
-                ? TextoDe(FDatasetControle->Value(QStringLiteral("ID_LOTE_ENVIO")))
-                : QString();
-        int Erros = 0;
-        QString Recibo;
-        QString IdEvento;
-        const int Eventos = Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
-        for (int i = 0; i < Eventos; ++i) {
-            const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
-            IzelReinfRetConsultarLoteItem* e = Item.get();
-            const QString StatusEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Status);
-            const QString cStat = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::cStat);
-            Recibo = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::NumeroRecibo);
-            IdEvento = Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::IdEvento);
-            FRetLog << QStringLiteral("Evento %1:").arg(i + 1)
-                    << QStringLiteral("    Id Evento: ") + IdEvento
-                    << QStringLiteral("    Número Recibo: ") + Recibo
-                    << QStringLiteral("    Código de Status: ") + cStat
-                    << QStringLiteral("    Mensagem: ") +
-                           Fiskor::Ler(e, &IzelReinfRetConsultarLoteItem::Mensagem)
-                    << QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario
-                    << QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario
-                    << QStringLiteral("    Status do Evento: ") + StatusEvento +
-                           QStringLiteral("\r\n");
-            if (StatusEvento == QLatin1String("REJEITADO")) {
-                ++Erros;
-            }
-            const int Ocorrencias = Fiskor::Contar(e, &IzelReinfRetConsultarLoteItem::Count);
-            for (int k = 0; k < Ocorrencias; ++k) {
-                const auto o = Fiskor::Item(e, &IzelReinfRetConsultarLoteItem::Ocorrencias, k);
-                FRetLog << QStringLiteral("    Ocorrencia %1:").arg(k + 1)
-                        << QStringLiteral("    Código: ") +
-                               Fiskor::Ler(o.get(), &IzelReinfRetConsultarLoteOcorrencia::Codigo)
-                        << QStringLiteral("    Descrição: ") +
-                               Fiskor::Ler(o.get(),
-                                           &IzelReinfRetConsultarLoteOcorrencia::Descricao);
-                ++Erros;
-            }
-            GravarLogEvento(
-                {IdContribuinte, ID, IdLote, IdEvento, Recibo, cStat, StatusEvento, TextoRetLog()});
-        }
-        const int OcorrenciasLote = Fiskor::Contar(r, &IzelReinfRetConsultarLote::CountOcorrencias);
-        for (int j = 0; j < OcorrenciasLote; ++j) {
-            const auto o = Fiskor::Item(r, &IzelReinfRetConsultarLote::Ocorrencias, j);
-            IzelReinfRetConsultarLoteOcorrenciaEnvio* oc = o.get();
-            FRetLog << QStringLiteral("Lote:")
-                    << QStringLiteral("    Codigo: ") +
-                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Codigo)
-                    << QStringLiteral("    Tipo: ") +
-                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Tipo)
-                    << QStringLiteral("    Descrição: ") +
-                           Fiskor::Ler(oc, &IzelReinfRetConsultarLoteOcorrenciaEnvio::Descricao);
-            ++Erros;
-        }
-        if (Erros > 0) {
-            GravarLogEvento({IdContribuinte, ID, IdLote,
-                             IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento,
-                             QString(), QString(), QStringLiteral("ERRO"), TextoRetLog()});
-        }
-        if (FDatasetControle->Active() && !FDatasetControle->IsEmpty() &&
-            FDatasetControle->Value(QStringLiteral("TIPO_ID_REGISTRO")).toLongLong() == 2099) {
-            RegistrarTotaisR5011(ID, IdEvento);
-            RegistrarTotaisR5001(ID, IdEvento);
-        }
-        const QString Protocolo = Fiskor::Ler(r, &IzelReinfRetConsultarLote::NumeroProtocolo);
-
-        if (Erros == 0) {
-            Sql = QStringLiteral("update tb_log_integracao set flg_status = ?, flg_status_log = ?, "
-                                 "num_protocolo = ?, num_recibo = ?");
-            Valores = {Fiskor::Ler(r, &IzelReinfRetConsultarLote::Status),
-                       Fiskor::Ler(r, &IzelReinfRetConsultarLote::Mensagem), Protocolo, Recibo};
-        } else {
-            Sql = QStringLiteral("update tb_log_integracao set flg_status = 'ERRO', "
-                                 "flg_status_log = 'ERRO', num_protocolo = ?");
-            Valores = {Protocolo};
-        }
-        if (!IdEvento.isEmpty()) {
-            Sql += QStringLiteral(", id_evento = ?");
-            Valores << IdEvento;
-        }
-        if (Esperado != nullptr) {
-            Sql += QStringLiteral(" where ") + CondicaoSeInalterada();
-            Valores = ValoresSeInalterada(Valores, *Esperado);
-        } else {
-            Sql += QStringLiteral(" where id_contacloud = ? and id_log = ? ");
-            Valores << ContaLogin() << ID;
-        }
-    }
-    // A failure here undoes the event-log rows of this call with the update (the caller's
-    // transaction), and is not swallowed: a send whose outcome could not be recorded must not
-    // look done.
-    return AlterarPreparada(Sql, Valores) == 1 || Esperado == nullptr;
-}
-
-// Closing totals -----------------------------------------------------------------------------
-
-namespace {
-
-// The five groups of a totals object; IzelR5011 and IzelR5001 name them alike.
-template <class T> void LinhasTotais(QStringList& Log, T* t) {
-    const auto Grupo = [&](auto Contagem, auto Item, const char* Titulo, auto Linhas) {
-        const int n = Fiskor::Contar(t, Contagem);
-        if (n > 0) {
-            Log << QString() << QString::fromUtf8(Titulo);
-        }
-        for (int j = 0; j < n; ++j) {
-            const auto e = Fiskor::Item(t, Item, j);
-            Linhas(e.get());
-        }
-    };
-    Grupo(&T::CountRTom, &T::RTom, "RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS", [&](auto* e) {
-        using E = std::remove_pointer_t<decltype(e)>;
-        Log << QStringLiteral("CNPJ do Prestador: ") + Fiskor::Ler(e, &E::CnpjPrestador)
-            << QStringLiteral("Base Cálculo: ") + Fiskor::Ler(e, &E::VlrTotalBaseRet) << QString()
-            << QStringLiteral("INF DAS RET DE CONTRIBUIÇÃO PREV SOBRE SERV TOMADOS");
-        const int n = Fiskor::Contar(e, &E::CountInfoCRTom);
-        for (int k = 0; k < n; ++k) {
-            const auto i = Fiskor::Item(e, &E::InfoCRTom, k);
-            using I = std::remove_reference_t<decltype(*i)>;
-            Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(i.get(), &I::CRTom)
-                << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(i.get(), &I::VlrCRTom)
-                << QStringLiteral("Contrib previdenciária Susp: ") +
-                       Fiskor::Ler(i.get(), &I::VlrCRTomSusp);
-        }
-    });
-    Grupo(&T::CountRPrest, &T::RPrest, "RET DE CONTRIBUIÇÃO PREV SOBRE SERV PRESTADOS",
-          [&](auto* e) {
-              using E = std::remove_pointer_t<decltype(e)>;
-              Log << QStringLiteral("Tipo Incrição Tomador: ") + Fiskor::Ler(e, &E::TpInscTomador)
-                  << QStringLiteral("Núm. Incrição Tomador: ") + Fiskor::Ler(e, &E::NrInscTomador)
-                  << QStringLiteral("Base Cálculo: ") + Fiskor::Ler(e, &E::VlrTotalBaseRet)
-                  << QStringLiteral("Retenção: ") + Fiskor::Ler(e, &E::VlrTotalRetPrinc)
-                  << QStringLiteral("Adicional: ") + Fiskor::Ler(e, &E::VlrTotalRetAdic)
-                  << QStringLiteral("Não Retido Pric.: ") + Fiskor::Ler(e, &E::VlrTotalNRetPrinc)
-                  << QStringLiteral("Não Retido Adic.: ") + Fiskor::Ler(e, &E::VlrTotalNRetAdic);
-          });
-    Grupo(&T::CountRRecRepAD, &T::RRecRepAD,
-          "RET DE CONTRIB PREV SOBRE REC REPASSADOS A ASSOC DESP", [&](auto* e) {
-              using E = std::remove_pointer_t<decltype(e)>;
-              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRRecRepAD)
-                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::VlrCRRecRepAD)
-                  << QStringLiteral("Contrib previdenciária Susp: ") +
-                         Fiskor::Ler(e, &E::VlrCRRecRepADSusp);
-          });
-    Grupo(&T::CountRComl, &T::RComl, "CONTRIB SOCIAIS SOBRE COMERC DE PROD POR PRODUTOR RURAL",
-          [&](auto* e) {
-              using E = std::remove_pointer_t<decltype(e)>;
-              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRComl)
-                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::VlrCRComl)
-                  << QStringLiteral("Contrib previdenciária Susp: ") +
-                         Fiskor::Ler(e, &E::VlrCRComlSusp);
-          });
-    Grupo(&T::CountRCPRB, &T::RCPRB, "CONTRIB PREVIDENCIÁRIA SOBRE A RECEITA BRUTA - CPRB",
-          [&](auto* e) {
-              using E = std::remove_pointer_t<decltype(e)>;
-              Log << QStringLiteral("Código de Receita: ") + Fiskor::Ler(e, &E::CRCPRB)
-                  << QStringLiteral("Contrib previdenciária: ") + Fiskor::Ler(e, &E::vlrCRCPRB)
-                  << QStringLiteral("Contrib previdenciária Susp: ") +
-                         Fiskor::Ler(e, &E::vlrCRCPRBSusp);
-          });
-}
-
-} // namespace
-
-template <class TTotais>
-void TReinfIntegracaoBase::RegistrarTotais(
-    qint64 ID, const QString& IdEvento, const QString& Titulo,
-    zelStatus (IzelReinfRetConsultarLoteItem::*Objeto)(TTotais**) noexcept) {
-    IzelReinfRetConsultarLote* r = FRetornoConsultaLote.get();
-    const int Eventos = r == nullptr ? 0 : Fiskor::Contar(r, &IzelReinfRetConsultarLote::Count);
-    // Each report is a row of its own with its own text (the query's lines are in the rows
-    // before it), marked as totals: the authority's amounts are not an error.
-    QStringList Relatorio;
-    const QString Tracos(81, QLatin1Char('-'));
-    if (Eventos > 0) {
-        Relatorio << Titulo << Tracos;
-    }
-    for (int i = 0; i < Eventos; ++i) {
-        const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, i);
-        zelPtr<TTotais> Totais;
-        Fiskor::Verificar((Item.get()->*Objeto)(Totais.Receber()), Item.get());
-        Relatorio << QStringLiteral("ID Evento: ") +
-                         Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::IdEvento)
-                  << QStringLiteral("Período Apuração: ") +
-                         (Totais ? Fiskor::Ler(Totais.get(), &TTotais::PeriodoApuracao) : QString())
-                  << QStringLiteral("Núm. Insc. Contrib.: ") +
-                         FConexaoServidor.DadosLogin().CNPJContribuinteLogado
-                  << QStringLiteral("Núm. Recibo: ") +
-                         Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
-        if (Totais) {
-            LinhasTotais(Relatorio, Totais.get());
-        }
-    }
-    if (Eventos > 0) {
-        Relatorio << Tracos;
-    }
-    FRetLog << Relatorio;
-    QString Texto;
-    for (const QString& Linha : Relatorio) {
-        Texto += Linha + QStringLiteral("\r\n");
-    }
-    const TDataSet& c = *FDatasetControle;
-    GravarLogEvento({c.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong(), ID,
-                     TextoDe(c.Value(QStringLiteral("ID_LOTE_ENVIO"))),
-                     IdEvento.isEmpty() ? QStringLiteral("ERRO DE LOTE") : IdEvento, QString(),
-                     QString(), Eventos > 0 ? QStringLiteral("TOTAIS") : QStringLiteral("ERRO"),
-                     Eventos > 0 ? Texto : TextoRetLog()});
-}
-
-void TReinfIntegracaoBase::RegistrarTotaisR5011(qint64 ID, const QString& IdEvento) {
-    RegistrarTotais(
-        ID, IdEvento,
-        QStringLiteral("R-5011 - Bases e tributos consolidados por período de apuração"),
-        &IzelReinfRetConsultarLoteItem::R5011);
-}
-
-void TReinfIntegracaoBase::RegistrarTotaisR5001(qint64 ID, const QString& IdEvento) {
-    RegistrarTotais(ID, IdEvento,
-                    QStringLiteral("R-5001 - Bases e tributos consolidados por evento"),
-                    &IzelReinfRetConsultarLoteItem::R5001);
-}
+void TReinfIntegracaoBase::RegistrarTotais(qint64 /*IdLog*/, const QString& /*IdEvento*/) {}
 
 // User actions -------------------------------------------------------------------------------
 
-bool TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog, bool Descartar) {
+TReinfIntegracaoBase::TRecusa TReinfIntegracaoBase::AlterarLogUsuario(qint64 IdLog,
+                                                                      bool Descartar) {
     const TDadosLogin& Login = FConexaoServidor.DadosLogin();
     const qint64 Contribuinte = Login.IDContribuinteLogado.toLongLong();
+    const TTransicao Transicao = Descartar ? TTransicao::Descartar : TTransicao::Reenviar;
     TEscopoTransacao Transacao(FConexaoServidor.Transacao());
+    const QVariantList Chave{ContaLogin(), Contribuinte, IdLog};
     const QSqlQuery q = Banco::Executar(
         FConexaoServidor.OS_DBSERVER(),
         QStringLiteral("update tb_log_integracao set flg_status = ?, flg_status_log = ? "
                        " where id_contacloud = ? and id_contribuinte = ? and id_log = ? "
-                       "   and (nvl(flg_status,'PENDENTE') <> 'PROCESSADO' "
-                       "        and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO') "),
-        {Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("PENDENTE"),
-         Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("REENVIADO"), ContaLogin(),
-         Contribuinte, IdLog});
-    if (q.numRowsAffected() > 0) {
-        const QStringList Linhas = {
-            QStringLiteral("Evento LOG %1:").arg(IdLog),
-            QStringLiteral("    Id Evento: "),
-            QStringLiteral("    Número Recibo: "),
-            Descartar ? QStringLiteral("    Código de Status: DESCARTE DE EVENTO")
-                      : QStringLiteral("    Código de Status: REENVIO DE EVENTO"),
-            Descartar
-                ? QStringLiteral("    Mensagem: Evento Descartado de integração pelo Usuário. ")
-                : QStringLiteral("    Mensagem: Evento Reenviado para integração pelo Usuário. "),
-            QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario,
-            QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario,
-            Descartar ? QStringLiteral("    Status do Evento: DESCARTADO \r\n")
-                      : QStringLiteral("    Status do Evento: REENVIADO \r\n")};
-        GravarLogEvento({Contribuinte, IdLog, QString(),
-                         Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("REENVIAR"),
-                         QString(), QString(),
-                         Descartar ? QStringLiteral("ERRO") : QStringLiteral("REENVIADO"),
-                         Linhas.join(QStringLiteral("\r\n"))});
+                       "   and nvl(flg_status_log,'PENDENTE') <> 'SUCESSO' and ") +
+            EstadoLog::CondicaoSql(Transicao),
+        QVariantList{Descartar ? EstadoLog::Texto(TStatus::Descartado)
+                               : EstadoLog::Texto(TStatus::Pendente),
+                     Descartar ? EstadoLog::Texto(TStatus::Descartado) : EstadoLog::Reenviado} +
+            Chave);
+    if (q.numRowsAffected() <= 0) {
+        // Why not: the row as it stands now.
+        QSqlQuery l = Banco::Executar(
+            FConexaoServidor.OS_DBSERVER(),
+            QStringLiteral("select flg_status, flg_status_log from tb_log_integracao "
+                           " where id_contacloud = ? and id_contribuinte = ? and id_log = ?"),
+            Chave);
+        if (!l.next()) {
+            return TRecusa::Inexistente;
+        }
+        const std::optional<TStatus> Status = EstadoLog::DeTexto(l.value(0).toString());
+        if (Status == TStatus::Processado || l.value(1).toString() == EstadoLog::Sucesso) {
+            return TRecusa::Processado;
+        }
+        return TRecusa::EmTransito;
     }
+    const QStringList Linhas = {
+        QStringLiteral("Evento LOG %1:").arg(IdLog),
+        QStringLiteral("    Id Evento: "),
+        QStringLiteral("    Número Recibo: "),
+        Descartar ? QStringLiteral("    Código de Status: DESCARTE DE EVENTO")
+                  : QStringLiteral("    Código de Status: REENVIO DE EVENTO"),
+        Descartar ? QStringLiteral("    Mensagem: Evento Descartado de integração pelo Usuário. ")
+                  : QStringLiteral("    Mensagem: Evento Reenviado para integração pelo Usuário. "),
+        QStringLiteral("    Cód. Usuario: ") + Login.IDUsuario,
+        QStringLiteral("    Nome Usuario: ") + Login.NomeUsuario,
+        Descartar ? QStringLiteral("    Status do Evento: DESCARTADO \r\n")
+                  : QStringLiteral("    Status do Evento: REENVIADO \r\n")};
+    GravarLogEvento({Contribuinte, IdLog, QString(),
+                     Descartar ? QStringLiteral("DESCARTADO") : QStringLiteral("REENVIAR"),
+                     QString(), QString(),
+                     Descartar ? QStringLiteral("ERRO") : QStringLiteral("REENVIADO"),
+                     Linhas.join(QStringLiteral("\r\n"))});
     Transacao.Confirmar();
-    return q.numRowsAffected() > 0;
+    return TRecusa::Nenhuma;
 }
 
-bool TReinfIntegracaoBase::DescartarLog(qint64 IdLog) {
+QString TReinfIntegracaoBase::TextoRecusa(TRecusa Recusa, qint64 IdLog, bool Descartar) {
+    const QString Acao = Descartar ? QStringLiteral("descartado") : QStringLiteral("reenviado");
+    switch (Recusa) {
+    case TRecusa::Nenhuma:
+        return QString();
+    case TRecusa::Processado:
+        return QStringLiteral("O evento do log %1 já foi processado com sucesso pela Receita "
+                              "Federal e por isso não pode ser %2.\nPara retirá-lo da "
+                              "escrituração, use \"Excluir Evento\".")
+            .arg(IdLog)
+            .arg(Acao);
+    case TRecusa::EmTransito:
+        return QStringLiteral("O evento do log %1 foi enviado e aguarda o retorno do lote; por "
+                              "isso não pode ser %2 agora.\nSincronize para consultar o lote e "
+                              "tente de novo se ele for recusado.")
+            .arg(IdLog)
+            .arg(Acao);
+    case TRecusa::Inexistente:
+        break;
+    }
+    return QStringLiteral("O registro de log %1 não existe neste contribuinte.").arg(IdLog);
+}
+
+TReinfIntegracaoBase::TRecusa TReinfIntegracaoBase::DescartarLog(qint64 IdLog) {
     return AlterarLogUsuario(IdLog, true);
 }
 
-bool TReinfIntegracaoBase::ReenviarLog(qint64 IdLog) {
+TReinfIntegracaoBase::TRecusa TReinfIntegracaoBase::ReenviarLog(qint64 IdLog) {
     return AlterarLogUsuario(IdLog, false);
 }
 
@@ -999,27 +905,6 @@ QString TReinfIntegracaoBase::ConsultarNumeroRecibo(const QString& pIdEvento,
     }
     const auto Item = Fiskor::Item(r, &IzelReinfRetConsultarLote::Eventos, 0);
     return Fiskor::Ler(Item.get(), &IzelReinfRetConsultarLoteItem::NumeroRecibo);
-}
-
-void TReinfIntegracaoBase::ConsultarID() {
-    if (!FDatasetControle->Active() || FDatasetControle->IsEmpty()) {
-        return;
-    }
-    const qint64 IdLog = FDatasetControle->Value(QStringLiteral("ID_LOG")).toLongLong();
-    auto Ids =
-        AbrirConsulta(QStringLiteral(" select distinct id_evento from tb_log_integracao_eventos "
-                                     "  where id_contacloud = :ID_CONTACLOUD "
-                                     "    and id_contribuinte = :CONTRIBUINTE "
-                                     "    and flg_status = 'REJEITADO' "
-                                     " order by id_evento "),
-                      {{QStringLiteral("ID_CONTACLOUD"), ContaLogin()},
-                       {QStringLiteral("CONTRIBUINTE"),
-                        FDatasetControle->Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong()}});
-    for (int i = 0; i < Ids->RecordCount(); ++i) {
-        QCoreApplication::processEvents();
-        FRetornoConsultaLote = ReinfClient().ConsultarIdEvento(TextoDe(Ids->Value(i, 0)));
-        AtualizarStatusLogEnvio(IdLog, QStringLiteral("CO"));
-    }
 }
 
 void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {

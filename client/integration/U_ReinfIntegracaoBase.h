@@ -4,6 +4,7 @@
 #include "U_ClasseBasica.h"
 #include "U_ConfiguracaoIntegracao.h"
 #include "U_DataSet.h"
+#include "U_EstadoLog.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -21,6 +22,16 @@ class TzelFiskor;
 class EIntegracao : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What a pass tells whoever runs it, between rows: never during a row's exchange with the
+// service nor inside its transaction, so nothing it does can run into the middle of a row.
+class IAcompanhamentoPasse {
+public:
+    virtual ~IAcompanhamentoPasse() = default;
+    // Before row Linha (from 0) of the Total rows of event Codigo. False stops the pass there:
+    // the rows done stay committed and the next pass takes the rest.
+    virtual bool Continuar(int Codigo, int Linha, int Total) = 0;
 };
 
 // The engine shared by every event generator: reads the integration log of one event type and,
@@ -51,17 +62,28 @@ public:
     virtual QString MotivoEspera();
 
     // Processing -----------------------------------------------------------------------------
+    // Moves every row of the control set one step along the log's state machine (see
+    // U_EstadoLog.h): sends the pending rows, queries the batches of the sent ones.
     virtual void Processar();
-    void Consultar();
-    void AtualizarStatusLogEnvio(qint64 ID, const QString& Status);
-    // False when the row was left as it was: an event already accepted is neither discarded
-    // nor sent again.
-    bool DescartarLog(qint64 IdLog);
-    bool ReenviarLog(qint64 IdLog);
+    void SetAcompanhamento(IAcompanhamentoPasse* Acompanhamento) {
+        FAcompanhamento = Acompanhamento;
+    }
+    // The last Processar stopped because its IAcompanhamentoPasse said so.
+    bool Interrompido() const { return FInterrompido; }
+
+    // The user's transitions. Both leave alone an event already accepted and one whose send
+    // may have reached the service (sent, or marked as being sent): the pass must ask the
+    // service about it first. The answer says which, or Nenhuma when the row changed.
+    enum class TRecusa { Nenhuma, Processado, EmTransito, Inexistente };
+    TRecusa DescartarLog(qint64 IdLog);
+    TRecusa ReenviarLog(qint64 IdLog);
+    // A pass runs in transactions of its own: refused while the session has one open.
+    void ExigirSemTransacao() const;
+    // What to tell the user of a refusal.
+    static QString TextoRecusa(TRecusa Recusa, qint64 IdLog, bool Descartar);
     // The row is named by its key (id_contacloud, id_contribuinte, id_log).
     void TrocarNumReciboAnterior(const QString& NumRecibo, qint64 IdLog);
     QString ConsultarNumeroRecibo(const QString& pIdEvento, const QString& AmbienteEmpresa);
-    void ConsultarID();
 
     // Puts the control set on log row IdLog (whatever its status), opens its register data and
     // returns GerarTX2's text, or an empty text when the register query returns no row.
@@ -82,8 +104,8 @@ public:
 
 protected:
     TDM_Dados& Conexao() const { return FConexaoServidor; }
-    // A pass runs in transactions of its own: refused while the session has one open.
-    void ExigirSemTransacao() const;
+    IAcompanhamentoPasse* Acompanhamento() const { return FAcompanhamento; }
+    void SetInterrompido(bool Valor) { FInterrompido = Valor; }
     TDataSet& DatasetControle() { return *FDatasetControle; }
     TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
     // A read-only query on the connection for a generator's auxiliary data, opened with every
@@ -95,24 +117,19 @@ protected:
     virtual QString SQLControle() const;
     void AbrirControle();
     void ConfigurarComponente(const QString& Ambiente);
-    void EnviarEvento();
     QString GerarXMLAssinado(const QString& TX2);
     qint64 ProximoIdLogEvento() const;
-    // The authority's totals of a closing (R-2099) batch, as text in the log row's history.
-    void RegistrarTotaisR5011(qint64 ID, const QString& IdEvento);
-    void RegistrarTotaisR5001(qint64 ID, const QString& IdEvento);
     // The control, created on first use (a generator that only writes TX2 never loads it).
     TzelFiskor& ReinfClient();
 
-    int FIdContaCloud = 0;
-    int FIdContribuinte = 0;
-    int FIdUsuario = 0;
-    QString FtpAmbiente;
-    QString FprocEmissao = QStringLiteral("1");
-    QString FverProc = ConfiguracaoIntegracao::VersaoLayout;
-    QStringList FRetLog;
-
-private:
+    // A hook of the query's outcome, inside its transaction, after the history rows of the
+    // answer (RetornoConsulta) and before the row's update: a generator records what else the
+    // answer brings (the closing's totals). Nothing by default.
+    virtual void RegistrarTotais(qint64 IdLog, const QString& IdEvento);
+    Fiskor_TLB::IzelReinfRetConsultarLote* RetornoConsulta() const {
+        return FRetornoConsultaLote.get();
+    }
+    // A row of the log row's history (tb_log_integracao_eventos).
     struct TLinhaLogEvento {
         qint64 IdContribuinte = 0;
         qint64 IdLog = 0;
@@ -124,11 +141,18 @@ private:
         QString Ocorrencias;
     };
     void GravarLogEvento(const TLinhaLogEvento& Linha);
-    template <class TTotais>
-    void RegistrarTotais(qint64 ID, const QString& IdEvento, const QString& Titulo,
-                         Fiskor_TLB::zelStatus (Fiskor_TLB::IzelReinfRetConsultarLoteItem::*Objeto)(
-                             TTotais**) noexcept);
+    // RetLog as the text of a history row.
     QString TextoRetLog() const;
+
+    int FIdContaCloud = 0;
+    int FIdContribuinte = 0;
+    int FIdUsuario = 0;
+    QString FtpAmbiente;
+    QString FprocEmissao = QStringLiteral("1");
+    QString FverProc = ConfiguracaoIntegracao::VersaoLayout;
+    QStringList FRetLog;
+
+private:
     void AbrirDadosRegistro();
     QVariantMap ParametrosRegistro(const QString& Sql) const;
     QString AmbienteEfetivo(const QString& Ambiente) const;
@@ -148,10 +172,11 @@ private:
     static QString CondicaoSeInalterada();
     QVariantList ValoresSeInalterada(const QVariantList& Valores,
                                      const TEstadoLinha& Esperado) const;
-    // AtualizarStatusLogEnvio inside the caller's transaction. With Esperado, a query's outcome
-    // goes only to the row still as Esperado says; false when it is not (the caller undoes).
-    bool RegistrarStatusLogEnvio(qint64 ID, const QString& Status,
-                                 const TEstadoLinha* Esperado = nullptr);
+    // The transitions of the log row (U_EstadoLog.h), each one conditional update of the row
+    // as the control set read it. Throws when Estado is not a state the transition starts from.
+    void ExigirTransicao(EstadoLog::TTransicao Transicao, const TEstadoLinha& Estado) const;
+    // Pendente "ENVIANDO" -> Enviado with the send's answer; false when the mark is not ours.
+    bool RegistrarEnvio(const TEstadoLinha& Marca);
     QString AgoraServidor() const;
     // The statements a pass runs for every row, prepared once per pass object and reset
     // after each use, so that no read stays open between rows.
@@ -170,11 +195,12 @@ private:
     void EnviarAssinado(const QString& Assinado, const TEstadoLinha& Marca);
     void PerguntarLote();
     void Consultar(const TEstadoLinha& Esperado);
+    // Enviado, EmProcessamento or a taken-over mark -> the status of the query's answer.
     void RegistrarConsulta(const TEstadoLinha& Esperado);
     // A closing waits for the other events of its period; an event of a closed period waits
     // for the reopening. True when the row waits (its status log then says why).
     bool Aguardar(const TEstadoLinha& Esperado);
-    bool AlterarLogUsuario(qint64 IdLog, bool Descartar);
+    TRecusa AlterarLogUsuario(qint64 IdLog, bool Descartar);
     qint64 ContaLogin() const;
 
     TDM_Dados& FConexaoServidor;
@@ -192,5 +218,6 @@ private:
     QString FFalhaSegredo;
     std::unique_ptr<TDataSet> FDatasetControle;
     std::unique_ptr<TDataSet> FDataSetBlocoReinf;
-    std::unique_ptr<TDataSet> FDataSetLogEvento;
+    IAcompanhamentoPasse* FAcompanhamento = nullptr;
+    bool FInterrompido = false;
 };

@@ -1,34 +1,14 @@
 #include "U_ReinfIntegracaoPrincipal.h"
 
+#include "U_CatalogoEventos.h"
 #include "U_DMDados.h"
-#include "U_ReinfIntegracaoR1000.h"
-#include "U_ReinfIntegracaoR1070.h"
-#include "U_ReinfIntegracaoR2010.h"
-#include "U_ReinfIntegracaoR2020.h"
-#include "U_ReinfIntegracaoR2030.h"
-#include "U_ReinfIntegracaoR2040.h"
-#include "U_ReinfIntegracaoR2050.h"
-#include "U_ReinfIntegracaoR2060.h"
-#include "U_ReinfIntegracaoR2098.h"
-#include "U_ReinfIntegracaoR2099.h"
-#include "U_ReinfIntegracaoR3010.h"
-#include "U_ReinfIntegracaoR9000.h"
 
 #include "U_Banco.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
-
-namespace {
-
-template <class TGerador> TReinfIntegracaoPrincipal::TFabricaGerador Fabrica() {
-    return [](TDM_Dados& Dados) { return std::make_unique<TGerador>(Dados); };
-}
-
-} // namespace
 
 TReinfIntegracaoPrincipal::TReinfIntegracaoPrincipal(TDM_Dados& ConexaoServidor)
     : TReinfIntegracaoBase(ConexaoServidor) {}
@@ -46,33 +26,27 @@ QString TReinfIntegracaoPrincipal::GerarTX2() {
     return QString();
 }
 
-const std::vector<TReinfIntegracaoPrincipal::TFabricaGerador>&
-TReinfIntegracaoPrincipal::Geradores() {
-    static const std::vector<TFabricaGerador> Lista = {
-        Fabrica<TReinfIntegracaoR1000>(), Fabrica<TReinfIntegracaoR1070>(),
-        Fabrica<TReinfIntegracaoR2010>(), Fabrica<TReinfIntegracaoR2020>(),
-        Fabrica<TReinfIntegracaoR2030>(), Fabrica<TReinfIntegracaoR2040>(),
-        Fabrica<TReinfIntegracaoR2050>(), Fabrica<TReinfIntegracaoR2060>(),
-        Fabrica<TReinfIntegracaoR2098>(), Fabrica<TReinfIntegracaoR2099>(),
-        Fabrica<TReinfIntegracaoR3010>(), Fabrica<TReinfIntegracaoR9000>(),
-    };
-    return Lista;
-}
-
 void TReinfIntegracaoPrincipal::Processar() {
+    SetInterrompido(false);
     ExigirSemTransacao();
-    QCoreApplication::processEvents();
     const TDadosLogin& Login = Conexao().DadosLogin();
     const int Conta = Login.IDContaCloud.toInt();
     const int Contribuinte = Login.IDContribuinteLogado.toInt();
-    for (const TFabricaGerador& Fabrica : Geradores()) {
-        const std::unique_ptr<TReinfIntegracaoBase> Gerador = Fabrica(Conexao());
+    for (const CatalogoEventos::TEvento& Evento : CatalogoEventos::Todos()) {
+        if (Evento.Gerador == nullptr) {
+            continue;
+        }
+        const std::unique_ptr<TReinfIntegracaoBase> Gerador = Evento.Gerador(Conexao());
         Gerador->SetIdContaCloud(Conta);
         Gerador->SetIdContribuinte(Contribuinte);
         Gerador->SetIdUsuario(IdUsuario());
+        Gerador->SetAcompanhamento(Acompanhamento());
         Gerador->Processar();
-        QCoreApplication::processEvents();
         FRetLog << Gerador->RetLog().join(QStringLiteral("\r\n"));
+        if (Gerador->Interrompido()) {
+            SetInterrompido(true);
+            return;
+        }
     }
 }
 
@@ -188,6 +162,21 @@ TComandoSQL TReinfIntegracaoPrincipal::FiltroStatus(const QString& StrFiltroStat
     return Filtro;
 }
 
+namespace {
+
+// The catalogue's captions as "when 1000 then '...'" (its own constant texts, quotes doubled).
+QString RotulosSql() {
+    QString Texto;
+    for (const CatalogoEventos::TEvento& Evento : CatalogoEventos::Todos()) {
+        Texto += QStringLiteral(" when %1 then '%2'")
+                     .arg(Evento.Codigo)
+                     .arg(Evento.TextoRotulo().replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
+    return Texto;
+}
+
+} // namespace
+
 TComandoSQL TReinfIntegracaoPrincipal::SQLListaLog(const QString& StrFiltroStatus,
                                                    const QList<qint64>& IdsLog) {
     TComandoSQL Filtro = FiltroStatus(StrFiltroStatus);
@@ -215,32 +204,20 @@ TComandoSQL TReinfIntegracaoPrincipal::SQLListaLog(const QString& StrFiltroStatu
             " case when (l.dta_apuracao_doc is null) then 'Tabela' else "
             "to_char(l.dta_apuracao_doc,'MM/YYYY') end  as Periodo_Apuracao, "
             " l.id_log, l.tipo_id_registro,"
-            " case l.tipo_id_registro"
-            " when 1000 then 'R-1000 - Contribuintes'"
-            " when 1070 then 'R-1070 - Processos Adm/Jud.'"
-            " when 2010 then 'R-2010 - Serviços Tomados'"
-            " when 2020 then 'R-2020 - Serviços Prestados'"
-            " when 2030 then 'R-2030 - Recursos Recebidos'"
-            " when 2040 then 'R-2040 - Recursos Repassados'"
-            " when 2050 then 'R-2050 - Prod. Rural PJ/ Agroindústria'"
-            " when 2060 then 'R-2060 - Previdência Receita Bruta'"
-            " when 2098 then 'R-2098 - Reabertura de Eventos Periódicos'"
-            " when 2099 then 'R-2099 - Fechamento de Eventos Periódicos'"
-            " when 3010 then 'R-3010 - Espetáculo Desportivo'"
-            " when 5001 then 'R-5001 - Informações por Evento'"
-            " when 5011 then 'R-5011 - Informações consolidados por Período'"
-            " when 9000 then 'R-9000 - Exclusão de Eventos'"
+            " case l.tipo_id_registro") +
+        RotulosSql() +
+        QStringLiteral(
             " else 'Sem Descrição' end as des_tipo_id_registro,"
             " l.flg_status, l.flg_status_log, l.id_registro, l.id_evento, l.dta_apuracao_doc,"
             " l.tipo_alteracao, l.id_lote_envio, l.num_recibo, l.num_protocolo,"
             " l.num_recibo_anterior, l.id_usuario, l.data_envio, l.dta_alteracao,"
-            " l.mensagem_envio, l.flg_r2010, l.flg_r2020, l.flg_r2030, l.flg_r2040,"
-            " l.flg_r2050, l.flg_r2060"
-            " from tb_log_integracao l "
-            " inner join tb_ambientereinf a "
-            " on (a.id_ambiente = l.ambiente_reinf) "
-            " where l.id_contacloud = :IDCONTACLOUD and l.id_contribuinte = "
-            ":IDCONTRIBUINTELOGADO") +
+            " l.mensagem_envio") +
+        CatalogoEventos::ColunasFechamento(QStringLiteral("l")) +
+        QStringLiteral(" from tb_log_integracao l "
+                       " inner join tb_ambientereinf a "
+                       " on (a.id_ambiente = l.ambiente_reinf) "
+                       " where l.id_contacloud = :IDCONTACLOUD and l.id_contribuinte = "
+                       ":IDCONTRIBUINTELOGADO") +
         Filtro.Texto + QStringLiteral(" order by l.ambiente_reinf, l.tipo_id_registro, l.id_log ");
     Comando.Parametros = ParametrosLogin();
     Comando.Parametros.insert(Filtro.Parametros);

@@ -6,10 +6,6 @@
 #include <QHash>
 #include <QList>
 
-#include <functional>
-#include <memory>
-#include <vector>
-
 // The log of the contributor as a pass found it, to tell afterwards what the pass did.
 struct TMarcoPasse {
     qint64 UltimoHistorico = 0;
@@ -32,16 +28,14 @@ struct TResumoPasse {
 // the processing window and varelo-cli show. Discard and resend come from the base.
 class TReinfIntegracaoPrincipal : public TReinfIntegracaoBase {
 public:
-    using TFabricaGerador = std::function<std::unique_ptr<TReinfIntegracaoBase>(TDM_Dados&)>;
-
     explicit TReinfIntegracaoPrincipal(TDM_Dados& ConexaoServidor);
 
     QString CodigoEvento() const override;
     QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const override;
     QString GerarTX2() override;
 
-    // Runs every generator of Geradores() in turn; an exception ends the pass at that generator
-    // and reaches the caller (rows already done stay committed).
+    // Runs the generator of every event of the catalogue in its order; an exception ends the
+    // pass at that generator and reaches the caller (rows already done stay committed).
     void Processar() override;
 
     // The log list of the login account and contributor. StrFiltroStatus: status names
@@ -55,8 +49,4 @@ public:
     TMarcoPasse MarcarPasse() const;
     // After it: what changed since Marco, by the rows and by their history.
     TResumoPasse ResumirPasse(const TMarcoPasse& Marco) const;
-
-    // The generators of a pass, in the order they run: table events first, the periodic events,
-    // reopening and closing, R-3010, and the exclusions last.
-    static const std::vector<TFabricaGerador>& Geradores();
 };

@@ -8,6 +8,7 @@
 #include "U_DataSet.h"
 #include "U_ExcluirEvento.h"
 #include "U_FechamentoEventoPeriodico.h"
+#include "U_ReinfIntegracaoBase.h"
 #include "U_TrocaReciboAnterior.h"
 
 #include <QAbstractButton>
@@ -59,7 +60,14 @@ public:
     QToolButton* Botao(const QString& Nome) const {
         return FJanela->findChild<QToolButton*>(QStringLiteral("B_") + Nome);
     }
-    void Clicar(const QString& Nome) const { QTest::mouseClick(Botao(Nome), Qt::LeftButton); }
+    // A pass runs off the window's thread: after "Sincronizar" the click waits for its end,
+    // the window's events (and any probe's timers) running meanwhile.
+    void Clicar(const QString& Nome) const {
+        QTest::mouseClick(Botao(Nome), Qt::LeftButton);
+        if (Nome == QLatin1String("Sincronizar")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!FJanela->Processando(), 120000);
+        }
+    }
     QAction* Acao(const QString& Nome) const {
         return FJanela->findChild<QAction*>(QStringLiteral("A_") + Nome);
     }
@@ -256,7 +264,7 @@ private slots:
         const int Linha1000 = static_cast<int>(J.IdsListados().indexOf(IdLogDoTipo(Banco, 1000)));
         QCOMPARE(J.Celula(Linha1000, QStringLiteral("Apuracao")), QStringLiteral("Tabela"));
         QCOMPARE(J.Celula(Linha1000, QStringLiteral("Descrição")),
-                 QStringLiteral("R-1000 - Contribuintes"));
+                 QStringLiteral("R-1000 - Contribuinte"));
         const int Linha2010 = static_cast<int>(J.IdsListados().indexOf(IdLogDoTipo(Banco, 2010)));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}/\\d{4}$"))
                     .match(J.Celula(Linha2010, QStringLiteral("Apuracao")))
@@ -292,11 +300,11 @@ private slots:
             if (!J->Processando()) {
                 return;
             }
-            // Cancelar is free during the pause only (it cuts the pause short).
+            // Cancelar stays free: it stops the pass before its next row or cuts the pause
+            // short. The busy cursor is this window's only.
             auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
-            const bool NaPausa = Barra->maximum() == 300;
             const bool Travado = !J.Acao(QStringLiteral("Sincronizar"))->isEnabled() &&
-                                 J.Acao(QStringLiteral("Cancelar"))->isEnabled() == NaPausa &&
+                                 J.Acao(QStringLiteral("Cancelar"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("Descartar"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("Reenviar"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("FecharEscrituracao"))->isEnabled() &&
@@ -304,8 +312,8 @@ private slots:
                                  !J.Acao(QStringLiteral("ExcluirEvento"))->isEnabled() &&
                                  !J.Acao(QStringLiteral("TrocarReciboAnterior"))->isEnabled() &&
                                  J->findChild<QWidget*>(QStringLiteral("P_Aguarde"))->isVisible() &&
-                                 QApplication::overrideCursor() != nullptr &&
-                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                                 J->cursor().shape() == Qt::BusyCursor &&
+                                 QApplication::overrideCursor() == nullptr;
             VistoOcupado = VistoOcupado || Travado;
             VistoLiberado = VistoLiberado || !Travado;
             if (Barra->maximum() == 300 && Barra->value() > 0 && Barra->value() <= 300) {
@@ -587,7 +595,7 @@ private slots:
             QCOMPARE(Tipo->currentText(), QStringLiteral("R-1000 - Contribuinte"));
             QCOMPARE(Tipo->count(), 9);
             QCOMPARE(Tipo->itemText(7),
-                     QStringLiteral("R-2060 - Contribuição Previdenciária Sobre Receifa Bruta"));
+                     QStringLiteral("R-2060 - Contribuição Previdenciária Sobre Receita Bruta"));
             QTest::keyClick(Tipo, Qt::Key_Down);
             QTest::keyClick(Tipo, Qt::Key_Down);
             QCOMPARE(Tipo->currentText(), QStringLiteral("R-2010 - Serviços Tomados"));
@@ -932,6 +940,56 @@ private slots:
                 QVERIFY(i == k || !Totais.at(i).contains(Totais.at(k)));
             }
         }
+    }
+
+    // A pass runs off the window's thread on a session of its own: while it waits for the
+    // answers the window keeps painting and taking clicks, its log operations stay locked, and
+    // a row the pass sent cannot be discarded or resent from anywhere before the service is
+    // asked about it. Cancelar then ends the pass and the summary tells what it did.
+    void passeForaDaJanela() {
+        qputenv("VARELO_PAUSA_MS", "600000");
+        const auto Restaurar = qScopeGuard([] { qputenv("VARELO_PAUSA_MS", "300"); });
+        GuiTeste::TSandbox Sandbox;
+        QVERIFY(!Sandbox.Url().isEmpty());
+        GuiTeste::TBanco Banco;
+        Banco.Logar();
+        TJanela J(Banco);
+        auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
+        QTest::mouseClick(J.Botao(QStringLiteral("Sincronizar")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Barra->maximum() == 600000 && Barra->value() > 0, 60000);
+        QVERIFY(J->Processando());
+        const int Inicio = Barra->value();
+        QTRY_VERIFY(Barra->value() < Inicio); // the countdown is painted
+        // The window takes a click while the pass runs.
+        QCheckBox* Processados = J.Filtro(QStringLiteral("Processados"));
+        const bool Marcado = Processados->isChecked();
+        QTest::mouseClick(Processados, Qt::LeftButton);
+        QCOMPARE(Processados->isChecked(), !Marcado);
+        for (const QString& Acao :
+             {QStringLiteral("Descartar"), QStringLiteral("Reenviar"),
+              QStringLiteral("Sincronizar"), QStringLiteral("FecharEscrituracao")}) {
+            QVERIFY2(!J.Acao(Acao)->isEnabled(), qPrintable(Acao));
+        }
+        const QVariant Enviado = Banco.Valor(
+            QStringLiteral("SELECT min(id_log) FROM tb_log_integracao WHERE flg_status = ?"),
+            {QStringLiteral("ENVIADO")});
+        QVERIFY(!Enviado.isNull());
+        TReinfIntegracaoBase Outro(Banco.Dados());
+        QVERIFY(Outro.DescartarLog(Enviado.toLongLong()) ==
+                TReinfIntegracaoBase::TRecusa::EmTransito);
+        QVERIFY(Outro.ReenviarLog(Enviado.toLongLong()) ==
+                TReinfIntegracaoBase::TRecusa::EmTransito);
+        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), QStringLiteral("ENVIADO"));
+
+        {
+            const TCaixasInesperadas Caixas;
+            J.Clicar(QStringLiteral("Cancelar"));
+            QTRY_VERIFY_WITH_TIMEOUT(!J->Processando(), 60000);
+            QCOMPARE(Caixas.Textos(), QStringList());
+        }
+        QVERIFY(J->isVisible());
+        QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
+        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), QStringLiteral("ENVIADO"));
     }
 
     // The pause between the two runs waits for answers only: Cancelar cuts it short and the

@@ -13,6 +13,9 @@
 
 namespace {
 
+#include <utility>
+#include <vector>
+
 // The steps a pass runs, reachable from the test.
 class R1000Aberto : public TReinfIntegracaoR1000 {
 public:
@@ -126,10 +129,11 @@ TEST_P(Base, DescartarEReenviarComHistorico) {
     TReinfIntegracaoBase g(*dados);
     Preparar(g);
 
-    EXPECT_TRUE(g.DescartarLog(IdLog)); // a null status counts as pending
+    using R = TReinfIntegracaoBase::TRecusa;
+    EXPECT_EQ(g.DescartarLog(IdLog), R::Nenhuma); // a null status counts as pending
     EXPECT_EQ(Estado(IdLog), QStringLiteral("DESCARTADO|DESCARTADO"));
-    EXPECT_TRUE(g.DescartarLog(IdLog)); // again: another history row
-    EXPECT_TRUE(g.ReenviarLog(IdLog));
+    EXPECT_EQ(g.DescartarLog(IdLog), R::Nenhuma); // again: another history row
+    EXPECT_EQ(g.ReenviarLog(IdLog), R::Nenhuma);
     EXPECT_EQ(Estado(IdLog), QStringLiteral("PENDENTE|REENVIADO"));
     const QString Descarte = QStringLiteral("DESCARTADO|ERRO|") + Ocorrencias(IdLog, true);
     EXPECT_EQ(Historico(IdLog),
@@ -148,12 +152,27 @@ TEST_P(Base, DescartarEReenviarNaoMexemEmLinhaFinalOuAlheia) {
          {Sucesso});
     const qint64 Alheia =
         InserirLog(1000, 11, QStringLiteral("I"), QVariant(), QStringLiteral("PENDENTE"), 2, 11);
+    // A request that may have reached the service is not sent again (nor forgotten) before the
+    // service is asked about it: sent, in processing, or marked as being sent.
+    const qint64 Enviado =
+        InserirLog(1000, 10, QStringLiteral("I"), QVariant(), QStringLiteral("ENVIADO"));
+    const qint64 EmProcessamento =
+        InserirLog(1000, 10, QStringLiteral("I"), QVariant(), QStringLiteral("EMPROCESSAMENTO"));
+    const qint64 Enviando =
+        InserirLog(1000, 10, QStringLiteral("I"), QVariant(), QStringLiteral("PENDENTE"));
+    Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status_log = 'ENVIANDO' "
+                        "WHERE id_log = ?"),
+         {Enviando});
     TReinfIntegracaoBase g(*dados);
     Preparar(g);
-    for (const qint64 IdLog : {Processado, Sucesso, Alheia}) {
+    using R = TReinfIntegracaoBase::TRecusa;
+    const std::vector<std::pair<qint64, R>> Casos = {
+        {Processado, R::Processado}, {Sucesso, R::Processado},         {Alheia, R::Inexistente},
+        {Enviado, R::EmTransito},    {EmProcessamento, R::EmTransito}, {Enviando, R::EmTransito}};
+    for (const auto& [IdLog, Recusa] : Casos) {
         const QString Antes = Estado(IdLog);
-        EXPECT_FALSE(g.DescartarLog(IdLog)) << IdLog;
-        EXPECT_FALSE(g.ReenviarLog(IdLog)) << IdLog;
+        EXPECT_EQ(g.DescartarLog(IdLog), Recusa) << IdLog;
+        EXPECT_EQ(g.ReenviarLog(IdLog), Recusa) << IdLog;
         EXPECT_EQ(Estado(IdLog), Antes) << IdLog;
     }
     EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao_eventos")), 0);

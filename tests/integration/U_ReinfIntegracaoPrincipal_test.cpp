@@ -1,5 +1,6 @@
 // The processing driver's log list and pass, and the login shared by the desktop client and
 // varelo-cli, on both engines.
+#include "U_CatalogoEventos.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginServico.h"
 #include "U_ReinfIntegracaoPrincipal.h"
@@ -214,16 +215,20 @@ TEST_P(Principal, lista_de_log_ordem_periodo_e_descricao) {
     };
     // Environment first (1 before 2), then the event type, then the log number.
     EXPECT_EQ(Obtido, (QStringList{Linha(Ids[3], "12/2018", "R-2010 - Serviços Tomados"),
-                                   Linha(Ids[1], "Tabela", "R-1000 - Contribuintes"),
-                                   Linha(Ids[4], "Tabela", "R-1000 - Contribuintes"),
+                                   Linha(Ids[1], "Tabela", "R-1000 - Contribuinte"),
+                                   Linha(Ids[4], "Tabela", "R-1000 - Contribuinte"),
                                    Linha(Ids[2], "Tabela", "Sem Descrição"),
                                    Linha(Ids[0], "03/2019", "R-2010 - Serviços Tomados")}));
 }
 
 TEST_P(Principal, os_geradores_na_ordem_da_passagem) {
+    // The catalogue's order is the pass's, and each row's generator makes the row's event.
     std::vector<std::string> Codigos;
-    for (const auto& Fabrica : TReinfIntegracaoPrincipal::Geradores()) {
-        Codigos.push_back(Fabrica(*dados)->CodigoEvento().toStdString());
+    for (const CatalogoEventos::TEvento& Evento : CatalogoEventos::Todos()) {
+        if (Evento.Gerador != nullptr) {
+            EXPECT_EQ(Evento.Gerador(*dados)->CodigoEvento(), QString::number(Evento.Codigo));
+            Codigos.push_back(std::to_string(Evento.Codigo));
+        }
     }
     EXPECT_EQ(Codigos, (std::vector<std::string>{"1000", "1070", "2010", "2020", "2030", "2040",
                                                  "2050", "2060", "2098", "2099", "3010", "9000"}));

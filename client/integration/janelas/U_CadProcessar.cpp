@@ -12,6 +12,8 @@
 #include "U_ExcluirEvento.h"
 #include "U_FechamentoEventoPeriodico.h"
 #include "U_ModeloDataSet.h"
+#include "U_PasseEmSegundoPlano.h"
+#include "U_PasseIntegracao.h"
 #include "U_ReaberturaEventoPeriodico.h"
 #include "U_ReinfIntegracaoPrincipal.h"
 #include "U_TrocaReciboAnterior.h"
@@ -22,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,15 +48,6 @@
 #include <exception>
 
 namespace {
-
-// Why Descartar or Reenviar left a row as it was: only an accepted event is kept from them.
-QString TextoLogIntocado(qint64 IdLog, bool Descartar) {
-    return QStringLiteral("O evento do log %1 já foi processado com sucesso pela Receita Federal e "
-                          "por isso não pode ser %2.\nPara retirá-lo da escrituração, use "
-                          "\"Excluir Evento\".")
-        .arg(IdLog)
-        .arg(Descartar ? QStringLiteral("descartado") : QStringLiteral("reenviado"));
-}
 
 // A date as the engine returns it: a date, or ISO text (with a time, on some engines).
 QDate DataDe(const QVariant& Valor) {
@@ -115,8 +107,15 @@ TF_CadProcessar::TF_CadProcessar(TDM_Dados& Dados, QWidget* Owner)
     : QWidget(Owner), FDados(Dados),
       FReinfProcessar(std::make_unique<TReinfIntegracaoPrincipal>(Dados)),
       FODS_Dados(std::make_unique<TDataSet>(Dados)),
-      FODS_Eventos(std::make_unique<TDataSet>(Dados)) {
+      FODS_Eventos(std::make_unique<TDataSet>(Dados)),
+      FPasse(std::make_unique<TPasseEmSegundoPlano>(Dados.Configuracao(), Dados.DadosLogin())),
+      FContagem(new QTimer(this)) {
     setObjectName(QStringLiteral("F_CadProcessar"));
+    FContagem->setInterval(100);
+    connect(FContagem, &QTimer::timeout, this, &TF_CadProcessar::ContarPausa);
+    connect(FPasse.get(), &TPasseEmSegundoPlano::Linha, this, &TF_CadProcessar::MostrarLinha);
+    connect(FPasse.get(), &TPasseEmSegundoPlano::Aguardando, this, &TF_CadProcessar::MostrarPausa);
+    connect(FPasse.get(), &TPasseEmSegundoPlano::Concluido, this, &TF_CadProcessar::PassoConcluido);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Módulo de Transmissão EFD-Reinf"));
 
@@ -153,6 +152,8 @@ TF_CadProcessar::TF_CadProcessar(TDM_Dados& Dados, QWidget* Owner)
 }
 
 TF_CadProcessar::~TF_CadProcessar() {
+    // A pass still running is stopped at its next row and waited for.
+    FPasse.reset();
     // The datasets go before the widgets (children) that show them.
     FODS_Eventos->disconnect(this);
     FODS_Dados->disconnect(this);
@@ -160,11 +161,7 @@ TF_CadProcessar::~TF_CadProcessar() {
 }
 
 int TF_CadProcessar::PausaMs() {
-    bool Ok = false;
-    const int Ms = Configuracao::Valor("VARELO_PAUSA_MS", QStringLiteral("Integracao/PausaMs"),
-                                       QStringLiteral("20000"))
-                       .toInt(&Ok);
-    return Ok && Ms >= 0 ? Ms : 20000;
+    return TPasseIntegracao::PausaMs();
 }
 
 QAction* TF_CadProcessar::CriarAcao(const QString& Nome, const QString& Texto,
@@ -587,7 +584,8 @@ void TF_CadProcessar::IniciarProcessamento() {
     FProgresso->setRange(0, 0);
     FProgresso->setTextVisible(false);
     FAguarde->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // This window only: the others stay free to work in while a pass runs.
+    setCursor(Qt::BusyCursor);
     FDados.NotificacaoInicioProcessamento();
 }
 
@@ -602,7 +600,7 @@ void TF_CadProcessar::FinalizarProcessamento() {
         Acao->setEnabled(true);
     }
     FAguarde->hide();
-    QApplication::restoreOverrideCursor();
+    unsetCursor();
     FDados.NotificacaoFinalProcessamento();
 }
 
@@ -620,54 +618,47 @@ void TF_CadProcessar::Operacao(const std::function<void()>& Acao) {
     });
 }
 
-bool TF_CadProcessar::Aguardar(int Ms) {
-    if (Ms <= 0) {
-        return true;
-    }
-    FProgresso->setRange(0, Ms);
+void TF_CadProcessar::MostrarPausa(int Ms) {
+    // The bar counts the pause down; Cancelar cuts it short.
+    FProgresso->setRange(0, std::max(Ms, 1));
     FProgresso->setValue(Ms);
     FProgresso->setTextVisible(true);
-    const auto Mostrar = [this](int Restante) {
-        FProgresso->setValue(Restante);
-        FProgresso->setFormat(QStringLiteral("%1 s").arg((Restante + 999) / 1000));
-    };
-    Mostrar(Ms);
-    QEventLoop Laco;
-    QElapsedTimer Decorrido;
-    QTimer Passo;
-    Passo.setInterval(100);
-    connect(&Passo, &QTimer::timeout, &Laco, [&] {
-        const qint64 Restante = Ms - Decorrido.elapsed();
-        if (Restante <= 0) {
-            Laco.quit();
-            return;
-        }
-        Mostrar(static_cast<int>(Restante));
-    });
-    Decorrido.start();
-    Passo.start();
-    QTimer::singleShot(Ms, &Laco, &QEventLoop::quit);
-    // Cancelar stops the wait only: what was sent stays as it is for the next pass to query.
-    FEspera = &Laco;
-    FEsperaInterrompida = false;
-    A_Cancelar->setEnabled(true);
-    Laco.exec();
-    A_Cancelar->setEnabled(false);
-    FEspera = nullptr;
-    Passo.stop();
-    FProgresso->setRange(0, 0);
-    FProgresso->setTextVisible(false);
-    return !FEsperaInterrompida;
+    FProgresso->setFormat(QStringLiteral("%1 s").arg((Ms + 999) / 1000));
+    FDecorrido.start();
+    FPausaMs = Ms;
+    FContagem->start();
 }
 
-bool TF_CadProcessar::AguardandoRetorno() const {
-    const TDadosLogin& Login = FDados.DadosLogin();
-    return Banco::Valor(FDados.OS_DBSERVER(),
-                        QStringLiteral("SELECT count(*) FROM tb_log_integracao WHERE "
-                                       "id_contacloud = ? AND id_contribuinte = ? AND "
-                                       "flg_status IN ('ENVIADO', 'EMPROCESSAMENTO')"),
-                        {Login.IDContaCloud.toLongLong(), Login.IDContribuinteLogado.toLongLong()})
-               .toLongLong() > 0;
+void TF_CadProcessar::ContarPausa() {
+    const qint64 Restante = std::max<qint64>(0, FPausaMs - FDecorrido.elapsed());
+    FProgresso->setValue(static_cast<int>(Restante));
+    FProgresso->setFormat(QStringLiteral("%1 s").arg((Restante + 999) / 1000));
+}
+
+void TF_CadProcessar::MostrarLinha(const QString& Evento, int Linha, int Total) {
+    FContagem->stop();
+    FProgresso->setRange(0, Total);
+    FProgresso->setValue(Linha);
+    FProgresso->setTextVisible(true);
+    FProgresso->setFormat(Evento + QStringLiteral(": %v de %m"));
+}
+
+void TF_CadProcessar::PassoConcluido(const TResumoPasse& Resumo, const QString& Falha,
+                                     bool /*Interrompido*/) {
+    FContagem->stop();
+    FinalizarProcessamento();
+    // What the pass did before failing is listed too; the failure is told after.
+    FLinhasDoPasse = Resumo.Linhas;
+    Dialogos::Protegido(this, [this] {
+        ListarLog();
+        FPaginas->tabBar()->hide();
+    });
+    if (!Falha.isEmpty()) {
+        Dialogos::MostrarErro(this, Falha);
+        return;
+    }
+    Avisos::Mostrar(Resumo.ComErros() ? QStringLiteral("ATENÇÃO") : QStringLiteral("INFORMAÇÃO"),
+                    Resumo.Texto(), Resumo.ComErros() ? 4 : 0, this);
 }
 
 bool TF_CadProcessar::Permitido(const QString& Flag, const QString& Mensagem) {
@@ -682,33 +673,15 @@ bool TF_CadProcessar::Permitido(const QString& Flag, const QString& Mensagem) {
 // ------------------------------------------------------------------------------------------
 
 void TF_CadProcessar::Sincronizar() {
-    if (!FReinfProcessar) {
+    if (!FReinfProcessar || FProcessando) {
         return;
     }
-    Operacao([this] {
-        const TMarcoPasse Marco = FReinfProcessar->MarcarPasse();
-        std::exception_ptr Falha;
-        try {
-            FReinfProcessar->Processar();
-            // The pause gives the service time to process what was sent; with nothing awaiting
-            // its answer there is nothing to wait for.
-            if (AguardandoRetorno() && Aguardar(PausaMs())) {
-                FReinfProcessar->Processar();
-            }
-        } catch (...) {
-            Falha = std::current_exception();
-        }
-        // What the pass did before failing is listed too; the failure is told after.
-        const TResumoPasse Resumo = FReinfProcessar->ResumirPasse(Marco);
-        FLinhasDoPasse = Resumo.Linhas;
-        ListarLog();
-        FPaginas->tabBar()->hide();
-        if (Falha) {
-            std::rethrow_exception(Falha);
-        }
-        Avisos::Mostrar(Resumo.ComErros() ? QStringLiteral("ATENÇÃO")
-                                          : QStringLiteral("INFORMAÇÃO"),
-                        Resumo.Texto(), Resumo.ComErros() ? 4 : 0, this);
+    Dialogos::Protegido(this, [this] {
+        // A change left open in another window would hold the rows the pass writes.
+        FReinfProcessar->ExigirSemTransacao();
+        IniciarProcessamento();
+        A_Cancelar->setEnabled(true);
+        FPasse->Iniciar(PausaMs());
     });
 }
 
@@ -724,10 +697,11 @@ void TF_CadProcessar::Reenviar() {
     }
     const qint64 IdLog = FODS_Dados->Value(QStringLiteral("ID_LOG")).toLongLong();
     Operacao([this, IdLog] {
-        const bool Reenviado = FReinfProcessar->ReenviarLog(IdLog);
+        const TReinfIntegracaoBase::TRecusa Recusa = FReinfProcessar->ReenviarLog(IdLog);
         ListarLog();
-        if (!Reenviado) {
-            Dialogos::Avisar(this, QStringLiteral("Reenviar"), TextoLogIntocado(IdLog, false));
+        if (Recusa != TReinfIntegracaoBase::TRecusa::Nenhuma) {
+            Dialogos::Avisar(this, QStringLiteral("Reenviar"),
+                             TReinfIntegracaoBase::TextoRecusa(Recusa, IdLog, false));
         }
     });
 }
@@ -738,10 +712,11 @@ void TF_CadProcessar::Descartar() {
     }
     const qint64 IdLog = FODS_Dados->Value(QStringLiteral("ID_LOG")).toLongLong();
     Operacao([this, IdLog] {
-        const bool Descartado = FReinfProcessar->DescartarLog(IdLog);
+        const TReinfIntegracaoBase::TRecusa Recusa = FReinfProcessar->DescartarLog(IdLog);
         ListarLog();
-        if (!Descartado) {
-            Dialogos::Avisar(this, QStringLiteral("Descartar"), TextoLogIntocado(IdLog, true));
+        if (Recusa != TReinfIntegracaoBase::TRecusa::Nenhuma) {
+            Dialogos::Avisar(this, QStringLiteral("Descartar"),
+                             TReinfIntegracaoBase::TextoRecusa(Recusa, IdLog, true));
         }
     });
 }
@@ -830,12 +805,10 @@ void TF_CadProcessar::ExcluirEvento() {
 }
 
 void TF_CadProcessar::Cancelar() {
-    if (FEspera != nullptr) {
-        FEsperaInterrompida = true;
-        FEspera->quit();
-        return;
-    }
     if (FProcessando) {
+        // Before the next row, or the pause cut short: what was sent stays as it is for the
+        // next pass to query.
+        FPasse->Interromper();
         return;
     }
     FReinfProcessar.reset();
@@ -852,7 +825,7 @@ void TF_CadProcessar::Ajuda() {
 }
 
 void TF_CadProcessar::closeEvent(QCloseEvent* Evento) {
-    // The pass runs on this window's stack: it must end before the window goes.
+    // The pass reports to this window: it must end before the window goes.
     if (FProcessando) {
         Evento->ignore();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -10,18 +11,20 @@
 
 class QAction;
 class QCheckBox;
-class QEventLoop;
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QVBoxLayout;
 class TDM_Dados;
 class TDataSet;
 class TModeloDataSet;
+class TPasseEmSegundoPlano;
 class TReinfIntegracaoPrincipal;
+struct TResumoPasse;
 
 // The transmission window: the logged contributor's integration log with the history of the
 // selected row, the transmission pass and the operations on the log (resend, discard, previous
@@ -38,7 +41,8 @@ public:
     void ListarLog();
     // "EMPROCESSAMENTO;" and the statuses of the ticked filters, without the final ";".
     QString FiltroSelecionado() const;
-    // Between IniciarProcessamento and FinalizarProcessamento.
+    // Between IniciarProcessamento and FinalizarProcessamento (a pass runs off this window's
+    // thread; the window stays responsive, its operations locked).
     bool Processando() const { return FProcessando; }
 
     TDataSet& ODS_Dados() { return *FODS_Dados; }
@@ -62,11 +66,11 @@ private:
 
     void IniciarProcessamento();
     void FinalizarProcessamento();
-    // Waits Ms milliseconds with the window painting; the bar counts the wait down.
-    // False when Cancelar cut the wait short.
-    bool Aguardar(int Ms);
-    // Rows sent whose batch has not been answered yet.
-    bool AguardandoRetorno() const;
+    // What the running pass tells (TPasseEmSegundoPlano's signals).
+    void MostrarLinha(const QString& Evento, int Linha, int Total);
+    void MostrarPausa(int Ms);
+    void ContarPausa();
+    void PassoConcluido(const TResumoPasse& Resumo, const QString& Falha, bool Interrompido);
     bool Permitido(const QString& Flag, const QString& Mensagem);
     // Runs Acao as one busy operation; an exception ends it and is shown.
     void Operacao(const std::function<void()>& Acao);
@@ -88,8 +92,10 @@ private:
     std::unique_ptr<TDataSet> FODS_Dados;
     std::unique_ptr<TDataSet> FODS_Eventos;
     bool FProcessando = false;
-    QEventLoop* FEspera = nullptr; // the pause between the two runs, while it lasts
-    bool FEsperaInterrompida = false;
+    std::unique_ptr<TPasseEmSegundoPlano> FPasse;
+    QTimer* FContagem = nullptr; // counts the pause down on the bar
+    QElapsedTimer FDecorrido;
+    int FPausaMs = 0;
     // Rows of the last pass, listed whatever the filters until the user changes one.
     QList<qint64> FLinhasDoPasse;
     QLabel* FAvisoPasse = nullptr;

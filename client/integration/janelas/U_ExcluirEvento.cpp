@@ -1,5 +1,7 @@
 #include "U_ExcluirEvento.h"
 
+#include "U_CatalogoEventos.h"
+
 #include "U_ControlesDados.h"
 #include "U_OperacoesEscrituracao.h"
 
@@ -39,7 +41,10 @@ TF_ExcluirEvento::TF_ExcluirEvento(TDM_Dados& Dados, QWidget* Pai)
 }
 
 bool TF_ExcluirEvento::Espetaculo() const {
-    return FTipoEvento->currentText().trimmed().mid(2, 4) == QLatin1String("3010");
+    // An event filed under its day is excluded by that day, not by its month.
+    const CatalogoEventos::TEvento* Evento =
+        CatalogoEventos::Buscar(FTipoEvento->currentText().trimmed().mid(2, 4).toInt());
+    return Evento != nullptr && Evento->Chave == CatalogoEventos::TChave::Dia;
 }
 
 void TF_ExcluirEvento::MostrarPeriodo() {

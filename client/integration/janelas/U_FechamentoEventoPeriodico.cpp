@@ -1,5 +1,7 @@
 #include "U_FechamentoEventoPeriodico.h"
 
+#include "U_CatalogoEventos.h"
+
 #include "U_ControlesDados.h"
 #include "U_Dialogos.h"
 #include "U_OperacoesEscrituracao.h"
@@ -35,9 +37,11 @@ TF_FechamentoEventoPeriodico::TF_FechamentoEventoPeriodico(TDM_Dados& Dados, QWi
     auto* Grupo = new QGroupBox(QStringLiteral(" Eventos da Escrituração: "), this);
     Grupo->setObjectName(QStringLiteral("CG_Eventos"));
     auto* GradeEventos = new QGridLayout(Grupo);
-    const QStringList Nomes{QStringLiteral("R-2010"), QStringLiteral("R-2020"),
-                            QStringLiteral("R-2030"), QStringLiteral("R-2040"),
-                            QStringLiteral("R-2050"), QStringLiteral("R-2060")};
+    QStringList Nomes;
+    for (const CatalogoEventos::TEvento* e :
+         CatalogoEventos::DaFamilia(2099, CatalogoEventos::TTipo::Periodico)) {
+        Nomes << e->Nome();
+    }
     for (qsizetype i = 0; i < Nomes.size(); ++i) {
         QCheckBox* Caixa = new TCaixaSomenteLeitura(Nomes[i], Grupo);
         Caixa->setObjectName(QStringLiteral("CB_") + QString(Nomes[i]).remove(QLatin1Char('-')));
