@@ -3,7 +3,6 @@
 #include "U_DescricaoLog.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -18,8 +17,9 @@ using std::string;
 using std::string_view;
 using std::vector;
 
-// Functions and triggers of earlier versions that no description row names any more: dropped
-// before the generated ones are created. (Every other earlier name is one the generator uses.)
+// PostgreSQL functions of versions 1 to 10 that the generator does not write: dropped with
+// their triggers before the generated ones are created. Every other earlier function and
+// trigger has the name of a generated one and is dropped as such.
 constexpr string_view FuncoesAnteriores[] = {
     "prc_log_tabela(integer, integer, integer, integer, varchar, boolean, integer)",
     "prc_log_periodico(integer, integer, integer, date, integer, integer, varchar)",
@@ -401,8 +401,12 @@ vector<TGatilho> Gatilhos() {
             }
         }
     }
+    // A dependent or an event of no register table is a typo.
     for (const TDependente& dep : Dependentes) {
-        RegistroDe(dep.Registro); // a dependent of no register row is a typo
+        RegistroDe(dep.Registro);
+    }
+    for (const TEvento& e : Eventos) {
+        RegistroDe(e.Registro);
     }
     std::set<string> tabelas;
     for (const TGatilho& g : gatilhos) {

@@ -2,10 +2,10 @@
 // gerar-gatilhos --verificar PASTA_DATABASE  exits 1 when a shipped script differs from them
 #include "U_GeradorGatilhos.h"
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -23,9 +23,7 @@ bool Ler(const std::string& caminho, std::string& texto) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Executar(int argc, char** argv) {
     const std::string uso = "uso: gerar-gatilhos [--verificar] PASTA_DATABASE\n";
     const bool verificar = argc == 3 && std::string(argv[1]) == "--verificar";
     if (argc != 2 && !verificar) {
@@ -57,4 +55,15 @@ int main(int argc, char** argv) {
         std::cout << caminho << '\n';
     }
     return resultado;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Executar(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "gerar-gatilhos: " << e.what() << '\n';
+        return 1;
+    }
 }
