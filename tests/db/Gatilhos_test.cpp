@@ -343,6 +343,19 @@ TEST_P(GatilhosPeriodicosTeste, sports_shows_count_per_day) {
     EXPECT_EQ(Log(3010).size(), 3);
 }
 
+// A child row moved to another parent changes the event it left and the one it joined, on both
+// engines (version 10 of PostgreSQL marked only the one it joined).
+TEST_P(GatilhosPeriodicosTeste, a_child_row_moved_to_another_parent_marks_both_periods) {
+    CriarDocumento(1, 10, 1, QDate(2019, 3, 5));
+    CriarDocumento(1, 10, 2, QDate(2019, 4, 5));
+    CriarItem(1, 10, 1, 1, QStringLiteral("100.00"));
+    Processar(2010, QStringLiteral("R"));
+    Exec(QStringLiteral("UPDATE tb_docto_fiscal_det SET id_docto_fiscal_cab = 2 "
+                        "WHERE id_docto_fiscal_cab = 1"));
+    EXPECT_EQ(Log(2010).mid(2), (QStringList{QStringLiteral("A|2019-03-01|PENDENTE|R"),
+                                             QStringLiteral("A|2019-04-01|PENDENTE|R")}));
+}
+
 // Every periodic family: the parent row opens the period; a change of each kind of child row
 // after processing asks for a rectification of that period.
 TEST_P(GatilhosPeriodicosTeste, each_family_and_its_child_rows_mark_their_period) {
