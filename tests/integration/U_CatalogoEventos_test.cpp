@@ -1,5 +1,6 @@
 // The event catalogue against the real schema of both engines, and the lists read from it.
 #include "U_CatalogoEventos.h"
+#include "U_DescricaoLog.h"
 #include "U_OperacoesEscrituracao.h"
 
 #include "integracao_teste.h"
@@ -58,5 +59,26 @@ TEST_P(Catalogo, um_rotulo_por_evento) {
 }
 
 INSTANCIAR_MOTORES(Catalogo);
+
+// The log triggers and the catalogue describe the same events: each event the triggers write
+// rows of is in the catalogue with its register table and the same key (no period, the month
+// or the day), and each catalogue event with register tables has its triggers.
+TEST(CatalogoEGatilhos, os_mesmos_eventos) {
+    QSet<int> DosGatilhos;
+    for (const DescricaoLog::TEvento& g : DescricaoLog::Eventos) {
+        DosGatilhos.insert(g.Numero);
+        const CatalogoEventos::TEvento* e = CatalogoEventos::Buscar(g.Numero);
+        ASSERT_NE(e, nullptr) << g.Numero;
+        EXPECT_NE(e->Tabelas.find(g.Registro), std::string_view::npos) << g.Numero;
+        const CatalogoEventos::TChave Chave =
+            g.Periodo == DescricaoLog::TPeriodo::Nenhum ? CatalogoEventos::TChave::Cadastro
+            : g.Periodo == DescricaoLog::TPeriodo::Mes  ? CatalogoEventos::TChave::Mes
+                                                        : CatalogoEventos::TChave::Dia;
+        EXPECT_EQ(e->Chave, Chave) << g.Numero;
+    }
+    for (const CatalogoEventos::TEvento& e : CatalogoEventos::Todos()) {
+        EXPECT_EQ(!e.Tabelas.empty(), DosGatilhos.contains(e.Codigo)) << e.Codigo;
+    }
+}
 
 } // namespace
