@@ -75,6 +75,25 @@ void TClasseNegocio::AcertarDescricaoCampos(TCampo& Campo) const {
     }
 }
 
+void TClasseNegocio::PreencherChaveNova(TDataSet& Linha) const {
+    const QStringList mestre = FMasterFields.toUpper().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const TDadosLogin& login = FConexaoServidor.DadosLogin();
+    for (const TColuna& c : Colunas()) {
+        const QString nome = QString::fromLatin1(c.Nome);
+        if (!c.Tem(TColuna::Chave) || mestre.contains(nome)) {
+            continue;
+        }
+        // The contributor's own row numbers its ID_CONTRIBUINTE: the number goes first.
+        if (c.Tem(TColuna::Sequencial)) {
+            Linha.SetValue(nome, PegarProximoSequencial());
+        } else if (nome == QLatin1String("ID_CONTACLOUD")) {
+            Linha.SetValue(nome, login.IDContaCloud.toLongLong());
+        } else if (nome == QLatin1String("ID_CONTRIBUINTE")) {
+            Linha.SetValue(nome, login.IDContribuinteLogado.toLongLong());
+        }
+    }
+}
+
 void TClasseNegocio::EfetuarPreValidacao(TDataSet& /*DataSet*/,
                                          TTipoOperacao /*pTipoOperacao*/) const {}
 

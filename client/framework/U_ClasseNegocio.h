@@ -34,8 +34,6 @@ class TClasseNegocio : public TClasseBasica {
 public:
     explicit TClasseNegocio(TDM_Dados& ConexaoServidor);
 
-    TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
-    void SetTipoOperacao(TTipoOperacao Valor) { FTipoOperacao = Valor; }
     const QString& NomeTabela() const { return FNomeTabela; }
     const QString& MasterFields() const { return FMasterFields; }
     const QString& DetailFields() const { return FDetailFields; }
@@ -50,6 +48,11 @@ public:
     // Throws EValidacao.
     virtual void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const;
     virtual qint64 PegarProximoSequencial() const;
+    // The key of a row being included, in Linha: its Sequencial column from
+    // PegarProximoSequencial and, where the key names them outside the master fields (a child
+    // has them from its master row), the login's account and contributor. The register forms
+    // call it through their PreencherChaveNova hooks.
+    void PreencherChaveNova(TDataSet& Linha) const;
 
     void FormatarDataSet(TDataSet& DataSet) const;
     // The listing as the register form opens it: SQL, login parameters, column table, field
@@ -60,7 +63,6 @@ protected:
     TDM_Dados& Conexao() const { return FConexaoServidor; }
     qint64 ProximoValor(const QString& Sequencia) const;
 
-    TTipoOperacao FTipoOperacao = toBrowser;
     TDM_Dados& FConexaoServidor;
     QString FNomeTabela;
     QString FMasterFields;

@@ -30,6 +30,9 @@ struct TColuna {
         Chave = 1U << 0,    // part of the table's primary key
         Listagem = 1U << 1, // comes from a join of the listing: read, never written
         Oculta = 1U << 2,   // left out of the lists
+        // A key column numbered from the entity's sequence (PegarProximoSequencial) when a row
+        // is included: TClasseNegocio::PreencherChaveNova.
+        Sequencial = 1U << 3,
     };
 
     static constexpr TTipoEscala Texto{TTipoColuna::Texto};

@@ -8,7 +8,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_CLUBE_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_CLUBE_DESPORTIVO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"CNPJ_CLUBE_DESPORTIVO", C::Texto, C::Nenhum, "CNPJ", 18, "99\\.999\\.999\\/9999\\-99;0;_"},
     {"DES_CLUBE_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
 };

@@ -1,6 +1,7 @@
 #include "U_ComercializacaoProdRural.h"
 
 #include "U_DMDados.h"
+#include "U_InfoSuspensao.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr TColuna CamposVenda[] = {
     {"NOME_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 50},
     {"ID_PARTICIPANTE", C::Inteiro, C::Oculta, "ID Participante"},
     {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
-    {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave, "Código", 6},
+    {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave | C::Sequencial, "Código", 6},
     {"DATA", C::Data, C::Nenhum, "Data", 10},
     {"VLR_REC_BRUTA_TOTAL", C::Decimal(2), C::Nenhum, "Receita Bruta", 18, nullptr, "###0.00"},
     {"VLR_CONTRIB_PREV_APUR", C::Decimal(2), C::Nenhum, "Contrib Prev", 12, nullptr, "###0.00"},
@@ -32,7 +33,7 @@ constexpr TColuna CamposIndicativo[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_COMER_PROD_RURAL", C::Inteiro, C::Chave | C::Oculta, "Cód Comerc. Prod. Rural"},
-    {"ID_INFO_COMERCIALIZACAO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_INFO_COMERCIALIZACAO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"IND_COMERCIALIZACAO", C::Inteiro, C::Oculta, "Cód Indicatico Comercialização"},
     {"DES_IND_COMERC", C::Texto, C::Listagem, "Indicatico Comercialização", 100},
     {"VLR_REC_BRUTA", C::Decimal(2), C::Nenhum, "Valor Receita Bruta", 19, nullptr, "###0.00"},
@@ -113,6 +114,75 @@ int TComercializacaoProdRural::RetornaIndicativoSuspensao(const QVariant& IdInfo
                                        "     WHERE s.id_info_susp = ?"),
                         {IdInfoSusp})
         .toInt();
+}
+
+const QStringList TComercializacaoProdRural::CamposSuspensos = {QStringLiteral("VLR_CP_SUSP"),
+                                                                QStringLiteral("VLR_RAT_SUSP"),
+                                                                QStringLiteral("VLR_SENAR_SUSP")};
+
+TComercializacaoProdRural::TValoresSuspensos
+TComercializacaoProdRural::SomaSuspensa(TDataSet& Vinculos) const {
+    const std::vector<TDecimal> somas =
+        TVinculoProcesso::SomaSuspensa(Conexao(), Vinculos, CamposSuspensos);
+    return {somas[0], somas[1], somas[2]};
+}
+
+TComercializacaoProdRural::TSuspensos
+TComercializacaoProdRural::SuspensosGravados(const TDataSet& Venda) const {
+    TSuspensos suspensos;
+    TDataSet gravados(Conexao());
+    AbrirComando(
+        gravados,
+        {QStringLiteral("SELECT i.id_info_comercializacao, i.vlr_cp_susp, i.vlr_rat_susp, "
+                        "i.vlr_senar_susp, s.cod_ind_suspensao FROM tb_info_comer_processo i "
+                        "INNER JOIN tb_info_susp s ON s.id_contacloud = i.id_contacloud AND "
+                        "s.id_contribuinte = i.id_contribuinte AND s.id_proc_adm_jud = "
+                        "i.id_proc_adm_jud AND s.id_info_susp = i.id_info_susp WHERE "
+                        "i.id_contacloud = :CONTA AND i.id_contribuinte = :CONTRIBUINTE AND "
+                        "i.id_estabelecimento = :ESTABELECIMENTO AND i.id_comer_prod_rural = "
+                        ":VENDA"),
+         {{QStringLiteral("CONTA"), Venda.Value(QStringLiteral("ID_CONTACLOUD"))},
+          {QStringLiteral("CONTRIBUINTE"), Venda.Value(QStringLiteral("ID_CONTRIBUINTE"))},
+          {QStringLiteral("ESTABELECIMENTO"), Venda.Value(QStringLiteral("ID_ESTABELECIMENTO"))},
+          {QStringLiteral("VENDA"), Venda.Value(QStringLiteral("ID_COMER_PROD_RURAL"))}}});
+    gravados.BuscarTodos();
+    for (gravados.First(); !gravados.Eof(); gravados.Next()) {
+        TValoresSuspensos& somas =
+            suspensos[gravados.Value(QStringLiteral("ID_INFO_COMERCIALIZACAO")).toLongLong()];
+        if (!TInfoSuspensao::SuspendeExigibilidade(
+                gravados.Value(QStringLiteral("COD_IND_SUSPENSAO")))) {
+            continue;
+        }
+        for (std::size_t i = 0; i < somas.size(); ++i) {
+            somas[i] = somas[i] +
+                       TDecimal::De(gravados.Value(CamposSuspensos.at(static_cast<qsizetype>(i))));
+        }
+    }
+    return suspensos;
+}
+
+TComercializacaoProdRural::TValoresSuspensos
+TComercializacaoProdRural::TotalSuspensos(const TSuspensos& Suspensos) {
+    TValoresSuspensos totais;
+    for (const TValoresSuspensos& somas : Suspensos) {
+        for (std::size_t i = 0; i < totais.size(); ++i) {
+            totais[i] = totais[i] + somas[i];
+        }
+    }
+    return totais;
+}
+
+TDecimal TComercializacaoProdRural::TotalReceitaBruta(TDataSet& Indicativos) {
+    TDecimal total;
+    if (!Indicativos.Active()) {
+        return total;
+    }
+    Indicativos.BuscarTodos();
+    const int valor = Indicativos.IndiceCampo(QStringLiteral("VLR_REC_BRUTA"));
+    for (int linha = 0; linha < Indicativos.RecordCount(); ++linha) {
+        total = total + TDecimal::De(Indicativos.Value(linha, valor));
+    }
+    return total;
 }
 
 TIndicativoComercializacao::TIndicativoComercializacao(TDM_Dados& ConexaoServidor)

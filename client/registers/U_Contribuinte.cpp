@@ -13,7 +13,7 @@ namespace {
 using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
-    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
+    {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta | C::Sequencial, "ID Contribuinte"},
     {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Cód Tipo"},
     {"DESC_INSCRICAO", C::Texto, C::Listagem, "Tipo", 5},
     {"NUM_INSCRICAO", C::Texto, C::Nenhum, "Inscrição", 18, nullptr, "cnpj/cpf"},

@@ -9,7 +9,7 @@ constexpr TColuna CamposEspetaculo[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
-    {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_ESPETACULO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 80},
     {"MOD_ESPETACULO_DESPORTIVO", C::Texto, C::Nenhum, "Modalidade", 80},
     {"ID_TIPO_COMPETICAO_DESPORTIVA", C::Inteiro, C::Oculta, "Cód Tipo"},

@@ -1,5 +1,8 @@
 #include "U_InfoSuspensao.h"
 
+#include "U_Banco.h"
+#include "U_DMDados.h"
+
 namespace {
 
 using C = TColuna;
@@ -7,7 +10,7 @@ constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta, "ID Processo Adm/Jud"},
-    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta, "Cód Info Suspensão"},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta | C::Sequencial, "Cód Info Suspensão"},
     {"COD_IND_SUSPENSAO", C::Texto, C::Nenhum, "Ind Suspensão"},
     {"DTA_DECISAO", C::Data, C::Nenhum, "Data decisão", 11},
     {"COD_IND_DEPOSITO", C::Texto, C::Nenhum, "Ind Depósito", 11},
@@ -41,6 +44,21 @@ void TInfoSuspensao::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoO
 
 qint64 TInfoSuspensao::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_INFO_SUSP"));
+}
+
+bool TInfoSuspensao::SuspendeExigibilidade(const QVariant& CodIndSuspensao) {
+    return CodIndSuspensao.isNull() || CodIndSuspensao.toString().trimmed() != QLatin1String("92");
+}
+
+QVariant TInfoSuspensao::IndicativoSuspensao(TDM_Dados& Dados, const QVariant& IdContaCloud,
+                                             const QVariant& IdContribuinte,
+                                             const QVariant& IdProcesso,
+                                             const QVariant& IdInfoSusp) {
+    return Banco::Valor(Dados.OS_DBSERVER(),
+                        QStringLiteral("SELECT cod_ind_suspensao FROM tb_info_susp WHERE "
+                                       "id_contacloud = ? AND id_contribuinte = ? AND "
+                                       "id_proc_adm_jud = ? AND id_info_susp = ?"),
+                        {IdContaCloud, IdContribuinte, IdProcesso, IdInfoSusp});
 }
 
 QString TInfoSuspensao::SQLComboIndSuspensao() {

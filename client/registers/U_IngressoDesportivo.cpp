@@ -8,7 +8,7 @@ constexpr TColuna Campos[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
-    {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_INGRESSO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
     {"ID_TIPO_INGRESSO_DESPORTIVO", C::Inteiro, C::Oculta, "Cód Tipo"},
     {"DES_TIPO_INGRESSO_DESPORTIVO", C::Texto, C::Listagem, "Tipo", 30},

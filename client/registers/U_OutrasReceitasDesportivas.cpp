@@ -8,7 +8,7 @@ constexpr TColuna Campos[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
-    {"ID_OUTRAS_RECTAS_DESP", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_OUTRAS_RECTAS_DESP", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"ID_TIPO_OUTRAS_RECEITAS", C::Inteiro, C::Oculta, "Cód Tipo Outras Rec"},
     {"DES_TIPO_OUTRAS_RECEITAS", C::Texto, C::Listagem, "Tipo Outras Rec", 40},
     {"DES_OUTRAS_RECTAS_DESP", C::Texto, C::Nenhum, "Descrição", 100},

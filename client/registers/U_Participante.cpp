@@ -9,7 +9,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_PARTICIPANTE", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Tipo Incrição"},
     {"DES_TIPO_INSCRICAO", C::Texto, C::Listagem, "Tipo", 4},
     {"NUM_INSCRICAO", C::Texto, C::Nenhum, "CNPJ", 18, nullptr, "cnpj/cpf"},

@@ -6,7 +6,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_PRACA_DESPORTIVA", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_PRACA_DESPORTIVA", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_PRACA_DESPORTIVA", C::Texto, C::Nenhum, "Descrição", 100},
     {"COD_UF", C::Inteiro, C::Oculta, "Cód UF"},
     {"DES_UF", C::Texto, C::Listagem, "UF", 4},

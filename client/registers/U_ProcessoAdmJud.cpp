@@ -2,6 +2,7 @@
 
 #include "U_Banco.h"
 #include "U_DMDados.h"
+#include "U_DesvinculaProcesso.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"TIPO_PROCESSO", C::Inteiro, C::Nenhum, "Tipo", 4},
     {"NUM_PROCESSO", C::Texto, C::Nenhum, "Número", 21},
     {"DESC_PROC_ADM_JUD", C::Texto, C::Nenhum, "Descrição", 100},
@@ -115,6 +116,19 @@ void TProcessoAdmJud::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipo
 
 qint64 TProcessoAdmJud::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_PROC_ADM_JUD"));
+}
+
+void TProcessoAdmJud::DesvincularForaDoPeriodo(const TDataSet& Processo) const {
+    const QDate inicio = DataCampo(Processo, QStringLiteral("PER_INICIAL"));
+    QDate fim = DataCampo(Processo, QStringLiteral("PER_FINAL"));
+    if (!fim.isValid()) {
+        fim = QDate::currentDate().addDays(60);
+    }
+    // Only the links of this process: those of the contributor's other processes keep their
+    // own periods.
+    DesvinculaProcesso(Conexao(), Processo.Value(QStringLiteral("ID_CONTACLOUD")).toInt(),
+                       Processo.Value(QStringLiteral("ID_CONTRIBUINTE")).toInt(), inicio, fim,
+                       Processo.Value(QStringLiteral("ID_PROC_ADM_JUD")).toInt());
 }
 
 TComandoSQL TProcessoAdmJud::SQLComboProcesso(const QDate& /*DataEvento*/) {

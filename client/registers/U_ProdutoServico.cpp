@@ -6,7 +6,7 @@ using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_PRODUTO_SERVICO", C::Texto, C::Nenhum, "Descrição", 100},
     {"TIPO", C::Texto, C::Nenhum, "Tipo", 4},
     {"COD_ATIVIDADE", C::Texto, C::Nenhum, "Cód Atividade", 13},

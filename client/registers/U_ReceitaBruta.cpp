@@ -13,7 +13,7 @@ constexpr TColuna CamposReceita[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
     {"DESC_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 70},
-    {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave, "Códido", 8},
+    {"ID_RECEITA_BRUTA", C::Inteiro, C::Chave | C::Sequencial, "Códido", 8},
     {"DTA_LANCAMENTO", C::Data, C::Nenhum, "Data", 20},
     {"COD_ATIV_ECONOMICA", C::Texto, C::Oculta, "Cód Atividade Econômica"},
     {"DESC_ATIV_ECONOMICA", C::Texto, C::Listagem, "Atividade Econômica", 70},
@@ -143,6 +143,33 @@ void TReceitaBruta::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
 
 qint64 TReceitaBruta::PegarProximoSequencial() const {
     return ProximoValor(QStringLiteral("SEQ_RECEITA_BRUTA"));
+}
+
+TReceitaBruta::TAjustes TReceitaBruta::SomaAjustes(TDataSet& Ajustes) {
+    TAjustes soma;
+    if (!Ajustes.Active()) {
+        return soma;
+    }
+    Ajustes.BuscarTodos();
+    const int tipo = Ajustes.IndiceCampo(QStringLiteral("COD_TPAJUSTE"));
+    const int valor = Ajustes.IndiceCampo(QStringLiteral("VLR_AJUSTE"));
+    for (int linha = 0; linha < Ajustes.RecordCount(); ++linha) {
+        const QVariant t = Ajustes.Value(linha, tipo);
+        TDecimal& parcela = !t.isNull() && t.toString().trimmed() == QLatin1String("0")
+                                ? soma.Exclusoes
+                                : soma.Adicoes;
+        parcela = parcela + TDecimal::De(Ajustes.Value(linha, valor));
+    }
+    return soma;
+}
+
+TDecimal TReceitaBruta::BaseCalculo(const TDecimal& ReceitaAtividade, const TAjustes& Ajustes) {
+    return ReceitaAtividade + Ajustes.Adicoes - Ajustes.Exclusoes;
+}
+
+TDecimal TReceitaBruta::SomaSuspensa(TDataSet& Vinculos) const {
+    return TVinculoProcesso::SomaSuspensa(Conexao(), Vinculos, {QStringLiteral("VLR_RETENCAO")})
+        .front();
 }
 
 QString TReceitaBruta::SQLPesquisaCodigoAtividade() {

@@ -13,7 +13,7 @@ constexpr TColuna CamposCabecalho[] = {
     {"NUM_INSC_RECURSO", C::Texto, C::Nenhum, "Núm Incrição Participante", 25, nullptr, "cnpj/cpf"},
     {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
     {"FLG_TPRECURSO", C::Inteiro, C::Nenhum, "Tipo Recurso", 12},
-    {"ID_RECURSO", C::Inteiro, C::Chave, "Código", 8},
+    {"ID_RECURSO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"VLR_TOT_BRUTO", C::Decimal(2), C::Nenhum, "Total Bruto", 15, nullptr, "#,##0.00"},
     {"VLR_TOT_RET", C::Decimal(2), C::Nenhum, "Total Retido", 15, nullptr, "#,##0.00"},
     {"VLR_TOT_NRET", C::Decimal(2), C::Nenhum, "Total Não Retido", 15, nullptr, "#,##0.00"},

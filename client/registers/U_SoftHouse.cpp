@@ -8,7 +8,7 @@ namespace {
 using C = TColuna;
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
-    {"ID_SOFT_HOUSE", C::Inteiro, C::Chave | C::Oculta, "ID Soft. House"},
+    {"ID_SOFT_HOUSE", C::Inteiro, C::Chave | C::Oculta | C::Sequencial, "ID Soft. House"},
     {"CNPJ", C::Texto, C::Nenhum, "CNPJ", 20, "99.999.999/9999-99;0;_"},
     {"RAZAO_SOCIAL", C::Texto, C::Nenhum, "Razão Social"},
     {"NOME_CONTATO", C::Texto, C::Nenhum, "Nome do Contato"},

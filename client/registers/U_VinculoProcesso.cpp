@@ -1,5 +1,7 @@
 #include "U_VinculoProcesso.h"
 
+#include "U_InfoSuspensao.h"
+
 #include <stdexcept>
 
 namespace {
@@ -80,4 +82,36 @@ void TVinculoProcesso::EfetuarPreValidacao(TDataSet& DataSet,
 qint64 TVinculoProcesso::PegarProximoSequencial() const {
     return FSequencia.isEmpty() ? TClasseNegocio::PegarProximoSequencial()
                                 : ProximoValor(FSequencia);
+}
+
+std::vector<TDecimal> TVinculoProcesso::SomaSuspensa(TDM_Dados& Dados, TDataSet& Vinculos,
+                                                     const QStringList& Campos) {
+    std::vector<TDecimal> somas(static_cast<std::size_t>(Campos.size()));
+    if (!Vinculos.Active()) {
+        return somas;
+    }
+    Vinculos.BuscarTodos();
+    const auto coluna = [&Vinculos](const char* Nome) {
+        return Vinculos.IndiceCampo(QString::fromLatin1(Nome));
+    };
+    const int conta = coluna("ID_CONTACLOUD");
+    const int contribuinte = coluna("ID_CONTRIBUINTE");
+    const int processo = coluna("ID_PROC_ADM_JUD");
+    const int suspensao = coluna("ID_INFO_SUSP");
+    std::vector<int> valores;
+    for (const QString& c : Campos) {
+        valores.push_back(Vinculos.IndiceCampo(c));
+    }
+    for (int linha = 0; linha < Vinculos.RecordCount(); ++linha) {
+        const QVariant indicativo = TInfoSuspensao::IndicativoSuspensao(
+            Dados, Vinculos.Value(linha, conta), Vinculos.Value(linha, contribuinte),
+            Vinculos.Value(linha, processo), Vinculos.Value(linha, suspensao));
+        if (!TInfoSuspensao::SuspendeExigibilidade(indicativo)) {
+            continue;
+        }
+        for (std::size_t i = 0; i < somas.size(); ++i) {
+            somas[i] = somas[i] + TDecimal::De(Vinculos.Value(linha, valores[i]));
+        }
+    }
+    return somas;
 }

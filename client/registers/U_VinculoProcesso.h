@@ -1,8 +1,10 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_Decimal.h"
 
 #include <span>
+#include <vector>
 
 // The links of a register row to suspensions of processes: the rows of the entity's table under
 // one master row, listed with the suspension's indicator (DESCRICAO or DES_IND_SUSP) and, when
@@ -14,6 +16,13 @@ public:
     QString SQLListarDados() const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
+
+    // The amounts Campos of every link of Vinculos, each summed over the links whose suspension
+    // entry suspends the collection (TInfoSuspensao::SuspendeExigibilidade): one sum per field,
+    // in Campos' order. Each link is found by its own ID_CONTACLOUD, ID_CONTRIBUINTE,
+    // ID_PROC_ADM_JUD and ID_INFO_SUSP; an inactive dataset sums to zeros.
+    static std::vector<TDecimal> SomaSuspensa(TDM_Dados& Dados, TDataSet& Vinculos,
+                                              const QStringList& Campos);
 
 protected:
     // A link with a number of its own draws it from Sequencia.

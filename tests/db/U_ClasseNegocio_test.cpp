@@ -1,8 +1,11 @@
 #include "U_ClasseNegocio.h"
 #include "U_ComercializacaoProdRural.h"
+#include "U_Contribuinte.h"
 #include "U_DoctoFiscal.h"
 #include "U_EspetaculoDesportivo.h"
+#include "U_InfoSuspensao.h"
 #include "U_ReceitaBruta.h"
+#include "U_SoftHouse.h"
 
 #include "registros_teste.h"
 
@@ -152,5 +155,51 @@ TEST_F(GravarLogTeste, so_escreve_quando_forcado_com_a_versao_do_cliente) {
     b.GravarLog(QStringLiteral("falhou"));
     EXPECT_TRUE(QString::fromUtf8(Conteudo(TLog().Arquivo())).contains(QStringLiteral("falhou")));
 }
+
+using ChaveNovaTeste = RegistroTeste;
+
+// The key Incluir gives a new row: the entity's own number from its sequence and, outside the
+// master fields, the login's account and contributor. The contributor's own row numbers its
+// ID_CONTRIBUINTE (not the logged one); a child's master columns are left to its frame.
+TEST_P(ChaveNovaTeste, numero_proprio_e_dados_do_login) {
+    Logar(QStringLiteral("S"), QStringLiteral("11"));
+    const TReceitaBruta receita(*dados);
+    const TContribuinte contribuinte(*dados);
+    const TSoftHouse softHouse(*dados);
+    const TInfoSuspensao suspensao(*dados);
+    struct Caso {
+        const TClasseNegocio& entidade;
+        const char* numero;
+        QVariantMap esperado; // the other columns; the number is checked against the sequence
+    };
+    const std::vector<Caso> casos = {
+        {receita, "ID_RECEITA_BRUTA", {{"ID_CONTACLOUD", 1}, {"ID_CONTRIBUINTE", 11}}},
+        {contribuinte, "ID_CONTRIBUINTE", {{"ID_CONTACLOUD", 1}}},
+        {softHouse, "ID_SOFT_HOUSE", {{"ID_CONTACLOUD", 1}}},
+        {suspensao,
+         "ID_INFO_SUSP",
+         {{"ID_CONTACLOUD", QVariant()},
+          {"ID_CONTRIBUINTE", QVariant()},
+          {"ID_PROC_ADM_JUD", QVariant()}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entidade.NomeTabela().toStdString());
+        auto linha = Linha(c.entidade, {});
+        ASSERT_NO_THROW(c.entidade.PreencherChaveNova(*linha));
+        const qint64 numero = linha->Value(QString::fromLatin1(c.numero)).toLongLong();
+        EXPECT_GT(numero, 0);
+        // Drawn from the entity's own sequence: the next number follows it.
+        EXPECT_EQ(c.entidade.PegarProximoSequencial(), numero + 1);
+        for (auto it = c.esperado.cbegin(); it != c.esperado.cend(); ++it) {
+            const QVariant v = linha->Value(it.key());
+            EXPECT_EQ(v.isNull(), it.value().isNull()) << it.key().toStdString();
+            if (!it.value().isNull()) {
+                EXPECT_EQ(v.toLongLong(), it.value().toLongLong()) << it.key().toStdString();
+            }
+        }
+    }
+}
+
+INSTANCIAR_MOTORES(ChaveNovaTeste);
 
 } // namespace

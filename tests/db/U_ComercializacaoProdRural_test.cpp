@@ -78,6 +78,72 @@ TEST_P(ComercializacaoTeste, venda_indicativos_e_vinculos) {
                      .isEmpty());
 }
 
+// A sale's suspended totals: per indicator, its links' amounts (contribution, GILRAT, SENAR)
+// without those whose suspension is of indicator 92; the sale's, their sums. The stored links
+// and the rows a window holds are summed alike.
+TEST_P(ComercializacaoTeste, suspensos_por_indicativo_sem_o_92) {
+    CriarParticipante(1, 10, 1);
+    CriarProcesso(1, 10, 100, 1);
+    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) VALUES "
+                        "(1, 10, 100, 2, '92', '2019-01-10')"));
+    Exec(QStringLiteral("INSERT INTO tb_comer_prod_rural (id_contacloud, id_contribuinte, "
+                        "id_estabelecimento, id_participante, id_comer_prod_rural, data) VALUES "
+                        "(1, 10, 10, 1, 1, '2019-05-01')"));
+    Exec(QStringLiteral("INSERT INTO tb_info_comercializacao VALUES (1, 10, 10, 1, 1, 1, "
+                        "'1000.10'), (1, 10, 10, 1, 2, 1, '500.20'), (1, 10, 10, 1, 3, 1, "
+                        "'0.00')"));
+    // Indicator 1: one link that suspends, one of 92; indicator 2: only a link of 92;
+    // indicator 3: no link.
+    Exec(QStringLiteral("INSERT INTO tb_info_comer_processo VALUES "
+                        "(1, 10, 10, 1, 1, 1, 100, 1, '1.00', '2.00', '3.00'), "
+                        "(1, 10, 10, 1, 1, 2, 100, 2, '10.00', '20.00', '30.00'), "
+                        "(1, 10, 10, 1, 2, 3, 100, 2, '7.00', '7.00', '7.00')"));
+    const TComercializacaoProdRural v(*dados);
+    const TIndicativoComercializacao i(*dados);
+    const TIndicativoComercializacaoProcesso p(*dados);
+    TDataSet venda(*dados);
+    v.AbrirListagem(venda);
+    ASSERT_EQ(venda.RecordCount(), 1);
+    const auto texto = [](const TComercializacaoProdRural::TValoresSuspensos& Valores) {
+        QStringList t;
+        for (const TDecimal& d : Valores) {
+            t << d.Texto(2);
+        }
+        return t.join(QLatin1Char('|'));
+    };
+
+    const TComercializacaoProdRural::TSuspensos gravados = v.SuspensosGravados(venda);
+    ASSERT_EQ(gravados.size(), 2);
+    EXPECT_EQ(texto(gravados.value(1)), QStringLiteral("1.00|2.00|3.00"));
+    // Present, so that an edit of indicator 2 replaces its zeros rather than adding a key.
+    ASSERT_TRUE(gravados.contains(2));
+    EXPECT_EQ(texto(gravados.value(2)), QStringLiteral("0.00|0.00|0.00"));
+    EXPECT_EQ(texto(TComercializacaoProdRural::TotalSuspensos(gravados)),
+              QStringLiteral("1.00|2.00|3.00"));
+
+    TDataSet indicativos(*dados);
+    indicativos.SetSQL(i.SQLListarDados());
+    indicativos.SetMaster(&venda, i.MasterFields());
+    indicativos.Open();
+    EXPECT_EQ(TComercializacaoProdRural::TotalReceitaBruta(indicativos).Texto(2),
+              QStringLiteral("1500.30"));
+    TDataSet vinculos(*dados);
+    vinculos.SetSQL(p.SQLListarDados());
+    vinculos.SetMaster(&indicativos, p.MasterFields());
+    vinculos.Open();
+    indicativos.First();
+    ASSERT_EQ(vinculos.RecordCount(), 2);
+    EXPECT_EQ(texto(v.SomaSuspensa(vinculos)), QStringLiteral("1.00|2.00|3.00"));
+
+    // The rule follows the suspension entry, not the link.
+    Exec(QStringLiteral("UPDATE tb_info_susp SET cod_ind_suspensao = '01' WHERE id_info_susp = "
+                        "2"));
+    EXPECT_EQ(texto(v.SomaSuspensa(vinculos)), QStringLiteral("11.00|22.00|33.00"));
+    EXPECT_EQ(texto(TComercializacaoProdRural::TotalSuspensos(v.SuspensosGravados(venda))),
+              QStringLiteral("18.00|29.00|40.00"));
+}
+
 INSTANCIAR_MOTORES(ComercializacaoTeste);
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "registros_teste.h"
 
+#include "U_Transacao.h"
+
 namespace {
 
 using ProcessoTeste = RegistroTeste;
@@ -186,6 +188,86 @@ TEST_P(ProcessoTeste, suspensoes_como_filhos_do_processo) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT cod_ind_deposito FROM tb_info_susp WHERE "
                                    "cod_ind_suspensao = '02'")),
               QStringLiteral("N")); // the table's default: null columns are not inserted
+}
+
+// Indicator 92 is the one that suspends nothing; any other code, or none, suspends.
+TEST_P(ProcessoTeste, so_o_indicativo_92_nao_suspende) {
+    const std::vector<std::pair<QVariant, bool>> casos = {
+        {QStringLiteral("92"), false},
+        {QStringLiteral(" 92 "), false},
+        {QStringLiteral("01"), true},
+        {QStringLiteral("90"), true},
+        {QStringLiteral("920"), true},
+        {QString(), true},
+        {QVariant(), true},
+    };
+    for (const auto& [codigo, suspende] : casos) {
+        EXPECT_EQ(TInfoSuspensao::SuspendeExigibilidade(codigo), suspende)
+            << codigo.toString().toStdString();
+    }
+    CriarProcesso(1, 10, 100, 1);
+    EXPECT_EQ(TInfoSuspensao::IndicativoSuspensao(*dados, 1, 10, 100, 1).toString(),
+              QStringLiteral("01"));
+    EXPECT_TRUE(TInfoSuspensao::IndicativoSuspensao(*dados, 1, 10, 100, 2).isNull());
+    EXPECT_TRUE(TInfoSuspensao::IndicativoSuspensao(*dados, 1, 11, 100, 1).isNull());
+}
+
+// A new validity period takes the process's links dated outside it (by month), only this
+// process's, and nothing else: without an end the period runs to today + 60 days. Nothing is
+// committed: undoing the caller's unit gives every link back.
+TEST_P(ProcessoTeste, desvincular_fora_do_novo_periodo) {
+    CriarProcesso(1, 10, 100, 1);
+    CriarProcesso(1, 10, 101, 2);
+    const QDate hoje = QDate::currentDate();
+    const std::vector<QDate> datas = {QDate(2019, 1, 15), QDate(2019, 6, 15), hoje,
+                                      hoje.addMonths(4)};
+    for (std::size_t n = 0; n < datas.size(); ++n) {
+        const int id = static_cast<int>(n) + 1;
+        Exec(QStringLiteral("INSERT INTO tb_receita_bruta (id_contacloud, id_contribuinte, "
+                            "id_receita_bruta, id_estabelecimento, dta_lancamento) VALUES "
+                            "(1, 10, ?, 10, ?)"),
+             {id, datas[n]});
+        Exec(QStringLiteral("INSERT INTO tb_receita_bruta_proc VALUES (1, 10, 10, ?, 100, 1, "
+                            "'1.00'), (1, 10, 10, ?, 101, 2, '2.00')"),
+             {id, id});
+    }
+    const auto vinculos = [this](int Processo) {
+        QSqlQuery q = Banco::Executar(db(),
+                                      QStringLiteral("SELECT id_receita_bruta FROM "
+                                                     "tb_receita_bruta_proc WHERE "
+                                                     "id_proc_adm_jud = ? ORDER BY 1"),
+                                      {Processo});
+        QStringList v;
+        while (q.next()) {
+            v << q.value(0).toString();
+        }
+        return v.join(QLatin1Char(' '));
+    };
+    const TProcessoAdmJud p(*dados);
+    struct Caso {
+        QDate inicio;
+        QDate fim;
+        QString ficam; // the receipts still linked to process 100
+    };
+    const std::vector<Caso> casos = {
+        {QDate(2019, 3, 1), QDate(), QStringLiteral("2 3")},
+        {QDate(2019, 1, 1), QDate(2019, 6, 1), QStringLiteral("1 2")},
+        {QDate(2019, 6, 30), hoje.addMonths(5), QStringLiteral("2 3 4")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inicio.toString(Qt::ISODate).toStdString());
+        auto processo = Linha(p, {{QStringLiteral("ID_CONTACLOUD"), 1},
+                                  {QStringLiteral("ID_CONTRIBUINTE"), 10},
+                                  {QStringLiteral("ID_PROC_ADM_JUD"), 100},
+                                  {QStringLiteral("PER_INICIAL"), c.inicio},
+                                  {QStringLiteral("PER_FINAL"), c.fim}});
+        TEscopoTransacao unidade(dados->Transacao());
+        ASSERT_NO_THROW(p.DesvincularForaDoPeriodo(*processo));
+        EXPECT_EQ(vinculos(100), c.ficam);
+        EXPECT_EQ(vinculos(101), QStringLiteral("1 2 3 4"));
+        unidade.Desfazer();
+        EXPECT_EQ(vinculos(100), QStringLiteral("1 2 3 4"));
+    }
 }
 
 INSTANCIAR_MOTORES(ProcessoTeste);

@@ -179,7 +179,7 @@ TEST_P(ReceitaBrutaTeste, receita_ajustes_e_vinculos) {
     }
     EXPECT_EQ(visiveis, 5);
 
-    // Deleting the entry's adjustments (the window's ProcessarFilhos) and the entry itself.
+    // Deleting the entry's adjustments (the window's FilhosAExcluir) and the entry itself.
     while (!ajustes.IsEmpty()) {
         ajustes.Delete();
     }
@@ -189,6 +189,59 @@ TEST_P(ReceitaBrutaTeste, receita_ajustes_e_vinculos) {
     EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_receita_bruta WHERE "
                                     "id_contribuinte = 10")),
               0);
+}
+
+// The totals an entry keeps from its children: additions and exclusions by the adjustment's
+// type ("0" excludes), the base of the contribution, and the contribution its process links
+// suspend, a link to a suspension of indicator 92 (no suspension) left out.
+TEST_P(ReceitaBrutaTeste, totais_dos_ajustes_e_dos_vinculos) {
+    CriarProcesso(1, 10, 100, 1);
+    Exec(QStringLiteral("INSERT INTO tb_info_susp (id_contacloud, id_contribuinte, "
+                        "id_proc_adm_jud, id_info_susp, cod_ind_suspensao, dta_decisao) VALUES "
+                        "(1, 10, 100, 2, '92', '2019-01-10')"));
+    const QString atividade =
+        Valor(QStringLiteral("SELECT min(cod_atividade) FROM tb_codigo_atividade")).toString();
+    Exec(QStringLiteral("INSERT INTO tb_receita_bruta (id_contacloud, id_contribuinte, "
+                        "id_receita_bruta, id_estabelecimento, dta_lancamento, "
+                        "cod_ativ_economica) VALUES (1, 10, 1, 10, '2019-05-01', ?)"),
+         {atividade});
+    Exec(QStringLiteral("INSERT INTO tb_receita_bruta_ajustes (id_contacloud, id_contribuinte, "
+                        "id_receita_bruta, cod_tpajuste, cod_ajuste, vlr_ajuste) VALUES "
+                        "(1, 10, 1, 0, 1, '5.10'), (1, 10, 1, 0, 2, '0.20'), "
+                        "(1, 10, 1, 1, 1, '7.00'), (1, 10, 1, 1, 2, '0.05')"));
+    Exec(QStringLiteral("INSERT INTO tb_receita_bruta_proc VALUES (1, 10, 10, 1, 100, 1, "
+                        "'3.00'), (1, 10, 10, 1, 100, 2, '40.00')"));
+    const TReceitaBruta r(*dados);
+    TDataSet receita(*dados);
+    r.AbrirListagem(receita);
+    const auto filhos = [&](const TClasseNegocio& Filho, TDataSet& Ds) {
+        Ds.SetSQL(Filho.SQLListarDados());
+        Ds.SetColunas(Filho.Colunas());
+        Ds.SetMaster(&receita, Filho.MasterFields());
+        Ds.Open();
+    };
+    TDataSet ajustes(*dados);
+    filhos(TReceitaBrutaAjustes(*dados), ajustes);
+    TDataSet vinculos(*dados);
+    filhos(TReceitaBrutaProc(*dados), vinculos);
+
+    const TReceitaBruta::TAjustes soma = TReceitaBruta::SomaAjustes(ajustes);
+    EXPECT_EQ(soma.Adicoes.Texto(2), QStringLiteral("7.05"));
+    EXPECT_EQ(soma.Exclusoes.Texto(2), QStringLiteral("5.30"));
+    EXPECT_EQ(TReceitaBruta::BaseCalculo(TDecimal::De(QStringLiteral("100.00")), soma).Texto(2),
+              QStringLiteral("101.75"));
+    EXPECT_EQ(r.SomaSuspensa(vinculos).Texto(2), QStringLiteral("3.00"));
+
+    // A link whose suspension is changed to 92 afterwards no longer counts; one changed away
+    // from it counts again.
+    Exec(QStringLiteral("UPDATE tb_info_susp SET cod_ind_suspensao = CASE id_info_susp WHEN 1 "
+                        "THEN '92' ELSE '01' END"));
+    EXPECT_EQ(r.SomaSuspensa(vinculos).Texto(2), QStringLiteral("40.00"));
+
+    // Nothing listed, nothing summed.
+    TDataSet fechado(*dados);
+    EXPECT_EQ(TReceitaBruta::SomaAjustes(fechado).Adicoes.Texto(2), QStringLiteral("0.00"));
+    EXPECT_EQ(r.SomaSuspensa(fechado).Texto(2), QStringLiteral("0.00"));
 }
 
 INSTANCIAR_MOTORES(ReceitaBrutaTeste);

@@ -31,7 +31,8 @@
 
 namespace {
 
-// Suspension entry of a process: code and decision date.
+// Suspension entry of a process: code and decision date. Its number comes from the generic
+// dialog (PreencherChaveNova).
 class TF_CadInfoSuspTeste : public TF_CadastroFilhoPadrao {
 public:
     explicit TF_CadInfoSuspTeste(QWidget* Dono) : TF_CadastroFilhoPadrao(Dono) {
@@ -49,10 +50,6 @@ public:
 protected:
     void ConfigurarFormulario() override {
         SetTituloFormulario(QStringLiteral("Suspensão"));
-        if (TipoOperacao() == toInclusao) {
-            DataSetManutencao()->SetValue(QStringLiteral("ID_INFO_SUSP"),
-                                          ObjetoNegocio()->PegarProximoSequencial());
-        }
         DS_Manutencao().Ligar(E_Codigo, QStringLiteral("COD_IND_SUSPENSAO"));
         DS_Manutencao().Ligar(E_Data, QStringLiteral("DTA_DECISAO"));
     }
@@ -97,25 +94,26 @@ protected:
         FRM_Suspensao->SetMasterDataSet(&ODS_Manutencao());
         FRM_Suspensao->MontarAmbienteDetalhe();
     }
-    void ProcessarFilhos() override {
-        if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-            FRM_Suspensao->ExcluirFilhos();
-        }
-    }
+    QList<TFRM_Filhos*> FilhosAExcluir() const override { return {FRM_Suspensao}; }
 
 public:
+    // The key (account, contributor, number) comes from the generic Incluir.
     void A_IncluirExecute() override {
         TF_CadastroPadrao::A_IncluirExecute();
-        ODS_Manutencao().SetValue(QStringLiteral("ID_CONTACLOUD"),
-                                  Dados().DadosLogin().IDContaCloud.toLongLong());
-        ODS_Manutencao().SetValue(QStringLiteral("ID_CONTRIBUINTE"),
-                                  Dados().DadosLogin().IDContribuinteLogado.toLongLong());
-        ODS_Manutencao().SetValue(QStringLiteral("ID_PROC_ADM_JUD"),
-                                  ObjetoNegocio().PegarProximoSequencial());
         // The entity requires it and this form has no control for it.
         ODS_Manutencao().SetValue(QStringLiteral("IND_AUT_ACAO_JUD"), 1);
     }
 
+    friend class TF_CadastroPadrao;
+};
+
+// The software-house register with its save at hand.
+class TF_SoftHouseTeste : public TF_CadSoftHouse {
+public:
+    bool Confirmar() { return Gravar(); }
+
+protected:
+    using TF_CadSoftHouse::TF_CadSoftHouse;
     friend class TF_CadastroPadrao;
 };
 
@@ -766,7 +764,8 @@ private slots:
         Clicar(F, F->A_Alterar);
         Digitar(F->E_RazaoSocial, QStringLiteral("MUDADA"));
         Clicar(F, F->A_Cancelar);
-        QCOMPARE(F->TipoAcao(), taCancelar);
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QVERIFY(!F->OperacaoAberta());
         QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Listagem);
         QCOMPARE(F->A_Cancelar->text(), QStringLiteral("Fechar"));
         QCOMPARE(Banco
@@ -778,6 +777,80 @@ private slots:
         QVERIFY(Alertas::Visiveis().isEmpty());
         Clicar(F, F->A_Cancelar);
         QTRY_VERIFY(F.isNull());
+    }
+
+    // The operation is the form's one state: a caption given to Cancelar (another wording, a
+    // translation) changes nothing of what it does. Cancelar of an open inclusion goes back to
+    // the listing; closing the window with something typed asks first; in the listing Cancelar
+    // closes.
+    void operacaoNaoDependeDaLegenda() {
+        QPointer<TF_CadSoftHouse> F =
+            Abrir<TF_CadSoftHouse>(QStringLiteral("softhouse-legenda-listagem"));
+        QVERIFY(F != nullptr);
+        Clicar(F, F->A_Incluir);
+        QVERIFY(F->OperacaoAberta());
+        F->A_Cancelar->setText(QStringLiteral("Voltar"));
+        Clicar(F, F->A_Cancelar);
+        QVERIFY(!F.isNull());
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Listagem);
+
+        Clicar(F, F->A_Incluir);
+        Digitar(F->E_RazaoSocial, QStringLiteral("DIGITADA"));
+        F->A_Cancelar->setText(QStringLiteral("Sair"));
+        QString Pergunta;
+        GuiTeste::AoAbrirModal(QStringLiteral("softhouse-legenda-fechar"), [&](QWidget* Caixa) {
+            Pergunta = GuiTeste::TextoCaixa(Caixa);
+            GuiTeste::ClicarBotao(Caixa, QStringLiteral("Não"));
+        });
+        F->close();
+        QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+        QCOMPARE(Pergunta, PerguntaDescarte.section(QLatin1Char('|'), 1));
+        QVERIFY(!F.isNull() && F->isVisible());
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        QCOMPARE(F->E_RazaoSocial->text(), QStringLiteral("DIGITADA"));
+
+        Clicar(F, F->A_Cancelar);
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        F->A_Cancelar->setText(QStringLiteral("Cancelar"));
+        Clicar(F, F->A_Cancelar);
+        QTRY_VERIFY(F.isNull());
+    }
+
+    // The save says whether it wrote the row: false with nothing open, false for a refused
+    // row (the operation stays open as it was, nothing written), true once written (back to
+    // the listing).
+    void gravarDizSeGravou() {
+        auto* F = Abrir<TF_SoftHouseTeste>(QStringLiteral("softhouse-gravar-listagem"));
+        QVERIFY(F != nullptr);
+        const QString contar = QStringLiteral(
+            "SELECT count(*) FROM tb_soft_house WHERE id_contacloud = ? AND id_soft_house = ?");
+        const int linhas = F->GD_Cadastro->model()->rowCount();
+        QVERIFY(!F->Confirmar());
+        QVERIFY(Alertas::Visiveis().isEmpty());
+        QCOMPARE(F->GD_Cadastro->model()->rowCount(), linhas);
+
+        Clicar(F, F->A_Incluir);
+        const qint64 id = F->E_Codigo->text().toLongLong();
+        QVERIFY(id > 0);
+        Digitar(F->E_CNPJ, QStringLiteral("11222333000181"));
+        Digitar(F->E_RazaoSocial, QStringLiteral("GRAVAR DIZ"));
+        Digitar(F->E_Email, QStringLiteral("invalido"));
+        QVERIFY(!F->Confirmar());
+        QCOMPARE(TitulosAlertas(),
+                 (QStringList{QStringLiteral("ERRO|") +
+                              GuiTeste::ErroGravacao(QStringLiteral("E-Mail inválido."))}));
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Manutencao);
+        QCOMPARE(Gravado(contar, {Conta(), id}).toInt(), 0);
+
+        Alertas::FecharTodos();
+        Digitar(F->E_Email, QStringLiteral("ok@casa.com"));
+        QVERIFY(F->Confirmar());
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QCOMPARE(F->PC_Cadastro->currentWidget(), F->TS_Listagem);
+        QCOMPARE(Gravado(contar, {Conta(), id}).toInt(), 1);
+        QCOMPARE(F->GD_Cadastro->model()->rowCount(), linhas + 1);
     }
 
     // Keyboard: F2 includes, Enter goes to the next edit, Escape cancels; F1 and the "Ajuda"

@@ -1,6 +1,7 @@
 #include "U_CadastroFilhosPadrao.h"
 
 #include "U_Dialogos.h"
+#include "U_FrameFilhos.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -73,7 +74,15 @@ void TF_CadastroFilhoPadrao::ConfigurarFormulario() {}
 
 void TF_CadastroFilhoPadrao::MontarDetalhes() {}
 
-void TF_CadastroFilhoPadrao::ProcessarFilhos() {}
+void TF_CadastroFilhoPadrao::PreencherChaveNova(TDataSet& Linha) {
+    if (FObjetoNegocio != nullptr) {
+        FObjetoNegocio->PreencherChaveNova(Linha);
+    }
+}
+
+QList<TFRM_Filhos*> TF_CadastroFilhoPadrao::FilhosAExcluir() const {
+    return {};
+}
 
 void TF_CadastroFilhoPadrao::showEvent(QShowEvent* Evento) {
     QDialog::showEvent(Evento);
@@ -110,6 +119,11 @@ void TF_CadastroFilhoPadrao::FormShow() {
     TB_Titulo->setText(titulo);
     FDS_Manutencao->SetDataSet(FDataSetManutencao);
     ConfigurarOperacaoFilho(FTipoOperacao);
+    if (FTipoOperacao == toInclusao && FDataSetManutencao != nullptr &&
+        FDataSetManutencao->Active() && FDataSetManutencao->State() == TEstadoDataSet::dsInsert) {
+        PreencherChaveNova(*FDataSetManutencao);
+        FDS_Manutencao->AtualizarControles();
+    }
     MontarDetalhes();
     // What the grandchildren hold now is what Cancelar puts back.
     if (FDataSetManutencao != nullptr && FDataSetManutencao->Active() &&
@@ -197,7 +211,9 @@ void TF_CadastroFilhoPadrao::A_GravarExecute() {
         FObjetoNegocio->EfetuarPreValidacao(*ds, FTipoOperacao);
     }
     if (FTipoOperacao == toExclusao) {
-        ProcessarFilhos();
+        for (TFRM_Filhos* Filhos : FilhosAExcluir()) {
+            Filhos->ExcluirFilhos();
+        }
         ds->Delete();
     } else if (ds->State() == TEstadoDataSet::dsInsert || ds->State() == TEstadoDataSet::dsEdit) {
         ds->Post();

@@ -12,6 +12,7 @@
 class QAction;
 class QLabel;
 class QTabWidget;
+class TFRM_Filhos;
 
 // The modal dialog in which one child row is edited. Nothing is written to the database here:
 // "Gravar" posts the row into the frame's cache, "Cancelar" drops what was typed.
@@ -63,8 +64,14 @@ public slots:
 
 protected:
     virtual void ConfigurarFormulario();
+    // The key of a row being included, before MontarDetalhes (which may list children under
+    // it); by default the entity's own number (TClasseNegocio::PreencherChaveNova: the master
+    // fields came from the frame).
+    virtual void PreencherChaveNova(TDataSet& Linha);
     virtual void MontarDetalhes();
-    virtual void ProcessarFilhos();
+    // The child lists whose rows go with the row when "Confirmar Exclusão" deletes it. None by
+    // default.
+    virtual QList<TFRM_Filhos*> FilhosAExcluir() const;
 
     void showEvent(QShowEvent* Evento) override;
     void FormShow();

@@ -4,6 +4,7 @@
 #include "U_Configuracao.h"
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
+#include "U_FrameFilhos.h"
 #include "U_ModeloDataSet.h"
 
 #include <QAction>
@@ -339,7 +340,7 @@ bool TF_CadastroPadrao::Prosseguir(const QAction* Acao) {
                                    QStringLiteral("Confirma a exclusão deste registro?"),
                                    QMessageBox::Warning);
     }
-    if (Acao == A_Cancelar && A_Cancelar->text() == CaptionCancelar && HaAlteracoes()) {
+    if (Acao == A_Cancelar && OperacaoAberta() && HaAlteracoes()) {
         return PerguntarDescarte(CaptionCancelar);
     }
     return true;
@@ -357,7 +358,7 @@ void TF_CadastroPadrao::MarcarValoresIniciais() {
 
 bool TF_CadastroPadrao::HaAlteracoes() const {
     const TDataSet& ds = *FODS_Manutencao;
-    if (A_Cancelar->text() != CaptionCancelar || !ds.Active()) {
+    if (!OperacaoAberta() || !ds.Active()) {
         return false;
     }
     for (const TDataSet* d : ds.Detalhes()) {
@@ -461,7 +462,6 @@ void TF_CadastroPadrao::Inicializar() {
         throw EBanco("O formulário não definiu a sua classe de negócio.");
     }
     FObjetoNegocio = FClasseObjetoNegocio(FDados);
-    FObjetoNegocio->SetTipoOperacao(FTipoOperacao);
     AbrirDataSetListagem();
     ConfigurarAcoes(FTipoOperacao);
 }
@@ -573,7 +573,13 @@ void TF_CadastroPadrao::AjustarCamposOperacao(TTipoOperacao /*pTipoOperacao*/) {
 
 void TF_CadastroPadrao::MontarDetalhes() {}
 
-void TF_CadastroPadrao::ProcessarFilhos() {}
+void TF_CadastroPadrao::PreencherChaveNova(TDataSet& Linha) {
+    FObjetoNegocio->PreencherChaveNova(Linha);
+}
+
+QList<TFRM_Filhos*> TF_CadastroPadrao::FilhosAExcluir() const {
+    return {};
+}
 
 void TF_CadastroPadrao::AbrirDataSetsAuxiliares() {}
 
@@ -605,34 +611,40 @@ void TF_CadastroPadrao::HabilitarCampos(const QString& ListaCampos, bool Habilit
     FDS_Manutencao->AtualizarEstado();
 }
 
-void TF_CadastroPadrao::A_IncluirExecute() {
-    FTipoOperacao = toInclusao;
-    FObjetoNegocio->SetTipoOperacao(toInclusao);
-    FTipoAcao = taNenhuma;
+bool TF_CadastroPadrao::OperacaoAberta() const {
+    return FTipoOperacao == toInclusao || FTipoOperacao == toAlteracao ||
+           FTipoOperacao == toExclusao;
+}
+
+void TF_CadastroPadrao::AbrirOperacao(TTipoOperacao pTipoOperacao) {
+    FTipoOperacao = pTipoOperacao;
     ConfigurarAcoes(FTipoOperacao);
     CarregarDataSetManutencao(FTipoOperacao);
+}
+
+void TF_CadastroPadrao::VoltarAListagem() {
+    FTipoOperacao = toBrowser;
+    ConfigurarAcoes(toBrowser);
+}
+
+void TF_CadastroPadrao::A_IncluirExecute() {
+    AbrirOperacao(toInclusao);
+    PreencherChaveNova(*FODS_Manutencao);
+    FDS_Manutencao->AtualizarControles();
 }
 
 void TF_CadastroPadrao::A_AlterarExecute() {
     if (!FODS_Dados->Active() || FODS_Dados->IsEmpty() || FFiltro->rowCount() == 0) {
         return;
     }
-    FTipoOperacao = toAlteracao;
-    FObjetoNegocio->SetTipoOperacao(toAlteracao);
-    FTipoAcao = taNenhuma;
-    ConfigurarAcoes(FTipoOperacao);
-    CarregarDataSetManutencao(FTipoOperacao);
+    AbrirOperacao(toAlteracao);
 }
 
 void TF_CadastroPadrao::A_ExcluirExecute() {
     if (!FODS_Dados->Active() || FODS_Dados->IsEmpty() || FFiltro->rowCount() == 0) {
         return;
     }
-    FTipoOperacao = toExclusao;
-    FObjetoNegocio->SetTipoOperacao(toExclusao);
-    FTipoAcao = taNenhuma;
-    ConfigurarAcoes(FTipoOperacao);
-    CarregarDataSetManutencao(FTipoOperacao);
+    AbrirOperacao(toExclusao);
 }
 
 QVariantList TF_CadastroPadrao::ChaveManutencao() const {
@@ -682,25 +694,28 @@ void TF_CadastroPadrao::AtualizarListagem(const QVariantList& Chave) {
 }
 
 void TF_CadastroPadrao::A_GravarExecute() {
-    FTipoAcao = taGravar;
+    Gravar();
+}
+
+bool TF_CadastroPadrao::Gravar() {
+    if (!OperacaoAberta()) {
+        return false;
+    }
     TDataSet& ds = *FODS_Manutencao;
     try {
         // One unit: a failure anywhere leaves nothing of this form applied and no transaction
         // open behind it.
         TEscopoTransacao Escopo(FDados.Transacao());
+        FObjetoNegocio->EfetuarPreValidacao(ds, FTipoOperacao);
         if (FTipoOperacao == toExclusao) {
-            FObjetoNegocio->EfetuarPreValidacao(ds, FTipoOperacao);
-            ProcessarFilhos();
-            ds.Delete();
-            ds.ApplyUpdates();
-        } else {
-            FObjetoNegocio->EfetuarPreValidacao(ds, FTipoOperacao);
-            if (ds.State() == TEstadoDataSet::dsInsert || ds.State() == TEstadoDataSet::dsEdit) {
-                ds.Post();
+            for (TFRM_Filhos* Filhos : FilhosAExcluir()) {
+                Filhos->ExcluirFilhos();
             }
-            ds.ApplyUpdates();
-            ProcessarFilhos();
+            ds.Delete();
+        } else if (ds.State() == TEstadoDataSet::dsInsert || ds.State() == TEstadoDataSet::dsEdit) {
+            ds.Post();
         }
+        ds.ApplyUpdates();
         Escopo.Confirmar();
     } catch (const std::exception& Erro) {
         if (FTipoOperacao == toExclusao) {
@@ -717,24 +732,22 @@ void TF_CadastroPadrao::A_GravarExecute() {
                         QStringLiteral("Ocorreu um erro Durante a Gravação do Registro.\n") +
                             QString::fromUtf8(Erro.what()),
                         2, this);
-        return;
+        return false;
     }
     const QVariantList chave = ChaveManutencao();
     FDS_Manutencao->AtualizarEstado();
     AtualizarListagem(FTipoOperacao == toExclusao ? QVariantList() : chave);
     Avisos::Mostrar(QStringLiteral("INFORMAÇÃO"), QStringLiteral("Registro Gravado com Sucesso."),
                     0, this);
-    FTipoOperacao = toBrowser;
-    FObjetoNegocio->SetTipoOperacao(toBrowser);
-    ConfigurarAcoes(toBrowser);
+    VoltarAListagem();
+    return true;
 }
 
 void TF_CadastroPadrao::A_CancelarExecute() {
-    if (A_Cancelar->text() != CaptionCancelar) {
+    if (!OperacaoAberta()) {
         FecharFormulario();
         return;
     }
-    FTipoAcao = taCancelar;
     TDataSet& ds = *FODS_Manutencao;
     if (ds.Active()) {
         ds.Cancel();
@@ -743,14 +756,11 @@ void TF_CadastroPadrao::A_CancelarExecute() {
     // Only the cache: Confirmar never leaves its transaction open, and what is open in the
     // session belongs to someone else (a pass's committed rows must not be undone from here).
     FDS_Manutencao->AtualizarEstado();
-    FTipoOperacao = toBrowser;
-    FObjetoNegocio->SetTipoOperacao(toBrowser);
-    ConfigurarAcoes(toBrowser);
+    VoltarAListagem();
 }
 
 void TF_CadastroPadrao::A_PesquisarExecute() {
     FTipoOperacao = toPesquisa;
-    FObjetoNegocio->SetTipoOperacao(toPesquisa);
     ConfigurarAcoes(toPesquisa);
 }
 
@@ -763,7 +773,7 @@ void TF_CadastroPadrao::A_AjudaExecute() {
 }
 
 void TF_CadastroPadrao::closeEvent(QCloseEvent* Evento) {
-    if (FObjetoNegocio && A_Cancelar->text() == CaptionCancelar) {
+    if (FObjetoNegocio && OperacaoAberta()) {
         if (HaAlteracoes()) {
             // The question must be seen next to the window it is about, also when the program
             // closes every window one after the other.

@@ -20,13 +20,16 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class TDM_Dados;
+class TFRM_Filhos;
 class TModeloDataSet;
 
-enum TTipoAcao { taNenhuma, taGravar, taCancelar };
-
-// The window every top-level register derives from. It knows no table: a descendant names its
-// entity, title and help page in ConfigurarFormulario, places its edits on TS_DadosGerais
-// (bound through DS_Manutencao) and overrides the hooks it needs.
+// The window every top-level register derives from. It knows no table and no business rule: a
+// descendant names its entity, title and help page in ConfigurarFormulario, places its edits on
+// TS_DadosGerais (bound through DS_Manutencao) and overrides the hooks it needs. Rules (totals,
+// checks, what a change takes along) belong to the entity of client/registers/.
+//
+// The operation (TipoOperacao) is the form's one state: the actions, the pages, the title and
+// what Cancelar does all follow it.
 class TF_CadastroPadrao : public QWidget {
     Q_OBJECT
 
@@ -46,7 +49,9 @@ public:
 
     TClasseNegocio& ObjetoNegocio() const { return *FObjetoNegocio; }
     TTipoOperacao TipoOperacao() const { return FTipoOperacao; }
-    TTipoAcao TipoAcao() const { return FTipoAcao; }
+    // An inclusion, alteration or exclusion is open: Cancelar drops it (otherwise it closes
+    // the window).
+    bool OperacaoAberta() const;
     const QString& TituloFormulario() const { return FTituloFormulario; }
     const QString& HelpContext() const { return FHelpContext; }
 
@@ -106,9 +111,20 @@ protected:
     virtual void AjustarCamposOperacao(TTipoOperacao pTipoOperacao);
     virtual void ConfigurarFormulario() = 0;
     virtual void MontarDetalhes();
-    virtual void ProcessarFilhos();
     virtual void ConfigurarCamposManutencao(TTipoOperacao pTipoOperacao);
     virtual void AbrirDataSetsAuxiliares();
+    // The key of the row Incluir opened, once its children are listed; by default the entity's
+    // (TClasseNegocio::PreencherChaveNova). Defaults that are not key go in an override of
+    // A_IncluirExecute, after the generic one.
+    virtual void PreencherChaveNova(TDataSet& Linha);
+    // The child lists whose rows the form deletes with its row, in the one save; those the
+    // database removes by cascade are left out. None by default.
+    virtual QList<TFRM_Filhos*> FilhosAExcluir() const;
+
+    // Confirmar: validates and writes the open operation with its children in one transaction
+    // (a savepoint when one is open), then goes back to the listing. True when it was written;
+    // false when it was refused: the notice says why and the operation stays open as it was.
+    bool Gravar();
 
     void ConfigurarAcoes(TTipoOperacao pTipoOperacao);
     void LiberarCampos();
@@ -131,7 +147,6 @@ private:
     std::function<std::unique_ptr<TClasseNegocio>(TDM_Dados&)> FClasseObjetoNegocio;
     std::unique_ptr<TClasseNegocio> FObjetoNegocio;
     TTipoOperacao FTipoOperacao = toBrowser;
-    TTipoAcao FTipoAcao = taNenhuma;
     QString FTituloFormulario;
     QString FHelpContext;
     std::unique_ptr<TDataSet> FODS_Dados;
@@ -140,6 +155,9 @@ private:
 
     void MontarJanela();
     void LigarAcao(QAction* Acao, void (TF_CadastroPadrao::*Handler)());
+    // Opens an inclusion, alteration or exclusion of the maintenance row.
+    void AbrirOperacao(TTipoOperacao pTipoOperacao);
+    void VoltarAListagem();
     void AtualizarColunasGrade();
     void AjustarLarguras();
     void SelecionarLinhaGrade(int Linha);

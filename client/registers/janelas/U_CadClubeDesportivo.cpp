@@ -49,13 +49,3 @@ void TF_CadClubeDesportivo::ConfigurarFormulario() {
 void TF_CadClubeDesportivo::AjustarCamposOperacao(TTipoOperacao /*pTipoOperacao*/) {
     E_Codigo->setEnabled(false);
 }
-
-void TF_CadClubeDesportivo::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CLUBE_DESPORTIVO"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
-}

@@ -15,9 +15,6 @@ public:
     QLineEdit* E_Descricao = nullptr;
     QLineEdit* E_CNPJ = nullptr;
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadClubeDesportivo(QWidget* Awoner);
     void ConfigurarFormulario() override;

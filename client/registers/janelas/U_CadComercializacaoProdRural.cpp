@@ -1,6 +1,5 @@
 #include "U_CadComercializacaoProdRural.h"
 
-#include "U_Banco.h"
 #include "U_CadIndicativoComercializacao.h"
 #include "U_ComercializacaoProdRural.h"
 #include "U_Contribuinte.h"
@@ -20,9 +19,6 @@
 
 namespace {
 
-// A link whose suspension entry says the collection is not suspended.
-constexpr int SemSuspensao = 92;
-
 TEditDecimal* NovoValor(QWidget* Pai, const char* Nome, int Inteiros) {
     auto* e = new TEditDecimal(Inteiros, 2, Pai);
     e->setObjectName(QString::fromLatin1(Nome));
@@ -37,9 +33,6 @@ TComboLookup* NovoCombo(QWidget* Pai, const char* Nome) {
     c->setMinimumContentsLength(50);
     return c;
 }
-
-const QString CamposSuspensos[] = {QStringLiteral("VLR_CP_SUSP"), QStringLiteral("VLR_RAT_SUSP"),
-                                   QStringLiteral("VLR_SENAR_SUSP")};
 
 } // namespace
 
@@ -151,20 +144,12 @@ void TF_CadComercializacaoProdRural::MontarDetalhes() {
     AjustarEstabelecimento();
 }
 
-void TF_CadComercializacaoProdRural::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_IndicativoComercializacao->ExcluirFilhos();
-    }
+QList<TFRM_Filhos*> TF_CadComercializacaoProdRural::FilhosAExcluir() const {
+    return {FRM_IndicativoComercializacao};
 }
 
 void TF_CadComercializacaoProdRural::A_IncluirExecute() {
     TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_COMER_PROD_RURAL"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
     AjustarEstabelecimento();
 }
 
@@ -182,53 +167,13 @@ void TF_CadComercializacaoProdRural::AjustarEstabelecimento() {
         editando && linha && !ds.Value(QStringLiteral("ID_ESTABELECIMENTO")).isNull());
 }
 
-int TF_CadComercializacaoProdRural::IndicativoSuspensao(const QVariant& Processo,
-                                                        const QVariant& Suspensao) {
-    const TDataSet& ds = ODS_Manutencao();
-    return Banco::Valor(Dados().OS_DBSERVER(),
-                        QStringLiteral("SELECT cod_ind_suspensao FROM tb_info_susp WHERE "
-                                       "id_contacloud = ? AND id_contribuinte = ? AND "
-                                       "id_proc_adm_jud = ? AND id_info_susp = ?"),
-                        {ds.Value(QStringLiteral("ID_CONTACLOUD")),
-                         ds.Value(QStringLiteral("ID_CONTRIBUINTE")), Processo, Suspensao})
-        .toInt();
-}
-
 void TF_CadComercializacaoProdRural::LerSuspensosGravados() {
     FSuspensos.clear();
-    TDataSet& ds = ODS_Manutencao();
+    const TDataSet& ds = ODS_Manutencao();
     if (!ds.Active() || ds.RecNo() < 0 || TipoOperacao() == toInclusao) {
         return;
     }
-    TDataSet gravados(Dados());
-    AbrirComando(
-        gravados,
-        {QStringLiteral("SELECT i.id_info_comercializacao, i.vlr_cp_susp, "
-                        "i.vlr_rat_susp, i.vlr_senar_susp, s.cod_ind_suspensao FROM "
-                        "tb_info_comer_processo i INNER JOIN tb_info_susp s ON "
-                        "s.id_contacloud = i.id_contacloud AND s.id_contribuinte = "
-                        "i.id_contribuinte AND s.id_proc_adm_jud = i.id_proc_adm_jud "
-                        "AND s.id_info_susp = i.id_info_susp WHERE i.id_contacloud = "
-                        ":CONTA AND i.id_contribuinte = :CONTRIBUINTE AND "
-                        "i.id_estabelecimento = :ESTABELECIMENTO AND "
-                        "i.id_comer_prod_rural = :VENDA"),
-         {{QStringLiteral("CONTA"), ds.Value(QStringLiteral("ID_CONTACLOUD"))},
-          {QStringLiteral("CONTRIBUINTE"), ds.Value(QStringLiteral("ID_CONTRIBUINTE"))},
-          {QStringLiteral("ESTABELECIMENTO"), ds.Value(QStringLiteral("ID_ESTABELECIMENTO"))},
-          {QStringLiteral("VENDA"), ds.Value(QStringLiteral("ID_COMER_PROD_RURAL"))}}});
-    gravados.BuscarTodos();
-    for (gravados.First(); !gravados.Eof(); gravados.Next()) {
-        const qint64 indicativo =
-            gravados.Value(QStringLiteral("ID_INFO_COMERCIALIZACAO")).toLongLong();
-        auto& somas = FSuspensos[indicativo];
-        if (gravados.Value(QStringLiteral("COD_IND_SUSPENSAO")).toInt() == SemSuspensao) {
-            continue;
-        }
-        for (int i = 0; i < 3; ++i) {
-            somas[static_cast<std::size_t>(i)] = somas[static_cast<std::size_t>(i)] +
-                                                 TDecimal::De(gravados.Value(CamposSuspensos[i]));
-        }
-    }
+    FSuspensos = TComercializacaoProdRural(Dados()).SuspensosGravados(ds);
 }
 
 void TF_CadComercializacaoProdRural::VinculosAlterados(const QVariant& Indicativo) {
@@ -236,22 +181,7 @@ void TF_CadComercializacaoProdRural::VinculosAlterados(const QVariant& Indicativ
     if (!links.Active()) {
         return;
     }
-    links.BuscarTodos();
-    const int processo = links.IndiceCampo(QStringLiteral("ID_PROC_ADM_JUD"));
-    const int suspensao = links.IndiceCampo(QStringLiteral("ID_INFO_SUSP"));
-    std::array<TDecimal, 3> somas;
-    for (int r = 0; r < links.RecordCount(); ++r) {
-        if (IndicativoSuspensao(links.Value(r, processo), links.Value(r, suspensao)) ==
-            SemSuspensao) {
-            continue;
-        }
-        for (int i = 0; i < 3; ++i) {
-            somas[static_cast<std::size_t>(i)] =
-                somas[static_cast<std::size_t>(i)] +
-                TDecimal::De(links.Value(r, links.IndiceCampo(CamposSuspensos[i])));
-        }
-    }
-    FSuspensos[Indicativo.toLongLong()] = somas;
+    FSuspensos[Indicativo.toLongLong()] = TComercializacaoProdRural(Dados()).SomaSuspensa(links);
     TotalizarSuspensos();
 }
 
@@ -274,12 +204,8 @@ void TF_CadComercializacaoProdRural::TotalizarSuspensos() {
     if (TipoOperacao() != toInclusao && TipoOperacao() != toAlteracao) {
         return;
     }
-    std::array<TDecimal, 3> totais;
-    for (const auto& somas : std::as_const(FSuspensos)) {
-        for (std::size_t i = 0; i < 3; ++i) {
-            totais[i] = totais[i] + somas[i];
-        }
-    }
+    const TComercializacaoProdRural::TValoresSuspensos totais =
+        TComercializacaoProdRural::TotalSuspensos(FSuspensos);
     EditarLinha();
     TDataSet& ds = ODS_Manutencao();
     ds.SetValue(QStringLiteral("VLR_CONTRIB_PREV_SUSP"), totais[0].Texto(2));
@@ -290,13 +216,10 @@ void TF_CadComercializacaoProdRural::TotalizarSuspensos() {
 
 void TF_CadComercializacaoProdRural::IndicativosAlterados() {
     TDataSet& indicativos = FRM_IndicativoComercializacao->ODS_DadosFilho();
-    indicativos.BuscarTodos();
-    const int valor = indicativos.IndiceCampo(QStringLiteral("VLR_REC_BRUTA"));
+    const TDecimal total = TComercializacaoProdRural::TotalReceitaBruta(indicativos);
     const int numero = indicativos.IndiceCampo(QStringLiteral("ID_INFO_COMERCIALIZACAO"));
-    TDecimal total;
     QSet<qint64> presentes;
     for (int r = 0; r < indicativos.RecordCount(); ++r) {
-        total = total + TDecimal::De(indicativos.Value(r, valor));
         presentes.insert(indicativos.Value(r, numero).toLongLong());
     }
     if (TipoOperacao() == toInclusao || TipoOperacao() == toAlteracao) {

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "U_CadastroPadrao.h"
-#include "U_Decimal.h"
+#include "U_ComercializacaoProdRural.h"
 
-#include <QHash>
-
-#include <array>
 #include <memory>
 
 class QGroupBox;
@@ -44,9 +41,9 @@ public:
     TDataSet& ODS_Processo() { return *FODS_Processo; }
 
     // Suspended amounts (contribution, GILRAT, SENAR) of each indicator's links, by indicator
-    // number, links without suspension (indicator 92) left out. The sale's suspended totals
-    // are their sums, so they cover every indicator, not only the one last edited.
-    using TSuspensos = QHash<qint64, std::array<TDecimal, 3>>;
+    // number, as the entity sums them. The sale's suspended totals are their sums, so they
+    // cover every indicator, not only the one last edited.
+    using TSuspensos = TComercializacaoProdRural::TSuspensos;
     const TSuspensos& Suspensos() const { return FSuspensos; }
     // The links of the indicator whose dialog is open changed: its amounts are read again
     // from ODS_Processo.
@@ -63,7 +60,7 @@ protected:
     void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 
@@ -74,7 +71,6 @@ private:
     // The indicators carry the establishment in their key: it is chosen before the first
     // indicator and stays while there are indicators.
     void AjustarEstabelecimento();
-    int IndicativoSuspensao(const QVariant& Processo, const QVariant& Suspensao);
     void EditarLinha();
 
     std::unique_ptr<TDataSet> FODS_Processo;

@@ -283,10 +283,8 @@ void TF_CadContribuinte::AjustarPelaLinha() {
 void TF_CadContribuinte::A_IncluirExecute() {
     TF_CadastroPadrao::A_IncluirExecute();
     TDataSet& ds = ODS_Manutencao();
-    const QVariant conta = Dados().DadosLogin().IDContaCloud.toLongLong();
-    const qint64 id = ObjetoNegocio().PegarProximoSequencial();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), conta);
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), id);
+    const QVariant conta = ds.Value(QStringLiteral("ID_CONTACLOUD"));
+    const QVariant id = ds.Value(QStringLiteral("ID_CONTRIBUINTE"));
     ds.SetValue(QStringLiteral("FLG_ENT_FED_RESP"), QStringLiteral("S"));
 
     // Every contributor is served by the maker's software house.
@@ -332,10 +330,8 @@ void TF_CadContribuinte::A_GravarExecute() {
     TF_CadastroPadrao::A_GravarExecute();
 }
 
-void TF_CadContribuinte::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_SoftHouse->ExcluirFilhos();
-    }
+QList<TFRM_Filhos*> TF_CadContribuinte::FilhosAExcluir() const {
+    return {FRM_SoftHouse};
 }
 
 bool TF_CadContribuinte::Editando() const {

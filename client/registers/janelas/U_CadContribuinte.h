@@ -64,7 +64,7 @@ protected:
     void ConfigurarFormulario() override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 

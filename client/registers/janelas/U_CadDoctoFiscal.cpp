@@ -130,20 +130,8 @@ void TF_CadDoctoFiscal::MontarDetalhes() {
     FRM_Itens->MontarAmbienteDetalhe();
 }
 
-void TF_CadDoctoFiscal::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_Itens->ExcluirFilhos();
-    }
-}
-
-void TF_CadDoctoFiscal::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_DOCTO_FISCAL_CAB"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
+QList<TFRM_Filhos*> TF_CadDoctoFiscal::FilhosAExcluir() const {
+    return {FRM_Itens};
 }
 
 void TF_CadDoctoFiscal::SomarItens() {

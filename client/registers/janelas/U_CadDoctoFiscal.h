@@ -36,16 +36,13 @@ public:
     // until the document is confirmed or cancelled; the item dialogs list them.
     TDataSet& ODS_Processo() { return *FODS_Processo; }
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadDoctoFiscal(QWidget* Awoner);
     void ConfigurarFormulario() override;
     void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 

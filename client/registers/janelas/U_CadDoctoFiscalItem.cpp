@@ -152,11 +152,6 @@ TDataSet* TF_CadDoctoFiscalItem::Linha() const {
 
 void TF_CadDoctoFiscalItem::MontarDetalhes() {
     TDataSet* ds = Linha();
-    if (ds != nullptr && ds->State() == TEstadoDataSet::dsInsert && ObjetoNegocio() != nullptr) {
-        ds->SetValue(QStringLiteral("ID_DOCTO_FISCAL_DET"),
-                     ObjetoNegocio()->PegarProximoSequencial());
-        DS_Manutencao().AtualizarControles();
-    }
     auto* dono = FormularioDono<TF_CadDoctoFiscal>();
     if (dono == nullptr || ds == nullptr) {
         return;
@@ -169,8 +164,8 @@ void TF_CadDoctoFiscalItem::MontarDetalhes() {
     FRM_Processos->MontarAmbienteDetalhe();
 }
 
-void TF_CadDoctoFiscalItem::ProcessarFilhos() {
-    FRM_Processos->ExcluirFilhos();
+QList<TFRM_Filhos*> TF_CadDoctoFiscalItem::FilhosAExcluir() const {
+    return {FRM_Processos};
 }
 
 void TF_CadDoctoFiscalItem::A_GravarExecute() {

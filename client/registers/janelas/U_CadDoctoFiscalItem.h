@@ -40,7 +40,7 @@ public slots:
 protected:
     void ConfigurarFormulario() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
 private:
     TDataSet* Linha() const;

@@ -269,22 +269,8 @@ void TF_CadEspetaculoDesportivo::MontarDetalhes() {
 }
 
 // The process links go with the show through the database.
-void TF_CadEspetaculoDesportivo::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_Ingressos->ExcluirFilhos();
-        FRM_OutrasReceitas->ExcluirFilhos();
-    }
-}
-
-void TF_CadEspetaculoDesportivo::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_ESPETACULO_DESPORTIVO"),
-                ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
+QList<TFRM_Filhos*> TF_CadEspetaculoDesportivo::FilhosAExcluir() const {
+    return {FRM_Ingressos, FRM_OutrasReceitas};
 }
 
 TDataSet* TF_CadEspetaculoDesportivo::EspetaculoEmEdicao() {

@@ -49,16 +49,13 @@ public:
     TFRM_Filhos* FRM_OutrasReceitas = nullptr;
     TFRM_Filhos* FRM_InfoProcesso = nullptr;
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadEspetaculoDesportivo(QWidget* Awoner);
     void ConfigurarFormulario() override;
     void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 

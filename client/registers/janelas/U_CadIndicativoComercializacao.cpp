@@ -57,14 +57,8 @@ void TF_CadIndicativoComercializacao::ConfigurarFormulario() {
 }
 
 void TF_CadIndicativoComercializacao::MontarDetalhes() {
+    // The links are listed under the indicator's number, which PreencherChaveNova drew.
     TDataSet* ds = DataSetManutencao();
-    // The links are listed under the indicator's number: it is drawn first.
-    if (ds != nullptr && ds->Active() && ds->State() == TEstadoDataSet::dsInsert &&
-        ObjetoNegocio() != nullptr) {
-        ds->SetValue(QStringLiteral("ID_INFO_COMERCIALIZACAO"),
-                     ObjetoNegocio()->PegarProximoSequencial());
-        DS_Manutencao().AtualizarControles();
-    }
     auto* dono = FormularioDono<TF_CadComercializacaoProdRural>();
     if (dono == nullptr) {
         return;
@@ -77,8 +71,8 @@ void TF_CadIndicativoComercializacao::MontarDetalhes() {
     FRM_InfoProcesso->MontarAmbienteDetalhe();
 }
 
-void TF_CadIndicativoComercializacao::ProcessarFilhos() {
-    FRM_InfoProcesso->ExcluirFilhos();
+QList<TFRM_Filhos*> TF_CadIndicativoComercializacao::FilhosAExcluir() const {
+    return {FRM_InfoProcesso};
 }
 
 void TF_CadIndicativoComercializacao::A_CancelarExecute() {

@@ -27,7 +27,7 @@ public slots:
 protected:
     void ConfigurarFormulario() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
 private:
     void IndicativoFechado();

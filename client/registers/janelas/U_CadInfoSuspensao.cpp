@@ -59,9 +59,7 @@ void TF_CadInfoSuspensao::ConfigurarFormulario() {
 
 void TF_CadInfoSuspensao::MontarDetalhes() {
     TDataSet* ds = DataSetManutencao();
-    if (ds != nullptr && ds->Active() && ds->State() == TEstadoDataSet::dsInsert &&
-        ObjetoNegocio() != nullptr) {
-        ds->SetValue(QStringLiteral("ID_INFO_SUSP"), ObjetoNegocio()->PegarProximoSequencial());
+    if (ds != nullptr && ds->Active() && ds->State() == TEstadoDataSet::dsInsert) {
         ds->SetValue(QStringLiteral("COD_IND_DEPOSITO"), QStringLiteral("N"));
         DS_Manutencao().AtualizarControles();
     }

@@ -81,16 +81,6 @@ void TF_CadIngressoDesportivo::ConfigurarFormulario() {
     }
 }
 
-void TF_CadIngressoDesportivo::MontarDetalhes() {
-    TDataSet* ds = DataSetManutencao();
-    if (ds != nullptr && ds->Active() && ds->State() == TEstadoDataSet::dsInsert &&
-        ObjetoNegocio() != nullptr) {
-        ds->SetValue(QStringLiteral("ID_INGRESSO_DESPORTIVO"),
-                     ObjetoNegocio()->PegarProximoSequencial());
-        DS_Manutencao().AtualizarControles();
-    }
-}
-
 // The frame's grid shows the type's description, which the row only has from the listing.
 void TF_CadIngressoDesportivo::TipoFechado() {
     if (TDataSet* ds = DataSetManutencao()) {

@@ -26,7 +26,6 @@ public:
 
 protected:
     void ConfigurarFormulario() override;
-    void MontarDetalhes() override;
 
 private:
     void TipoFechado();

@@ -56,16 +56,6 @@ void TF_CadOutrasReceitasDesportivas::ConfigurarFormulario() {
     }
 }
 
-void TF_CadOutrasReceitasDesportivas::MontarDetalhes() {
-    TDataSet* ds = DataSetManutencao();
-    if (ds != nullptr && ds->Active() && ds->State() == TEstadoDataSet::dsInsert &&
-        ObjetoNegocio() != nullptr) {
-        ds->SetValue(QStringLiteral("ID_OUTRAS_RECTAS_DESP"),
-                     ObjetoNegocio()->PegarProximoSequencial());
-        DS_Manutencao().AtualizarControles();
-    }
-}
-
 // The frame's grid shows the kind's description, which the row only has from the listing.
 void TF_CadOutrasReceitasDesportivas::TipoFechado() {
     if (TDataSet* ds = DataSetManutencao()) {

@@ -22,7 +22,6 @@ public:
 
 protected:
     void ConfigurarFormulario() override;
-    void MontarDetalhes() override;
 
 private:
     void TipoFechado();

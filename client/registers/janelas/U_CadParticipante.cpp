@@ -69,13 +69,3 @@ void TF_CadParticipante::AbrirDataSetsAuxiliares() {
     LC_TIPO_INSCRICAO->Abrir(d, {TContribuinte::SQLComboTipoInscricao(), {}});
     LC_IND_OBRA->Abrir(d, {TContribuinte::SQLComboIndObra(), {}});
 }
-
-void TF_CadParticipante::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_PARTICIPANTE"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
-}

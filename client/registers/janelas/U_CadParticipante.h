@@ -20,9 +20,6 @@ public:
     QLineEdit* E_Descricao = nullptr;
     TComboLookup* LC_IND_OBRA = nullptr;
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadParticipante(QWidget* Awoner);
     void ConfigurarFormulario() override;

@@ -102,13 +102,3 @@ void TF_CadPracaDesportiva::UFFechada() {
         DS_Manutencao().AtualizarControles();
     }
 }
-
-void TF_CadPracaDesportiva::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_PRACA_DESPORTIVA"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
-}

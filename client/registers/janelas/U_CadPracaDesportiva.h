@@ -17,9 +17,6 @@ public:
     TComboLookup* LC_UF = nullptr;
     TComboLookup* LC_MUNICIPIO = nullptr;
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadPracaDesportiva(QWidget* Awoner);
     void ConfigurarFormulario() override;

@@ -2,7 +2,6 @@
 
 #include "U_CadInfoSuspensao.h"
 #include "U_DMDados.h"
-#include "U_DesvinculaProcesso.h"
 #include "U_Dialogos.h"
 #include "U_FrameFilhos.h"
 #include "U_InfoSuspensao.h"
@@ -144,10 +143,8 @@ void TF_CadProcessoAdmJud::MontarDetalhes() {
     AjustarPelaLinha();
 }
 
-void TF_CadProcessoAdmJud::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_InfoSuspensao->ExcluirFilhos();
-    }
+QList<TFRM_Filhos*> TF_CadProcessoAdmJud::FilhosAExcluir() const {
+    return {FRM_InfoSuspensao};
 }
 
 void TF_CadProcessoAdmJud::AbrirMunicipios(const QVariant& UF) {
@@ -194,16 +191,6 @@ void TF_CadProcessoAdmJud::UFFechada() {
     DS_Manutencao().AtualizarControles();
 }
 
-void TF_CadProcessoAdmJud::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_PROC_ADM_JUD"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
-}
-
 void TF_CadProcessoAdmJud::A_AlterarExecute() {
     TF_CadastroPadrao::A_AlterarExecute();
     if (TipoOperacao() == toAlteracao) {
@@ -243,42 +230,15 @@ void TF_CadProcessoAdmJud::A_GravarExecute() {
         return;
     }
     // The unlinking and the save are one unit: both are kept, or neither.
-    TTransacao& transacao = Dados().Transacao();
-    const bool abriu = !transacao.Ativa();
-    if (abriu) {
-        transacao.Iniciar();
-    }
+    TEscopoTransacao Escopo(Dados().Transacao());
     try {
-        DesvincularProcesso();
+        TProcessoAdmJud(Dados()).DesvincularForaDoPeriodo(ds);
     } catch (const std::exception& Erro) {
-        if (abriu && transacao.Ativa()) {
-            transacao.Desfazer();
-        }
+        Escopo.Desfazer();
         Dialogos::MostrarErro(this, QString::fromUtf8(Erro.what()));
         return;
     }
-    TF_CadastroPadrao::A_GravarExecute();
-    if (abriu && transacao.Ativa()) {
-        if (TipoOperacao() == toBrowser) {
-            transacao.Confirmar();
-        } else {
-            transacao.Desfazer();
-        }
+    if (Gravar()) {
+        Escopo.Confirmar();
     }
-}
-
-void TF_CadProcessoAdmJud::DesvincularProcesso() {
-    TDataSet& ds = ODS_Manutencao();
-    const QDate inicio = DataCampo(ds, QStringLiteral("PER_INICIAL"));
-    QDate fim = DataCampo(ds, QStringLiteral("PER_FINAL"));
-    if (!fim.isValid()) {
-        fim = QDate::currentDate().addDays(60);
-    }
-    TEscopoTransacao escopo(Dados().Transacao());
-    // Only the links of this process: those of the contributor's other processes keep their
-    // own periods.
-    DesvinculaProcesso(Dados(), ds.Value(QStringLiteral("ID_CONTACLOUD")).toInt(),
-                       ds.Value(QStringLiteral("ID_CONTRIBUINTE")).toInt(), inicio, fim,
-                       ds.Value(QStringLiteral("ID_PROC_ADM_JUD")).toInt());
-    escopo.Confirmar();
 }

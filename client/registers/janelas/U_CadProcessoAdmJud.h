@@ -37,7 +37,6 @@ public:
     static QString TextoPeriodoAlterado();
 
 public slots:
-    void A_IncluirExecute() override;
     void A_AlterarExecute() override;
     void A_GravarExecute() override;
 
@@ -47,7 +46,7 @@ protected:
     void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 
@@ -58,9 +57,6 @@ private:
     void AbrirMunicipios(const QVariant& UF);
     void TipoProcessoFechado();
     void UFFechada();
-    // prc_desvincula_processo for the new period, in the session's transaction; on failure
-    // nothing of it stays.
-    void DesvincularProcesso();
 
     // The period as the row had it when the alteration began.
     QDate FPerInicialAnterior;

@@ -102,16 +102,6 @@ void TF_CadProdutoServico::MontarDetalhes() {
     ED_Atividade->MostrarDaLinha();
 }
 
-void TF_CadProdutoServico::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_PRODUTO_SERVICO"), ObjetoNegocio().PegarProximoSequencial());
-    DS_Manutencao().AtualizarControles();
-}
-
 void TF_CadProdutoServico::TipoFechado() {
     if (Texto(LC_TIPO->Valor()) == QLatin1String("S")) {
         LC_COD_TIPO_SERVICO->setEnabled(true);

@@ -26,7 +26,6 @@ public:
     TComboLookup* LC_COD_TIPO_SERVICO = nullptr;
 
 public slots:
-    void A_IncluirExecute() override;
     void B_PesquisarClick();
 
 protected:

@@ -1,6 +1,5 @@
 #include "U_CadReceitaBruta.h"
 
-#include "U_Banco.h"
 #include "U_CadReceitaBrutaAjuste.h"
 #include "U_CadReceitaBrutaProc.h"
 #include "U_Contribuinte.h"
@@ -35,54 +34,6 @@ TEditDecimal* NovoValor(QWidget* Pai, const char* Nome, int Inteiros = 12, int C
 // The computed amounts: the user reads them, the window writes them.
 const QString CamposCalculados =
     QStringLiteral("VLR_RECEITA_ADIC;VLR_RECEITA_EXCL;VLR_BCRECEITA_BRUTA;VLR_RECEITA_SUSP;");
-
-// The adjustments of one kind: type "0" reduces the revenue, any other type adds to it.
-TDecimal SomaAjustes(TDataSet& Ajustes, bool Exclusoes) {
-    TDecimal soma;
-    if (!Ajustes.Active()) {
-        return soma;
-    }
-    Ajustes.BuscarTodos();
-    const int tipo = Ajustes.IndiceCampo(QStringLiteral("COD_TPAJUSTE"));
-    const int valor = Ajustes.IndiceCampo(QStringLiteral("VLR_AJUSTE"));
-    for (int linha = 0; linha < Ajustes.RecordCount(); ++linha) {
-        if ((Texto(Ajustes.Value(linha, tipo)) == QLatin1String("0")) == Exclusoes) {
-            soma = soma + TDecimal::De(Ajustes.Value(linha, valor));
-        }
-    }
-    return soma;
-}
-
-// The contribution the links suspend. A suspension with indicator 92 suspends nothing: the
-// event's total leaves it out, and so does the entry's.
-TDecimal SomaSuspensa(TDataSet& Vinculos, TDM_Dados& Dados) {
-    TDecimal soma;
-    if (!Vinculos.Active()) {
-        return soma;
-    }
-    Vinculos.BuscarTodos();
-    const auto coluna = [&Vinculos](const char* Nome) {
-        return Vinculos.IndiceCampo(QString::fromLatin1(Nome));
-    };
-    const int conta = coluna("ID_CONTACLOUD");
-    const int contribuinte = coluna("ID_CONTRIBUINTE");
-    const int processo = coluna("ID_PROC_ADM_JUD");
-    const int suspensao = coluna("ID_INFO_SUSP");
-    const int valor = coluna("VLR_RETENCAO");
-    for (int linha = 0; linha < Vinculos.RecordCount(); ++linha) {
-        const QVariant indicativo =
-            Banco::Valor(Dados.OS_DBSERVER(),
-                         QStringLiteral("SELECT cod_ind_suspensao FROM tb_info_susp WHERE "
-                                        "id_contacloud = ? AND id_contribuinte = ? AND "
-                                        "id_proc_adm_jud = ? AND id_info_susp = ?"),
-                         {Vinculos.Value(linha, conta), Vinculos.Value(linha, contribuinte),
-                          Vinculos.Value(linha, processo), Vinculos.Value(linha, suspensao)});
-        if (Texto(indicativo) != QLatin1String("92")) {
-            soma = soma + TDecimal::De(Vinculos.Value(linha, valor));
-        }
-    }
-    return soma;
-}
 
 } // namespace
 
@@ -227,22 +178,16 @@ void TF_CadReceitaBruta::MontarDetalhes() {
 }
 
 // The process links go with the entry by the database's cascade.
-void TF_CadReceitaBruta::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_Itens->ExcluirFilhos();
-    }
+QList<TFRM_Filhos*> TF_CadReceitaBruta::FilhosAExcluir() const {
+    return {FRM_Itens};
 }
 
 void TF_CadReceitaBruta::A_IncluirExecute() {
     TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_RECEITA_BRUTA"), ObjetoNegocio().PegarProximoSequencial());
     // The contributor's own establishment until another is chosen: the event goes out per
     // establishment, and the process links are keyed by it.
-    ds.SetValue(QStringLiteral("ID_ESTABELECIMENTO"), login.IDContribuinteLogado.toLongLong());
+    ODS_Manutencao().SetValue(QStringLiteral("ID_ESTABELECIMENTO"),
+                              Dados().DadosLogin().IDContribuinteLogado.toLongLong());
     DS_Manutencao().AtualizarControles();
 }
 
@@ -288,15 +233,13 @@ void TF_CadReceitaBruta::CalcularAjustes() {
     if (!Editando()) {
         return;
     }
-    TDataSet& ajustes = FRM_Itens->ODS_DadosFilho();
-    const TDecimal adicoes = SomaAjustes(ajustes, false);
-    const TDecimal exclusoes = SomaAjustes(ajustes, true);
+    const TReceitaBruta::TAjustes ajustes = TReceitaBruta::SomaAjustes(FRM_Itens->ODS_DadosFilho());
     const TDecimal atividade =
         TDecimal::De(ODS_Manutencao().Value(QStringLiteral("VLR_RECEITA_BRUTA_ATIV")));
-    DefinirCalculado(QStringLiteral("VLR_RECEITA_ADIC"), adicoes.Texto(2));
-    DefinirCalculado(QStringLiteral("VLR_RECEITA_EXCL"), exclusoes.Texto(2));
+    DefinirCalculado(QStringLiteral("VLR_RECEITA_ADIC"), ajustes.Adicoes.Texto(2));
+    DefinirCalculado(QStringLiteral("VLR_RECEITA_EXCL"), ajustes.Exclusoes.Texto(2));
     DefinirCalculado(QStringLiteral("VLR_BCRECEITA_BRUTA"),
-                     (adicoes + atividade - exclusoes).Texto(2));
+                     TReceitaBruta::BaseCalculo(atividade, ajustes).Texto(2));
     DS_Manutencao().AtualizarControles();
 }
 
@@ -306,13 +249,14 @@ void TF_CadReceitaBruta::CalcularSuspensao() {
     }
     TDataSet& ds = ODS_Manutencao();
     DefinirCalculado(QStringLiteral("VLR_RECEITA_SUSP"),
-                     SomaSuspensa(FRM_Processos->ODS_DadosFilho(), Dados()).Texto(2));
+                     TReceitaBruta(Dados()).SomaSuspensa(FRM_Processos->ODS_DadosFilho()).Texto(2));
     const auto valor = [&ds](const char* Campo) {
         return TDecimal::De(ds.Value(QString::fromLatin1(Campo)));
     };
     DefinirCalculado(
         QStringLiteral("VLR_BCRECEITA_BRUTA"),
-        (valor("VLR_RECEITA_BRUTA_ATIV") + valor("VLR_RECEITA_ADIC") - valor("VLR_RECEITA_EXCL"))
+        TReceitaBruta::BaseCalculo(valor("VLR_RECEITA_BRUTA_ATIV"),
+                                   {valor("VLR_RECEITA_ADIC"), valor("VLR_RECEITA_EXCL")})
             .Texto(2));
     DS_Manutencao().AtualizarControles();
 }

@@ -53,7 +53,7 @@ protected:
     void AjustarCamposOperacao(TTipoOperacao pTipoOperacao) override;
     void AbrirDataSetsAuxiliares() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
     friend class TF_CadastroPadrao;
 

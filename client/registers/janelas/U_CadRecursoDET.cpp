@@ -149,8 +149,8 @@ void TF_CadRecursoDET::MontarDetalhes() {
     AjustarData();
 }
 
-void TF_CadRecursoDET::ProcessarFilhos() {
-    FRM_Processos->ExcluirFilhos();
+QList<TFRM_Filhos*> TF_CadRecursoDET::FilhosAExcluir() const {
+    return {FRM_Processos};
 }
 
 void TF_CadRecursoDET::EstabelecimentoFechado() {

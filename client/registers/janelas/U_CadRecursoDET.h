@@ -35,7 +35,7 @@ public:
 protected:
     void ConfigurarFormulario() override;
     void MontarDetalhes() override;
-    void ProcessarFilhos() override;
+    QList<TFRM_Filhos*> FilhosAExcluir() const override;
 
 private:
     void EstabelecimentoFechado();

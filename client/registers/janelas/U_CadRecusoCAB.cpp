@@ -144,20 +144,13 @@ void TF_CadRecusoCAB::MontarDetalhes() {
     AjustarParticipante();
 }
 
-void TF_CadRecusoCAB::ProcessarFilhos() {
-    if (TipoAcao() == taGravar && TipoOperacao() == toExclusao) {
-        FRM_Itens->ExcluirFilhos();
-    }
+QList<TFRM_Filhos*> TF_CadRecusoCAB::FilhosAExcluir() const {
+    return {FRM_Itens};
 }
 
 void TF_CadRecusoCAB::A_IncluirExecute() {
     TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    const TDadosLogin& login = Dados().DadosLogin();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), login.IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_CONTRIBUINTE"), login.IDContribuinteLogado.toLongLong());
-    ds.SetValue(QStringLiteral("ID_RECURSO"), ObjetoNegocio().PegarProximoSequencial());
-    ds.SetValue(QStringLiteral("FLG_TPRECURSO"), 1);
+    ODS_Manutencao().SetValue(QStringLiteral("FLG_TPRECURSO"), 1);
     DS_Manutencao().AtualizarControles();
     AjustarParticipante();
 }

@@ -75,10 +75,3 @@ void TF_CadSoftHouse::ConfigurarFormulario() {
 void TF_CadSoftHouse::AjustarCamposOperacao(TTipoOperacao /*pTipoOperacao*/) {
     E_Codigo->setEnabled(false);
 }
-
-void TF_CadSoftHouse::A_IncluirExecute() {
-    TF_CadastroPadrao::A_IncluirExecute();
-    TDataSet& ds = ODS_Manutencao();
-    ds.SetValue(QStringLiteral("ID_CONTACLOUD"), Dados().DadosLogin().IDContaCloud.toLongLong());
-    ds.SetValue(QStringLiteral("ID_SOFT_HOUSE"), ObjetoNegocio().PegarProximoSequencial());
-}

@@ -19,9 +19,6 @@ public:
     QLineEdit* E_Telefone = nullptr;
     QLineEdit* E_Email = nullptr;
 
-public slots:
-    void A_IncluirExecute() override;
-
 protected:
     explicit TF_CadSoftHouse(QWidget* Awoner);
     void ConfigurarFormulario() override;
