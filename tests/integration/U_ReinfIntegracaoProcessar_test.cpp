@@ -13,7 +13,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -115,9 +116,10 @@ protected:
         return l;
     }
 
-    template <class Gerador> void Passar() {
+    template <class Gerador> void Passar(IAcompanhamentoPasse* Acompanhamento = nullptr) {
         Gerador g(*dados);
         Preparar(g);
+        g.SetAcompanhamento(Acompanhamento);
         ASSERT_NO_THROW(g.Processar());
         EXPECT_FALSE(dados->Transacao().Ativa());
     }
@@ -125,6 +127,23 @@ protected:
         Passar<TReinfIntegracaoR1000>();
         Passar<TReinfIntegracaoR1070>();
     }
+};
+
+// Another client's change, made once the pass has read its rows and before it takes the first:
+// the pass tells its observer there, between rows.
+class TOutroCliente : public IAcompanhamentoPasse {
+public:
+    explicit TOutroCliente(std::function<void()> Acao) : FAcao(std::move(Acao)) {}
+    bool Continuar(int /*Codigo*/, int /*Linha*/, int /*Total*/) override {
+        if (FAcao) {
+            const std::function<void()> Acao = std::exchange(FAcao, nullptr);
+            Acao();
+        }
+        return true;
+    }
+
+private:
+    std::function<void()> FAcao;
 };
 
 QString TextoEnvio(const QString& Lote, const QString& Mensagem) {
@@ -301,15 +320,12 @@ TEST_P(Processar, LinhaTomadaPorOutroClienteNaoEhReenviada) {
         return;
     }
     const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
-    // Runs while the pass lets the window process its messages, after the control set was
-    // read: committed, as another client's send would be.
-    QTimer::singleShot(0, [this] {
+    // Committed after the control set was read, as another client's send would be.
+    TOutroCliente Outro([this] {
         Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'ENVIADO', "
                             "id_lote_envio = 'LOTE-DO-OUTRO'"));
     });
-    TReinfIntegracaoR1000 g(*dados);
-    Preparar(g);
-    ASSERT_NO_THROW(g.Processar());
+    Passar<TReinfIntegracaoR1000>(&Outro);
     EXPECT_EQ(LinhaLog(IdLog).Lote, QStringLiteral("LOTE-DO-OUTRO"));
     EXPECT_TRUE(Historico(IdLog).isEmpty());
 }
@@ -327,11 +343,11 @@ TEST_P(Processar, ConsultaDeLinhaJaRegistradaPorOutroClienteNaoGrava) {
     Passar<TReinfIntegracaoR1000>();
     ASSERT_EQ(LinhaLog(IdLog).Status, QStringLiteral("ENVIADO"));
     const QStringList Enviado = Historico(IdLog);
-    QTimer::singleShot(0, [this] {
+    TOutroCliente Outro([this] {
         Exec(QStringLiteral("UPDATE tb_log_integracao SET flg_status = 'PROCESSADO', "
                             "num_recibo = 'RECIBO-DO-OUTRO'"));
     });
-    Passar<TReinfIntegracaoR1000>();
+    Passar<TReinfIntegracaoR1000>(&Outro);
     const Linha l = LinhaLog(IdLog);
     EXPECT_EQ(l.Status, QStringLiteral("PROCESSADO"));
     EXPECT_EQ(l.Recibo, QStringLiteral("RECIBO-DO-OUTRO"));
