@@ -459,13 +459,14 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
 }
 
 void TzelReinfDataSet::VerificarTexto(std::string_view conteudo, std::span<const TLinhaTx2> linhas,
-                                      const std::string& diretorioLog) {
+                                      const std::string& diretorioLog,
+                                      texto::TVarredura varredura) {
     using TMotivo = texto::TForaDoXml::TMotivo;
     for (size_t i = 0; i < linhas.size(); ++i) {
         // Blanks and control characters at the ends are trimmed: only what is left reaches
         // the XML.
         const std::string_view linha = linhas[i].Texto;
-        const texto::TForaDoXml fora = texto::ForaDoXml(linha);
+        const texto::TForaDoXml fora = texto::ForaDoXml(linha, varredura);
         if (fora.Motivo == TMotivo::Nenhum) {
             continue;
         }
@@ -508,7 +509,8 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     texto::LinhasAparadas(conteudo, linhas, nullptr,
                           CaminhoSimples ? texto::TVarredura::Escalar
                                          : texto::TVarredura::Vetorial);
-    VerificarTexto(conteudo, linhas, DiretorioLogErro());
+    VerificarTexto(conteudo, linhas, DiretorioLogErro(),
+                   CaminhoSimples ? texto::TVarredura::Escalar : texto::TVarredura::Vetorial);
     return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 

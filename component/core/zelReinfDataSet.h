@@ -95,7 +95,7 @@ public:
     // into the XML as bytes the XML cannot hold: not UTF-8 (a Latin-1 file), or a control
     // character. The message names the line and the column.
     static void VerificarTexto(std::string_view conteudo, std::span<const TLinhaTx2> linhas,
-                               const std::string& diretorioLog);
+                               const std::string& diretorioLog, texto::TVarredura varredura);
 
 private:
     void ExigirDataSets() const;

@@ -120,7 +120,9 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     if (simples) {
         marcas.Comandos = LinhasDeComando(linhas);
     }
-    TzelReinfDataSet::VerificarTexto(conteudo, linhas, DiretorioLogErro());
+    TzelReinfDataSet::VerificarTexto(conteudo, linhas, DiretorioLogErro(),
+                                     simples ? texto::TVarredura::Escalar
+                                             : texto::TVarredura::Vetorial);
     const int total =
         simples ? ContarEventosEmTudo(conteudo) : ContarEventos(conteudo, marcas.Dobras);
     if (total > LimiteEventos) {

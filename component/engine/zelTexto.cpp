@@ -274,13 +274,13 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas, TMarcas
     }
 }
 
-TForaDoXml ForaDoXml(std::string_view s) {
+TForaDoXml ForaDoXml(std::string_view s, TVarredura varredura) {
     using TMotivo = TForaDoXml::TMotivo;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     size_t i = 0;
     while (i < s.size()) {
         // Most of a TX2 is printable ASCII: eight such bytes are passed over at once.
-        if (i + 8 <= s.size()) {
+        if (varredura == TVarredura::Vetorial && i + 8 <= s.size()) {
             uint64_t x = 0;
             std::memcpy(&x, s.data() + i, 8);
             constexpr uint64_t uns = 0x0101010101010101ULL;

@@ -104,8 +104,9 @@ struct TForaDoXml {
 };
 // The first place where `s` is not UTF-8 text that XML 1.0 can carry: a byte that starts no
 // well-formed UTF-8 sequence (overlong forms and surrogates included), a control character
-// other than TAB, CR and LF, or U+FFFE/U+FFFF.
-TForaDoXml ForaDoXml(std::string_view s);
+// other than TAB, CR and LF, or U+FFFE/U+FFFF. Vetorial passes over printable ASCII eight
+// bytes at a time; Escalar looks at each byte. Both find the same place.
+TForaDoXml ForaDoXml(std::string_view s, TVarredura varredura = TVarredura::Vetorial);
 
 // Splits at any of the separator characters, dropping empty pieces.
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores);
