@@ -86,7 +86,7 @@ TEST(Persistencia, a_batch_the_journal_cannot_take_is_refused_and_not_kept) {
     sandbox::TOpcoes o = teste::OpcoesTeste();
     o.Dados = pasta.Arquivo("estado");
     Assinador assinador;
-    const std::string primeiro = assinador.Assinar(Assinador::LerFixture("R-2020.tx2"));
+    const std::string primeiro = assinador.AssinarFixture("R-1070-judicial.tx2");
     const std::string evento = assinador.Assinar(Assinador::LerFixture("R-2010.tx2"));
     Sandbox s(o);
     const std::string idPrimeiro = s.Enviar(primeiro);
