@@ -11,12 +11,24 @@ std::unique_ptr<QSettings> Abrir() {
     // The file holds the database password and keys: made readable by its owner alone before
     // the first value is written (a rewrite keeps the permissions of the file it replaces).
     const QString arquivo = cfg->fileName();
-    if (cfg->format() != QSettings::NativeFormat || !QFileInfo(arquivo).isAbsolute() ||
-        QFileInfo::exists(arquivo)) {
+    const QFileInfo info(arquivo);
+    if (cfg->format() != QSettings::NativeFormat || !info.isAbsolute()) {
         return cfg;
     }
 #ifndef Q_OS_WIN
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    if (info.exists()) {
+        // A file written by an older version, or copied in, may be open to the group or to
+        // everyone: closed here, whoever made it so.
+        constexpr QFileDevice::Permissions outros =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions atuais = info.permissions();
+        if ((atuais & outros) != 0 && info.isFile() && !info.isSymLink()) {
+            QFile::setPermissions(arquivo, atuais & ~outros);
+        }
+        return cfg;
+    }
+    QDir().mkpath(info.absolutePath());
     QFile novo(arquivo);
     novo.open(QIODevice::NewOnly | QIODevice::WriteOnly,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);

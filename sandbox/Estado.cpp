@@ -226,26 +226,82 @@ std::string LerArquivo(const std::filesystem::path& arquivo, bool& existe) {
 
 } // namespace
 
-void TEstado::Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident) {
-    TContribuinte& c = Contribuintes[a.Raiz];
-    c.Ids.insert(a.Id);
-    c.Recibos[a.Recibo] = a.Tipo;
-    TVigente novo{a.Id, a.Recibo, a.Tipo, xml, std::move(ident)};
-    if (a.Acao == TAceite::TAcao::Incluir) {
-        c.Vigentes.push_back(std::move(novo));
-        return;
-    }
-    const auto alvo = std::find_if(c.Vigentes.begin(), c.Vigentes.end(), [&](const TVigente& v) {
-        return v.Recibo == a.ReciboAlvo && v.Tipo == a.TipoAlvo;
-    });
-    if (alvo == c.Vigentes.end()) {
+void TEstado::Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident,
+                      TDesfazer* desfazer) {
+    const auto [onde, novo] = Contribuintes.try_emplace(a.Raiz);
+    TContribuinte& c = onde->second;
+    const auto alvo =
+        a.Acao == TAceite::TAcao::Incluir
+            ? c.Vigentes.end()
+            : std::find_if(c.Vigentes.begin(), c.Vigentes.end(), [&](const TVigente& v) {
+                  return v.Recibo == a.ReciboAlvo && v.Tipo == a.TipoAlvo;
+              });
+    if (a.Acao != TAceite::TAcao::Incluir && alvo == c.Vigentes.end()) {
+        if (novo) {
+            Contribuintes.erase(onde);
+        }
         throw std::runtime_error("o recibo " + a.ReciboAlvo + " não é de um evento vigente");
     }
+    const bool idNovo = c.Ids.insert(a.Id).second;
+    c.Recibos[a.Recibo] = a.Tipo;
+    TVigente vigente{a.Id, a.Recibo, a.Tipo, xml, std::move(ident)};
+    if (desfazer != nullptr) {
+        *desfazer = TDesfazer{a.Raiz, a.Id, a.Recibo, a.Acao, 0, {}, idNovo, novo};
+    }
+    if (a.Acao == TAceite::TAcao::Incluir) {
+        c.Vigentes.push_back(std::move(vigente));
+        return;
+    }
+    if (desfazer != nullptr) {
+        desfazer->Posicao = static_cast<size_t>(alvo - c.Vigentes.begin());
+        desfazer->Anterior = std::move(*alvo);
+    }
     if (a.Acao == TAceite::TAcao::Substituir) {
-        *alvo = std::move(novo);
+        *alvo = std::move(vigente);
     } else {
         c.Vigentes.erase(alvo);
     }
+}
+
+void TEstado::Desfazer(TDesfazer&& d) {
+    const auto onde = Contribuintes.find(d.Raiz);
+    if (onde == Contribuintes.end()) {
+        return;
+    }
+    TContribuinte& c = onde->second;
+    const auto posicao = c.Vigentes.begin() + static_cast<std::ptrdiff_t>(d.Posicao);
+    switch (d.Acao) {
+    case TAceite::TAcao::Incluir:
+        c.Vigentes.pop_back();
+        break;
+    case TAceite::TAcao::Substituir:
+        *posicao = std::move(d.Anterior);
+        break;
+    case TAceite::TAcao::Excluir:
+        c.Vigentes.insert(posicao, std::move(d.Anterior));
+        break;
+    }
+    c.Recibos.erase(d.Recibo);
+    if (d.IdNovo) {
+        c.Ids.erase(d.Id);
+    }
+    if (d.Contribuinte) {
+        Contribuintes.erase(onde);
+    }
+}
+
+TEntradaLote::~TEntradaLote() {
+    if (FConfirmada) {
+        return;
+    }
+    try {
+        for (auto d = FDesfazer.rbegin(); d != FDesfazer.rend(); ++d) {
+            FEstado.Desfazer(std::move(*d));
+        }
+    } catch (const std::exception&) {
+        // Out of memory putting an event back: the state is as the last undo left it.
+    }
+    FEstado.Sequencia = FSequencia;
 }
 
 nlohmann::json TEstado::Json() const {
@@ -333,7 +389,7 @@ TDiario::TDiario(const std::string& pasta, const TEstado& estado) : FPasta(pasta
     namespace fs = std::filesystem;
     fs::create_directories(pasta);
     const fs::path diario = fs::path(pasta) / kDiario;
-    const std::string inicial = nlohmann::json{{"estado", estado.Json()}}.dump() + "\n";
+    const std::string inicial = JsonTexto(nlohmann::json{{"estado", estado.Json()}}) + "\n";
     Substituir(diario, inicial, true);
     FArquivo = ::open(diario.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (FArquivo < 0) {
@@ -350,7 +406,7 @@ TDiario::~TDiario() {
 }
 
 void TDiario::Acrescentar(const nlohmann::json& registro) {
-    const std::string linha = registro.dump() + "\n";
+    const std::string linha = JsonTexto(registro) + "\n";
     const std::string nome = (std::filesystem::path(FPasta) / kDiario).string();
     try {
         Escrever(FArquivo, linha, nome);
@@ -386,7 +442,7 @@ void TDiario::Retorno(const TLote& lote) {
 }
 
 void TDiario::GravarCopia(const TEstado& estado) const {
-    Substituir(std::filesystem::path(FPasta) / kCopia, estado.Json().dump(1), false);
+    Substituir(std::filesystem::path(FPasta) / kCopia, JsonTexto(estado.Json(), 1), false);
 }
 
 } // namespace sandbox

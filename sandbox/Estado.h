@@ -18,6 +18,13 @@
 
 namespace sandbox {
 
+// JSON as text. A batch's bytes need not be UTF-8 (the sender's XML is kept as it came):
+// they are written as U+FFFD instead of failing the write, so that one such batch can neither
+// stop the journal nor fail every later answer.
+inline std::string JsonTexto(const nlohmann::json& j, int recuo = -1) {
+    return j.dump(recuo, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 struct TResultadoEvento {
     std::string Id;
     std::string Tipo;
@@ -82,13 +89,29 @@ struct TAceite {
     std::string TipoAlvo;
 };
 
+// What one Aceitar changed, so that it can be taken back.
+struct TDesfazer {
+    std::string Raiz;
+    std::string Id;
+    std::string Recibo;
+    TAceite::TAcao Acao = TAceite::TAcao::Incluir;
+    size_t Posicao = 0;        // in Vigentes: the event replaced or excluded
+    TVigente Anterior;         // that event as it was
+    bool IdNovo = false;       // the Id was not among the contributor's
+    bool Contribuinte = false; // the contributor was made by this acceptance
+};
+
 struct TEstado {
     std::uint64_t Sequencia = 0;
     std::map<std::string, TLote> Lotes;
     std::map<std::string, TContribuinte> Contribuintes; // by root
 
     // Every accepted event changes the state here, live and when the journal is replayed.
-    void Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident);
+    // `desfazer` receives what it takes to undo the change.
+    void Aceitar(const TAceite& a, const std::string& xml, TIdentificacao ident,
+                 TDesfazer* desfazer = nullptr);
+    // Takes back one Aceitar; several are taken back in the reverse order they were made.
+    void Desfazer(TDesfazer&& d);
 
     nlohmann::json Json() const;
     static TEstado DeJson(const nlohmann::json& j);
@@ -96,6 +119,25 @@ struct TEstado {
     // The state kept in DIR: its journal, else a whole-state file of an older version, else
     // empty. Writes nothing.
     static TEstado Carregar(const std::string& pasta);
+};
+
+// A batch being taken into the state: unless confirmed, its acceptances and the numbers it
+// drew are taken back when it ends (a failure while judging or journaling it).
+class TEntradaLote {
+public:
+    explicit TEntradaLote(TEstado& estado) : FEstado(estado), FSequencia(estado.Sequencia) {}
+    ~TEntradaLote();
+    TEntradaLote(const TEntradaLote&) = delete;
+    TEntradaLote& operator=(const TEntradaLote&) = delete;
+
+    std::vector<TDesfazer>& Desfeitos() { return FDesfazer; }
+    void Confirmar() { FConfirmada = true; }
+
+private:
+    TEstado& FEstado;
+    std::uint64_t FSequencia;
+    std::vector<TDesfazer> FDesfazer;
+    bool FConfirmada = false;
 };
 
 // The journal of a folder, open for appending.

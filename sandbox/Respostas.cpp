@@ -112,11 +112,9 @@ nlohmann::json LoteJson(const TLote& lote, bool processado, const nlohmann::json
             d["eventos"].push_back(EventoJson(e));
         }
     }
-    d["json_retorno"] = nlohmann::json{
-        {"status_consulta", d["status_consulta"]},
-        {"ocorrencias", d["ocorrencias"]},
-        {"eventos",
-         d["eventos"]}}.dump();
+    d["json_retorno"] = JsonTexto(nlohmann::json{{"status_consulta", d["status_consulta"]},
+                                                 {"ocorrencias", d["ocorrencias"]},
+                                                 {"eventos", d["eventos"]}});
     return d;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 void Json(httplib::Response& res, const TResposta& r) {
     res.status = r.Status;
-    res.set_content(r.Corpo.dump(), "application/json; charset=utf-8");
+    res.set_content(JsonTexto(r.Corpo), "application/json; charset=utf-8");
 }
 
 void Erro(httplib::Response& res, const std::string& mensagem) {
@@ -53,8 +53,9 @@ std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
         return cnpj;
     }
     res.status = 401;
-    res.set_content(nlohmann::json{{"message", "Token ou CNPJ da Software House inválido."}}.dump(),
-                    "application/json; charset=utf-8");
+    res.set_content(
+        JsonTexto(nlohmann::json{{"message", "Token ou CNPJ da Software House inválido."}}),
+        "application/json; charset=utf-8");
     return {};
 }
 
@@ -135,7 +136,7 @@ void RegistrarRotas(httplib::Server& servidor, TSandbox& sandbox) {
             } catch (...) {
             }
             res.status = 500;
-            res.set_content(nlohmann::json{{"error", {{"message", mensagem}}}}.dump(),
+            res.set_content(JsonTexto(nlohmann::json{{"error", {{"message", mensagem}}}}),
                             "application/json; charset=utf-8");
         });
 

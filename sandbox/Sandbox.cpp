@@ -162,23 +162,31 @@ TLote TSandbox::Receber(const TPedidoLote& pedido, std::chrono::milliseconds ago
         }
     }
     const std::lock_guard trava(FTrava);
+    TEntradaLote entrada(FEstado);
     lote.Protocolo = "1." + (lote.Ambiente.empty() ? std::string("2") : lote.Ambiente) + "." +
                      AnoMes("") + "." + std::to_string(++FEstado.Sequencia);
-    const std::vector<TAceite> aceites = Julgar(lote, eventos);
+    const std::vector<TAceite> aceites = Julgar(lote, eventos, entrada.Desfeitos());
     lote.AguardaRetorno = FOpcoes.Relay && !lote.SoftwareHouse.empty() && !lote.Eventos.empty();
     if (!lote.AguardaRetorno) {
         lote.IdRetorno = "ID" + Aleatorio(16);
         lote.XmlRetorno = RetornoLoteXml(lote, lote.IdRetorno, Raiz(lote.Empregador));
     }
-    FEstado.Lotes[lote.Id] = lote;
+    Guardar(lote, aceites, entrada);
+    return lote;
+}
+
+void TSandbox::Guardar(const TLote& lote, const std::vector<TAceite>& aceites,
+                       TEntradaLote& entrada) {
     if (FDiario) {
         FDiario->Lote(lote, FEstado.Sequencia, aceites);
         FCopiaAtrasada = true;
     }
-    return lote;
+    FEstado.Lotes[lote.Id] = lote;
+    entrada.Confirmar();
 }
 
-std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos) {
+std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos,
+                                      std::vector<TDesfazer>& desfazer) {
     std::vector<TAceite> aceites;
     std::set<std::string> idsDoLote;
     for (TEventoRecebido& e : eventos) {
@@ -256,7 +264,7 @@ std::vector<TAceite> TSandbox::Julgar(TLote& lote, std::vector<TEventoRecebido>&
                     r.R5001 = TotaisR5001(fechamento, vigentes);
                     r.R5011 = TotaisR5011(fechamento, vigentes);
                 }
-                FEstado.Aceitar(a, e.Xml, std::move(ident));
+                FEstado.Aceitar(a, e.Xml, std::move(ident), &desfazer.emplace_back());
                 aceites.push_back(std::move(a));
             }
         }
@@ -637,15 +645,12 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
         verificador->Verificar(e, lote.NrInsc);
     }
     const std::lock_guard trava(FTrava);
+    TEntradaLote entrada(FEstado);
     lote.Protocolo = "2." + std::string(DataHora(lote.RecebidoEm)).substr(0, 4) +
                      DataHora(lote.RecebidoEm).substr(5, 2) + "." +
                      std::to_string(++FEstado.Sequencia);
-    const std::vector<TAceite> aceites = Julgar(lote, eventos);
-    FEstado.Lotes[lote.Id] = lote;
-    if (FDiario) {
-        FDiario->Lote(lote, FEstado.Sequencia, aceites);
-        FCopiaAtrasada = true;
-    }
+    const std::vector<TAceite> aceites = Julgar(lote, eventos, entrada.Desfeitos());
+    Guardar(lote, aceites, entrada);
     return Xml(201, lote.TpInsc, lote.NrInsc, 1, "Lote em processamento.", {}, &lote);
 }
 

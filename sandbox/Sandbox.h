@@ -103,7 +103,12 @@ private:
     std::string Totalizador(const TLote& lote, const TEventoRecebido& e, const TResultadoEvento& r);
     TLote Receber(const TPedidoLote& pedido, std::chrono::milliseconds agora);
     // Judges the events against the state and keeps the accepted ones. Under the lock.
-    std::vector<TAceite> Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos);
+    std::vector<TAceite> Julgar(TLote& lote, std::vector<TEventoRecebido>& eventos,
+                                std::vector<TDesfazer>& desfazer);
+    // Under the lock: the judged batch written to the journal first, then kept. When the
+    // journal cannot take it, the failure goes to the sender and `entrada` takes the batch
+    // back out of the state: kept in memory alone, it would be lost at a restart.
+    void Guardar(const TLote& lote, const std::vector<TAceite>& aceites, TEntradaLote& entrada);
     std::string NovoRecibo(const TEventoRecebido& e);
     bool Processado(const TLote& lote, std::chrono::milliseconds agora) const;
     nlohmann::json Soap(const TLote& lote) const;

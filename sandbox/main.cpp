@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     }
     if (opcoes.Exportar) {
         try {
-            const std::string texto = sandbox::TEstado::Carregar(opcoes.Dados).Json().dump(1);
+            const std::string texto =
+                sandbox::JsonTexto(sandbox::TEstado::Carregar(opcoes.Dados).Json(), 1);
             std::fwrite(texto.data(), 1, texto.size(), stdout);
             std::fputc('\n', stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;

@@ -16,6 +16,28 @@ const QString UsuarioPadrao = QStringLiteral("REINFUSER");
 const QString SenhaPadrao = QStringLiteral("kw3mt5j");
 const QString FusoPadrao = QStringLiteral("America/Sao_Paulo");
 
+// A socket folder, localhost or a loopback address written as one. A name such as
+// "127.example.com" is a name like any other: the resolver may send it anywhere.
+bool ServidorLocal(const QString& Servidor) {
+    const QString h = Servidor.toLower();
+    if (h.startsWith(QLatin1Char('/')) || h == QStringLiteral("localhost") ||
+        h == QStringLiteral("::1") || h == QStringLiteral("[::1]")) {
+        return true;
+    }
+    static const QRegularExpression quadrupla(
+        QStringLiteral("^127\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = quadrupla.match(h);
+    if (!m.hasMatch()) {
+        return false;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        if (m.captured(i).toInt() > 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TConfiguracaoBanco TConfiguracaoBanco::DeUrl(const QString& Url) {
@@ -69,11 +91,8 @@ TConfiguracaoBanco TConfiguracaoBanco::DeUrl(const QString& Url) {
                                    QStringLiteral("prefer"),    QStringLiteral("require"),
                                    QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     if (c.SslMode.isEmpty()) {
-        const QString h = c.Servidor.toLower();
-        const bool local = h.startsWith(QLatin1Char('/')) || h == QStringLiteral("localhost") ||
-                           h.startsWith(QStringLiteral("127.")) || h == QStringLiteral("::1") ||
-                           h == QStringLiteral("[::1]");
-        c.SslMode = local ? QStringLiteral("prefer") : QStringLiteral("verify-full");
+        c.SslMode =
+            ServidorLocal(c.Servidor) ? QStringLiteral("prefer") : QStringLiteral("verify-full");
     } else if (!modos.contains(c.SslMode)) {
         throw EConfiguracaoBanco(
             "sslmode inválido no endereço do banco: " + c.SslMode.toStdString() + " (use " +

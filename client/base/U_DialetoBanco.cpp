@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -59,6 +60,26 @@ QString ArredondarDecimal(const QString& Texto, int Escala) {
     return r;
 }
 
+// The database holds every password hash and register of its accounts: a new file is made
+// readable by its owner alone before SQLite opens it (SQLite would make it 0644, and makes its
+// -wal and -shm files with the database file's permissions). An existing file keeps its own.
+void CriarSoDoDono(const QString& Arquivo) {
+#ifndef Q_OS_WIN
+    if (Arquivo == QStringLiteral(":memory:") || Arquivo.startsWith(QStringLiteral("file:"))) {
+        return;
+    }
+    QFile novo(Arquivo);
+    if (!novo.open(QIODevice::NewOnly | QIODevice::WriteOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        !QFileInfo::exists(Arquivo)) {
+        throw EBanco("Não foi possível criar o arquivo do banco " + Arquivo.toStdString() + ": " +
+                     novo.errorString().toStdString());
+    }
+#else
+    Q_UNUSED(Arquivo);
+#endif
+}
+
 // The embedded engine: one file, the functions registered by the client, the whole file locked
 // by a writer.
 class TDialetoSQLite final : public TDialetoBanco {
@@ -71,6 +92,7 @@ public:
         if (!QDir().mkpath(arquivo.absolutePath())) {
             throw EBanco("Não foi possível criar a pasta " + arquivo.absolutePath().toStdString());
         }
+        CriarSoDoDono(Configuracao.Arquivo);
         Conexao.setDatabaseName(Configuracao.Arquivo);
     }
 

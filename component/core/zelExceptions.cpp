@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -52,6 +53,36 @@ void ReiniciarDiretorioLog() {
     const std::lock_guard guarda(travaLog);
     diretorioEmVigor.clear();
 }
+
+std::string DiretorioLogDoUsuario() {
+    const char* estado = std::getenv("XDG_STATE_HOME");
+    std::string base = estado != nullptr && estado[0] == '/' ? estado : "";
+    if (base.empty()) {
+        const char* casa = std::getenv("HOME");
+        if (casa == nullptr || casa[0] != '/') {
+            return {};
+        }
+        base = std::string(casa) + "/.local/state";
+    }
+    return ComBarra(base) + "EFD-Varelo/LogErro/";
+}
+
+std::string PastaLogGravavel(const std::string& preferida) {
+    // Probing with a real file answers for ACLs and read-only mounts as well.
+    const std::string pasta = ComBarra(preferida);
+    std::error_code erro;
+    fs::create_directories(pasta, erro);
+    if (!erro && !pasta.empty()) {
+        std::string prova = pasta + ".gravavel-XXXXXX";
+        const int fd = ::mkstemp(prova.data());
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(prova.c_str());
+            return pasta;
+        }
+    }
+    return DiretorioLogDoUsuario();
+}
 } // namespace detail
 
 EzelException::EzelException(const std::string& mensagem) : std::runtime_error(mensagem) {}
@@ -64,32 +95,73 @@ EzelReinfException::EzelReinfException(const std::string& mensagem, const std::s
 EzelReinfException::EzelReinfException(const std::string& mensagem, SemLog)
     : EzelException(mensagem) {}
 
-std::string EzelReinfException::ArquivoLog(const std::string& diretorioLog) {
-    const std::lock_guard guarda(travaLog);
-    std::string diretorio = diretorioEmVigor;
-    if (diretorio.empty()) {
-        diretorio = diretorioLog.empty() ? detail::DiretorioDoExecutavel() : diretorioLog;
-        if (diretorio.empty()) {
-            throw std::runtime_error("Não foi possível encontrar o Diretório Atual: ");
-        }
-        diretorio = ComBarra(diretorio);
-    }
-    std::error_code erro;
-    fs::create_directories(diretorio, erro);
-    if (erro) {
-        throw std::runtime_error("Não foi possível criar o diretório " + diretorio + ": " +
-                                 erro.message());
-    }
-    // Only a folder that could be made takes effect, so one bad folder does not stop the
-    // log for the rest of the process.
-    diretorioEmVigor = diretorio;
-    return diretorio + "reinf_exception.log";
+namespace {
+
+// The folder asked for: the given one, else the host program's.
+std::string Preferido(const std::string& diretorioLog) {
+    return ComBarra(diretorioLog.empty() ? detail::DiretorioDoExecutavel() : diretorioLog);
 }
 
-void EzelReinfException::GravarLinha(const std::string& diretorioLog) const {
-    const std::string linha =
-        "[" + Agora() + "] " + std::to_string(::gettid()) + " - " + NomeClasse() + " : " + what();
-    TzelGovUtils::AppendToFile(linha, ArquivoLog(diretorioLog));
+bool CriarPasta(const std::string& diretorio) {
+    std::error_code erro;
+    fs::create_directories(diretorio, erro);
+    return !erro && fs::is_directory(diretorio, erro);
+}
+
+// Appends the line; false, and nothing thrown, when the file cannot take it.
+bool Acrescentar(const std::string& diretorio, const std::string& linha) {
+    if (diretorio.empty() || !CriarPasta(diretorio)) {
+        return false;
+    }
+    try {
+        TzelGovUtils::AppendToFile(linha, diretorio + "reinf_exception.log");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::string EzelReinfException::ArquivoLog(const std::string& diretorioLog) {
+    const std::lock_guard guarda(travaLog);
+    if (diretorioEmVigor.empty()) {
+        const std::string preferido = Preferido(diretorioLog);
+        const std::string usuario = detail::DiretorioLogDoUsuario();
+        if (!preferido.empty() && CriarPasta(preferido)) {
+            diretorioEmVigor = preferido;
+        } else if (!usuario.empty() && CriarPasta(usuario)) {
+            diretorioEmVigor = usuario;
+        } else {
+            return {};
+        }
+    }
+    return diretorioEmVigor + "reinf_exception.log";
+}
+
+// The log is a trace of the error, never a second one: a folder that cannot take the line
+// gives way to the user's state folder, and when neither can, the error goes on unlogged.
+void EzelReinfException::GravarLinha(const std::string& diretorioLog) const noexcept {
+    try {
+        const std::string linha = "[" + Agora() + "] " + std::to_string(::gettid()) + " - " +
+                                  NomeClasse() + " : " + what();
+        const std::lock_guard guarda(travaLog);
+        if (!diretorioEmVigor.empty() && Acrescentar(diretorioEmVigor, linha)) {
+            return;
+        }
+        const std::string preferido = diretorioEmVigor.empty() ? Preferido(diretorioLog) : "";
+        if (Acrescentar(preferido, linha)) {
+            diretorioEmVigor = preferido;
+            return;
+        }
+        const std::string usuario = detail::DiretorioLogDoUsuario();
+        if (usuario != diretorioEmVigor && Acrescentar(usuario, linha) &&
+            diretorioEmVigor.empty()) {
+            diretorioEmVigor = usuario;
+        }
+    } catch (const std::exception&) {
+        // Out of memory building the line: the error itself still goes to its caller.
+    }
 }
 
 } // namespace zel

@@ -7,7 +7,8 @@ namespace zel {
 
 // Base of every error the component raises. The constructor of each class below
 // EzelReinfException appends one line to the error log "reinf_exception.log"; the
-// dataset engine's EzelXsdException tree writes nothing.
+// dataset engine's EzelXsdException tree writes nothing. A line that cannot be written is
+// dropped: the error is raised all the same, with its own message.
 class EzelException : public std::runtime_error {
 public:
     explicit EzelException(const std::string& mensagem);
@@ -21,7 +22,8 @@ public:
     EzelReinfException(const std::string& mensagem, const std::string& diretorioLog);
     const char* NomeClasse() const override { return "EzelReinfException"; }
 
-    // The log file in force for this process: the first folder resolved wins.
+    // The log file in force for this process: the first folder that could be made wins; one
+    // that cannot gives way to the user's state folder ("" when neither can be made).
     static std::string ArquivoLog(const std::string& diretorioLog);
 
 protected:
@@ -29,7 +31,7 @@ protected:
     // For subclasses: the line is written by the most-derived constructor, which knows
     // the class name.
     EzelReinfException(const std::string& mensagem, SemLog);
-    void GravarLinha(const std::string& diretorioLog) const;
+    void GravarLinha(const std::string& diretorioLog) const noexcept;
 };
 
 #define ZEL_EXCECAO_REINF(Nome)                                                                    \
@@ -93,6 +95,12 @@ public:
 namespace detail {
 // Forgets the folder that the first logged exception fixed, as a new process would.
 void ReiniciarDiretorioLog();
+// Where the log goes when the folder asked for cannot take it (an installed, read-only
+// program): $XDG_STATE_HOME/EFD-Varelo/LogErro/, else ~/.local/state/EFD-Varelo/LogErro/.
+std::string DiretorioLogDoUsuario();
+// `preferida` (made with its parents) when a file can be written in it, else the user's
+// state folder above; each with a trailing '/'.
+std::string PastaLogGravavel(const std::string& preferida);
 } // namespace detail
 
 } // namespace zel

@@ -1,5 +1,6 @@
 #include "zelGovUtils.h"
 
+#include "zelTexto.h"
 #include "zelXml.h"
 
 #include <libxml/xpathInternals.h>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -434,6 +437,83 @@ bool TzelGovUtils::IsValidXml(const std::string& xml) {
     // libxml2 still builds a document around an undeclared prefix; a DOM that checks
     // namespaces, like the receiving side's, refuses it.
     return doc && contexto->wellFormed != 0 && contexto->nsWellFormed != 0;
+}
+
+std::string TzelGovUtils::MotivoXmlInvalido(std::string_view xml) {
+    const auto posicao = [&](size_t onde) {
+        size_t linha = 1;
+        size_t coluna = 1;
+        for (size_t i = 0; i < onde; ++i) {
+            if (xml[i] == '\n') {
+                ++linha;
+                coluna = 1;
+            } else if ((static_cast<unsigned char>(xml[i]) & 0xC0) != 0x80) {
+                ++coluna;
+            }
+        }
+        return " (linha " + std::to_string(linha) + ", coluna " + std::to_string(coluna) + ")";
+    };
+    // libxml2 would only say "not proper UTF-8": the usual cause, a Latin-1 text, is named.
+    const texto::TForaDoXml fora = texto::ForaDoXml(xml);
+    if (fora.Motivo == texto::TForaDoXml::TMotivo::NaoUtf8) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", fora.Valor);
+        return std::string("O XML não é valido: não está em UTF-8, o byte ") + byte +
+               " não forma um caractere UTF-8" + posicao(fora.Posicao) +
+               ". Um texto em Latin-1 ou Windows-1252 precisa ser convertido para UTF-8.";
+    }
+    // The documents side by side are read as the children of one element.
+    const std::string_view abre = "<xml>";
+    std::string envolto;
+    envolto.reserve(xml.size() + 11);
+    envolto.append(abre).append(xml).append("</xml>");
+    const std::unique_ptr<xmlParserCtxt, LiberarContexto> contexto(xmlNewParserCtxt());
+    if (!contexto) {
+        return "O XML não é valido: sem memória para lê-lo.";
+    }
+    // The first error is the cause; the last one is often the parser giving up at the end
+    // ("Premature end of data in tag xml").
+    struct TPrimeiro {
+        std::string Mensagem;
+        int Linha = 0;
+        int Coluna = 0;
+    } primeiro;
+    contexto->_private = &primeiro;
+    contexto->sax->serror = [](void*, auto erro) {
+        if (erro == nullptr || erro->ctxt == nullptr || erro->message == nullptr ||
+            erro->level < XML_ERR_ERROR) {
+            return;
+        }
+        auto* p = static_cast<TPrimeiro*>(static_cast<xmlParserCtxt*>(erro->ctxt)->_private);
+        if (p != nullptr && p->Mensagem.empty()) {
+            p->Mensagem = erro->message;
+            p->Linha = erro->line;
+            p->Coluna = erro->int2;
+        }
+    };
+    const xml::DocPtr doc(
+        xmlCtxtReadMemory(contexto.get(), envolto.data(), static_cast<int>(envolto.size()), nullptr,
+                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (doc && contexto->wellFormed != 0 && contexto->nsWellFormed != 0) {
+        return {};
+    }
+    if (primeiro.Mensagem.empty()) {
+        const xmlError* erro = xmlCtxtGetLastError(contexto.get());
+        if (erro == nullptr || erro->message == nullptr) {
+            return "O XML não é valido.";
+        }
+        primeiro = {erro->message, erro->line, erro->int2};
+    }
+    std::string& motivo = primeiro.Mensagem;
+    while (!motivo.empty() && (motivo.back() == '\n' || motivo.back() == '\r')) {
+        motivo.pop_back();
+    }
+    // libxml2 counts the column of the first line from the added element's start.
+    const int coluna = primeiro.Linha == 1
+                           ? std::max(1, primeiro.Coluna - static_cast<int>(abre.size()))
+                           : primeiro.Coluna;
+    return "O XML não é valido: " + motivo + " (linha " + std::to_string(primeiro.Linha) +
+           ", coluna " + std::to_string(coluna) + ").";
 }
 
 std::string TzelGovUtils::CompressXml(const std::string& xml) {

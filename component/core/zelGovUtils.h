@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zel {
 
@@ -35,6 +36,9 @@ public:
 
     // Whether the text is well-formed XML.
     static bool IsValidXml(const std::string& xml);
+    // Why the events' text (one or more documents side by side) is not well-formed XML, in
+    // Portuguese with the line and column; "" when it is.
+    static std::string MotivoXmlInvalido(std::string_view xml);
 
     // Drops whitespace-only text between markup; everything else stays byte for byte.
     static std::string CompressXml(const std::string& xml);

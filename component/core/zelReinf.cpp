@@ -82,6 +82,10 @@ void TzelReinf::SetDiretorioEsquemas(const std::string& valor) {
 
 void TzelReinf::SetDiretorioLogErro(const std::string& valor) {
     std::string diretorio = TzelReinfUtils::ExpandPath(valor.empty() ? "LogErro/" : valor);
+    if (valor.empty()) {
+        // An installed program's folder is read-only: the default goes to the user's.
+        diretorio = detail::PastaLogGravavel(diretorio);
+    }
     std::error_code erro;
     fs::create_directories(diretorio, erro);
     if (erro || !EhDiretorio(diretorio)) {

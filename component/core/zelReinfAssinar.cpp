@@ -95,8 +95,11 @@ std::string TzelReinf::AssinarEvento(const std::string& aXml) {
         std::vector<xml::EventoEstrito> estritos;
         const bool estrito = !CaminhoSimples() &&
                              xml::LerEventosEstritos(aXml, 0, estritos, xml::Exigencia::BemFormado);
-        if (!estrito && !TzelGovUtils::IsValidXml("<xml>" + aXml + "</xml>")) {
-            throw EzelReinfInvalidXMLException("O XML não é valido.", DiretorioLogErro());
+        if (!estrito) {
+            const std::string motivo = TzelGovUtils::MotivoXmlInvalido(aXml);
+            if (!motivo.empty()) {
+                throw EzelReinfInvalidXMLException(motivo, DiretorioLogErro());
+            }
         }
         const size_t eventos = Contar(aXml, "<evento ");
         if (eventos == 0) {

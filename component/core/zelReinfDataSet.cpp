@@ -8,6 +8,7 @@
 #include "zelXml.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -294,9 +295,12 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
                                                      DiretorioLogErro());
     }
     if (linha.Operacao == OpInsert) {
-        if (!tabela->EmEdicao()) {
-            tabela->Append();
+        if (tabela->EmEdicao()) {
+            // Opening it again would write the next record's values over the open one.
+            RecusarReabertura(linha, comando, numeroLinha);
         }
+        tabela->Append();
+        FAbertoNaLinha[static_cast<size_t>(linha.IndiceTabela)] = numeroLinha;
     } else if (linha.Operacao == OpPost) {
         if (tabela->XPath().find('/') == std::string::npos) {
             // The event's end: a block whose save line is missing is saved now, deepest
@@ -318,6 +322,57 @@ void TzelReinfDataSet::ExecutarComando(std::string_view comando, size_t numeroLi
                 std::to_string(linha.Operacao) + ")",
             DiretorioLogErro());
     }
+}
+
+void TzelReinfDataSet::RecusarReabertura(const TComandoTx2& inclusao, std::string_view comando,
+                                         size_t numeroLinha) const {
+    // The save line to write: the open one's pair, spelled as the open one was written, when
+    // the mapping has it (the table keeps commands in lower case); else the table's own.
+    const std::string_view verbo = "incluir";
+    const bool incluir = comando.size() > verbo.size() &&
+                         texto::IguaisSemCaixa(comando.substr(0, verbo.size()), verbo);
+    std::string par;
+    if (incluir) {
+        par = "salvar";
+        for (size_t k = 0; k < par.size(); ++k) {
+            if (comando[k] >= 'A' && comando[k] <= 'Z') {
+                par[k] = texto::Maiuscula(par[k]);
+            }
+        }
+        par += comando.substr(verbo.size());
+    }
+    std::string salvar;
+    std::string parte;
+    for (const TComandoTx2& c : FComandos->Lista) {
+        if (c.IndiceTabela != inclusao.IndiceTabela || c.Operacao != OpPost) {
+            continue;
+        }
+        if (incluir && texto::IguaisSemCaixa(c.Comando, par)) {
+            salvar = par;
+            break;
+        }
+        const bool dePartes = texto::IguaisSemCaixa(
+            std::string_view(c.Comando).substr(0, comandos::SalvarParte.size()),
+            comandos::SalvarParte);
+        if (dePartes && parte.empty()) {
+            parte = c.Comando;
+        } else if (!dePartes && salvar.empty()) {
+            salvar = texto::Maiusculas(c.Comando);
+        }
+    }
+    if (salvar.empty()) {
+        salvar = parte;
+    }
+    const TzelReinfXSDClientDataSet& tabela =
+        *FXsdDataSet->DataSetList()[static_cast<size_t>(inclusao.IndiceTabela)];
+    const std::string& nome = tabela.XPath().empty() ? tabela.Nome() : tabela.XPath();
+    const size_t aberto = FAbertoNaLinha[static_cast<size_t>(inclusao.IndiceTabela)];
+    throw EzelReinfDataSetTX2ConteudoInvalidoException(
+        "TX2 inválido na linha " + std::to_string(numeroLinha) + ": \"" + std::string(comando) +
+            "\" abre outro registro de \"" + nome + "\" sem que o registro " +
+            (aberto > 0 ? "aberto na linha " + std::to_string(aberto) : std::string("anterior")) +
+            " tenha sido salvo. Feche-o com \"" + salvar + "\" antes de abrir o próximo.",
+        DiretorioLogErro());
 }
 
 // Runs the line (trimmed, "=" at `posicao`) when it is a command line; false for a field line,
@@ -403,6 +458,50 @@ void TzelReinfDataSet::AtribuirCampo(std::string_view nome, std::string_view val
     vaga->Tabela->AtribuirValor(vaga->Indice, texto::Aparar(valor));
 }
 
+void TzelReinfDataSet::VerificarTexto(std::string_view conteudo, std::span<const TLinhaTx2> linhas,
+                                      const std::string& diretorioLog,
+                                      texto::TVarredura varredura) {
+    using TMotivo = texto::TForaDoXml::TMotivo;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        // Blanks and control characters at the ends are trimmed: only what is left reaches
+        // the XML.
+        const std::string_view linha = linhas[i].Texto;
+        const texto::TForaDoXml fora = texto::ForaDoXml(linha, varredura);
+        if (fora.Motivo == TMotivo::Nenhum) {
+            continue;
+        }
+        // The column counts characters from the line's start, blanks included.
+        const char* inicio = linha.data();
+        while (inicio > conteudo.data() && inicio[-1] != '\n' && inicio[-1] != '\r') {
+            --inicio;
+        }
+        size_t coluna = 1;
+        for (const char* p = inicio; p < linha.data() + fora.Posicao; ++p) {
+            coluna += (static_cast<unsigned char>(*p) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        char valor[16];
+        std::string mensagem = "TX2 inválido na linha " + std::to_string(i + 1) + ", coluna " +
+                               std::to_string(coluna) + ": ";
+        switch (fora.Motivo) {
+        case TMotivo::NaoUtf8:
+            std::snprintf(valor, sizeof valor, "0x%02X", fora.Valor);
+            mensagem += std::string("o byte ") + valor +
+                        " não forma um caractere UTF-8. O TX2 deve estar em UTF-8 (um texto em "
+                        "Latin-1 ou Windows-1252 precisa ser convertido).";
+            break;
+        case TMotivo::Controle:
+            std::snprintf(valor, sizeof valor, "0x%02X", fora.Valor);
+            mensagem += std::string("o caractere de controle ") + valor + " não cabe num XML.";
+            break;
+        default:
+            std::snprintf(valor, sizeof valor, "U+%04X", fora.Valor);
+            mensagem += std::string(valor) + " não é um caractere que o XML aceite.";
+            break;
+        }
+        throw EzelReinfDataSetTX2ConteudoInvalidoException(mensagem, diretorioLog);
+    }
+}
+
 std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     ExigirDataSets();
     const std::string conteudo = EhArquivo(aTX2) ? TzelGovUtils::LoadFromFile(aTX2) : aTX2;
@@ -410,30 +509,41 @@ std::string TzelReinfDataSet::LoadFromTX2(const std::string& aTX2) {
     texto::LinhasAparadas(conteudo, linhas, nullptr,
                           CaminhoSimples ? texto::TVarredura::Escalar
                                          : texto::TVarredura::Vetorial);
+    VerificarTexto(conteudo, linhas, DiretorioLogErro(),
+                   CaminhoSimples ? texto::TVarredura::Escalar : texto::TVarredura::Vetorial);
     return CarregarLinhas(std::span<const TLinhaTx2>(linhas));
 }
 
-std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) {
+std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas,
+                                             size_t primeiraLinha) {
     ExigirDataSets();
+    FAbertoNaLinha.assign(FXsdDataSet->DataSetList().size(), 0);
 
     size_t inicio = 0;
+    bool executado = false;
     for (; inicio < linhas.size(); ++inicio) {
         const TLinhaTx2& linha = linhas[inicio];
-        if (linha.Texto.empty() || TentarComando(linha.Texto, linha.Igual, inicio + 1)) {
+        if (linha.Texto.empty()) {
+            break;
+        }
+        if (TentarComando(linha.Texto, linha.Igual, primeiraLinha + inicio + 1)) {
+            executado = true;
             break;
         }
     }
     if (inicio >= linhas.size()) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException("TX2 inválido", DiretorioLogErro());
     }
-    // The first command runs again here: inserting into a table already inserting does nothing.
-    for (size_t i = inicio; i < linhas.size(); ++i) {
+    // The command that ended the leading lines has run: opening its record again would be
+    // refused as a second opening.
+    for (size_t i = inicio + (executado ? 1 : 0); i < linhas.size(); ++i) {
         const TLinhaTx2& linha = linhas[i];
         if (linha.Texto.empty()) {
             continue;
         }
+        const size_t numeroLinha = primeiraLinha + i + 1;
         if (linha.Igual == std::string_view::npos) {
-            ExecutarComando(linha.Texto, i + 1);
+            ExecutarComando(linha.Texto, numeroLinha);
             continue;
         }
         // A field line: its name has no blank before the "=" as a rule, and only a name of the
@@ -445,7 +555,7 @@ std::string TzelReinfDataSet::CarregarLinhas(std::span<const TLinhaTx2> linhas) 
         };
         if (CaminhoSimples || nome.empty() || static_cast<unsigned char>(nome.back()) <= ' ' ||
             comoComando(comandos::SalvarParte) || comoComando(comandos::IncluirParte)) {
-            if (TentarComando(linha.Texto, linha.Igual, i + 1, &nome)) {
+            if (TentarComando(linha.Texto, linha.Igual, numeroLinha, &nome)) {
                 continue;
             }
         }

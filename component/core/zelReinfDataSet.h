@@ -82,18 +82,28 @@ public:
     std::string LoadFromTX2(const std::string& aTX2);
     // The same for a block already split in lines, each trimmed and with where its "=" is: a
     // reader that has looked at every line once hands them over as such.
+    // `primeiraLinha`: how many lines of the text come before the block, so that messages
+    // name the line of the whole text.
     using TLinhaTx2 = texto::TLinha;
-    std::string CarregarLinhas(std::span<const TLinhaTx2> linhas);
+    std::string CarregarLinhas(std::span<const TLinhaTx2> linhas, size_t primeiraLinha = 0);
     std::string LoteReinf();
 
     // The event Id for this event, as the authority requires it (36 characters).
     std::string GerarId() const;
+
+    // Refuses a text (split in `linhas`, which point into `conteudo`) that a line carries
+    // into the XML as bytes the XML cannot hold: not UTF-8 (a Latin-1 file), or a control
+    // character. The message names the line and the column.
+    static void VerificarTexto(std::string_view conteudo, std::span<const TLinhaTx2> linhas,
+                               const std::string& diretorioLog, texto::TVarredura varredura);
 
 private:
     void ExigirDataSets() const;
     void GerarIdOndeFaltar();
     TzelReinfXSDClientDataSet* Principal() const;
     void ExecutarComando(std::string_view comando, size_t numeroLinha);
+    [[noreturn]] void RecusarReabertura(const TComandoTx2& inclusao, std::string_view comando,
+                                        size_t numeroLinha) const;
     size_t LinhaDoComando(std::string_view comando, size_t numeroLinha);
     size_t LinhaNaTabela(std::string_view comando, size_t numeroLinha);
     bool TentarComando(std::string_view linha, size_t posicao, size_t numeroLinha,
@@ -144,6 +154,8 @@ private:
     std::unique_ptr<TMemoria> FMemoria;
     TSeguinte* FUltimo = nullptr; // the slot of the field of the previous line
     int FUltimoComando = -1;      // in FMemoria->ComandosVistos
+    // Per table, the line (one-based, of the text) whose command opened its open record.
+    std::vector<size_t> FAbertoNaLinha;
 };
 
 } // namespace zel

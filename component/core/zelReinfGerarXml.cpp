@@ -120,6 +120,9 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     if (simples) {
         marcas.Comandos = LinhasDeComando(linhas);
     }
+    TzelReinfDataSet::VerificarTexto(conteudo, linhas, DiretorioLogErro(),
+                                     simples ? texto::TVarredura::Escalar
+                                             : texto::TVarredura::Vetorial);
     const int total =
         simples ? ContarEventosEmTudo(conteudo) : ContarEventos(conteudo, marcas.Dobras);
     if (total > LimiteEventos) {
@@ -220,7 +223,8 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
         dataset.CreateDataSetsReutilizaveis(contador);
         std::string xml =
             dataset.CarregarLinhas(std::span<const TzelReinfDataSet::TLinhaTx2>(linhas).subspan(
-                evento.Inicio, i + 1 - evento.Inicio));
+                                       evento.Inicio, i + 1 - evento.Inicio),
+                                   evento.Inicio);
         if (resultado.empty()) {
             resultado = std::move(xml);
         } else {
@@ -230,6 +234,14 @@ std::string TzelReinf::GerarXMLporTX2(const std::string& aTX2Content) {
     if (aberto) {
         throw EzelReinfDataSetTX2ConteudoInvalidoException(
             "Comando não encontrado: \"" + evento.ComandoFimEvento + "\"", DiretorioLogErro());
+    }
+    if (contador == 1) {
+        // Nothing converted is not a conversion: the caller would take an empty text for
+        // events.
+        throw EzelReinfDataSetTX2ConteudoInvalidoException(
+            "O TX2 não contém nenhum evento: nenhuma linha inicia um evento do catálogo \"" +
+                catalogo + "\" (como INCLUIRR1000 … SALVARR1000).",
+            DiretorioLogErro());
     }
     return resultado;
 }

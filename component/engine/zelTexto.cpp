@@ -274,6 +274,71 @@ void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas, TMarcas
     }
 }
 
+TForaDoXml ForaDoXml(std::string_view s, TVarredura varredura) {
+    using TMotivo = TForaDoXml::TMotivo;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    size_t i = 0;
+    while (i < s.size()) {
+        // Most of a TX2 is printable ASCII: eight such bytes are passed over at once.
+        if (varredura == TVarredura::Vetorial && i + 8 <= s.size()) {
+            uint64_t x = 0;
+            std::memcpy(&x, s.data() + i, 8);
+            constexpr uint64_t uns = 0x0101010101010101ULL;
+            constexpr uint64_t altos = 0x8080808080808080ULL;
+            const uint64_t abaixoDeEspaco = (x - uns * 0x20) & ~x & altos;
+            if (((x & altos) | abaixoDeEspaco) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned c = byte(i);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                return {TMotivo::Controle, i, c};
+            }
+            ++i;
+            continue;
+        }
+        // Lead byte: length and the smallest value it may encode (overlong forms refused).
+        size_t n = 0;
+        unsigned valor = 0;
+        unsigned minimo = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            valor = c & 0x1F;
+            minimo = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            valor = c & 0x0F;
+            minimo = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            valor = c & 0x07;
+            minimo = 0x10000;
+        } else {
+            return {TMotivo::NaoUtf8, i, c};
+        }
+        if (i + n > s.size()) {
+            return {TMotivo::NaoUtf8, i, c};
+        }
+        for (size_t k = 1; k < n; ++k) {
+            const unsigned seguinte = byte(i + k);
+            if ((seguinte & 0xC0) != 0x80) {
+                return {TMotivo::NaoUtf8, i, c};
+            }
+            valor = (valor << 6) | (seguinte & 0x3F);
+        }
+        if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) {
+            return {TMotivo::NaoUtf8, i, c};
+        }
+        if (valor == 0xFFFE || valor == 0xFFFF) {
+            return {TMotivo::NaoCaractere, i, valor};
+        }
+        i += n;
+    }
+    return {};
+}
+
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores) {
     std::vector<std::string> partes;
     size_t ini = 0;

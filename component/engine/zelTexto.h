@@ -95,6 +95,19 @@ struct TMarcasLinhas {
 void LinhasAparadas(std::string_view texto, std::vector<TLinha>& linhas,
                     TMarcasLinhas* marcas = nullptr, TVarredura varredura = TVarredura::Vetorial);
 
+// What ForaDoXml found: the byte where the text stops being XML text, and why.
+struct TForaDoXml {
+    enum class TMotivo { Nenhum, NaoUtf8, Controle, NaoCaractere };
+    TMotivo Motivo = TMotivo::Nenhum;
+    size_t Posicao = std::string_view::npos; // of the first byte of the sequence
+    unsigned Valor = 0;                      // the byte (NaoUtf8, Controle) or the code point
+};
+// The first place where `s` is not UTF-8 text that XML 1.0 can carry: a byte that starts no
+// well-formed UTF-8 sequence (overlong forms and surrogates included), a control character
+// other than TAB, CR and LF, or U+FFFE/U+FFFF. Vetorial passes over printable ASCII eight
+// bytes at a time; Escalar looks at each byte. Both find the same place.
+TForaDoXml ForaDoXml(std::string_view s, TVarredura varredura = TVarredura::Vetorial);
+
 // Splits at any of the separator characters, dropping empty pieces.
 std::vector<std::string> Separar(std::string_view s, std::string_view separadores);
 

@@ -269,9 +269,17 @@ TEST(AssinarEvento, reports_inner_failures_as_signature_errors_and_logs_both) {
         std::string interna;
         std::string mensagem;
     } casos[] = {
+        // What is wrong, where: the parser's first complaint, not its last.
         {"não bem formado", [&] { return ambiente.ReinfA1(valido); },
          "<evento id=\"x\"><Reinf xmlns=\"a\"></evento>", "EzelReinfInvalidXMLException",
-         "O XML não é valido."},
+         "O XML não é valido: Opening and ending tag mismatch: Reinf line 1 and evento (linha 1, "
+         "coluna 42)."},
+        // A Latin-1 text: libxml2 alone would say only "not proper UTF-8".
+        {"Latin-1", [&] { return ambiente.ReinfA1(valido); },
+         "<evento id=\"x\"><Reinf xmlns=\"a\"><v>a\xE7</v></Reinf></evento>",
+         "EzelReinfInvalidXMLException",
+         "O XML não é valido: não está em UTF-8, o byte 0xE7 não forma um caractere UTF-8 (linha "
+         "1, coluna 37). Um texto em Latin-1 ou Windows-1252 precisa ser convertido para UTF-8."},
         {"Reinf sem evento", [&] { return ambiente.ReinfA1(valido); }, teste::Reinf(r2098),
          "EzelReinfXMLEventoInvalidoException",
          "O XML não contem a tag <evento id=\"\"> para ser assinado."},

@@ -1,7 +1,9 @@
 #include "zelExceptions.h"
 #include "zelReinfUtils.h"
 
+#include "certificado_teste.h"
 #include "evento_teste.h"
+#include "zelReinf.h"
 
 #include <gtest/gtest.h>
 
@@ -127,32 +129,68 @@ TEST_F(ErroComponente, engine_errors_and_the_base_class_write_nothing) {
     EXPECT_FALSE(fs::exists(FPasta / "reinf_exception.log"));
 }
 
-TEST_F(ErroComponente, a_log_that_cannot_be_written_fails_the_construction) {
+// An installed program's folder is read-only: the log goes to the user's state folder, and
+// when nothing can take the line the error still reaches its caller with its own message.
+TEST_F(ErroComponente, a_log_that_cannot_be_written_never_replaces_the_error) {
     std::ofstream(FPasta / "arquivo") << "x";
     fs::create_directories(FPasta / "bloqueada/reinf_exception.log");
-    const struct {
-        fs::path pasta;
-        std::string inicio;
-    } casos[] = {
-        {FPasta / "arquivo/LogErro", "Não foi possível criar o diretório "},
-        {FPasta / "bloqueada", "Não foi possível gravar no arquivo "},
-    };
-    for (const auto& caso : casos) {
+    const fs::path estado = FPasta / "estado";
+    const teste::Variavel xdg("XDG_STATE_HOME", estado.string());
+    const fs::path doUsuario = estado / "EFD-Varelo/LogErro/reinf_exception.log";
+    ASSERT_EQ(detail::DiretorioLogDoUsuario(), (estado / "EFD-Varelo/LogErro/").string());
+
+    const fs::path pastas[] = {FPasta / "arquivo/LogErro", FPasta / "bloqueada"};
+    for (const fs::path& pasta : pastas) {
+        SCOPED_TRACE(pasta.string());
         detail::ReiniciarDiretorioLog();
+        fs::remove(doUsuario);
         try {
-            EzelReinfSignatureException("falha ao assinar", caso.pasta.string());
-            ADD_FAILURE() << "constructed with " << caso.pasta;
-        } catch (const EzelException& e) {
-            ADD_FAILURE() << "the component's error came through: " << e.what();
-        } catch (const std::runtime_error& e) {
-            const std::string mensagem = e.what();
-            EXPECT_EQ(mensagem.rfind(caso.inicio, 0), 0u) << mensagem;
-            EXPECT_NE(mensagem.find(caso.pasta.string()), std::string::npos) << mensagem;
+            throw EzelReinfSignatureException("falha ao assinar", pasta.string());
+        } catch (const EzelReinfSignatureException& e) {
+            EXPECT_STREQ(e.what(), "falha ao assinar");
         }
+        const std::vector<std::string> linhas = Linhas(doUsuario);
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_TRUE(linhas[0].ends_with("EzelReinfSignatureException : falha ao assinar"));
+        // The state folder took the line: it stays in force.
+        EzelReinfCheckParams("depois", pasta.string());
+        EXPECT_EQ(Linhas(doUsuario).size(), 2u);
     }
-    // A folder that could not be made does not take effect.
+
+    // Nowhere to write: the state folder's path runs through a file too.
     detail::ReiniciarDiretorioLog();
-    EXPECT_THROW(EzelReinfSignatureException("falha", casos[0].pasta.string()), std::runtime_error);
+    const teste::Variavel semEstado("XDG_STATE_HOME", (FPasta / "arquivo").string());
+    EXPECT_EQ(EzelReinfException::ArquivoLog(pastas[0].string()), "");
+    try {
+        throw EzelReinfDataSetTX2ConteudoInvalidoException("TX2 inválido", pastas[0].string());
+    } catch (const EzelReinfException& e) {
+        EXPECT_STREQ(e.what(), "TX2 inválido");
+        EXPECT_STREQ(e.NomeClasse(), "EzelReinfDataSetTX2ConteudoInvalidoException");
+    }
+    // A folder that took no line does not take effect: the next good one does.
     EzelReinfSignatureException("agora sim", FPasta.Texto());
     EXPECT_EQ(Linhas(FPasta / "reinf_exception.log").size(), 1u);
+}
+
+// An empty DiretorioLogErro means "LogErro/" next to the program; where no file can be written
+// there (an installed program), the user's state folder.
+TEST_F(ErroComponente, the_default_log_folder_is_one_where_a_file_can_be_written) {
+    const fs::path estado = FPasta / "estado";
+    const teste::Variavel xdg("XDG_STATE_HOME", estado.string());
+    const std::string doUsuario = (estado / "EFD-Varelo/LogErro/").string();
+    std::ofstream(FPasta / "arquivo") << "x";
+    EXPECT_EQ(detail::PastaLogGravavel((FPasta / "arquivo/LogErro").string()), doUsuario);
+    EXPECT_EQ(detail::PastaLogGravavel((FPasta / "nova/LogErro").string()),
+              (FPasta / "nova/LogErro/").string());
+    EXPECT_EQ(fs::directory_iterator(FPasta / "nova/LogErro"), fs::directory_iterator())
+        << "the probe is removed";
+
+    // The host program's folder is writable here: its LogErro/ is taken.
+    TzelReinf reinf;
+    reinf.SetDiretorioLogErro("");
+    EXPECT_EQ(reinf.DiretorioLogErro(), TzelReinfUtils::DiretorioHost() + "LogErro/");
+    // A folder given by the caller is the caller's choice: one that cannot be made is refused.
+    EXPECT_THROW(reinf.SetDiretorioLogErro((FPasta / "arquivo/LogErro").string()),
+                 EzelReinfCheckParams);
+    EXPECT_FALSE(fs::exists(doUsuario));
 }

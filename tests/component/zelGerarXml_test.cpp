@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -332,8 +333,6 @@ TEST(GerarXMLporTX2, leading_lines_lower_case_and_blank_texts) {
         "perApur_4=2019-01\n\rtpInsc_9=1\n\rnrInsc_10=11222333\n\rsalvarr2098";
     const std::string xml = reinf.GerarXMLporTX2(tx2);
     EXPECT_NE(xml.find("<tpAmb>2</tpAmb>"), std::string::npos) << xml;
-    // A blank line and no event: nothing to convert.
-    EXPECT_EQ(reinf.GerarXMLporTX2("lixo\n\n"), "");
     // 100 events are still accepted.
     std::string cem;
     for (int i = 0; i < 100; ++i) {
@@ -343,6 +342,111 @@ TEST(GerarXMLporTX2, leading_lines_lower_case_and_blank_texts) {
     }
     const std::string muitos = reinf.GerarXMLporTX2(cem);
     EXPECT_EQ(IdsDosEventos(muitos).size(), 100u);
+}
+
+// What would reach the XML as bytes no XML can hold, or nothing at all, is refused where the
+// text is read, naming the line and the column; an empty result taken for success would hand
+// the caller no events.
+TEST(GerarXMLporTX2, refuses_text_that_is_not_utf8_xml_text_or_holds_no_event) {
+    const std::string inicio = "INCLUIRR2098\nperApur_4=2019-01\ntpAmb_5=2\nprocEmi_6=1\n";
+    const std::string fim = "\ntpInsc_9=1\nnrInsc_10=11222333\nSALVARR2098\n";
+    const std::string latin1 = "O TX2 deve estar em UTF-8 (um texto em Latin-1 ou Windows-1252 "
+                               "precisa ser convertido).";
+    const std::string catalogo = teste::PastaVersao() + "eventos.ini";
+    const struct {
+        std::string tx2;
+        std::string mensagem;
+    } casos[] = {
+        {inicio + "verProc_7=vers\xE3o 1" + fim,
+         "TX2 inválido na linha 5, coluna 15: o byte 0xE3 não forma um caractere UTF-8. " + latin1},
+        // The column counts characters: "ç" is one.
+        {"cabeçalho \xE7\n" + inicio + "verProc_7=1" + fim,
+         "TX2 inválido na linha 1, coluna 11: o byte 0xE7 não forma um caractere UTF-8. " + latin1},
+        {inicio +
+             "  verProc_7=a\x01"
+             "b" +
+             fim,
+         "TX2 inválido na linha 5, coluna 14: o caractere de controle 0x01 não cabe num XML."},
+        {inicio + "verProc_7=\xEF\xBF\xBF" + fim,
+         "TX2 inválido na linha 5, coluna 11: U+FFFF não é um caractere que o XML aceite."},
+        {inicio + "verProc_7=\xC0\xAF" + fim, // an overlong "/"
+         "TX2 inválido na linha 5, coluna 11: o byte 0xC0 não forma um caractere UTF-8. " + latin1},
+        {inicio + "verProc_7=\xED\xA0\x80" + fim, // a surrogate
+         "TX2 inválido na linha 5, coluna 11: o byte 0xED não forma um caractere UTF-8. " + latin1},
+        {"lixo\n\n",
+         "O TX2 não contém nenhum evento: nenhuma linha inicia um evento do catálogo \"" +
+             catalogo + "\" (como INCLUIRR1000 … SALVARR1000)."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tx2);
+        zel::TzelReinf reinf = Configurado();
+        EXPECT_EQ(teste::Erro<zel::EzelReinfDataSetTX2ConteudoInvalidoException>(
+                      [&] { reinf.GerarXMLporTX2(caso.tx2); }),
+                  caso.mensagem);
+    }
+
+    // Control characters at a line's ends are trimmed and reach nothing: still accepted, as
+    // is UTF-8 of every length.
+    zel::TzelReinf reinf = Configurado();
+    const std::string xml =
+        reinf.GerarXMLporTX2("\x1A\n" + inicio + "verProc_7=ç€𝄞\x0C" + fim + "\x1A");
+    EXPECT_NE(xml.find("<verProc>ç€𝄞</verProc>"), std::string::npos) << xml;
+}
+
+TEST(GerarXMLporTX2, random_bytes_are_refused_never_converted_to_nothing) {
+    std::mt19937 gerador(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    zel::TzelReinf reinf = Configurado();
+    for (int i = 0; i < 200; ++i) {
+        std::string lixo(static_cast<size_t>(1 + i * 7), '\0');
+        for (char& c : lixo) {
+            c = static_cast<char>(byte(gerador));
+        }
+        // Some with a blank line, which used to yield an empty result.
+        if (i % 2 == 0) {
+            lixo.insert(lixo.size() / 2, "\n\n");
+        }
+        EXPECT_THROW(reinf.GerarXMLporTX2(lixo), zel::EzelReinfDataSetTX2ConteudoInvalidoException)
+            << i;
+    }
+}
+
+// The issue's case: the second invoice opened before the first was saved took the first
+// one's place (its text ended up on invoice 222) and the call succeeded.
+TEST(GerarXMLporTX2, an_invoice_opened_before_the_previous_one_is_saved_is_refused) {
+    const std::string fixture = teste::Ler(teste::Fixture("R-2010.tx2"));
+    std::vector<std::string> linhas; // one per line, without the fixture's blank ones
+    for (const std::string_view l : zel::texto::Linhas(fixture)) {
+        if (!zel::texto::Aparado(l).empty()) {
+            linhas.push_back(zel::texto::Aparado(l));
+        }
+    }
+    const auto salvar = std::find(linhas.begin(), linhas.end(), "SALVARNFS_28");
+    ASSERT_NE(salvar, linhas.end());
+    ASSERT_EQ(*(salvar + 1), "INCLUIRNFS_28");
+    const size_t reaberta = static_cast<size_t>(salvar - linhas.begin()) + 1; // one-based, after
+    const size_t aberta =
+        static_cast<size_t>(std::find(linhas.begin(), linhas.end(), "INCLUIRNFS_28") -
+                            linhas.begin()) +
+        1;
+    linhas.erase(salvar);
+    // Two events: the broken one second, so the line is the text's, not the event's.
+    const std::string r2098 = "INCLUIRR2098\nperApur_4=2019-01\ntpAmb_5=2\nprocEmi_6=1\n"
+                              "verProc_7=1\ntpInsc_9=1\nnrInsc_10=11222333\nSALVARR2098\n";
+    std::string tx2 = r2098;
+    for (const std::string& l : linhas) {
+        tx2 += l + "\n";
+    }
+    const size_t antes = 8;
+    zel::TzelReinf reinf = Configurado();
+    EXPECT_EQ(teste::Erro<zel::EzelReinfDataSetTX2ConteudoInvalidoException>(
+                  [&] { reinf.GerarXMLporTX2(tx2); }),
+              "TX2 inválido na linha " + std::to_string(antes + reaberta) +
+                  ": \"INCLUIRNFS_28\" abre outro registro de "
+                  "\"Reinf/evtServTom/infoServTom/ideEstabObra/idePrestServ/nfs\" sem que o "
+                  "registro aberto na linha " +
+                  std::to_string(antes + aberta) +
+                  " tenha sido salvo. Feche-o com \"SALVARNFS_28\" antes de abrir o próximo.");
 }
 
 TEST(GerarXMLporTX2, checks_its_argument_and_configuration_first) {

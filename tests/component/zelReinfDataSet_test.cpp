@@ -203,24 +203,63 @@ TEST(ReinfDataSetTx2, leading_lines) {
     }
 }
 
-TEST(ReinfDataSetTx2, a_repeated_block_command_neither_inserts_nor_posts_twice) {
+// A block opened again before its save line would take the next record's values over the
+// open one (invoice 222's text on invoice 111): refused, naming both lines and the save line.
+TEST(ReinfDataSetTx2, a_block_opened_again_before_its_save_line_is_refused) {
+    const struct {
+        std::string tx2;
+        std::string mensagem;
+    } casos[] = {
+        {"INCLUIRTESTE\nINCLUIRLADOA\ncodA_5=1\nINCLUIRLADOA\ncodA_5=2\nSALVARLADOA\nSALVARTESTE",
+         "TX2 inválido na linha 4: \"INCLUIRLADOA\" abre outro registro de "
+         "\"Reinf/evtTeste/ladoA\" sem que o registro aberto na linha 2 tenha sido salvo. "
+         "Feche-o com \"SALVARLADOA\" antes de abrir o próximo."},
+        {"tpAmb_3=antes\n\nincluirteste\ntpAmb_3=1\nINCLUIRTESTE\nSALVARTESTE",
+         "TX2 inválido na linha 5: \"INCLUIRTESTE\" abre outro registro de \"Reinf\" sem que o "
+         "registro aberto na linha 3 tenha sido salvo. Feche-o com \"SALVARTESTE\" antes de "
+         "abrir o próximo."},
+        {"INCLUIRTESTE\nIncluirParte = Reinf/evtTeste/ladoB\ncodB_9=b\n"
+         "incluirparte=reinf/evtteste/ladob\nSALVARTESTE",
+         "TX2 inválido na linha 4: \"incluirparte=reinf/evtteste/ladob\" abre outro registro de "
+         "\"Reinf/evtTeste/ladoB\" sem que o registro aberto na linha 2 tenha sido salvo. "
+         "Feche-o com \"salvarparte=reinf/evtteste/ladob\" antes de abrir o próximo."},
+    };
+    for (const auto& caso : casos) {
+        for (const bool simples : {false, true}) {
+            SCOPED_TRACE(caso.tx2 + (simples ? " (simples)" : ""));
+            TzelReinfDataSet evento;
+            evento.SetDiretorioLogErro(teste::PastaLogErro());
+            evento.MappingFileName = teste::FixtureMotor("evento.ini");
+            evento.CampoChave = "id_2";
+            evento.CpfCnpjEmpregador = "11222333";
+            evento.CaminhoSimples = simples;
+            int numero = 1;
+            evento.CreateDataSets(numero);
+            EXPECT_EQ(teste::Erro<zel::EzelReinfDataSetTX2ConteudoInvalidoException>(
+                          [&] { evento.LoadFromTX2(caso.tx2); }),
+                      caso.mensagem);
+        }
+    }
+}
+
+TEST(ReinfDataSetTx2, a_repeated_save_line_posts_once) {
     const auto evento = Evento();
     evento->LoadFromTX2("INCLUIRTESTE\n"
                         "INCLUIRLADOA\n"
                         "codA_5=1\n"
-                        "INCLUIRLADOA\n"
-                        "codA_5=2\n"
                         "SALVARLADOA\n"
                         "SALVARLADOA\n"
                         "IncluirParte = Reinf/evtTeste/ladoB\n"
                         "codB_9=b\n"
                         "salvarparte=reinf/evtteste/ladob\n"
-                        "INCLUIRTESTE\n"
+                        "INCLUIRLADOA\n"
+                        "codA_5=2\n"
+                        "SALVARLADOA\n"
                         "SALVARTESTE\n"
                         "SALVARTESTE\n");
     EXPECT_EQ(evento->XsdDataSet().DsPrincipal()->Registros().size(), 1u);
     EXPECT_EQ(Dados(*evento, "Reinf/evtTeste/ladoA"),
-              (std::vector<std::vector<std::string>>{{"2"}}));
+              (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
     EXPECT_EQ(Dados(*evento, "Reinf/evtTeste/ladoB"),
               (std::vector<std::vector<std::string>>{{"b"}}));
 }

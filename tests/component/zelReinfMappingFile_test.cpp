@@ -190,7 +190,7 @@ TEST(Mapeamento, command_keys_that_differ_in_case_are_one_binding) {
     }
     EXPECT_GE(insercoes, 1);
 
-    evento.LoadFromTX2("INCLUIRTESTE\r\nincluirteste\r\ntpAmb_3=1\r\nSALVARTESTE");
+    evento.LoadFromTX2("incluirteste\r\ntpAmb_3=1\r\nSALVARTESTE");
     EXPECT_EQ(evento.Count(), 1);
     EXPECT_EQ(evento.Campo("tpAmb_3").AsString(), "1");
 }

@@ -145,4 +145,60 @@ TEST(LinhasAparadas, agree_with_the_plain_reading_on_random_texts) {
     }
 }
 
+// Where a text stops being UTF-8 that XML can carry, and why; both scans alike.
+TEST(ForaDoXml, finds_the_first_byte_no_xml_text_may_hold) {
+    using TMotivo = zel::texto::TForaDoXml::TMotivo;
+    const struct {
+        std::string texto;
+        TMotivo motivo;
+        size_t posicao;
+        unsigned valor;
+    } casos[] = {
+        {"", TMotivo::Nenhum, std::string::npos, 0},
+        {"ação € 𝄞 \t\r\n\x7F \xEF\xBF\xBD \xF4\x8F\xBF\xBF", TMotivo::Nenhum, std::string::npos,
+         0},
+        {"nome=Jo\xE3o da Silva", TMotivo::NaoUtf8, 7, 0xE3},     // Latin-1
+        {"12345678901234567890\x80", TMotivo::NaoUtf8, 20, 0x80}, // a lone continuation
+        {"ok \xC3", TMotivo::NaoUtf8, 3, 0xC3},                   // cut at the end
+        {"\xC3\x28", TMotivo::NaoUtf8, 0, 0xC3},                  // no continuation
+        {"\xC1\xBF", TMotivo::NaoUtf8, 0, 0xC1},                  // overlong, 2 bytes
+        {"\xE0\x80\xAF", TMotivo::NaoUtf8, 0, 0xE0},              // overlong, 3 bytes
+        {"\xF0\x8F\xBF\xBF", TMotivo::NaoUtf8, 0, 0xF0},          // overlong, 4 bytes
+        {"\xED\xB0\x80", TMotivo::NaoUtf8, 0, 0xED},              // surrogate
+        {"\xF4\x90\x80\x80", TMotivo::NaoUtf8, 0, 0xF4},          // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", TMotivo::NaoUtf8, 0, 0xF8},      // five bytes
+        {"abcdefgh\x01", TMotivo::Controle, 8, 0x01},
+        {std::string("a\0b", 3), TMotivo::Controle, 1, 0x00},
+        {"\x1B[0m", TMotivo::Controle, 0, 0x1B},
+        {"x\xEF\xBF\xBE", TMotivo::NaoCaractere, 1, 0xFFFE},
+        {"x\xEF\xBF\xBF", TMotivo::NaoCaractere, 1, 0xFFFF},
+    };
+    for (const auto& caso : casos) {
+        for (const TVarredura v : {TVarredura::Vetorial, TVarredura::Escalar}) {
+            const zel::texto::TForaDoXml fora = zel::texto::ForaDoXml(caso.texto, v);
+            EXPECT_EQ(fora.Motivo, caso.motivo) << caso.texto;
+            EXPECT_EQ(fora.Posicao, caso.posicao) << caso.texto;
+            EXPECT_EQ(fora.Valor, caso.valor) << caso.texto;
+        }
+    }
+}
+
+TEST(ForaDoXml, both_scans_agree_on_random_texts) {
+    std::mt19937 gerador(20261214);
+    // Mostly printable ASCII, as a TX2 is, with now and then a byte that stops the fast scan.
+    const std::string raros = "\t\x01\x1F\x80\xBF\xC3\xA7\xE2\x82\xAC\xEF\xBF\xF0\x9D";
+    for (int caso = 0; caso < 2000; ++caso) {
+        std::string texto(gerador() % 64, ' ');
+        for (char& c : texto) {
+            c = gerador() % 16 == 0 ? raros[gerador() % raros.size()]
+                                    : static_cast<char>(0x20 + gerador() % 0x5F);
+        }
+        const auto vetorial = zel::texto::ForaDoXml(texto, TVarredura::Vetorial);
+        const auto escalar = zel::texto::ForaDoXml(texto, TVarredura::Escalar);
+        EXPECT_EQ(vetorial.Motivo, escalar.Motivo) << texto;
+        EXPECT_EQ(vetorial.Posicao, escalar.Posicao) << texto;
+        EXPECT_EQ(vetorial.Valor, escalar.Valor) << texto;
+    }
+}
+
 } // namespace

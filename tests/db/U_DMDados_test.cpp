@@ -2,6 +2,8 @@
 
 #include "banco_teste.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class DMDadosTeste : public BancoTeste {};
@@ -109,6 +111,28 @@ TEST(TDM_Dados, an_unreachable_database_gives_the_start_up_message) {
     }
 }
 
+// The file holds every account's password hashes and registers: SQLite would make it 0644,
+// and makes its -wal and -shm files like the database file.
+TEST(TDM_Dados, a_new_sqlite_file_is_readable_by_its_owner_only) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = pasta.path() + QStringLiteral("/nova/varelo.db");
+    TDM_Dados dados(TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:") + arquivo));
+    Banco::Executar(dados.OS_DBSERVER(), QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    Banco::Executar(dados.OS_DBSERVER(), QStringLiteral("INSERT INTO t VALUES (1)"));
+    const QFileDevice::Permissions alheias = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& nome :
+         {arquivo, arquivo + QStringLiteral("-wal"), arquivo + QStringLiteral("-shm")}) {
+        const QFileInfo info(nome);
+        ASSERT_TRUE(info.exists()) << nome.toStdString();
+        EXPECT_EQ(info.permissions() & alheias, QFileDevice::Permissions())
+            << nome.toStdString() << " " << std::oct << info.permissions().toInt();
+        EXPECT_TRUE(info.permissions().testFlag(QFileDevice::WriteOwner)) << nome.toStdString();
+    }
+}
+
 TEST(TConfiguracaoBanco, reads_both_kinds_of_address) {
     const TConfiguracaoBanco s =
         TConfiguracaoBanco::DeUrl(QStringLiteral("sqlite:/dados/varelo.db"));
@@ -146,6 +170,11 @@ TEST(TConfiguracaoBanco, tls_defaults_to_verify_full_away_from_this_machine) {
         {"postgresql://localhost/reinf", "prefer", ""},
         {"postgresql://127.0.0.1:5432/reinf", "prefer", ""},
         {"postgresql://[::1]/reinf", "prefer", ""},
+        {"postgresql://127.0.0.53/reinf", "prefer", ""},
+        // Names that merely start like a loopback address resolve anywhere.
+        {"postgresql://127.example.com/reinf", "verify-full", ""},
+        {"postgresql://127.0.0.1.nip.io/reinf", "verify-full", ""},
+        {"postgresql://localhost.example.com/reinf", "verify-full", ""},
         {"postgresql://db.escritorio/reinf?sslmode=require", "require", ""},
         {"postgresql://db/reinf?sslmode=verify-ca&sslrootcert=%2Fetc%2Fca%20banco.pem", "verify-ca",
          "/etc/ca banco.pem"},

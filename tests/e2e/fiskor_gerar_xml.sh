@@ -36,6 +36,30 @@ set -e
 [ "$rc" = 1 ] || falhar "TX2 sem fim deveria sair com 1, saiu com $rc"
 [ "$(cat erro.txt)" = 'Comando não encontrado: "SALVARR2098"' ] || falhar "mensagem: $(cat erro.txt)"
 
+# Input that used to be taken silently: refused with exit 1, the line named on stderr, nothing
+# on stdout.
+recusa() { # arquivo, trecho esperado da mensagem
+  set +e
+  "$bin/fiskor" gerar-xml --empregador 11222333 "$1" >saida.txt 2>erro.txt
+  rc=$?
+  set -e
+  [ "$rc" = 1 ] || falhar "$1 deveria sair com 1, saiu com $rc"
+  [ ! -s saida.txt ] || falhar "$1 escreveu na saída: $(head -c 200 saida.txt)"
+  grep -qF "$2" erro.txt || falhar "$1: mensagem $(cat erro.txt)"
+}
+head -c 4096 /dev/urandom >aleatorio.bin
+printf '\n\n' >>aleatorio.bin
+recusa aleatorio.bin "TX2 inválido"
+printf 'lixo\n\nmais lixo\n' >sem-evento.tx2
+recusa sem-evento.tx2 "O TX2 não contém nenhum evento"
+# The fixture has accented letters: in Latin-1 they are single bytes that UTF-8 refuses.
+iconv -f UTF-8 -t LATIN1 "$fixtures/R-1000-inclusao.tx2" >latin1.tx2
+! cmp -s latin1.tx2 "$fixtures/R-1000-inclusao.tx2" || falhar "a conversão não mudou nada"
+recusa latin1.tx2 "não forma um caractere UTF-8"
+awk '/SALVARNFS_28/ && !tirado {tirado=1; next} {print}' \
+  "$fixtures/R-2010.tx2" >reaberta.tx2
+recusa reaberta.tx2 '"INCLUIRNFS_28" abre outro registro'
+
 set +e
 "$bin/fiskor" gerar-xml aberto.tx2 >/dev/null 2>&1
 rc=$?

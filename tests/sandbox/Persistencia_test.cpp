@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,94 @@ std::string Retificacao(const std::string& tx2, const std::string& recibo) {
 std::string Exclusao(const std::string& recibo) {
     return teste::Trocar(Assinador::LerFixture("R-9000.tx2"), "nrRecEvt_12=1234-01-2019-0001-98765",
                          "nrRecEvt_12=" + recibo);
+}
+
+// Lowers the largest file this process may write, for the life of the object; SIGXFSZ is
+// ignored meanwhile, so that a write beyond it fails (EFBIG) as on a full disk.
+class LimiteDeArquivo {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &FAntes);
+        FSinal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = FAntes;
+        limite.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    }
+    ~LimiteDeArquivo() {
+        ::setrlimit(RLIMIT_FSIZE, &FAntes);
+        ::signal(SIGXFSZ, FSinal);
+    }
+    LimiteDeArquivo(const LimiteDeArquivo&) = delete;
+    LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
+
+private:
+    rlimit FAntes{};
+    void (*FSinal)(int) = SIG_DFL;
+};
+
+// A batch the journal could not take was answered as an error, yet stayed accepted in memory:
+// its events were refused as duplicates when sent again, and gone after a restart.
+TEST(Persistencia, a_batch_the_journal_cannot_take_is_refused_and_not_kept) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("estado");
+    Assinador assinador;
+    const std::string primeiro = assinador.AssinarFixture("R-1070-judicial.tx2");
+    const std::string evento = assinador.Assinar(Assinador::LerFixture("R-2010.tx2"));
+    Sandbox s(o);
+    const std::string idPrimeiro = s.Enviar(primeiro);
+    ASSERT_TRUE(teste::ReciboValido(s.Processado(idPrimeiro)["eventos"][0]["recibo"]));
+    const json antes = s.Processado(idPrimeiro);
+    {
+        const LimiteDeArquivo cheio(std::filesystem::file_size(o.Dados + "/" + kDiario));
+        const auto r =
+            s.Post("/reinf/v1/evento/enviar", Sandbox::Formulario(evento, teste::kEmpregador));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 500) << r->body;
+    }
+    // The same event again: judged afresh, not a duplicate of a batch that was never kept.
+    const std::string idDepois = s.Enviar(evento);
+    const json depois = s.Processado(idDepois);
+    ASSERT_EQ(depois["eventos"].size(), 1u);
+    EXPECT_TRUE(teste::ReciboValido(depois["eventos"][0]["recibo"])) << depois.dump();
+    // What a restart reads is what was answered.
+    Sandbox reiniciado(o);
+    EXPECT_EQ(reiniciado.Processado(idDepois)["eventos"][0]["recibo"],
+              depois["eventos"][0]["recibo"]);
+    EXPECT_EQ(reiniciado.Processado(idPrimeiro), antes);
+}
+
+// The sender's XML is kept as it came: bytes that are not UTF-8 made every later write of the
+// state, and every answer that shows it, fail until a restart.
+TEST(Persistencia, a_batch_that_is_not_utf8_leaves_later_answers_and_the_journal_working) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("estado");
+    Assinador assinador;
+    const std::string evento = assinador.Assinar(Assinador::LerFixture("R-2010.tx2"));
+    const std::string ruim = teste::Trocar(evento, "</Reinf>", "<obs>a\xE7\xE3o</obs></Reinf>");
+    ASSERT_NE(ruim, evento);
+    const auto status = [&](Sandbox& s, const std::string& id) {
+        const auto r =
+            s.Get("/reinf/v1/evento/consultar/" + id + "?ambiente=2&versaomanual=1.4.00");
+        return r ? r->status : -1;
+    };
+    std::string idRuim;
+    std::string idBom;
+    {
+        Sandbox s(o);
+        idRuim = s.Enviar(ruim);
+        s.Processado(idRuim);
+        // Its event was never accepted: the same event, as it should be, is judged afresh.
+        idBom = s.Enviar(evento);
+        const json d = s.Processado(idBom);
+        ASSERT_EQ(d["eventos"].size(), 1u) << d.dump();
+        EXPECT_TRUE(teste::ReciboValido(d["eventos"][0]["recibo"])) << d.dump();
+        EXPECT_EQ(status(s, idRuim), 200);
+    }
+    Sandbox s(o);
+    EXPECT_TRUE(teste::ReciboValido(s.Processado(idBom)["eventos"][0]["recibo"]));
+    EXPECT_EQ(status(s, idRuim), 200);
 }
 
 TEST(Persistencia, batches_receipts_and_ids_survive_a_restart) {
