@@ -73,7 +73,8 @@ public:
 
     // The user's transitions. Both leave alone an event already accepted and one whose send
     // may have reached the service (sent, or marked as being sent): the pass must ask the
-    // service about it first. The answer says which, or Nenhuma when the row changed.
+    // service about it first. The answer says why a row was left alone, or Nenhuma when the
+    // transition was made.
     enum class TRecusa { Nenhuma, Processado, EmTransito, Inexistente };
     TRecusa DescartarLog(qint64 IdLog);
     TRecusa ReenviarLog(qint64 IdLog);

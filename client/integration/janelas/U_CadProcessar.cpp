@@ -115,6 +115,7 @@ TF_CadProcessar::TF_CadProcessar(TDM_Dados& Dados, QWidget* Owner)
     connect(FContagem, &QTimer::timeout, this, &TF_CadProcessar::ContarPausa);
     connect(FPasse.get(), &TPasseEmSegundoPlano::Linha, this, &TF_CadProcessar::MostrarLinha);
     connect(FPasse.get(), &TPasseEmSegundoPlano::Aguardando, this, &TF_CadProcessar::MostrarPausa);
+    connect(FPasse.get(), &TPasseEmSegundoPlano::PausaTerminada, FContagem, &QTimer::stop);
     connect(FPasse.get(), &TPasseEmSegundoPlano::Concluido, this, &TF_CadProcessar::PassoConcluido);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Módulo de Transmissão EFD-Reinf"));
