@@ -744,7 +744,9 @@ private:
 class TDialetoPostgreSQL final : public TDialeto {
 public:
     string Remocoes(const vector<TGatilho>& gatilhos) const override {
-        string t;
+        // Each drop cascades to its triggers, as meant: no notice of each on the installer's
+        // output. LOCAL: the version's transaction ends the setting.
+        string t = "SET LOCAL client_min_messages = warning;\n";
         for (const string_view f : FuncoesAnteriores) {
             t += "DROP FUNCTION IF EXISTS " + string(f) + " CASCADE;\n";
         }

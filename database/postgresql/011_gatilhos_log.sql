@@ -5,6 +5,7 @@
 -- Every earlier log trigger is dropped first, so the script also replaces the hand-written
 -- ones of versions 1 to 7.
 
+SET LOCAL client_min_messages = warning;
 DROP FUNCTION IF EXISTS prc_log_tabela(integer, integer, integer, integer, varchar, boolean, integer) CASCADE;
 DROP FUNCTION IF EXISTS prc_log_periodico(integer, integer, integer, date, integer, integer, varchar) CASCADE;
 DROP FUNCTION IF EXISTS trg_docto_fiscal_filho_log() CASCADE;
