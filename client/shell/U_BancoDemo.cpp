@@ -271,7 +271,7 @@ QString ProgramaFiskor() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fiskor"));
 }
 
-TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
+TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor, const QDate& Hoje) {
     const QSqlDatabase db = Dados.OS_DBSERVER();
     TResultadoDemo r;
     const QVariant existente =
@@ -290,8 +290,7 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor) {
     // below is stored under it.
     const QByteArray chaveDados = Segredo::NovaChave();
     // One month of data: the last closed one, so no date is in the future.
-    const QDate hoje = QDate::currentDate();
-    const QDate periodo = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+    const QDate periodo = QDate(Hoje.year(), Hoje.month(), 1).addMonths(-1);
     const QDate inicioAno(periodo.year(), 1, 1);
     const auto dia = [&periodo](int d) { return periodo.addDays(d - 1); };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -43,8 +44,9 @@ QString ProgramaFiskor();
 
 // Adds the demonstration data in one transaction of the session, with the demonstration user
 // as the session's user, unless the account already exists. Fiskor is the component's command
-// that imports the certificate into the user's store. Throws EBancoDemo (or the data layer's
-// EBanco) and then leaves the database as it was.
-TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor = ProgramaFiskor());
+// that imports the certificate into the user's store; the month of data is the one before
+// Hoje's. Throws EBancoDemo (or the data layer's EBanco) and then leaves the database as it was.
+TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor = ProgramaFiskor(),
+                     const QDate& Hoje = QDate::currentDate());
 
 } // namespace BancoDemo
