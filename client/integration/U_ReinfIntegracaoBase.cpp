@@ -159,6 +159,11 @@ void TReinfIntegracaoBase::AbrirDadosRegistro() {
     FDataSetBlocoReinf->BuscarTodos();
 }
 
+CamposTX2::TContexto TReinfIntegracaoBase::ContextoTX2() const {
+    return {*FDataSetBlocoReinf, *FDatasetControle, FConexaoServidor.DadosLogin(),
+            FtpAmbiente,         FprocEmissao,      FverProc};
+}
+
 std::unique_ptr<TDataSet> TReinfIntegracaoBase::AbrirConsulta(const QString& Sql,
                                                               const QVariantMap& Parametros) {
     auto Consulta = std::make_unique<TDataSet>(FConexaoServidor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fiskor_TLB.h"
+#include "U_CamposTX2.h"
 #include "U_ClasseBasica.h"
 #include "U_ConfiguracaoIntegracao.h"
 #include "U_DataSet.h"
@@ -108,6 +109,8 @@ protected:
     IAcompanhamentoPasse* Acompanhamento() const { return FAcompanhamento; }
     void SetInterrompido(bool Valor) { FInterrompido = Valor; }
     TDataSet& DatasetControle() { return *FDatasetControle; }
+    // Where a table of TX2 fields (CamposTX2) takes its values for the current row.
+    CamposTX2::TContexto ContextoTX2() const;
     TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
     // A read-only query on the connection for a generator's auxiliary data, opened with every
     // row fetched; the caller owns it for the time of GerarTX2.

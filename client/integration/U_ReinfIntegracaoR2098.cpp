@@ -1,6 +1,5 @@
 #include "U_ReinfIntegracaoR2098.h"
 
-#include "U_ReinfIntegracaoPeriodico.h"
 #include "U_TX2.h"
 
 QString TReinfIntegracaoR2098::CodigoEvento() const {
@@ -14,19 +13,27 @@ QString TReinfIntegracaoR2098::SQLDadosRegistro(qint64, qint64) const {
                           "   AND tc.id_contribuinte = :ID_CONTRIBUINTE");
 }
 
+namespace {
+
+using CamposTX2::TFormato;
+using CamposTX2::TOrigem;
+
+constexpr CamposTX2::TCampo Leiaute1_4[] = {
+    {"perApur_4", TOrigem::Controle, "DTA_APURACAO_DOC", TFormato::Periodo},
+    {"tpAmb_5", TOrigem::Ambiente},
+    {"procEmi_6", TOrigem::ProcEmissao},
+    {"verProc_7", TOrigem::VersaoProcesso},
+    {"tpInsc_9", TOrigem::Registro, "TIPO_INSCRICAO"},
+    {"nrInsc_10", TOrigem::Registro, "NUM_INSCRICAO", TFormato::Inscricao},
+};
+
+} // namespace
+
 QString TReinfIntegracaoR2098::GerarTX2() {
-    TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
+    DataSetBlocoReinf().First();
     TTX2 TX2;
     TX2.Comando(QStringLiteral("INCLUIRR2098"));
-    TX2.Campo(QStringLiteral("perApur_4"),
-              FormatarPeriodoTX2(DatasetControle().Value(QStringLiteral("DTA_APURACAO_DOC"))));
-    TX2.Campo(QStringLiteral("tpAmb_5"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_6"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_7"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_9"), Dados.Value(QStringLiteral("TIPO_INSCRICAO")));
-    TX2.Campo(QStringLiteral("nrInsc_10"),
-              ReinfPeriodico::RaizInscricao(Dados.Value(QStringLiteral("NUM_INSCRICAO"))));
+    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
     TX2.Fim(QStringLiteral("SALVARR2098"));
     return TX2.Texto();
 }

@@ -16,33 +16,39 @@ QString TReinfIntegracaoR2099::SQLDadosRegistro(qint64, qint64) const {
                           "   AND tc.id_contribuinte = :ID_CONTRIBUINTE");
 }
 
+namespace {
+
+using CamposTX2::TFormato;
+using CamposTX2::TOrigem;
+
+// The person responsible is whoever runs the pass, not whoever asked for the closing.
+constexpr CamposTX2::TCampo Leiaute1_4[] = {
+    {"perApur_4", TOrigem::Controle, "DTA_APURACAO_DOC", TFormato::Periodo},
+    {"tpAmb_5", TOrigem::Ambiente},
+    {"procEmi_6", TOrigem::ProcEmissao},
+    {"verProc_7", TOrigem::VersaoProcesso},
+    {"tpInsc_9", TOrigem::Registro, "TIPO_INSCRICAO"},
+    {"nrInsc_10", TOrigem::Registro, "NUM_INSCRICAO", TFormato::Inscricao},
+    {"nmResp_12", TOrigem::Login, "Nome"},
+    {"cpfResp_13", TOrigem::Login, "CPF"},
+    {"telefone_14", TOrigem::Login, "Fone"},
+    {"email_15", TOrigem::Login, "Email"},
+    {"evtServTm_17", TOrigem::Controle, "FLG_R2010"},
+    {"evtServPr_18", TOrigem::Controle, "FLG_R2020"},
+    {"evtAssDespRec_19", TOrigem::Controle, "FLG_R2030"},
+    {"evtAssDespRep_20", TOrigem::Controle, "FLG_R2040"},
+    {"evtComProd_21", TOrigem::Controle, "FLG_R2050"},
+    {"evtCPRB_22", TOrigem::Controle, "FLG_R2060"},
+    {"compSemMovto_24", TOrigem::Vazio},
+};
+
+} // namespace
+
 QString TReinfIntegracaoR2099::GerarTX2() {
-    TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
-    TDataSet& Controle = DatasetControle();
-    // The person responsible is whoever runs the pass, not whoever asked for the closing.
-    const TDadosLogin& Login = Conexao().DadosLogin();
+    DataSetBlocoReinf().First();
     TTX2 TX2;
     TX2.Comando(QStringLiteral("INCLUIRR2099"));
-    TX2.Campo(QStringLiteral("perApur_4"),
-              FormatarPeriodoTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC"))));
-    TX2.Campo(QStringLiteral("tpAmb_5"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_6"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_7"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_9"), Dados.Value(QStringLiteral("TIPO_INSCRICAO")));
-    TX2.Campo(QStringLiteral("nrInsc_10"),
-              InscricaoTX2(Dados.Value(QStringLiteral("NUM_INSCRICAO"))));
-    TX2.Campo(QStringLiteral("nmResp_12"), Login.NomeUsuario);
-    TX2.Campo(QStringLiteral("cpfResp_13"), Login.CPFUsuario);
-    TX2.Campo(QStringLiteral("telefone_14"), Login.FoneUsuario);
-    TX2.Campo(QStringLiteral("email_15"), Login.EmailUsuario);
-    TX2.Campo(QStringLiteral("evtServTm_17"), Controle.Value(QStringLiteral("FLG_R2010")));
-    TX2.Campo(QStringLiteral("evtServPr_18"), Controle.Value(QStringLiteral("FLG_R2020")));
-    TX2.Campo(QStringLiteral("evtAssDespRec_19"), Controle.Value(QStringLiteral("FLG_R2030")));
-    TX2.Campo(QStringLiteral("evtAssDespRep_20"), Controle.Value(QStringLiteral("FLG_R2040")));
-    TX2.Campo(QStringLiteral("evtComProd_21"), Controle.Value(QStringLiteral("FLG_R2050")));
-    TX2.Campo(QStringLiteral("evtCPRB_22"), Controle.Value(QStringLiteral("FLG_R2060")));
-    TX2.Campo(QStringLiteral("compSemMovto_24"), QString());
+    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
     TX2.Fim(QStringLiteral("SALVARR2099"));
     return TX2.Texto();
 }

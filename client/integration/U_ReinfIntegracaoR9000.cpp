@@ -1,7 +1,6 @@
 #include "U_ReinfIntegracaoR9000.h"
 
 #include "U_CatalogoEventos.h"
-#include "U_ReinfIntegracaoPeriodico.h"
 #include "U_TX2.h"
 
 QString TReinfIntegracaoR9000::CodigoEvento() const {
@@ -43,20 +42,29 @@ QString TReinfIntegracaoR9000::SQLDadosRegistro(qint64, qint64) const {
                "   and l.id_log = :ID_LOG");
 }
 
+namespace {
+
+using CamposTX2::TFormato;
+using CamposTX2::TOrigem;
+
+constexpr CamposTX2::TCampo Leiaute1_4[] = {
+    {"tpAmb_4", TOrigem::Ambiente},
+    {"procEmi_5", TOrigem::ProcEmissao},
+    {"verProc_6", TOrigem::VersaoProcesso},
+    {"tpInsc_8", TOrigem::Registro, "TIPO_INSCRICAO"},
+    {"nrInsc_9", TOrigem::Registro, "NUM_INSCRICAO", TFormato::Inscricao},
+    {"tpEvento_11", TOrigem::Registro, "TIPO_REGISTRO"},
+    {"nrRecEvt_12", TOrigem::Registro, "NUM_RECIBO_ANTERIOR"},
+    {"perApur_13", TOrigem::Registro, "PERIODO_APURACAO"},
+};
+
+} // namespace
+
 QString TReinfIntegracaoR9000::GerarTX2() {
-    TDataSet& Dados = DataSetBlocoReinf();
-    Dados.First();
-    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
+    DataSetBlocoReinf().First();
     TTX2 TX2;
     TX2.Comando(QStringLiteral("INCLUIRR9000"));
-    TX2.Campo(QStringLiteral("tpAmb_4"), FtpAmbiente);
-    TX2.Campo(QStringLiteral("procEmi_5"), FprocEmissao);
-    TX2.Campo(QStringLiteral("verProc_6"), FverProc);
-    TX2.Campo(QStringLiteral("tpInsc_8"), Valor("TIPO_INSCRICAO"));
-    TX2.Campo(QStringLiteral("nrInsc_9"), ReinfPeriodico::RaizInscricao(Valor("NUM_INSCRICAO")));
-    TX2.Campo(QStringLiteral("tpEvento_11"), Valor("TIPO_REGISTRO"));
-    TX2.Campo(QStringLiteral("nrRecEvt_12"), Valor("NUM_RECIBO_ANTERIOR"));
-    TX2.Campo(QStringLiteral("perApur_13"), Valor("PERIODO_APURACAO"));
+    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
     TX2.Fim(QStringLiteral("SALVARR9000"));
     return TX2.Texto();
 }
