@@ -17,13 +17,14 @@ namespace {
 // variables turned into named parameters: both engines run one text, so they cannot drift.
 QStringList ComandosDoProcedimento() {
     IniciarRecursosDesvincula();
-    QFile f(QStringLiteral(":/database/postgresql/001_funcoes.sql"));
+    // The newest version of the function; a version that replaces it again changes this name.
+    QFile f(QStringLiteral(":/database/postgresql/012_desvincula_indicativo_92.sql"));
     if (!f.open(QIODevice::ReadOnly)) {
         throw EBanco("Script de prc_desvincula_processo ausente no programa.");
     }
     const QString texto = QString::fromUtf8(f.readAll());
     const qsizetype inicio =
-        texto.indexOf(QStringLiteral("CREATE FUNCTION prc_desvincula_processo"));
+        texto.indexOf(QStringLiteral("CREATE OR REPLACE FUNCTION prc_desvincula_processo"));
     const qsizetype corpo = texto.indexOf(QStringLiteral("\nBEGIN\n"), inicio);
     const qsizetype fim = texto.indexOf(QStringLiteral("\nEND\n$$;"), corpo);
     if (inicio < 0 || corpo < 0 || fim < 0) {

@@ -15,7 +15,8 @@ public:
     // Indicator 92 of the official table says the decision does not suspend the collection: a
     // link to such an entry adds nothing to a suspended total. The client's one place for the
     // rule (TVinculoProcesso::SomaSuspensa applies it); see also prc_desvincula_processo
-    // (database/postgresql/001_funcoes.sql), which totals the rural sales' links in SQL.
+    // (database/postgresql/012_desvincula_indicativo_92.sql), which totals the rural sales' and
+    // the gross revenue's links in SQL.
     static bool SuspendeExigibilidade(const QVariant& CodIndSuspensao);
     // COD_IND_SUSPENSAO of the suspension entry of a link (null when there is no such entry).
     static QVariant IndicativoSuspensao(TDM_Dados& Dados, const QVariant& IdContaCloud,

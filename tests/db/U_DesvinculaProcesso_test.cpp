@@ -137,6 +137,22 @@ TEST_P(DesvinculaProcessoTeste, links_of_the_process_outside_the_new_period_go_a
               QStringLiteral("21.00"));
 }
 
+// A link of indicator 92 suspends nothing: when the other process's link goes, the gross
+// revenue's suspended total keeps none of it, as the window would compute it.
+TEST_P(DesvinculaProcessoTeste, links_of_indicator_92_that_stay_suspend_nothing) {
+    Exec(QStringLiteral("UPDATE tb_info_susp SET cod_ind_suspensao = '92' "
+                        "WHERE id_proc_adm_jud = 101"));
+    ASSERT_NO_THROW(DesvinculaProcesso(*dados, 1, 10, QDate(2019, 2, 20), QDate(2019, 4, 1), 100));
+    EXPECT_EQ(VinculosReceita(), QStringLiteral("100:3 101:1 101:3 101:6"));
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "SELECT vlr_receita_susp FROM tb_receita_bruta WHERE id_receita_bruta = 3")),
+              QStringLiteral("0.00"));
+    // A row that keeps its links keeps its total.
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "SELECT vlr_receita_susp FROM tb_receita_bruta WHERE id_receita_bruta = 2")),
+              QStringLiteral("150.00"));
+}
+
 TEST_P(DesvinculaProcessoTeste, without_a_process_every_process_of_the_contributor_counts) {
     ASSERT_NO_THROW(DesvinculaProcesso(*dados, 1, 10, QDate(2019, 3, 1), QDate(), std::nullopt));
     // No end: everything from March on stays.
