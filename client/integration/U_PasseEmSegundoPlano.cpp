@@ -26,10 +26,10 @@ public:
         emit FDono.Aguardando(Ms);
         QDeadlineTimer Prazo(Ms);
         QMutexLocker Trava(&FDono.FTrava);
-        while (!FDono.FEncurtar && !FDono.FInterromper && !Prazo.hasExpired()) {
+        while (!FDono.FInterromper && !Prazo.hasExpired()) {
             FDono.FSinal.wait(&FDono.FTrava, Prazo);
         }
-        const bool Completa = !FDono.FEncurtar && !FDono.FInterromper;
+        const bool Completa = !FDono.FInterromper;
         Trava.unlock();
         emit FDono.PausaTerminada();
         return Completa;
@@ -65,18 +65,11 @@ bool TPasseEmSegundoPlano::Iniciar(int PausaMs) {
     }
     {
         const QMutexLocker Trava(&FTrava);
-        FEncurtar = false;
         FInterromper = false;
     }
     FThread.reset(QThread::create([this, PausaMs] { Executar(PausaMs); }));
     FThread->start();
     return true;
-}
-
-void TPasseEmSegundoPlano::EncurtarPausa() {
-    const QMutexLocker Trava(&FTrava);
-    FEncurtar = true;
-    FSinal.wakeAll();
 }
 
 void TPasseEmSegundoPlano::Interromper() {
@@ -101,5 +94,5 @@ void TPasseEmSegundoPlano::Executar(int PausaMs) {
     } catch (...) {
         Falha = QStringLiteral("Erro desconhecido na sincronização.");
     }
-    emit Concluido(Resultado.Resumo, Falha, Resultado.Interrompido);
+    emit Concluido(Resultado.Resumo, Falha);
 }

@@ -30,8 +30,6 @@ public:
     // False when a pass is already running.
     bool Iniciar(int PausaMs);
     bool Executando() const;
-    // Cuts the pause short (the rows stay sent; the next pass queries them).
-    void EncurtarPausa();
     // Stops the pass before its next row, or cuts the pause short.
     void Interromper();
 
@@ -42,7 +40,7 @@ signals:
     void Aguardando(int Ms);
     void PausaTerminada();
     // The pass ended; Falha is empty when it ran to its end (or was stopped).
-    void Concluido(const TResumoPasse& Resumo, const QString& Falha, bool Interrompido);
+    void Concluido(const TResumoPasse& Resumo, const QString& Falha);
 
 private:
     class TObservador;
@@ -53,6 +51,5 @@ private:
     std::unique_ptr<QThread> FThread;
     mutable QMutex FTrava;
     QWaitCondition FSinal;
-    bool FEncurtar = false;
     bool FInterromper = false;
 };

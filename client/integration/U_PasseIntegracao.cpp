@@ -35,6 +35,7 @@ TResultadoPasse TPasseIntegracao::Executar(IObservadorPasse& Observador, int Pau
     Principal.SetIdUsuario(Login.IDUsuario.toInt());
     Principal.SetAcompanhamento(&Observador);
     TResultadoPasse Resultado;
+    bool Parado = false; // by the observer, between rows or in the pause
     const TMarcoPasse Marco = Principal.MarcarPasse();
     const auto Rodada = [&](int Numero) {
         Observador.InicioRodada(Numero);
@@ -45,18 +46,14 @@ TResultadoPasse TPasseIntegracao::Executar(IObservadorPasse& Observador, int Pau
             throw;
         }
         Observador.FimRodada(Numero);
-        Resultado.Interrompido = Principal.Interrompido();
+        Parado = Principal.Interrompido();
     };
     try {
         Rodada(1);
         // The pause gives the service time to process what was sent; with nothing awaiting its
         // answer there is nothing to wait for.
-        if (!Resultado.Interrompido && AguardandoRetorno()) {
-            if (Observador.Aguardar(PausaMs)) {
-                Rodada(2);
-            } else {
-                Resultado.Interrompido = true;
-            }
+        if (!Parado && AguardandoRetorno() && Observador.Aguardar(PausaMs)) {
+            Rodada(2);
         }
     } catch (...) {
         Resultado.Falha = std::current_exception();

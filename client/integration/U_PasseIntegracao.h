@@ -22,7 +22,6 @@ struct TResultadoPasse {
     // What ended the pass early, rethrown by whoever shows it; the summary still tells what the
     // pass did before it.
     std::exception_ptr Falha;
-    bool Interrompido = false;
 };
 
 // One transmission pass, as the window and varelo-cli both run it: every event of the

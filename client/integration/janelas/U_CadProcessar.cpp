@@ -3,6 +3,7 @@
 #include "U_AlteraFlgIncAlt.h"
 #include "U_Avisos.h"
 #include "U_Banco.h"
+#include "U_CatalogoEventos.h"
 #include "U_ClasseNegocio.h"
 #include "U_Configuracao.h"
 #include "U_ControlesDados.h"
@@ -159,10 +160,6 @@ TF_CadProcessar::~TF_CadProcessar() {
     FODS_Eventos->disconnect(this);
     FODS_Dados->disconnect(this);
     FODS_Eventos->SetMaster(nullptr, QString());
-}
-
-int TF_CadProcessar::PausaMs() {
-    return TPasseIntegracao::PausaMs();
 }
 
 QAction* TF_CadProcessar::CriarAcao(const QString& Nome, const QString& Texto,
@@ -477,6 +474,12 @@ void TF_CadProcessar::AplicarColunas() {
         Campo.Rotulo = QString::fromUtf8(Coluna.Rotulo);
         Campo.Visivel = Coluna.Visivel;
         Campo.Largura = Coluna.Largura;
+        if (Campo.Nome == QLatin1String("DES_TIPO_ID_REGISTRO")) {
+            // Wide enough for the longest caption of the catalogue.
+            for (const CatalogoEventos::TEvento& e : CatalogoEventos::Todos()) {
+                Campo.Largura = std::max(Campo.Largura, static_cast<int>(e.TextoRotulo().size()));
+            }
+        }
         Campo.SomenteLeitura = true;
         if (Campo.Nome.startsWith(QLatin1String("DTA_"))) {
             Campo.FormatoExibicao = QStringLiteral("dd/mm/yyyy");
@@ -644,8 +647,7 @@ void TF_CadProcessar::MostrarLinha(const QString& Evento, int Linha, int Total) 
     FProgresso->setFormat(Evento + QStringLiteral(": %v de %m"));
 }
 
-void TF_CadProcessar::PassoConcluido(const TResumoPasse& Resumo, const QString& Falha,
-                                     bool /*Interrompido*/) {
+void TF_CadProcessar::PassoConcluido(const TResumoPasse& Resumo, const QString& Falha) {
     FContagem->stop();
     FinalizarProcessamento();
     // What the pass did before failing is listed too; the failure is told after.
@@ -682,7 +684,7 @@ void TF_CadProcessar::Sincronizar() {
         FReinfProcessar->ExigirSemTransacao();
         IniciarProcessamento();
         A_Cancelar->setEnabled(true);
-        FPasse->Iniciar(PausaMs());
+        FPasse->Iniciar(TPasseIntegracao::PausaMs());
     });
 }
 

@@ -48,10 +48,6 @@ public:
     TDataSet& ODS_Dados() { return *FODS_Dados; }
     TDataSet& ODS_Eventos() { return *FODS_Eventos; }
 
-    // The wait between the two runs of a pass: VARELO_PAUSA_MS, else the setting
-    // Integracao/PausaMs, else 20000 ms.
-    static int PausaMs();
-
 protected:
     void closeEvent(QCloseEvent* Evento) override;
 
@@ -70,7 +66,7 @@ private:
     void MostrarLinha(const QString& Evento, int Linha, int Total);
     void MostrarPausa(int Ms);
     void ContarPausa();
-    void PassoConcluido(const TResumoPasse& Resumo, const QString& Falha, bool Interrompido);
+    void PassoConcluido(const TResumoPasse& Resumo, const QString& Falha);
     bool Permitido(const QString& Flag, const QString& Mensagem);
     // Runs Acao as one busy operation; an exception ends it and is shown.
     void Operacao(const std::function<void()>& Acao);
