@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString UsuarioPadrao = QStringLiteral("REINFUSER");
-const QString SenhaPadrao = QStringLiteral("kw3mt5j");
 const QString FusoPadrao = QStringLiteral("America/Sao_Paulo");
 
 // A socket folder, localhost or a loopback address written as one. A name such as
@@ -73,11 +71,13 @@ TConfiguracaoBanco TConfiguracaoBanco::DeUrl(const QString& Url) {
     c.NomeBanco = url.path().mid(1);
     c.Usuario = url.userName(QUrl::FullyDecoded);
     c.Senha = url.password(QUrl::FullyDecoded);
+    // No logon is built in: without one, libpq's own defaults apply (the system user,
+    // ~/.pgpass, PGPASSWORD).
     if (c.Usuario.isEmpty()) {
-        c.Usuario = cfg->value(QStringLiteral("Banco/Usuario"), UsuarioPadrao).toString();
+        c.Usuario = cfg->value(QStringLiteral("Banco/Usuario")).toString();
     }
     if (c.Senha.isEmpty()) {
-        c.Senha = cfg->value(QStringLiteral("Banco/Senha"), SenhaPadrao).toString();
+        c.Senha = cfg->value(QStringLiteral("Banco/Senha")).toString();
     }
     if (c.NomeBanco.isEmpty()) {
         throw EConfiguracaoBanco("Endereço do banco sem o nome do banco: postgresql://" +

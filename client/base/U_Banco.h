@@ -25,7 +25,8 @@ public:
 
 // Where the client's one database lives. Written as "sqlite:CAMINHO" or
 // "postgresql://usuario:senha@servidor:porta/banco?esquema=NOME"; a PostgreSQL address without
-// user or password takes the logon of the settings (Banco/Usuario, Banco/Senha).
+// user or password takes the logon of the settings (Banco/Usuario, Banco/Senha), else libpq's
+// defaults.
 struct TConfiguracaoBanco {
     TMotorBanco Motor = TMotorBanco::SQLite;
     QString Arquivo; // SQLite

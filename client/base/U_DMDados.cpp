@@ -125,6 +125,7 @@ QSqlDatabase TDM_Dados::ConexaoLeitura() {
             throw EBanco(TextoErro(db.lastError()));
         }
         PrepararSessao(db);
+        AplicarLogin(db, FDadosLogin);
     }
     return db;
 }
@@ -203,14 +204,26 @@ qint64 TDM_Dados::ProximoValor(const QString& Sequencia) const {
 }
 
 void TDM_Dados::SetDadosLogin(const TDadosLogin& Dados) {
-    DefinirUsuarioSessao(Dados.IDUsuario);
+    AplicarLogin(OS_DBSERVER(), Dados);
+    const QSqlDatabase Leitura = QSqlDatabase::database(FNomeConexaoLeitura, false);
+    if (Leitura.isValid() && Leitura.isOpen()) {
+        AplicarLogin(Leitura, Dados);
+    }
     FDadosLogin = Dados;
 }
 
-void TDM_Dados::DefinirUsuarioSessao(const QString& IdUsuario) {
+void TDM_Dados::EncerrarLogin() {
+    if (!FDadosLogin.SessaoBanco.isEmpty()) {
+        Dialeto().EncerrarSessao(OS_DBSERVER());
+    }
+    SetDadosLogin(TDadosLogin{});
+}
+
+void TDM_Dados::AplicarLogin(const QSqlDatabase& Conexao, const TDadosLogin& Dados) const {
     bool ok = false;
-    const qint64 id = IdUsuario.trimmed().toLongLong(&ok);
-    Dialeto().DefinirUsuarioSessao(OS_DBSERVER(), ok ? std::optional<qint64>(id) : std::nullopt);
+    const qint64 id = Dados.IDUsuario.trimmed().toLongLong(&ok);
+    Dialeto().DefinirUsuarioSessao(Conexao, ok ? std::optional<qint64>(id) : std::nullopt,
+                                   Dados.SessaoBanco);
 }
 
 void TDM_Dados::DefinirNotificacao(std::shared_ptr<INotificacaoProcessamento> Notificacao) {

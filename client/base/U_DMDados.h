@@ -44,6 +44,9 @@ struct TDadosLogin {
     // under the account's previous data key: set only by the login that made a new key (the
     // first after a password reset), so the user is told once to type them again.
     QStringList SegredosARedigitar;
+    // PostgreSQL: the token of the session the login functions opened, which every connection
+    // of this login presents (never shown or logged); empty on SQLite and for the owner.
+    QString SessaoBanco;
 };
 
 // The connection could not be opened or set up; the message is the one shown at start-up.
@@ -76,8 +79,12 @@ public:
     qint64 ProximoValor(const QString& Sequencia) const;
 
     const TDadosLogin& DadosLogin() const { return FDadosLogin; }
-    // Also tells the session which user the log triggers record.
+    // Also tells the session which user the log triggers record and which database session
+    // (TDadosLogin::SessaoBanco) its connections present.
     void SetDadosLogin(const TDadosLogin& Dados);
+    // Logs out: the database session ends for every connection that carries it, and the login
+    // data empties.
+    void EncerrarLogin();
 
     void DefinirNotificacao(std::shared_ptr<INotificacaoProcessamento> Notificacao);
     void NotificacaoInicioProcessamento();
@@ -107,7 +114,7 @@ private:
     void Conectar();
     void PrepararSessao(const QSqlDatabase& Conexao) const;
     QSqlDatabase ConexaoLeitura();
-    void DefinirUsuarioSessao(const QString& IdUsuario);
+    void AplicarLogin(const QSqlDatabase& Conexao, const TDadosLogin& Dados) const;
 
     TConfiguracaoBanco FConfiguracao;
     QString FNomeConexao;

@@ -106,10 +106,13 @@ public:
         FuncoesSQLite::Registrar(Handle(Conexao));
     }
 
-    void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
-                              std::optional<qint64> IdUsuario) const override {
+    // The file is the user's own: no session to name.
+    void DefinirUsuarioSessao(const QSqlDatabase& Conexao, std::optional<qint64> IdUsuario,
+                              const QString& /*Sessao*/) const override {
         FuncoesSQLite::DefinirUsuario(Handle(Conexao), IdUsuario);
     }
+
+    void EncerrarSessao(const QSqlDatabase& /*Conexao*/) const override {}
 
     // Under WAL, NORMAL syncs at checkpoints only; a later FULL commit syncs the log up to
     // itself, the commits before it included.
@@ -157,6 +160,7 @@ public:
 
     bool TemProcedimentos() const override { return false; }
     bool CursoresServidor() const override { return false; }
+    bool LoginNoServidor() const override { return false; }
     bool LeituraSobDemanda() const override { return true; }
 
     // SQLite stores what it gets: amounts are rounded here to their column's scale, digit by
@@ -216,10 +220,18 @@ public:
         }
     }
 
-    void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
-                              std::optional<qint64> IdUsuario) const override {
-        Banco::Executar(Conexao, QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false)"),
-                        {IdUsuario ? QString::number(*IdUsuario) : QString()});
+    // The server believes varelo.id_usuario only from the database's owner; a workstation is
+    // whoever its session token says.
+    void DefinirUsuarioSessao(const QSqlDatabase& Conexao, std::optional<qint64> IdUsuario,
+                              const QString& Sessao) const override {
+        Banco::Executar(Conexao,
+                        QStringLiteral("SELECT set_config('varelo.id_usuario', ?, false), "
+                                       "set_config('varelo.sessao', ?, false)"),
+                        {IdUsuario ? QString::number(*IdUsuario) : QString(), Sessao});
+    }
+
+    void EncerrarSessao(const QSqlDatabase& Conexao) const override {
+        Banco::Executar(Conexao, QStringLiteral("SELECT varelo_sair()"));
     }
 
     // Every commit stays as the server is configured: asking would cost a round trip each.
@@ -276,6 +288,7 @@ public:
 
     bool TemProcedimentos() const override { return true; }
     bool CursoresServidor() const override { return true; }
+    bool LoginNoServidor() const override { return true; }
     // The driver drops the unread rest of a forward-only result as soon as another statement
     // runs on the connection: the client library keeps the whole result instead.
     bool LeituraSobDemanda() const override { return false; }

@@ -29,9 +29,12 @@ public:
     // After opening: the functions the statements expect, locking waits, time zone, schema.
     virtual void PrepararSessao(const QSqlDatabase& Conexao,
                                 const TConfiguracaoBanco& Configuracao) const = 0;
-    // The user the log triggers record from now on (none: null).
-    virtual void DefinirUsuarioSessao(const QSqlDatabase& Conexao,
-                                      std::optional<qint64> IdUsuario) const = 0;
+    // The user the log triggers record from now on (none: null), and the database session a
+    // login opened (see TDadosLogin::SessaoBanco; empty: none).
+    virtual void DefinirUsuarioSessao(const QSqlDatabase& Conexao, std::optional<qint64> IdUsuario,
+                                      const QString& Sessao) const = 0;
+    // Ends the database session a login opened, on every connection that carries it.
+    virtual void EncerrarSessao(const QSqlDatabase& Conexao) const = 0;
     // Whether the next commits of the session must survive a power loss on their own (the
     // default), or may wait for a later durable commit: a crash of the program loses neither.
     // Called outside a transaction.
@@ -72,6 +75,10 @@ public:
     // Stored procedures (prc_desvincula_processo) run on the server; otherwise the client runs
     // their statements itself.
     virtual bool TemProcedimentos() const = 0;
+    // The server checks logins and keeps each connection to the account its login opened
+    // (PostgreSQL, shared by several offices); otherwise the file is the user's own and the
+    // client checks them.
+    virtual bool LoginNoServidor() const = 0;
 
     // Reading and writing rows --------------------------------------------------------------
     // Listings are read through server-side cursors on a reading connection of their own, so

@@ -4,6 +4,7 @@
 #include "U_DMDados.h"
 #include "U_DataSet.h"
 #include "U_EsquemaBanco.h"
+#include "U_EstacoesBanco.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginServico.h"
 #include "U_OperacoesEscrituracao.h"
@@ -33,7 +34,7 @@ namespace {
 
 int Uso(QTextStream& saida, int codigo) {
     saida << "uso: varelo-cli --versao\n"
-             "       varelo-cli db init [--demo] [--banco URL]\n"
+             "       varelo-cli db init [--demo] [--estacao PAPEL] [--banco URL]\n"
              "       varelo-cli --conta LOGIN --usuario LOGIN [--contribuinte ID] [--banco URL] "
              "COMANDO\n"
              "  COMANDO:\n"
@@ -76,10 +77,15 @@ void MostrarDemo(const TResultadoDemo& r, QTextStream& saida) {
 // adds the demonstration account and its data.
 int DbInit(const QStringList& args, QTextStream& saida, QTextStream& erro) {
     QString url;
+    QString estacao;
     bool demo = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--demo")) {
             demo = true;
+        } else if (args[i] == QStringLiteral("--estacao") && i + 1 < args.size()) {
+            estacao = args[++i];
+        } else if (args[i].startsWith(QStringLiteral("--estacao="))) {
+            estacao = args[i].mid(10);
         } else if (args[i] == QStringLiteral("--banco") && i + 1 < args.size()) {
             url = args[++i];
         } else if (args[i].startsWith(QStringLiteral("--banco="))) {
@@ -92,6 +98,10 @@ int DbInit(const QStringList& args, QTextStream& saida, QTextStream& erro) {
         const TConfiguracaoBanco configuracao = TConfiguracaoBanco::Escolhida(url);
         saida << "Banco de dados: " << configuracao.Descricao() << "\n";
         TDM_Dados dados(configuracao);
+        if (!estacao.isEmpty() && !dados.Dialeto().LoginNoServidor()) {
+            erro << "--estacao vale só para PostgreSQL: um arquivo SQLite é de um usuário só.\n";
+            return 2;
+        }
         const TResultadoAtualizacao r = EsquemaBanco::Atualizar(dados);
         if (r.Aplicadas.isEmpty()) {
             saida << "O esquema já está na versão " << r.VersaoAtual << "; nada a fazer.\n";
@@ -101,6 +111,25 @@ int DbInit(const QStringList& args, QTextStream& saida, QTextStream& erro) {
             }
             saida << "Esquema na versão " << r.VersaoAtual << " (antes: " << r.VersaoAnterior
                   << ").\n";
+        }
+        if (dados.Dialeto().LoginNoServidor()) {
+            const int Papeis = EstacoesBanco::ConcederNovamente(dados);
+            if (Papeis > 0 && !r.Aplicadas.isEmpty()) {
+                saida << "Direitos das estações revistos (" << Papeis << " papel(éis)).\n";
+            }
+            if (!estacao.isEmpty()) {
+                const QString senha = EstacoesBanco::Conceder(dados, estacao);
+                if (senha.isEmpty()) {
+                    saida << "Papel das estações: " << estacao << " (já existia; senha mantida).\n";
+                } else {
+                    saida << "Papel das estações criado: " << estacao << "\n"
+                          << "Senha do papel (guarde; não será mostrada de novo): " << senha
+                          << "\n";
+                }
+                saida << "Nas estações: Banco/Url = postgresql://" << estacao << "@"
+                      << configuracao.Servidor << ":" << configuracao.Porta << "/"
+                      << configuracao.NomeBanco << " e Banco/Senha = a senha do papel.\n";
+            }
         }
         if (demo) {
             MostrarDemo(BancoDemo::Criar(dados), saida);

@@ -275,4 +275,17 @@ bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo) 
     return confere;
 }
 
+QString ProvaSenha(const QString& Senha, const QString& SalBase64, int Iteracoes) {
+    if (Iteracoes == 0) {
+        return FuncoesBasicas::MD5(Senha);
+    }
+    // The database names the count: a huge one would hang the login.
+    constexpr int IteracoesMaximas = 50000000;
+    const QByteArray sal = QByteArray::fromBase64(SalBase64.toLatin1());
+    if (Iteracoes < IteracoesMinimas || Iteracoes > IteracoesMaximas || sal.isEmpty()) {
+        throw ESegredo("O banco de dados respondeu parâmetros de senha inválidos.");
+    }
+    return QString::fromLatin1(Derivar(Senha, sal, Iteracoes, TamanhoChave).toBase64());
+}
+
 } // namespace Segredo

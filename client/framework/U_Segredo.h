@@ -52,5 +52,9 @@ QString HashSenha(const QString& Senha);
 // Whether Senha matches Guardado: a stored hash, or the older unsalted MD5, in which case
 // *Antigo is set so that the caller stores HashSenha in its place.
 bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo = nullptr);
+// What a login sends a database that checks passwords itself instead of the password: the key
+// Senha derives with a stored hash's salt and count (the hash's last part), or the old MD5 when
+// Iteracoes is 0. Throws ESegredo for a count no stored hash has.
+QString ProvaSenha(const QString& Senha, const QString& SalBase64, int Iteracoes);
 
 } // namespace Segredo

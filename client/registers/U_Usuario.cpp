@@ -33,9 +33,12 @@ std::span<const TColuna> TUsuario::Colunas() const {
 }
 
 QString TUsuario::SQLListarDados() const {
+    // The stored hash is never read back (a workstation of a shared database may not): the
+    // column is there for a new password to be written.
     return QStringLiteral("SELECT u.id_contacloud, u.id_usuario, u.nome_usuario, "
-                          "u.email_usuario, u.senha_usuario, u.flg_is_admin, u.flg_ativo FROM "
-                          "tb_usuario u WHERE u.id_contacloud = :IDCONTACLOUD");
+                          "u.email_usuario, CAST(NULL AS VARCHAR(200)) AS senha_usuario, "
+                          "u.flg_is_admin, u.flg_ativo FROM tb_usuario u WHERE u.id_contacloud = "
+                          ":IDCONTACLOUD");
 }
 
 void TUsuario::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao /*pTipoOperacao*/) const {

@@ -248,21 +248,31 @@ TContaDaChave ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString
                        "tb_acesso_conta a ON a.id_contacloud = c.id_contacloud WHERE "
                        "(c.email_contacloud = ? OR c.cpf_contacloud = ?) AND a.chave_sha256 = ? "
                        "AND a.dta_revogacao IS NULL"),
-        {Login, Login, Resumo(Chave.toUpper())});
+        {Login, Login, ResumoDaChave(Chave)});
     if (!q.next()) {
         return r;
     }
     r.Conta = q.value(0).toLongLong();
     const QString Embrulhada = q.value(1).toString();
     q.finish();
-    if (!Embrulhada.isEmpty()) {
-        try {
-            r.ChaveSegredos = Segredo::Abrir(Embrulhada, Chave.trimmed().toUpper());
-        } catch (const Segredo::ESegredo&) {
-            // A damaged wrap logs in without the key, as one never made.
-        }
-    }
+    r.ChaveSegredos = AbrirChaveDados(Embrulhada, Chave);
     return r;
+}
+
+QString ResumoDaChave(const QString& Texto) {
+    return FormaDeChave(Texto) ? Resumo(Texto.toUpper()) : QString();
+}
+
+QByteArray AbrirChaveDados(const QString& Embrulhada, const QString& Chave) {
+    if (Embrulhada.isEmpty()) {
+        return {};
+    }
+    try {
+        return Segredo::Abrir(Embrulhada, Chave.trimmed().toUpper());
+    } catch (const Segredo::ESegredo&) {
+        // A damaged wrap logs in without the key, as one never made.
+        return {};
+    }
 }
 
 } // namespace AcessoConta

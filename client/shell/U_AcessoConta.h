@@ -47,6 +47,13 @@ struct TContaDaChave {
 };
 TContaDaChave ContaDaChave(TDM_Dados& Dados, const QString& Login, const QString& Chave);
 
+// The digest an access key is stored under; empty when Texto is not shaped as a key, so a
+// password is never looked up as one.
+QString ResumoDaChave(const QString& Texto);
+// The account's data key from its wrap under an access key; empty when there is no wrap or it
+// is damaged (the key then logs in without it).
+QByteArray AbrirChaveDados(const QString& Embrulhada, const QString& Chave);
+
 // Name of the access file, as the mail tells the user.
 inline const QString NomeArquivo = QStringLiteral("TarnellReinf.reg");
 

@@ -3,6 +3,7 @@
 #include "U_ClasseBasica.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
+#include "U_LoginServidor.h"
 #include "U_Segredo.h"
 
 #include <QRandomGenerator>
@@ -69,6 +70,10 @@ qint64 CriarConta(TDM_Dados& Dados, const TNovaConta& Conta) {
             throw ECriacaoConta("Numero de CPF Inválido");
         }
         const QString Senha = Segredo::HashSenha(Conta.Senha);
+        if (Dados.Dialeto().LoginNoServidor()) {
+            return LoginServidor::CriarConta(Dados, Conta.Nome, Conta.Email, Senha, Conta.CPF,
+                                             Conta.Empresa, Conta.Cargo);
+        }
         TEscopoTransacao Escopo(Dados.Transacao());
         Id = Dados.ProximoValor(QStringLiteral("SEQ_CONTACLOUD"));
         Banco::Executar(

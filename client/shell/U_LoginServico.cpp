@@ -5,6 +5,7 @@
 #include "U_Contribuinte.h"
 #include "U_DataSet.h"
 #include "U_FuncoesBasicas.h"
+#include "U_LoginServidor.h"
 #include "U_ModeloDataSet.h"
 #include "U_Segredo.h"
 #include "U_Transacao.h"
@@ -31,8 +32,16 @@ QString ListaContribuintes(const QList<TContribuinteLogin>& Lista) {
     return Texto;
 }
 
+[[noreturn]] void Esperar(int Segundos) {
+    throw ELogin(QStringLiteral("Muitas tentativas sem sucesso para este login. Aguarde %1 "
+                                "segundo(s) e tente de novo.")
+                     .arg(Segundos)
+                     .toStdString());
+}
+
 // Failed logins, kept in the database so that the wait holds on every workstation: the first
-// FalhasLivres are free, then each one doubles the wait, up to EsperaMaximaS.
+// FalhasLivres are free, then each one doubles the wait, up to EsperaMaximaS. See also the
+// server's varelo_reservar_tentativa, which keeps the same rule where the server checks logins.
 constexpr int FalhasLivres = 3;
 constexpr int EsperaInicialS = 15;
 constexpr int EsperaMaximaS = 900;
@@ -70,10 +79,7 @@ void VerificarEspera(TDM_Dados& Dados, const TChaveFalha& f) {
     const QDateTime Agora = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
     const qint64 Passados = Ultima.isValid() && Agora.isValid() ? Ultima.secsTo(Agora) : 0;
     if (Espera > 0 && Passados < Espera) {
-        throw ELogin(QStringLiteral("Muitas tentativas sem sucesso para este login. Aguarde %1 "
-                                    "segundo(s) e tente de novo.")
-                         .arg(Espera - std::max<qint64>(Passados, 0))
-                         .toStdString());
+        Esperar(static_cast<int>(Espera - std::max<qint64>(Passados, 0)));
     }
 }
 
@@ -120,9 +126,39 @@ void TrocarHashAntigo(TDM_Dados& Dados, const QString& Tabela, const QString& Co
     Escopo.Confirmar();
 }
 
+// Stores Nova as the account's wrap if the stored one is still Anterior (another workstation
+// may have made one first); access keys then lose the old wrap, since it no longer names the
+// account's key. Returns the wrap in force.
+QString GuardarEmbrulho(TDM_Dados& Dados, qint64 Conta, const QString& Anterior,
+                        const QString& Nova) {
+    if (Dados.Dialeto().LoginNoServidor()) {
+        return LoginServidor::GuardarEmbrulho(Dados, Anterior, Nova);
+    }
+    TEscopoTransacao Escopo(Dados.Transacao());
+    const QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("UPDATE tb_contacloud SET chave_dados_senha = ? WHERE id_contacloud = ? "
+                       "AND coalesce(chave_dados_senha, '') = ?"),
+        // Never a null QString: bound as NULL, it would equal nothing.
+        {Nova, Conta, Anterior.isNull() ? QStringLiteral("") : Anterior});
+    if (q.numRowsAffected() == 0) {
+        Escopo.Desfazer();
+        return Banco::Valor(Dados.OS_DBSERVER(),
+                            QStringLiteral("SELECT chave_dados_senha FROM tb_contacloud WHERE "
+                                           "id_contacloud = ?"),
+                            {Conta})
+            .toString();
+    }
+    Banco::Executar(Dados.OS_DBSERVER(),
+                    QStringLiteral("UPDATE tb_acesso_conta SET chave_dados = NULL WHERE "
+                                   "id_contacloud = ?"),
+                    {Conta});
+    Escopo.Confirmar();
+    return Nova;
+}
+
 // The account's data key, opened with its password. The first login of an account (or the
-// first after a password reset, which leaves no wrap the new password opens) makes a new one;
-// access keys then lose the old wrap, since it no longer names the account's key.
+// first after a password reset, which leaves no wrap the new password opens) makes a new one.
 QByteArray ChaveDaConta(TDM_Dados& Dados, qint64 Conta, const QString& Embrulhada,
                         const QString& Senha, bool& Nova) {
     Nova = false;
@@ -134,29 +170,12 @@ QByteArray ChaveDaConta(TDM_Dados& Dados, qint64 Conta, const QString& Embrulhad
         }
     }
     const QByteArray Chave = Segredo::NovaChave();
-    TEscopoTransacao Escopo(Dados.Transacao());
-    const QSqlQuery q = Banco::Executar(
-        Dados.OS_DBSERVER(),
-        QStringLiteral("UPDATE tb_contacloud SET chave_dados_senha = ? WHERE id_contacloud = ? "
-                       "AND coalesce(chave_dados_senha, '') = ?"),
-        // Never a null QString: bound as NULL, it would equal nothing.
-        {Segredo::Embrulhar(Chave, Senha), Conta,
-         Embrulhada.isNull() ? QStringLiteral("") : Embrulhada});
-    if (q.numRowsAffected() == 0) {
+    const QString Minha = Segredo::Embrulhar(Chave, Senha);
+    const QString EmVigor = GuardarEmbrulho(Dados, Conta, Embrulhada, Minha);
+    if (EmVigor != Minha) {
         // Another workstation made it first: that one holds.
-        Escopo.Desfazer();
-        const QString Dela = Banco::Valor(Dados.OS_DBSERVER(),
-                                          QStringLiteral("SELECT chave_dados_senha FROM "
-                                                         "tb_contacloud WHERE id_contacloud = ?"),
-                                          {Conta})
-                                 .toString();
-        return Segredo::Abrir(Dela, Senha);
+        return Segredo::Abrir(EmVigor, Senha);
     }
-    Banco::Executar(Dados.OS_DBSERVER(),
-                    QStringLiteral("UPDATE tb_acesso_conta SET chave_dados = NULL WHERE "
-                                   "id_contacloud = ?"),
-                    {Conta});
-    Escopo.Confirmar();
     Nova = true;
     return Chave;
 }
@@ -189,62 +208,104 @@ QString TLoginServico::MensagemLoginInvalido() {
     return QStringLiteral("Usuário não localizado ou Senha Invalida.");
 }
 
-void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
+namespace {
+
+// The account step where the client checks it (SQLite): the file is the user's own.
+std::optional<LoginServidor::TContaAceita> ContaLocal(TDM_Dados& Dados, const QString& Login,
+                                                      const QString& Senha) {
     const TChaveFalha Falha = ChaveFalha("C", 0, Login);
-    VerificarEspera(FDados, Falha);
-    TDataSet Conta(FDados);
+    VerificarEspera(Dados, Falha);
+    TDataSet Conta(Dados);
     AbrirComando(Conta, TContaCloud::SQLLOGIN(Login));
     Conta.BuscarTodos();
-    bool Achou = false;
-    QByteArray Chave;
-    QStringList Redigitar;
-    for (int i = 0; i < Conta.RecordCount() && !Achou; ++i) {
+    std::optional<LoginServidor::TContaAceita> r;
+    for (int i = 0; i < Conta.RecordCount() && !r; ++i) {
         Conta.MoveTo(i);
         const QString Guardada = Texto(Conta, "SENHA_CONTACLOUD");
         bool Antigo = false;
         if (!Segredo::ConferirSenha(Senha, Guardada, &Antigo)) {
             continue;
         }
-        Achou = true;
         const qint64 Id = Texto(Conta, "ID_CONTACLOUD").toLongLong();
         if (Antigo) {
-            TrocarHashAntigo(FDados, QStringLiteral("tb_contacloud"),
+            TrocarHashAntigo(Dados, QStringLiteral("tb_contacloud"),
                              QStringLiteral("senha_contacloud"),
                              QStringLiteral("id_contacloud = ?"), {Id}, Senha, Guardada);
         }
-        bool Nova = false;
-        Chave = ChaveDaConta(FDados, Id, Texto(Conta, "CHAVE_DADOS_SENHA"), Senha, Nova);
-        if (Nova) {
-            Redigitar = SegredosDeOutraChave(FDados, Id, Chave);
-        }
+        r = LoginServidor::TContaAceita{Id,
+                                        Texto(Conta, "NOME_CONTACLOUD"),
+                                        Texto(Conta, "EMAIL_CONTACLOUD"),
+                                        Texto(Conta, "CPF_CONTACLOUD"),
+                                        Texto(Conta, "CHAVE_DADOS_SENHA"),
+                                        false,
+                                        QString()};
     }
-    if (!Achou) {
+    if (!r) {
         // A computer given access to the account holds an access key instead of the password.
-        const AcessoConta::TContaDaChave Acesso = AcessoConta::ContaDaChave(FDados, Login, Senha);
-        if (Acesso.Conta != 0) {
-            AbrirComando(Conta, {QStringLiteral("SELECT u.id_contacloud, u.nome_contacloud, "
-                                                "u.email_contacloud, u.cpf_contacloud FROM "
-                                                "tb_contacloud u WHERE u.id_contacloud = :ID"),
-                                 {{QStringLiteral("ID"), Acesso.Conta}}});
-            Conta.BuscarTodos();
-            Achou = !Conta.IsEmpty();
-            Chave = Acesso.ChaveSegredos;
-            Conta.First();
+        const QString Resumo = AcessoConta::ResumoDaChave(Senha);
+        if (!Resumo.isEmpty() && !Login.trimmed().isEmpty()) {
+            QSqlQuery q = Banco::Executar(
+                Dados.OS_DBSERVER(),
+                QStringLiteral("SELECT c.id_contacloud, c.nome_contacloud, c.email_contacloud, "
+                               "c.cpf_contacloud, a.chave_dados FROM tb_contacloud c JOIN "
+                               "tb_acesso_conta a ON a.id_contacloud = c.id_contacloud WHERE "
+                               "(c.email_contacloud = ? OR c.cpf_contacloud = ?) AND "
+                               "a.chave_sha256 = ? AND a.dta_revogacao IS NULL"),
+                {Login, Login, Resumo});
+            if (q.next()) {
+                const auto Valor = [&q](int c) {
+                    return q.isNull(c) ? QString() : q.value(c).toString();
+                };
+                r = LoginServidor::TContaAceita{q.value(0).toLongLong(),
+                                                Valor(1),
+                                                Valor(2),
+                                                Valor(3),
+                                                Valor(4),
+                                                true,
+                                                QString()};
+            }
         }
     }
-    if (!Achou) {
-        RegistrarFalha(FDados, Falha);
+    if (!r) {
+        RegistrarFalha(Dados, Falha);
+        return r;
+    }
+    LimparFalhas(Dados, Falha);
+    return r;
+}
+
+} // namespace
+
+void TLoginServico::EntrarConta(const QString& Login, const QString& Senha) {
+    LoginServidor::TEspera Espera;
+    const std::optional<LoginServidor::TContaAceita> Conta =
+        FDados.Dialeto().LoginNoServidor()
+            ? LoginServidor::EntrarConta(FDados, Login, Senha, Espera)
+            : ContaLocal(FDados, Login, Senha);
+    if (Espera.Segundos > 0) {
+        Esperar(Espera.Segundos);
+    }
+    if (!Conta) {
         throw ELogin(MensagemLoginInvalido().toStdString());
     }
-    LimparFalhas(FDados, Falha);
     TDadosLogin Dados;
-    Dados.IDContaCloud = Texto(Conta, "ID_CONTACLOUD");
-    Dados.NomeContaCloud = Texto(Conta, "NOME_CONTACLOUD");
-    Dados.EmailContaCloud = Texto(Conta, "EMAIL_CONTACLOUD");
-    Dados.CPFContaCloud = Texto(Conta, "CPF_CONTACLOUD");
+    Dados.IDContaCloud = QString::number(Conta->Id);
+    Dados.NomeContaCloud = Conta->Nome;
+    Dados.EmailContaCloud = Conta->Email;
+    Dados.CPFContaCloud = Conta->CPF;
     Dados.versao = QCoreApplication::applicationVersion();
-    Dados.ChaveSegredos = Chave;
-    Dados.SegredosARedigitar = Redigitar;
+    Dados.SessaoBanco = Conta->Sessao;
+    // The key's wrap is written and the contributors read on the new session.
+    FDados.SetDadosLogin(Dados);
+    if (Conta->PorAcesso) {
+        Dados.ChaveSegredos = AcessoConta::AbrirChaveDados(Conta->Embrulhada, Senha);
+    } else {
+        bool Nova = false;
+        Dados.ChaveSegredos = ChaveDaConta(FDados, Conta->Id, Conta->Embrulhada, Senha, Nova);
+        if (Nova) {
+            Dados.SegredosARedigitar = SegredosDeOutraChave(FDados, Conta->Id, Dados.ChaveSegredos);
+        }
+    }
     FDados.SetDadosLogin(Dados);
 }
 
@@ -301,53 +362,64 @@ void TLoginServico::EntrarUsuario(const QString& Login, const QString& Senha,
     if (Conta.IDContaCloud.isEmpty()) {
         throw ELogin(MensagemLoginInvalido().toStdString());
     }
-    const TChaveFalha Falha = ChaveFalha("U", Conta.IDContaCloud.toLongLong(), Login);
-    VerificarEspera(FDados, Falha);
-    TDataSet Usuario(FDados);
-    AbrirComando(Usuario, TUsuario::SQLLOGIN(Login));
-    Usuario.BuscarTodos();
-    bool Achou = false;
-    for (int i = 0; i < Usuario.RecordCount() && !Achou; ++i) {
-        Usuario.MoveTo(i);
-        const QString Guardada = Texto(Usuario, "SENHA_USUARIO");
-        bool Antigo = false;
-        Achou = Segredo::ConferirSenha(Senha, Guardada, &Antigo);
-        if (Achou && Antigo) {
-            TrocarHashAntigo(
-                FDados, QStringLiteral("tb_usuario"), QStringLiteral("senha_usuario"),
-                QStringLiteral("id_contacloud = ? AND id_usuario = ?"),
-                {Conta.IDContaCloud.toLongLong(), Texto(Usuario, "ID_USUARIO").toLongLong()}, Senha,
-                Guardada);
-        }
+    LoginServidor::TEspera Espera;
+    const std::optional<LoginServidor::TUsuarioAceito> Usuario =
+        FDados.Dialeto().LoginNoServidor()
+            ? LoginServidor::EntrarUsuario(FDados, Login, Senha, Espera)
+            : UsuarioLocal(Conta.IDContaCloud.toLongLong(), Login, Senha);
+    if (Espera.Segundos > 0) {
+        Esperar(Espera.Segundos);
     }
-    if (!Achou) {
-        RegistrarFalha(FDados, Falha);
+    if (!Usuario) {
         throw ELogin(MensagemLoginInvalido().toStdString());
     }
-    LimparFalhas(FDados, Falha);
     const TContribuinteLogin Contribuinte = EscolherContribuinte(IdContribuinte);
 
-    TDadosLogin Dados;
-    Dados.IDContaCloud = Conta.IDContaCloud;
-    Dados.NomeContaCloud = Conta.NomeContaCloud;
-    Dados.EmailContaCloud = Conta.EmailContaCloud;
-    Dados.CPFContaCloud = Conta.CPFContaCloud;
-    Dados.versao = Conta.versao;
-    Dados.ChaveSegredos = Conta.ChaveSegredos;
-    Dados.SegredosARedigitar = Conta.SegredosARedigitar;
-    Dados.IDUsuario = Texto(Usuario, "ID_USUARIO");
-    Dados.NomeUsuario = Texto(Usuario, "NOME_USUARIO");
-    Dados.EmailUsuario = Texto(Usuario, "EMAIL_USUARIO");
-    Dados.flg_is_Admin = Texto(Usuario, "FLG_IS_ADMIN");
-    Dados.flg_cadcontrib = Texto(Usuario, "FLG_CADCONTRIB");
-    Dados.flg_evtfechamento = Texto(Usuario, "FLG_EVTFECHAMENTO");
-    Dados.flg_evtreabertura = Texto(Usuario, "FLG_EVTREABERTURA");
-    Dados.flg_evtexcluir = Texto(Usuario, "FLG_EVTEXCLUIR");
-    Dados.CPFUsuario = Texto(Usuario, "CPF_USUARIO");
-    Dados.FoneUsuario = Texto(Usuario, "FONE_USUARIO");
+    TDadosLogin Dados = Conta;
+    Dados.IDUsuario = Usuario->Id;
+    Dados.NomeUsuario = Usuario->Nome;
+    Dados.EmailUsuario = Usuario->Email;
+    Dados.flg_is_Admin = Usuario->Admin;
+    Dados.flg_cadcontrib = Usuario->CadContrib;
+    Dados.flg_evtfechamento = Usuario->EvtFechamento;
+    Dados.flg_evtreabertura = Usuario->EvtReabertura;
+    Dados.flg_evtexcluir = Usuario->EvtExcluir;
+    Dados.CPFUsuario = Usuario->CPF;
+    Dados.FoneUsuario = Usuario->Fone;
     Dados.IDContribuinteLogado = Contribuinte.Id;
     Dados.CNPJContribuinteLogado = Contribuinte.NumInscricao;
     Dados.RazaoContribuinteLogado = Contribuinte.Nome;
     Dados.classTrib = Contribuinte.ClassifTrib;
     FDados.SetDadosLogin(Dados);
+}
+
+std::optional<LoginServidor::TUsuarioAceito>
+TLoginServico::UsuarioLocal(qint64 Conta, const QString& Login, const QString& Senha) {
+    const TChaveFalha Falha = ChaveFalha("U", Conta, Login);
+    VerificarEspera(FDados, Falha);
+    TDataSet Usuario(FDados);
+    AbrirComando(Usuario, TUsuario::SQLLOGIN(Login));
+    Usuario.BuscarTodos();
+    for (int i = 0; i < Usuario.RecordCount(); ++i) {
+        Usuario.MoveTo(i);
+        const QString Guardada = Texto(Usuario, "SENHA_USUARIO");
+        bool Antigo = false;
+        if (!Segredo::ConferirSenha(Senha, Guardada, &Antigo)) {
+            continue;
+        }
+        if (Antigo) {
+            TrocarHashAntigo(FDados, QStringLiteral("tb_usuario"), QStringLiteral("senha_usuario"),
+                             QStringLiteral("id_contacloud = ? AND id_usuario = ?"),
+                             {Conta, Texto(Usuario, "ID_USUARIO").toLongLong()}, Senha, Guardada);
+        }
+        LimparFalhas(FDados, Falha);
+        return LoginServidor::TUsuarioAceito{
+            Texto(Usuario, "ID_USUARIO"),        Texto(Usuario, "NOME_USUARIO"),
+            Texto(Usuario, "EMAIL_USUARIO"),     Texto(Usuario, "CPF_USUARIO"),
+            Texto(Usuario, "FONE_USUARIO"),      Texto(Usuario, "FLG_IS_ADMIN"),
+            Texto(Usuario, "FLG_CADCONTRIB"),    Texto(Usuario, "FLG_EVTFECHAMENTO"),
+            Texto(Usuario, "FLG_EVTREABERTURA"), Texto(Usuario, "FLG_EVTEXCLUIR")};
+    }
+    RegistrarFalha(FDados, Falha);
+    return std::nullopt;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "U_DMDados.h"
+#include "U_LoginServidor.h"
 
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // A login refused: wrong credentials, an inactive user, a contributor that cannot be chosen.
@@ -48,6 +50,9 @@ public:
 
 private:
     TContribuinteLogin EscolherContribuinte(const QString& IdContribuinte) const;
+    // The user step where the client checks it (SQLite).
+    std::optional<LoginServidor::TUsuarioAceito> UsuarioLocal(qint64 Conta, const QString& Login,
+                                                              const QString& Senha);
 
     TDM_Dados& FDados;
 };

@@ -203,13 +203,13 @@ TEST(TConfiguracaoBanco, tls_defaults_to_verify_full_away_from_this_machine) {
     }
 }
 
-TEST(TConfiguracaoBanco, the_logon_defaults_come_from_the_settings) {
+TEST(TConfiguracaoBanco, the_logon_comes_from_the_settings_and_none_is_built_in) {
     auto cfg = Configuracao::Abrir();
     cfg->remove(QStringLiteral("Banco"));
     const TConfiguracaoBanco padrao =
         TConfiguracaoBanco::DeUrl(QStringLiteral("postgresql://servidor/reinf"));
-    EXPECT_EQ(padrao.Usuario, QStringLiteral("REINFUSER"));
-    EXPECT_EQ(padrao.Senha, QStringLiteral("kw3mt5j"));
+    EXPECT_TRUE(padrao.Usuario.isEmpty());
+    EXPECT_TRUE(padrao.Senha.isEmpty());
     EXPECT_EQ(padrao.Porta, 5432);
     cfg->setValue(QStringLiteral("Banco/Usuario"), QStringLiteral("outro"));
     cfg->setValue(QStringLiteral("Banco/Senha"), QStringLiteral("outra"));

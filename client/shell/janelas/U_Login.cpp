@@ -414,6 +414,7 @@ void TF_Login::L_DeslogarContaClick() {
             return;
         }
         FContribuintes->removeRows(0, FContribuintes->rowCount());
+        FDados.EncerrarLogin();
         TDadosLogin Vazio;
         Vazio.versao = QCoreApplication::applicationVersion();
         FDados.SetDadosLogin(Vazio);

@@ -369,7 +369,7 @@ void TF_Principal::FormShow() {
     }
     bool Entrou = false;
     Dialogos::Protegido(this, [this, &Entrou] {
-        FDados.SetDadosLogin(TDadosLogin{});
+        FDados.EncerrarLogin();
         Skins::HabilitarSKIN(false);
         Entrou = FPassoLogin && FPassoLogin(*this);
     });
