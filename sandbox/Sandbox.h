@@ -91,12 +91,24 @@ public:
     // The asynchronous reception (POST /recepcao/lotes) and its query by protocol.
     TRespostaXml ReceberLoteAssincrono(const std::string& tipoConteudo, const std::string& corpo,
                                        const TClienteTls& cliente);
+    // The same in two steps, so that the server reads no body it would refuse: what the head
+    // alone settles (schemas, certificate, request rate, declared size, content type), then
+    // the body of a batch that passed.
+    std::optional<TRespostaXml> RecusarLoteAssincrono(const std::string& tipoConteudo,
+                                                      std::size_t tamanho,
+                                                      const TClienteTls& cliente);
+    TRespostaXml ReceberCorpoAssincrono(const std::string& corpo, const TClienteTls& cliente);
+    // 413 for a batch over 54 MB; `tamanho` as it can be told ("mais de N" for a body cut).
+    TRespostaXml LoteGrandeDemais(const std::string& tamanho, const TClienteTls& cliente) const;
     TRespostaXml ConsultarLoteAssincrono(const std::string& protocolo, const TClienteTls& cliente);
     // The receipt query (GET /consulta/reciboevento/{caminho}): the contributor's accepted
     // events of processed batches that match, as retornoRecibosChaveEvento.
     TRespostaXml ConsultarReciboEvento(const std::string& caminho, const TClienteTls& cliente);
 
 private:
+    TRespostaXml SemEsquemasAssincrono(const TClienteTls& cliente) const;
+    TRespostaXml RecusaDeLote(const TClienteTls& cliente, int status,
+                              const std::string& motivo) const;
     // Under the lock: the receipt of an accepted event with the Id and the content of `e`.
     std::string ReciboDoIdentico(const TEventoRecebido& e) const;
     // Under the lock: the signed totalizer answering a judged event of an asynchronous batch.
