@@ -314,16 +314,19 @@ bool TemCorpo(const httplib::Request& req) {
     return req.has_header("Transfer-Encoding") || (declarado && *declarado > 0);
 }
 
-bool LerCorpo(const httplib::ContentReader& leitor, std::size_t maximo, std::string& corpo) {
+TLeitura LerCorpo(const httplib::ContentReader& leitor, std::size_t maximo, std::string& corpo) {
     bool cabe = true;
-    leitor([&](const char* dados, size_t n) {
+    const bool inteiro = leitor([&](const char* dados, size_t n) {
         cabe = n <= maximo - corpo.size();
         if (cabe) {
             corpo.append(dados, n);
         }
         return cabe;
     });
-    return cabe;
+    if (!cabe) {
+        return TLeitura::GrandeDemais;
+    }
+    return inteiro ? TLeitura::Lido : TLeitura::Interrompido;
 }
 
 void FecharAposResposta(httplib::Response& res) {

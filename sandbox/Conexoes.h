@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -31,9 +32,11 @@ void FecharAposResposta(httplib::Response& res);
 std::optional<std::size_t> TamanhoDeclarado(const httplib::Request& req);
 // Whether bytes of a body follow the head.
 bool TemCorpo(const httplib::Request& req);
-// Reads the body into `corpo`; false, with the reading stopped, once it passes `maximo`
-// (whatever the transfer: a chunked body is held to the same cap as a declared one).
-bool LerCorpo(const httplib::ContentReader& leitor, std::size_t maximo, std::string& corpo);
+enum class TLeitura { Lido, GrandeDemais, Interrompido };
+// Reads the body into `corpo`, stopping once it passes `maximo` (whatever the transfer: a
+// chunked body is held to the same cap as a declared one). Interrompido: the client stopped
+// sending or missed its deadline.
+TLeitura LerCorpo(const httplib::ContentReader& leitor, std::size_t maximo, std::string& corpo);
 
 // The connections being served by one server.
 class TRegistroConexoes {
@@ -104,6 +107,11 @@ public:
     explicit TServidorLimitado(const TLimitesConexao& limites, Argumentos&&... argumentos)
         : Base(std::forward<Argumentos>(argumentos)...), FLimites(limites),
           FRegistro(limites.MaxConexoes) {
+        // What the library writes in its Keep-Alive header: the idle time is ours, and the
+        // number of requests on one connection is not limited.
+        this->set_keep_alive_timeout(std::max<time_t>(
+            1, std::chrono::ceil<std::chrono::seconds>(limites.TempoOcioso).count()));
+        this->set_keep_alive_max_count(100000);
         // The library owns the queue it asks for and deletes it when the accept loop ends.
         this->new_task_queue = [this] { return new TFilaPorConexao(FRegistro); };
     }

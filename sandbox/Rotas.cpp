@@ -50,21 +50,21 @@ std::string Decodificar(const std::string& texto) {
 }
 
 void GrandeDemais(const TSandbox& sandbox, httplib::Response& res) {
-    Json(res, {413, ErroJson("O corpo do pedido passa de " +
-                             std::to_string(sandbox.Opcoes().Conexoes.CorpoMaximo) + " bytes.")});
+    Json(
+        res,
+        {413,
+         {{"error",
+           {{"code", 413},
+            {"message", "O corpo do pedido passa de " +
+                            std::to_string(sandbox.Opcoes().Conexoes.CorpoMaximo) + " bytes."}}}}});
     FecharAposResposta(res);
 }
 
-// What the head alone settles, answered before the body is read: a declared body over the cap
-// (413) and, on the routes that need them, the software house's credentials (401). A refused
+// What the head alone settles, answered before the body is read: on the routes that need them,
+// the software house's credentials (401), then a declared body over the cap (413). A refused
 // request's body is never read: its connection closes after the answer.
 bool RecusarPeloCabecalho(const TSandbox& sandbox, const httplib::Request& req,
                           httplib::Response& res) {
-    const auto declarado = TamanhoDeclarado(req);
-    if (declarado && *declarado > sandbox.Opcoes().Conexoes.CorpoMaximo) {
-        GrandeDemais(sandbox, res);
-        return true;
-    }
     if (req.path.rfind("/reinf/v1/evento/", 0) == 0 &&
         !sandbox.SoftwareHouseValida(req.get_header_value("cnpj_sh"),
                                      req.get_header_value("token_sh"))) {
@@ -72,6 +72,11 @@ bool RecusarPeloCabecalho(const TSandbox& sandbox, const httplib::Request& req,
         if (TemCorpo(req)) {
             FecharAposResposta(res);
         }
+        return true;
+    }
+    const auto declarado = TamanhoDeclarado(req);
+    if (declarado && *declarado > sandbox.Opcoes().Conexoes.CorpoMaximo) {
+        GrandeDemais(sandbox, res);
         return true;
     }
     return false;
@@ -92,13 +97,22 @@ std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
 }
 
 // The whole body of a handler that takes its content itself (the library's own form parsing
-// refuses bodies over 8 KiB, and a signed event is larger); false after answering 413.
+// refuses bodies over 8 KiB, and a signed event is larger); false after answering 413 (over
+// the cap) or 400 (cut short).
 bool Corpo(const TSandbox& sandbox, const httplib::ContentReader& leitor, httplib::Response& res,
            std::string& corpo) {
-    if (LerCorpo(leitor, sandbox.Opcoes().Conexoes.CorpoMaximo, corpo)) {
+    switch (LerCorpo(leitor, sandbox.Opcoes().Conexoes.CorpoMaximo, corpo)) {
+    case TLeitura::Lido:
         return true;
+    case TLeitura::GrandeDemais:
+        GrandeDemais(sandbox, res);
+        return false;
+    case TLeitura::Interrompido:
+        break;
     }
-    GrandeDemais(sandbox, res);
+    Json(res,
+         {400, {{"error", {{"code", 400}, {"message", "O corpo do pedido não chegou inteiro."}}}}});
+    FecharAposResposta(res);
     return false;
 }
 

@@ -17,10 +17,13 @@ namespace sandbox {
 
 namespace {
 
-// 413 and the connection closed: the rest of the body is never read.
-void GrandeDemais(httplib::Response& res, std::size_t maximo) {
-    res.status = 413;
-    res.set_content("O corpo do pedido passa de " + std::to_string(maximo) + " bytes.",
+// A body not read whole: 413 over the cap, 400 cut short; either way the connection closes,
+// the rest of the body unread.
+void NaoLido(httplib::Response& res, TLeitura leitura, std::size_t maximo) {
+    res.status = leitura == TLeitura::GrandeDemais ? 413 : 400;
+    res.set_content(leitura == TLeitura::GrandeDemais
+                        ? "O corpo do pedido passa de " + std::to_string(maximo) + " bytes."
+                        : std::string("O corpo do pedido não chegou inteiro."),
                     "text/plain; charset=utf-8");
     FecharAposResposta(res);
 }
@@ -146,8 +149,12 @@ void TServidorSandbox::Iniciar() {
                                                   httplib::Response& res,
                                                   const httplib::ContentReader& leitor) {
         std::string corpo;
-        if (TamanhoDeclarado(req).value_or(0) > maximo || !LerCorpo(leitor, maximo, corpo)) {
-            GrandeDemais(res, maximo);
+        if (TamanhoDeclarado(req).value_or(0) > maximo) {
+            NaoLido(res, TLeitura::GrandeDemais, maximo);
+            return;
+        }
+        if (const TLeitura l = LerCorpo(leitor, maximo, corpo); l != TLeitura::Lido) {
+            NaoLido(res, l, maximo);
             return;
         }
         std::string inscricao;
@@ -174,10 +181,14 @@ void TServidorSandbox::Iniciar() {
             return;
         }
         std::string corpo;
-        if (!LerCorpo(leitor, kTamanhoMaximoLote, corpo)) {
-            ResponderXml(res, FSandbox.LoteGrandeDemais(
-                                  "mais de " + std::to_string(kTamanhoMaximoLote), cliente));
-            FecharAposResposta(res);
+        if (const TLeitura l = LerCorpo(leitor, kTamanhoMaximoLote, corpo); l != TLeitura::Lido) {
+            if (l == TLeitura::GrandeDemais) {
+                ResponderXml(res, FSandbox.LoteGrandeDemais(
+                                      "mais de " + std::to_string(kTamanhoMaximoLote), cliente));
+                FecharAposResposta(res);
+            } else {
+                NaoLido(res, l, kTamanhoMaximoLote);
+            }
             return;
         }
         ResponderXml(res, FSandbox.ReceberCorpoAssincrono(corpo, cliente));
