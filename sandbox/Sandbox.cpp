@@ -61,8 +61,13 @@ std::chrono::milliseconds Agora() {
         std::chrono::system_clock::now().time_since_epoch());
 }
 
-TSandbox::TSandbox(TOpcoes opcoes)
-    : FOpcoes(std::move(opcoes)), FVerificador(FOpcoes.Esquemas),
+TSandbox::TSandbox(TOpcoes opcoes) : TSandbox(std::move(opcoes), TEsquemas{}) {}
+
+TSandbox::TSandbox(TOpcoes opcoes, TEsquemas esquemas)
+    : FOpcoes(std::move(opcoes)),
+      FVerificador(esquemas.Leiaute ? std::move(esquemas.Leiaute)
+                                    : std::make_shared<const TVerificador>(FOpcoes.Esquemas)),
+      FVerificadorAssincrono(std::move(esquemas.Assincrono)),
       FEstado(FOpcoes.Dados.empty() ? TEstado{} : TEstado::Carregar(FOpcoes.Dados)) {
     if (!FOpcoes.Dados.empty()) {
         FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
@@ -78,8 +83,10 @@ const TVerificador* TSandbox::VerificadorAssincrono() {
     // Parsing the schema set costs a start that serves only layout 1.4.00.
     std::call_once(FEsquemasAssincronoLidos, [this] {
         std::error_code erro;
-        if (std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
-            FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+        if (!FVerificadorAssincrono &&
+            std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+            FVerificadorAssincrono =
+                std::make_shared<const TVerificador>(FOpcoes.EsquemasAssincrono);
         }
     });
     return FVerificadorAssincrono.get();
@@ -156,9 +163,9 @@ TLote TSandbox::Receber(const TPedidoLote& pedido, std::chrono::milliseconds ago
         lote.Ocorrencias.push_back(
             {codigo::LoteForcado, "Lote recusado pelo reinf-sandbox (--erro-lote).", 2});
     } else {
-        eventos = FVerificador.Separar(pedido.Xml, lote.Ocorrencias);
+        eventos = FVerificador->Separar(pedido.Xml, lote.Ocorrencias);
         for (TEventoRecebido& e : eventos) {
-            FVerificador.Verificar(e, pedido.Empregador);
+            FVerificador->Verificar(e, pedido.Empregador);
         }
     }
     const std::lock_guard trava(FTrava);
@@ -432,7 +439,7 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
 
     std::vector<TOcorrencia> ocorrencias;
     std::vector<std::string> enviados;
-    for (const TEventoRecebido& e : FVerificador.Separar(loteXml, ocorrencias)) {
+    for (const TEventoRecebido& e : FVerificador->Separar(loteXml, ocorrencias)) {
         enviados.push_back(e.Id);
     }
     const std::lock_guard trava(FTrava);

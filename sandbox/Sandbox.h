@@ -58,9 +58,18 @@ struct TPedidoLote {
     std::string Ambiente;
 };
 
+// Schema sets already parsed (about a tenth of a second each), for a program that makes many
+// sandboxes over the same folders: the fuzz target makes one per input.
+struct TEsquemas {
+    std::shared_ptr<const TVerificador> Leiaute;    // of TOpcoes::Esquemas
+    std::shared_ptr<const TVerificador> Assincrono; // of TOpcoes::EsquemasAssincrono; null:
+                                                    // read at the first asynchronous batch
+};
+
 class TSandbox {
 public:
     explicit TSandbox(TOpcoes opcoes);
+    TSandbox(TOpcoes opcoes, TEsquemas esquemas);
     ~TSandbox();
     TSandbox(const TSandbox&) = delete;
     TSandbox& operator=(const TSandbox&) = delete;
@@ -133,11 +142,11 @@ private:
                         const std::string& naoEncontrado);
 
     TOpcoes FOpcoes;
-    TVerificador FVerificador;
+    std::shared_ptr<const TVerificador> FVerificador;
     // Read at the first asynchronous batch; null without its schema folder.
     const TVerificador* VerificadorAssincrono();
     std::once_flag FEsquemasAssincronoLidos;
-    std::unique_ptr<TVerificador> FVerificadorAssincrono;
+    std::shared_ptr<const TVerificador> FVerificadorAssincrono;
     std::mutex FTrava;
     TEstado FEstado;
     std::unique_ptr<TDiario> FDiario; // with --dados
