@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,32 @@ void Substituir(const std::filesystem::path& destino, const std::string& conteud
     }
 }
 
+// Whether `nome` is a temporary of Substituir for `destino`: its name, a dot and mkstemp's six
+// letters or digits.
+bool TemporarioDe(const std::string& nome, const std::string& destino) {
+    if (nome.size() != destino.size() + 7 || nome.compare(0, destino.size(), destino) != 0 ||
+        nome[destino.size()] != '.') {
+        return false;
+    }
+    return std::all_of(nome.begin() + static_cast<long>(destino.size()) + 1, nome.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Temporaries left by a process killed inside Substituir. None holds anything to recover: the
+// rename is what makes a new journal or copy count, and until it happens the file it would
+// replace is there, whole (the journal at start is rewritten from what was read of it, or of
+// an older version's copy, which stays until then; the copy is rebuilt from the journal).
+void RemoverTemporarios(const std::filesystem::path& pasta) {
+    std::error_code erro;
+    for (const auto& f : std::filesystem::directory_iterator(pasta, erro)) {
+        const std::string nome = f.path().filename().string();
+        if (f.is_regular_file(erro) &&
+            (TemporarioDe(nome, kDiario) || TemporarioDe(nome, kCopia))) {
+            std::filesystem::remove(f.path(), erro);
+        }
+    }
+}
+
 std::string LerArquivo(const std::filesystem::path& arquivo, bool& existe) {
     std::ifstream f(arquivo, std::ios::binary);
     existe = static_cast<bool>(f);
@@ -388,6 +415,7 @@ TEstado TEstado::Carregar(const std::string& pasta) {
 TDiario::TDiario(const std::string& pasta, const TEstado& estado) : FPasta(pasta) {
     namespace fs = std::filesystem;
     fs::create_directories(pasta);
+    RemoverTemporarios(pasta);
     const fs::path diario = fs::path(pasta) / kDiario;
     const std::string inicial = JsonTexto(nlohmann::json{{"estado", estado.Json()}}) + "\n";
     Substituir(diario, inicial, true);

@@ -34,6 +34,14 @@ std::chrono::milliseconds Segundos(const std::string& opcao, const std::string& 
     return std::chrono::milliseconds(s * 1000 + std::stol(fracao));
 }
 
+// A deadline of zero would close every connection before its first byte.
+std::chrono::milliseconds Positivo(const std::string& opcao, std::chrono::milliseconds tempo) {
+    if (tempo.count() <= 0) {
+        throw EOpcaoInvalida("valor inválido para " + opcao + ": deve ser maior que zero");
+    }
+    return tempo;
+}
+
 bool SoDigitos(const std::string& texto) {
     return !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -88,6 +96,14 @@ TOpcoes LerOpcoes(const std::vector<std::string>& argumentos, const std::string&
             o.IntervaloConsulta = Segundos(a, valor());
         } else if (a == "--limite-conexoes") {
             o.LimiteConexoes = Inteiro(a, valor(), 0, 1000000);
+        } else if (a == "--tempo-cabecalho") {
+            o.Conexoes.TempoCabecalho = Positivo(a, Segundos(a, valor()));
+        } else if (a == "--taxa-minima-corpo") {
+            o.Conexoes.TaxaMinimaCorpo = static_cast<size_t>(Inteiro(a, valor(), 1, 1L << 30));
+        } else if (a == "--tempo-ocioso") {
+            o.Conexoes.TempoOcioso = Positivo(a, Segundos(a, valor()));
+        } else if (a == "--max-conexoes") {
+            o.Conexoes.MaxConexoes = static_cast<size_t>(Inteiro(a, valor(), 1, 100000));
         } else if (a == "--certificado-tls") {
             o.CertificadoTls = valor();
         } else if (a == "--chave-tls") {
@@ -131,7 +147,9 @@ std::string TextoUso() {
            "                     [--porta-https N] [--certificado-tls PEM --chave-tls PEM]\n"
            "                     [--ca-clientes PEM] [--erro-lote]\n"
            "                     [--esquemas-assincrono PASTA] [--intervalo-consulta S]\n"
-           "                     [--limite-conexoes N]\n"
+           "                     [--limite-conexoes N] [--max-conexoes N]\n"
+           "                     [--tempo-cabecalho S] [--taxa-minima-corpo B]\n"
+           "                     [--tempo-ocioso S]\n"
            "       reinf-sandbox --dados PASTA --exportar\n"
            "  Atende em 127.0.0.1 (porta 0 escolhe uma livre). Sem pares --cnpj-sh/--token-sh\n"
            "  aceita o token padrão (REINF_SANDBOX_TOKEN_SH) com qualquer cnpj_sh de 11 ou 14\n"
@@ -144,7 +162,13 @@ std::string TextoUso() {
            "  consultam lotes assíncronos do leiaute de --esquemas-assincrono (padrão 2.1.2);\n"
            "  --intervalo-consulta: tempo mínimo entre consultas do mesmo protocolo (padrão\n"
            "  0.2; antes disso, HTTP 429). --limite-conexoes: requisições por segundo de um\n"
-           "  mesmo certificado nessas rotas (padrão 100, 0 sem limite; além dele, HTTP 423).\n";
+           "  mesmo certificado nessas rotas (padrão 100, 0 sem limite; além dele, HTTP 423).\n"
+           "  Conexões: cada uma em sua thread, no máximo --max-conexoes (padrão 128) por porta;\n"
+           "  além disso fecha a ociosa há mais tempo ou, sem nenhuma ociosa, responde 503.\n"
+           "  --tempo-cabecalho: segundos para o cabeçalho inteiro de um pedido (padrão 10);\n"
+           "  o corpo tem esse tempo mais um segundo a cada --taxa-minima-corpo bytes (padrão\n"
+           "  1024). --tempo-ocioso: segundos sem pedido até fechar a conexão (padrão 5).\n"
+           "  Corpo acima de 64 MiB (também em chunked): HTTP 413.\n";
 }
 
 } // namespace sandbox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,24 @@ namespace sandbox {
 // The software-house token the service accepts when no pairs are given: a setting, with the
 // published value as its default (REINF_SANDBOX_TOKEN_SH overrides it).
 inline constexpr const char* kTokenPadrao = "Hq2Wn8Zt5Rk1Xv7Mb3Pc9Ld4Sf6Jy0Tg2Ae8Uw5K";
+
+// How the two servers treat their connections (see Conexoes.h).
+struct TLimitesConexao {
+    // From the first byte of a request to the end of its head (and the TLS handshake).
+    std::chrono::milliseconds TempoCabecalho{10000};
+    // After the head, the body gets TempoCabecalho more and one second per this many bytes:
+    // a body that trickles in slower than this is cut.
+    std::size_t TaxaMinimaCorpo = 1024;
+    // A connection with no request under way is closed after this.
+    std::chrono::milliseconds TempoOcioso{5000};
+    // Each write of an answer; a client that does not read is dropped.
+    std::chrono::milliseconds TempoEscrita{10000};
+    // Connections served at once; beyond it the one idle longest is closed, and with none
+    // idle the newcomer gets 503.
+    std::size_t MaxConexoes = 128;
+    // Decoded body a request may carry (413 beyond it).
+    std::size_t CorpoMaximo = 64UL * 1024 * 1024;
+};
 
 struct TOpcoes {
     int Porta = 8765;
@@ -35,7 +54,8 @@ struct TOpcoes {
     std::string CertificadoTls;
     std::string ChaveTls;
     std::string CaClientes; // empty: any client certificate is accepted
-    bool Exportar = false;  // print the state kept in Dados and end
+    TLimitesConexao Conexoes;
+    bool Exportar = false; // print the state kept in Dados and end
     bool Ajuda = false;
 };
 

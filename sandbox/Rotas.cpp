@@ -1,5 +1,6 @@
 #include "Rotas.h"
 
+#include "Conexoes.h"
 #include "Respostas.h"
 
 namespace sandbox {
@@ -10,6 +11,9 @@ void Json(httplib::Response& res, const TResposta& r) {
     res.status = r.Status;
     res.set_content(JsonTexto(r.Corpo), "application/json; charset=utf-8");
 }
+
+std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
+                       httplib::Response& res);
 
 void Erro(httplib::Response& res, const std::string& mensagem) {
     Json(res, {422, ErroJson(mensagem)});
@@ -45,6 +49,39 @@ std::string Decodificar(const std::string& texto) {
     return s;
 }
 
+void GrandeDemais(const TSandbox& sandbox, httplib::Response& res) {
+    Json(
+        res,
+        {413,
+         {{"error",
+           {{"code", 413},
+            {"message", "O corpo do pedido passa de " +
+                            std::to_string(sandbox.Opcoes().Conexoes.CorpoMaximo) + " bytes."}}}}});
+    FecharAposResposta(res);
+}
+
+// What the head alone settles, answered before the body is read: on the routes that need them,
+// the software house's credentials (401), then a declared body over the cap (413). A refused
+// request's body is never read: its connection closes after the answer.
+bool RecusarPeloCabecalho(const TSandbox& sandbox, const httplib::Request& req,
+                          httplib::Response& res) {
+    if (req.path.rfind("/reinf/v1/evento/", 0) == 0 &&
+        !sandbox.SoftwareHouseValida(req.get_header_value("cnpj_sh"),
+                                     req.get_header_value("token_sh"))) {
+        Autenticar(sandbox, req, res);
+        if (TemCorpo(req)) {
+            FecharAposResposta(res);
+        }
+        return true;
+    }
+    const auto declarado = TamanhoDeclarado(req);
+    if (declarado && *declarado > sandbox.Opcoes().Conexoes.CorpoMaximo) {
+        GrandeDemais(sandbox, res);
+        return true;
+    }
+    return false;
+}
+
 // The software house of the request, or empty after answering 401.
 std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
                        httplib::Response& res) {
@@ -59,15 +96,24 @@ std::string Autenticar(const TSandbox& sandbox, const httplib::Request& req,
     return {};
 }
 
-// Reads the whole body of a handler that takes its content itself: the library's own form
-// parsing refuses bodies over 8 KiB, and a signed event is larger.
-std::string Corpo(const httplib::ContentReader& leitor) {
-    std::string corpo;
-    leitor([&](const char* dados, size_t n) {
-        corpo.append(dados, n);
+// The whole body of a handler that takes its content itself (the library's own form parsing
+// refuses bodies over 8 KiB, and a signed event is larger); false after answering 413 (over
+// the cap) or 400 (cut short).
+bool Corpo(const TSandbox& sandbox, const httplib::ContentReader& leitor, httplib::Response& res,
+           std::string& corpo) {
+    switch (LerCorpo(leitor, sandbox.Opcoes().Conexoes.CorpoMaximo, corpo)) {
+    case TLeitura::Lido:
         return true;
-    });
-    return corpo;
+    case TLeitura::GrandeDemais:
+        GrandeDemais(sandbox, res);
+        return false;
+    case TLeitura::Interrompido:
+        break;
+    }
+    Json(res,
+         {400, {{"error", {{"code", 400}, {"message", "O corpo do pedido não chegou inteiro."}}}}});
+    FecharAposResposta(res);
+    return false;
 }
 
 bool Digitos(const std::string& t) {
@@ -140,6 +186,18 @@ void RegistrarRotas(httplib::Server& servidor, TSandbox& sandbox) {
                             "application/json; charset=utf-8");
         });
 
+    servidor.set_pre_routing_handler(
+        [&sandbox](const httplib::Request& req, httplib::Response& res) {
+            return RecusarPeloCabecalho(sandbox, req, res)
+                       ? httplib::Server::HandlerResponse::Handled
+                       : httplib::Server::HandlerResponse::Unhandled;
+        });
+    // A client that waits for "100 Continue" gets the refusal instead, and sends no body.
+    servidor.set_expect_100_continue_handler(
+        [&sandbox](const httplib::Request& req, httplib::Response& res) {
+            return RecusarPeloCabecalho(sandbox, req, res) ? res.status : 100;
+        });
+
     // Health check for scripts that start the sandbox.
     servidor.Get("/status", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"status\":\"ok\"}", "application/json");
@@ -156,9 +214,9 @@ void RegistrarRotas(httplib::Server& servidor, TSandbox& sandbox) {
     servidor.Post("/reinf/v1/evento/enviar",
                   [&sandbox](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& leitor) {
-                      const std::string corpo = Corpo(leitor);
                       const std::string sh = Autenticar(sandbox, req, res);
-                      if (sh.empty()) {
+                      std::string corpo;
+                      if (sh.empty() || !Corpo(sandbox, leitor, res, corpo)) {
                           return;
                       }
                       const auto campos = LerFormulario(corpo);
@@ -231,9 +289,9 @@ void RegistrarRotas(httplib::Server& servidor, TSandbox& sandbox) {
         "/reinf/v1/evento/xml_retorno/([^/]+)",
         [&sandbox](const httplib::Request& req, httplib::Response& res,
                    const httplib::ContentReader& leitor) {
-            const std::string corpo = Corpo(leitor);
             const std::string sh = Autenticar(sandbox, req, res);
-            if (sh.empty()) {
+            std::string corpo;
+            if (sh.empty() || !Corpo(sandbox, leitor, res, corpo)) {
                 return;
             }
             const auto campos = LerFormulario(corpo);

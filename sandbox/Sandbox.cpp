@@ -61,8 +61,13 @@ std::chrono::milliseconds Agora() {
         std::chrono::system_clock::now().time_since_epoch());
 }
 
-TSandbox::TSandbox(TOpcoes opcoes)
-    : FOpcoes(std::move(opcoes)), FVerificador(FOpcoes.Esquemas),
+TSandbox::TSandbox(TOpcoes opcoes) : TSandbox(std::move(opcoes), TEsquemas{}) {}
+
+TSandbox::TSandbox(TOpcoes opcoes, TEsquemas esquemas)
+    : FOpcoes(std::move(opcoes)),
+      FVerificador(esquemas.Leiaute ? std::move(esquemas.Leiaute)
+                                    : std::make_shared<const TVerificador>(FOpcoes.Esquemas)),
+      FVerificadorAssincrono(std::move(esquemas.Assincrono)),
       FEstado(FOpcoes.Dados.empty() ? TEstado{} : TEstado::Carregar(FOpcoes.Dados)) {
     if (!FOpcoes.Dados.empty()) {
         FDiario = std::make_unique<TDiario>(FOpcoes.Dados, FEstado);
@@ -78,8 +83,10 @@ const TVerificador* TSandbox::VerificadorAssincrono() {
     // Parsing the schema set costs a start that serves only layout 1.4.00.
     std::call_once(FEsquemasAssincronoLidos, [this] {
         std::error_code erro;
-        if (std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
-            FVerificadorAssincrono = std::make_unique<TVerificador>(FOpcoes.EsquemasAssincrono);
+        if (!FVerificadorAssincrono &&
+            std::filesystem::is_directory(FOpcoes.EsquemasAssincrono, erro)) {
+            FVerificadorAssincrono =
+                std::make_shared<const TVerificador>(FOpcoes.EsquemasAssincrono);
         }
     });
     return FVerificadorAssincrono.get();
@@ -156,9 +163,9 @@ TLote TSandbox::Receber(const TPedidoLote& pedido, std::chrono::milliseconds ago
         lote.Ocorrencias.push_back(
             {codigo::LoteForcado, "Lote recusado pelo reinf-sandbox (--erro-lote).", 2});
     } else {
-        eventos = FVerificador.Separar(pedido.Xml, lote.Ocorrencias);
+        eventos = FVerificador->Separar(pedido.Xml, lote.Ocorrencias);
         for (TEventoRecebido& e : eventos) {
-            FVerificador.Verificar(e, pedido.Empregador);
+            FVerificador->Verificar(e, pedido.Empregador);
         }
     }
     const std::lock_guard trava(FTrava);
@@ -432,7 +439,7 @@ TRespostaSoap TSandbox::ReceberLoteSoap(const std::string& acao, const std::stri
 
     std::vector<TOcorrencia> ocorrencias;
     std::vector<std::string> enviados;
-    for (const TEventoRecebido& e : FVerificador.Separar(loteXml, ocorrencias)) {
+    for (const TEventoRecebido& e : FVerificador->Separar(loteXml, ocorrencias)) {
         enviados.push_back(e.Id);
     }
     const std::lock_guard trava(FTrava);
@@ -572,18 +579,11 @@ std::optional<TRespostaXml> TSandbox::RecusarExcesso(const TClienteTls& cliente,
                {{"423", motivo, 2}});
 }
 
-TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
-                                             const std::string& corpo, const TClienteTls& cliente) {
-    const auto [tpCliente, nrCliente] = Contribuinte(cliente.Inscricao);
-    const auto recusar = [&, tp = tpCliente, nr = nrCliente](int status, const char* cod,
-                                                             const std::string& motivo) {
-        return Xml(status, tp, nr, 7, "Lote não recebido: " + motivo, {{cod, motivo, 2}});
-    };
-    const TVerificador* verificador = VerificadorAssincrono();
-    if (verificador == nullptr) {
-        return Xml(500, tpCliente, nrCliente, 99,
-                   "Recepção assíncrona indisponível: pasta de esquemas " +
-                       FOpcoes.EsquemasAssincrono + " não encontrada.");
+std::optional<TRespostaXml> TSandbox::RecusarLoteAssincrono(const std::string& tipoConteudo,
+                                                            std::size_t tamanho,
+                                                            const TClienteTls& cliente) {
+    if (VerificadorAssincrono() == nullptr) {
+        return SemEsquemasAssincrono(cliente);
     }
     if (const auto recusa = RecusarCertificado(cliente, 7)) {
         return *recusa;
@@ -591,16 +591,54 @@ TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
     if (const auto excesso = RecusarExcesso(cliente, 7)) {
         return *excesso;
     }
-    if (corpo.size() > kTamanhoMaximoLote) {
-        return recusar(413, codigo::EstruturaLote,
-                       "o lote tem " + std::to_string(corpo.size()) + " bytes; o máximo é 54 MB.");
+    if (tamanho > kTamanhoMaximoLote) {
+        return LoteGrandeDemais(std::to_string(tamanho), cliente);
     }
     const std::string tipo = Minusculas(tipoConteudo.substr(0, tipoConteudo.find(';')));
     if (tipo.find_first_not_of(' ') == std::string::npos ||
         tipo.substr(tipo.find_first_not_of(' ')).rfind("application/xml", 0) != 0) {
-        return recusar(415, codigo::EstruturaLote,
-                       "o tipo de conteúdo deve ser application/xml, não \"" + tipoConteudo +
-                           "\".");
+        return RecusaDeLote(cliente, 415,
+                            "o tipo de conteúdo deve ser application/xml, não \"" + tipoConteudo +
+                                "\".");
+    }
+    return std::nullopt;
+}
+
+TRespostaXml TSandbox::SemEsquemasAssincrono(const TClienteTls& cliente) const {
+    const auto [tp, nr] = Contribuinte(cliente.Inscricao);
+    return Xml(500, tp, nr, 99,
+               "Recepção assíncrona indisponível: pasta de esquemas " + FOpcoes.EsquemasAssincrono +
+                   " não encontrada.");
+}
+
+TRespostaXml TSandbox::RecusaDeLote(const TClienteTls& cliente, int status,
+                                    const std::string& motivo) const {
+    const auto [tp, nr] = Contribuinte(cliente.Inscricao);
+    return Xml(status, tp, nr, 7, "Lote não recebido: " + motivo,
+               {{codigo::EstruturaLote, motivo, 2}});
+}
+
+TRespostaXml TSandbox::LoteGrandeDemais(const std::string& tamanho,
+                                        const TClienteTls& cliente) const {
+    return RecusaDeLote(cliente, 413, "o lote tem " + tamanho + " bytes; o máximo é 54 MB.");
+}
+
+TRespostaXml TSandbox::ReceberLoteAssincrono(const std::string& tipoConteudo,
+                                             const std::string& corpo, const TClienteTls& cliente) {
+    if (const auto recusa = RecusarLoteAssincrono(tipoConteudo, corpo.size(), cliente)) {
+        return *recusa;
+    }
+    return ReceberCorpoAssincrono(corpo, cliente);
+}
+
+TRespostaXml TSandbox::ReceberCorpoAssincrono(const std::string& corpo,
+                                              const TClienteTls& cliente) {
+    const auto recusar = [&](int status, const char*, const std::string& motivo) {
+        return RecusaDeLote(cliente, status, motivo);
+    };
+    const TVerificador* verificador = VerificadorAssincrono();
+    if (verificador == nullptr) {
+        return SemEsquemasAssincrono(cliente);
     }
     std::string erro;
     const xml::DocPtr doc = xml::Ler(corpo, &erro);

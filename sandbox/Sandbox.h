@@ -58,9 +58,18 @@ struct TPedidoLote {
     std::string Ambiente;
 };
 
+// Schema sets already parsed (about a tenth of a second each), for a program that makes many
+// sandboxes over the same folders: the fuzz target makes one per input.
+struct TEsquemas {
+    std::shared_ptr<const TVerificador> Leiaute;    // of TOpcoes::Esquemas
+    std::shared_ptr<const TVerificador> Assincrono; // of TOpcoes::EsquemasAssincrono; null:
+                                                    // read at the first asynchronous batch
+};
+
 class TSandbox {
 public:
     explicit TSandbox(TOpcoes opcoes);
+    TSandbox(TOpcoes opcoes, TEsquemas esquemas);
     ~TSandbox();
     TSandbox(const TSandbox&) = delete;
     TSandbox& operator=(const TSandbox&) = delete;
@@ -91,12 +100,24 @@ public:
     // The asynchronous reception (POST /recepcao/lotes) and its query by protocol.
     TRespostaXml ReceberLoteAssincrono(const std::string& tipoConteudo, const std::string& corpo,
                                        const TClienteTls& cliente);
+    // The same in two steps, so that the server reads no body it would refuse: what the head
+    // alone settles (schemas, certificate, request rate, declared size, content type), then
+    // the body of a batch that passed.
+    std::optional<TRespostaXml> RecusarLoteAssincrono(const std::string& tipoConteudo,
+                                                      std::size_t tamanho,
+                                                      const TClienteTls& cliente);
+    TRespostaXml ReceberCorpoAssincrono(const std::string& corpo, const TClienteTls& cliente);
+    // 413 for a batch over 54 MB; `tamanho` as it can be told ("mais de N" for a body cut).
+    TRespostaXml LoteGrandeDemais(const std::string& tamanho, const TClienteTls& cliente) const;
     TRespostaXml ConsultarLoteAssincrono(const std::string& protocolo, const TClienteTls& cliente);
     // The receipt query (GET /consulta/reciboevento/{caminho}): the contributor's accepted
     // events of processed batches that match, as retornoRecibosChaveEvento.
     TRespostaXml ConsultarReciboEvento(const std::string& caminho, const TClienteTls& cliente);
 
 private:
+    TRespostaXml SemEsquemasAssincrono(const TClienteTls& cliente) const;
+    TRespostaXml RecusaDeLote(const TClienteTls& cliente, int status,
+                              const std::string& motivo) const;
     // Under the lock: the receipt of an accepted event with the Id and the content of `e`.
     std::string ReciboDoIdentico(const TEventoRecebido& e) const;
     // Under the lock: the signed totalizer answering a judged event of an asynchronous batch.
@@ -121,11 +142,11 @@ private:
                         const std::string& naoEncontrado);
 
     TOpcoes FOpcoes;
-    TVerificador FVerificador;
+    std::shared_ptr<const TVerificador> FVerificador;
     // Read at the first asynchronous batch; null without its schema folder.
     const TVerificador* VerificadorAssincrono();
     std::once_flag FEsquemasAssincronoLidos;
-    std::unique_ptr<TVerificador> FVerificadorAssincrono;
+    std::shared_ptr<const TVerificador> FVerificadorAssincrono;
     std::mutex FTrava;
     TEstado FEstado;
     std::unique_ptr<TDiario> FDiario; // with --dados

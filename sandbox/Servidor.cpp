@@ -17,15 +17,15 @@ namespace sandbox {
 
 namespace {
 
-constexpr size_t kCorpoMaximo = 64UL * 1024 * 1024;
-
-std::string Ler(const httplib::ContentReader& leitor) {
-    std::string corpo;
-    leitor([&](const char* dados, size_t n) {
-        corpo.append(dados, n);
-        return kCorpoMaximo >= corpo.size();
-    });
-    return corpo;
+// A body not read whole: 413 over the cap, 400 cut short; either way the connection closes,
+// the rest of the body unread.
+void NaoLido(httplib::Response& res, TLeitura leitura, std::size_t maximo) {
+    res.status = leitura == TLeitura::GrandeDemais ? 413 : 400;
+    res.set_content(leitura == TLeitura::GrandeDemais
+                        ? "O corpo do pedido passa de " + std::to_string(maximo) + " bytes."
+                        : std::string("O corpo do pedido não chegou inteiro."),
+                    "text/plain; charset=utf-8");
+    FecharAposResposta(res);
 }
 
 TClienteTls Cliente(const httplib::Request& req) {
@@ -58,14 +58,6 @@ std::string Acao(const httplib::Request& req) {
     std::string acao = tipo.substr(p + 7);
     acao = acao.substr(0, acao.find(';'));
     return acao;
-}
-
-// The library writes an answer's head and body apart: with Nagle's algorithm the body waits
-// for the client's delayed acknowledgement (about 40 ms) on a kept-alive connection. A pass
-// keeps one connection for all its requests.
-void Conexoes(httplib::Server& servidor) {
-    servidor.set_tcp_nodelay(true);
-    servidor.set_keep_alive_max_count(100000);
 }
 
 } // namespace
@@ -128,33 +120,43 @@ void TServidorSandbox::Iniciar() {
     }
 
     const std::string caClientes = o.CaClientes;
-    FHttps = std::make_unique<httplib::SSLServer>([this, caClientes](SSL_CTX& ctx) {
-        if (SSL_CTX_use_certificate(&ctx, FTls.Certificado.get()) != 1 ||
-            SSL_CTX_use_PrivateKey(&ctx, FTls.Chave.get()) != 1) {
-            return false;
-        }
-        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-        constexpr int exigir = SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
-        if (caClientes.empty()) {
-            // No ICP-Brasil chain here: any client certificate will do, but one is required.
-            SSL_CTX_set_verify(&ctx, exigir, [](int, X509_STORE_CTX*) { return 1; });
-        } else {
-            if (SSL_CTX_load_verify_locations(&ctx, caClientes.c_str(), nullptr) != 1) {
+    FHttps = std::make_unique<TServidorLimitado<httplib::SSLServer>>(
+        o.Conexoes, [this, caClientes](SSL_CTX& ctx) {
+            if (SSL_CTX_use_certificate(&ctx, FTls.Certificado.get()) != 1 ||
+                SSL_CTX_use_PrivateKey(&ctx, FTls.Chave.get()) != 1) {
                 return false;
             }
-            SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(caClientes.c_str()));
-            SSL_CTX_set_verify(&ctx, exigir, nullptr);
-        }
-        return true;
-    });
+            SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+            constexpr int exigir = SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
+            if (caClientes.empty()) {
+                // No ICP-Brasil chain here: any client certificate will do, but one is required.
+                SSL_CTX_set_verify(&ctx, exigir, [](int, X509_STORE_CTX*) { return 1; });
+            } else {
+                if (SSL_CTX_load_verify_locations(&ctx, caClientes.c_str(), nullptr) != 1) {
+                    return false;
+                }
+                SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(caClientes.c_str()));
+                SSL_CTX_set_verify(&ctx, exigir, nullptr);
+            }
+            return true;
+        });
     if (!FHttps->is_valid()) {
         throw std::runtime_error("configuração TLS inválida (certificado, chave ou --ca-clientes)");
     }
-    FHttps->set_payload_max_length(kCorpoMaximo);
-    Conexoes(*FHttps);
-    FHttps->Post(kCaminhoRecepcao, [this](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& leitor) {
-        const std::string corpo = Ler(leitor);
+    const std::size_t maximo = o.Conexoes.CorpoMaximo;
+    FHttps->set_payload_max_length(maximo);
+    FHttps->Post(kCaminhoRecepcao, [this, maximo](const httplib::Request& req,
+                                                  httplib::Response& res,
+                                                  const httplib::ContentReader& leitor) {
+        std::string corpo;
+        if (TamanhoDeclarado(req).value_or(0) > maximo) {
+            NaoLido(res, TLeitura::GrandeDemais, maximo);
+            return;
+        }
+        if (const TLeitura l = LerCorpo(leitor, maximo, corpo); l != TLeitura::Lido) {
+            NaoLido(res, l, maximo);
+            return;
+        }
         std::string inscricao;
         if (X509* cliente = SSL_get1_peer_certificate(req.ssl)) {
             inscricao = InscricaoDoTitular(cliente);
@@ -166,11 +168,30 @@ void TServidorSandbox::Iniciar() {
         res.set_content(r.Corpo, "text/xml; charset=utf-8");
     });
 
+    // What the head settles is answered before a byte of the body is read.
     FHttps->Post("/recepcao/lotes", [this](const httplib::Request& req, httplib::Response& res,
                                            const httplib::ContentReader& leitor) {
-        const std::string corpo = Ler(leitor);
-        ResponderXml(res, FSandbox.ReceberLoteAssincrono(req.get_header_value("Content-Type"),
-                                                         corpo, Cliente(req)));
+        const TClienteTls cliente = Cliente(req);
+        if (const auto recusa = FSandbox.RecusarLoteAssincrono(
+                req.get_header_value("Content-Type"), TamanhoDeclarado(req).value_or(0), cliente)) {
+            ResponderXml(res, *recusa);
+            if (TemCorpo(req)) {
+                FecharAposResposta(res);
+            }
+            return;
+        }
+        std::string corpo;
+        if (const TLeitura l = LerCorpo(leitor, kTamanhoMaximoLote, corpo); l != TLeitura::Lido) {
+            if (l == TLeitura::GrandeDemais) {
+                ResponderXml(res, FSandbox.LoteGrandeDemais(
+                                      "mais de " + std::to_string(kTamanhoMaximoLote), cliente));
+                FecharAposResposta(res);
+            } else {
+                NaoLido(res, l, kTamanhoMaximoLote);
+            }
+            return;
+        }
+        ResponderXml(res, FSandbox.ReceberCorpoAssincrono(corpo, cliente));
     });
     FHttps->Get(
         "/consulta/lotes/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -182,9 +203,8 @@ void TServidorSandbox::Iniciar() {
                     ResponderXml(res, FSandbox.ConsultarReciboEvento(req.matches[1], Cliente(req)));
                 });
 
-    FHttp = std::make_unique<httplib::Server>();
-    FHttp->set_payload_max_length(kCorpoMaximo);
-    Conexoes(*FHttp);
+    FHttp = std::make_unique<TServidorLimitado<httplib::Server>>(o.Conexoes);
+    FHttp->set_payload_max_length(maximo);
     RegistrarRotas(*FHttp, FSandbox);
 
     const auto ligar = [](httplib::Server& s, int porta) {

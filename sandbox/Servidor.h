@@ -1,8 +1,10 @@
 #pragma once
 
 // Runs the service (HTTP) and the authority's stand-in (HTTPS with a required client
-// certificate) on loopback, each on its own thread: used by main and by the tests.
+// certificate) on loopback, each accepting on its own thread and serving each connection on
+// another (Conexoes.h): used by main and by the tests.
 #include "Certificados.h"
+#include "Conexoes.h"
 #include "Opcoes.h"
 #include "Sandbox.h"
 
@@ -39,8 +41,8 @@ private:
     TIdentidadeTls FTls;
     std::unique_ptr<PastaTemporaria> FPasta;
     std::string FArquivoCA;
-    std::unique_ptr<httplib::Server> FHttp;
-    std::unique_ptr<httplib::SSLServer> FHttps;
+    std::unique_ptr<TServidorLimitado<httplib::Server>> FHttp;
+    std::unique_ptr<TServidorLimitado<httplib::SSLServer>> FHttps;
     std::thread FThreadHttp;
     std::thread FThreadHttps;
     int FPorta = -1;

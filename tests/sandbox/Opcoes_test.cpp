@@ -37,6 +37,18 @@ TEST(Opcoes, reads_the_command_line_over_the_defaults) {
     EXPECT_TRUE(assincrono.EsquemasAssincronoInformado);
     EXPECT_EQ(assincrono.IntervaloConsulta, std::chrono::milliseconds(1500));
     EXPECT_EQ(assincrono.LimiteConexoes, 0);
+
+    EXPECT_EQ(padrao.Conexoes.TempoCabecalho, std::chrono::milliseconds(10000));
+    EXPECT_EQ(padrao.Conexoes.TempoOcioso, std::chrono::milliseconds(5000));
+    EXPECT_EQ(padrao.Conexoes.TaxaMinimaCorpo, 1024U);
+    EXPECT_EQ(padrao.Conexoes.MaxConexoes, 128U);
+    const sandbox::TOpcoes conexoes = LerOpcoes({"--tempo-cabecalho", "0.5", "--tempo-ocioso", "2",
+                                                 "--taxa-minima-corpo", "1", "--max-conexoes", "3"},
+                                                "x");
+    EXPECT_EQ(conexoes.Conexoes.TempoCabecalho, std::chrono::milliseconds(500));
+    EXPECT_EQ(conexoes.Conexoes.TempoOcioso, std::chrono::milliseconds(2000));
+    EXPECT_EQ(conexoes.Conexoes.TaxaMinimaCorpo, 1U);
+    EXPECT_EQ(conexoes.Conexoes.MaxConexoes, 3U);
 }
 
 TEST(Opcoes, refuses_what_it_cannot_honour) {
@@ -52,6 +64,12 @@ TEST(Opcoes, refuses_what_it_cannot_honour) {
         {"--cnpj-sh", "123", "--token-sh", "t"},
         {"--cnpj-sh", "11222333000181"},
         {"--certificado-tls", "c.pem"},
+        // A zero deadline would close every connection before it is read; no connection at
+        // all would serve nobody.
+        {"--tempo-cabecalho", "0"},
+        {"--tempo-ocioso", "0.000"},
+        {"--max-conexoes", "0"},
+        {"--taxa-minima-corpo", "0"},
         {"--desconhecida"},
     };
     for (const auto& c : casos) {

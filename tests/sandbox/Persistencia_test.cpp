@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -315,6 +316,56 @@ TEST(Persistencia, a_whole_state_file_of_an_older_version_is_read_and_kept_on) {
     EXPECT_EQ(s.Processado(idLote)["eventos"][0]["recibo"], recibo);
     const json d = s.Processado(s.Enviar(assinador.Assinar(Retificacao(tx2, recibo))));
     EXPECT_EQ(d["eventos"][0]["status"]["codigo"], 0) << d.dump();
+}
+
+// A kill while the start rewrites the journal (or the copy) leaves the temporary it was
+// writing, cut short or whole, beside the untouched journal. Starts used to leave them there
+// for good, one more with every such kill.
+TEST(Persistencia, temporaries_left_by_a_killed_start_are_removed_and_the_journal_still_rules) {
+    const teste::PastaTemporaria pasta;
+    sandbox::TOpcoes o = teste::OpcoesTeste();
+    o.Dados = pasta.Arquivo("estado");
+    Assinador assinador;
+    std::string idLote;
+    std::string recibo;
+    {
+        Sandbox s(o);
+        idLote = s.Enviar(assinador.AssinarFixture("R-2010.tx2"));
+        recibo = s.Processado(idLote)["eventos"][0]["recibo"];
+    }
+    const std::string diario = teste::Ler(o.Dados + "/" + kDiario);
+    const std::string copia = teste::Ler(o.Dados + "/" + kCopia);
+    const std::map<std::string, std::string> temporarios = {
+        {kDiario + ".a1B2c3", diario.substr(0, diario.size() / 2)}, // cut short
+        {kDiario + ".Zz9Yy8", diario},                              // whole, not yet renamed
+        {kDiario + ".000000", ""},                                  // created, nothing written
+        {kCopia + ".Qw3Er4", copia.substr(0, 10)},
+    };
+    // Names that only look alike are someone else's.
+    const std::map<std::string, std::string> alheios = {
+        {kDiario + ".bak", "x"},
+        {kDiario + ".a1B2c3d", "x"},
+        {kDiario + ".a1-2c3", "x"},
+        {"outro.diario.a1B2c3", "x"},
+    };
+    for (const auto& [nome, texto] : temporarios) {
+        pasta.Gravar("estado/" + nome, texto);
+    }
+    for (const auto& [nome, texto] : alheios) {
+        pasta.Gravar("estado/" + nome, texto);
+    }
+
+    Sandbox s(o);
+    for (const auto& [nome, texto] : temporarios) {
+        EXPECT_FALSE(std::filesystem::exists(o.Dados + "/" + nome)) << nome;
+    }
+    for (const auto& [nome, texto] : alheios) {
+        EXPECT_TRUE(std::filesystem::exists(o.Dados + "/" + nome)) << nome;
+    }
+    const json d = s.Processado(idLote);
+    ASSERT_EQ(d["eventos"].size(), 1u);
+    EXPECT_EQ(d["eventos"][0]["recibo"], recibo);
+    EXPECT_EQ(Exportar(o.Dados)["lotes"].size(), 1u);
 }
 
 TEST(Persistencia, an_unreadable_state_file_stops_the_start_and_is_kept) {
