@@ -325,8 +325,7 @@ TEST_P(GeradoresXml, chaves_e_totais_do_mes_conferem_com_o_cadastro_e_o_esquema)
     ASSERT_NO_THROW(Operacoes.ExcluirRegistroEscrituracao(
         QStringLiteral("R-2010"), QStringLiteral("1-00-1234-567890-1"), Inicio));
     ASSERT_NO_THROW(Operacoes.ExcluirRegistroEscrituracao(
-        QStringLiteral("R-3010"), QStringLiteral("1-00-1234-567890-2"),
-        QDate(2026, 11, 15)));
+        QStringLiteral("R-3010"), QStringLiteral("1-00-1234-567890-2"), QDate(2026, 11, 15)));
 
     const xmlteste::TSandbox Sandbox;
     ASSERT_FALSE(Sandbox.Url().isEmpty());
