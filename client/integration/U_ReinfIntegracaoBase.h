@@ -120,8 +120,8 @@ protected:
     TDataSet& DatasetControle() { return *FDatasetControle; }
     // Where a table of TX2 fields (CamposTX2) takes its values for the current row.
     CamposTX2::TContexto ContextoTX2();
-    // A table event (R-1000, R-1070): the verb of the log row's change (INCLUIR, ALTERAR,
-    // EXCLUIR) and, for an exclusion, the tables of its identification alone.
+    // A table event (the catalogue's kind Tabela): the verb of the log row's change (INCLUIR,
+    // ALTERAR, EXCLUIR) and, for an exclusion, the tables of its identification alone.
     QString GerarTX2Cadastro(std::span<const CamposTX2::TLeiaute> Alteracao,
                              std::span<const CamposTX2::TLeiaute> Exclusao);
     TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
