@@ -289,13 +289,17 @@ void Passagem(benchmark::State& State, TMotorBanco Motor, bool DadosEmPasta) {
         Sandbox += Servico.Cpu() - Cpu0;
         Total += Passou.count();
         Processadas = Base->Pendentes(QStringLiteral("PROCESSADO"));
-        if (Pendentes != Linhas || Processadas != Linhas) {
+        const bool Falhou = Pendentes != Linhas || Processadas != Linhas;
+        if (Falhou) {
             State.SkipWithError(("pendentes " + std::to_string(Pendentes) + ", processadas " +
                                  std::to_string(Processadas))
                                     .c_str());
         }
         Driver.reset(); // before the session it reads
         Base.reset();
+        if (Falhou) {
+            break; // timing stays paused: a skipped run is not resumed
+        }
         State.ResumeTiming();
     }
     const double Rodadas = static_cast<double>(State.iterations());

@@ -50,7 +50,27 @@ QString TReinfIntegracaoBase::SQLDadosRegistro(qint64 /*IdRegistro*/,
 }
 
 QString TReinfIntegracaoBase::GerarTX2() {
-    return QString();
+    return CamposTX2::EscreverEvento(
+        QStringLiteral("INCLUIR"), CamposTX2::DaVersao(Leiautes(), FVersaoLeiaute), ContextoTX2());
+}
+
+std::span<const CamposTX2::TLeiaute> TReinfIntegracaoBase::Leiautes() const {
+    return {};
+}
+
+std::span<const CamposTX2::TConsulta> TReinfIntegracaoBase::Consultas() const {
+    return {};
+}
+
+QString TReinfIntegracaoBase::GerarTX2Cadastro(std::span<const CamposTX2::TLeiaute> Alteracao,
+                                               std::span<const CamposTX2::TLeiaute> Exclusao) {
+    const QString Tipo = DatasetControle().Value(QStringLiteral("TIPO_ALTERACAO")).toString();
+    const bool Excluir = Tipo == QLatin1String("E");
+    const QString Verbo = Excluir                      ? QStringLiteral("EXCLUIR")
+                          : Tipo == QLatin1String("A") ? QStringLiteral("ALTERAR")
+                                                       : QStringLiteral("INCLUIR");
+    return CamposTX2::EscreverEvento(
+        Verbo, CamposTX2::DaVersao(Excluir ? Exclusao : Alteracao, FVersaoLeiaute), ContextoTX2());
 }
 
 QString TReinfIntegracaoBase::MotivoEspera() {
@@ -159,9 +179,20 @@ void TReinfIntegracaoBase::AbrirDadosRegistro() {
     FDataSetBlocoReinf->BuscarTodos();
 }
 
-CamposTX2::TContexto TReinfIntegracaoBase::ContextoTX2() const {
-    return {*FDataSetBlocoReinf, *FDatasetControle, FConexaoServidor.DadosLogin(),
-            FtpAmbiente,         FprocEmissao,      FverProc};
+CamposTX2::TContexto TReinfIntegracaoBase::ContextoTX2() {
+    FDataSetBlocoReinf->First();
+    return {*FDataSetBlocoReinf,
+            *FDatasetControle,
+            FConexaoServidor.DadosLogin(),
+            FtpAmbiente,
+            FprocEmissao,
+            FverProc,
+            FIdContaCloud,
+            FIdContribuinte,
+            Consultas(),
+            [this](const QString& Sql, const QVariantMap& Parametros) {
+                return AbrirConsulta(Sql, Parametros);
+            }};
 }
 
 std::unique_ptr<TDataSet> TReinfIntegracaoBase::AbrirConsulta(const QString& Sql,

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 class TDM_Dados;
@@ -38,7 +39,7 @@ public:
 // The engine shared by every event generator: reads the integration log of one event type and,
 // per row, builds, signs and sends the event or queries its batch, writing the outcome back into
 // tb_log_integracao and its history tb_log_integracao_eventos. A generator supplies only
-// CodigoEvento, SQLDadosRegistro and GerarTX2.
+// CodigoEvento, SQLDadosRegistro and its TX2 as data (Leiautes, Consultas).
 class TReinfIntegracaoBase : public TClasseBasica {
 public:
     explicit TReinfIntegracaoBase(TDM_Dados& ConexaoServidor);
@@ -55,8 +56,13 @@ public:
     // month and of the next, as dates), and any other placeholder from the control row's column
     // of the same name.
     virtual QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const;
-    // The TX2 text of the current control row, its register data open in DataSetBlocoReinf.
+    // The TX2 text of the current control row, its register data open in DataSetBlocoReinf:
+    // by default the table of the layout version (VersaoLeiaute) among Leiautes, verb INCLUIR.
     virtual QString GerarTX2();
+    // The event's TX2 tables, one per layout version (CamposTX2), and the child queries their
+    // blocks name. None by default.
+    virtual std::span<const CamposTX2::TLeiaute> Leiautes() const;
+    virtual std::span<const CamposTX2::TConsulta> Consultas() const;
     // Why the current row's register data cannot make an event the authority would take yet
     // (the user must complete it), or empty. The row then waits with that text and nothing is
     // sent; the data is open in DataSetBlocoReinf.
@@ -102,6 +108,9 @@ public:
     void SettpAmbiente(const QString& Valor) { FtpAmbiente = Valor; }
     const QString& procEmissao() const { return FprocEmissao; }
     const QString& verProc() const { return FverProc; }
+    // The layout whose tables GerarTX2 writes (ConfiguracaoIntegracao::VersaoLayout).
+    const QString& VersaoLeiaute() const { return FVersaoLeiaute; }
+    void SetVersaoLeiaute(const QString& Valor) { FVersaoLeiaute = Valor; }
     const QStringList& RetLog() const { return FRetLog; }
 
 protected:
@@ -110,7 +119,11 @@ protected:
     void SetInterrompido(bool Valor) { FInterrompido = Valor; }
     TDataSet& DatasetControle() { return *FDatasetControle; }
     // Where a table of TX2 fields (CamposTX2) takes its values for the current row.
-    CamposTX2::TContexto ContextoTX2() const;
+    CamposTX2::TContexto ContextoTX2();
+    // A table event (the catalogue's kind Tabela): the verb of the log row's change (INCLUIR,
+    // ALTERAR, EXCLUIR) and, for an exclusion, the tables of its identification alone.
+    QString GerarTX2Cadastro(std::span<const CamposTX2::TLeiaute> Alteracao,
+                             std::span<const CamposTX2::TLeiaute> Exclusao);
     TDataSet& DataSetBlocoReinf() { return *FDataSetBlocoReinf; }
     // A read-only query on the connection for a generator's auxiliary data, opened with every
     // row fetched; the caller owns it for the time of GerarTX2.
@@ -154,6 +167,7 @@ protected:
     QString FtpAmbiente;
     QString FprocEmissao = QStringLiteral("1");
     QString FverProc = ConfiguracaoIntegracao::VersaoLayout;
+    QString FVersaoLeiaute = ConfiguracaoIntegracao::VersaoLayout;
     QStringList FRetLog;
 
 private:

@@ -1,39 +1,36 @@
 #include "U_ReinfIntegracaoPeriodico.h"
 
-#include "U_Decimal.h"
-#include "U_ReinfIntegracaoBase.h"
-
-#include <algorithm>
-#include <cmath>
-
 namespace ReinfPeriodico {
 
-void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior) {
-    const QString Recibo = NumReciboAnterior.isNull() ? QString() : NumReciboAnterior.toString();
-    if (Recibo.trimmed().isEmpty()) {
-        TX2.Campo(QStringLiteral("indRetif_4"), QStringLiteral("1"));
-        return;
+using CamposTX2::TComo;
+using CamposTX2::TConsulta;
+using CamposTX2::TOrigem;
+using CamposTX2::TParametro;
+
+QString SqlVinculos(std::initializer_list<const char*> Valores, const QString& Origem,
+                    const QString& Filtro, TOrdemVinculos Ordem) {
+    QString Sql = QStringLiteral("select paj.tipo_processo, paj.num_processo, vp.id_info_susp");
+    for (const char* Coluna : Valores) {
+        const QString c = QLatin1String(Coluna);
+        Sql += QStringLiteral(", sum(nvl(vp.%1,0.00)) as %1").arg(c);
     }
-    TX2.Campo(QStringLiteral("indRetif_4"), QStringLiteral("2"));
-    TX2.Campo(QStringLiteral("nrRecibo_5"), Recibo);
-}
-
-QString RaizInscricao(const QVariant& NumInscricao) {
-    return InscricaoTX2(NumInscricao);
-}
-
-TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle) {
-    Dados.First();
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR") + Gerador.CodigoEvento());
-    TX2.Campo(QStringLiteral("tpAmb_7"), Gerador.tpAmbiente());
-    TX2.Campo(QStringLiteral("procEmi_8"), Gerador.procEmissao());
-    TX2.Campo(QStringLiteral("verProc_9"), Gerador.verProc());
-    TX2.Campo(QStringLiteral("tpInsc_11"), Dados.Value(QStringLiteral("TIPO_INSCRICAO")));
-    TX2.Campo(QStringLiteral("nrInsc_12"),
-              RaizInscricao(Dados.Value(QStringLiteral("NUM_INSCRICAO"))));
-    EscreverRetificacao(TX2, Controle.Value(QStringLiteral("NUM_RECIBO_ANTERIOR")));
-    return TX2;
+    Sql += QLatin1Char(' ') + Origem +
+           QStringLiteral(" inner join tb_proc_adm_jud paj "
+                          "    on paj.id_contacloud = vp.id_contacloud "
+                          "   and paj.id_contribuinte = vp.id_contribuinte "
+                          "   and paj.id_proc_adm_jud = vp.id_proc_adm_jud ") +
+           Filtro +
+           QStringLiteral(" group by paj.tipo_processo, paj.num_processo, vp.id_info_susp "
+                          " order by ");
+    switch (Ordem) {
+    case TOrdemVinculos::SuspensaoNumeroTipo:
+        return Sql + QStringLiteral("vp.id_info_susp, paj.num_processo, paj.tipo_processo");
+    case TOrdemVinculos::TipoNumeroSuspensao:
+        return Sql + QStringLiteral("paj.tipo_processo, paj.num_processo, vp.id_info_susp");
+    case TOrdemVinculos::NumeroTipoSuspensao:
+        break;
+    }
+    return Sql + QStringLiteral("paj.num_processo, paj.tipo_processo, vp.id_info_susp");
 }
 
 namespace Servicos {
@@ -159,177 +156,93 @@ QString SQLDadosRegistro(bool Prestados) {
 
 namespace {
 
-// Document blocks, then main- and additional-retention process blocks of the event's
-// documents.
-void EscreverBlocos(TTX2& TX2, const TAbrirConsulta& AbrirConsulta, bool Prestados,
-                    int IdContaCloud, int IdContribuinte, const TDataSet& Controle) {
-    const TLimitesPeriodo Periodo =
-        LimitesPeriodo(Controle.Value(QStringLiteral("DTA_APURACAO_DOC")));
-    QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-                           {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-                           {QStringLiteral("PERIODO_INICIO"), Periodo.Inicio},
-                           {QStringLiteral("PERIODO_FIM"), Periodo.Fim}};
-    for (const char* Chave : {"ID_ESTABELECIMENTO", "TP_INSC_CONTRAPARTE", "NR_INSC_CONTRAPARTE"}) {
-        Parametros.insert(QLatin1String(Chave), Controle.Value(QLatin1String(Chave)));
-    }
-
-    const auto Documentos = AbrirConsulta(
-        QStringLiteral("SELECT D.ID_DOCTO_FISCAL_CAB, "
-                       "       C.TIPO_INSCRICAO, C.NUM_INSCRICAO, "
-                       "       E.TIPO_INSCRICAO AS TIPO_INSCEST, E.NUM_INSCRICAO AS NUM_INSCEST, "
-                       "       E.IND_OBRG_ESCRIT, "
-                       "       D.SERIE, D.NUM_DOCTO_FISCAL, D.DTA_EMISSAO, D.VLR_BRUTO, D.OBS ") +
-            DocumentosDoPeriodo(Prestados) +
-            // Documents of one day keep the order they were entered in.
-            QStringLiteral("  ORDER BY D.DTA_EMISSAO, D.ID_DOCTO_FISCAL_CAB "),
-        Parametros);
-    for (Documentos->First(); !Documentos->Eof(); Documentos->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRNFS_28"));
-        TX2.Campo(QStringLiteral("serie_29"), Documentos->Value(QStringLiteral("SERIE")));
-        TX2.Campo(QStringLiteral("numDocto_30"),
-                  Documentos->Value(QStringLiteral("NUM_DOCTO_FISCAL")));
-        TX2.Campo(QStringLiteral("dtEmissaoNF_31"),
-                  FormatarDataTX2(Documentos->Value(QStringLiteral("DTA_EMISSAO"))));
-        TX2.Campo(QStringLiteral("vlrBruto_32"),
-                  FormatarValorTX2(Documentos->Value(QStringLiteral("VLR_BRUTO"))));
-        TX2.Campo(QStringLiteral("obs_33"), Documentos->Value(QStringLiteral("OBS")));
-
-        const auto Itens = AbrirConsulta(
-            QStringLiteral(
-                "SELECT DET.ID_PRODUTO_SERVICO, T6.COD_TIPO_SERVICO, T6.DES_TIPO_SERVICO, "
-                "       DET.VLR_ITEM, DET.VLR_RETENCAO, DET.VLR_N_RET_PRINC, DET.VLR_RET_SUB, "
-                "       DET.VLR_SERV_15, DET.VLR_SERV_20, DET.VLR_SERV_25, "
-                "       DET.VLR_ADICIONAL, DET.VLR_N_RET_ADIC "
-                "  FROM TB_DOCTO_FISCAL_CAB D "
-                " INNER JOIN TB_DOCTO_FISCAL_DET DET "
-                "    ON DET.ID_CONTACLOUD = D.ID_CONTACLOUD "
-                "   AND DET.ID_CONTRIBUINTE = D.ID_CONTRIBUINTE "
-                "   AND DET.ID_DOCTO_FISCAL_CAB = D.ID_DOCTO_FISCAL_CAB "
-                " INNER JOIN TB_PRODUTO_SERVICO PS "
-                "    ON PS.ID_CONTACLOUD = DET.ID_CONTACLOUD "
-                "   AND PS.ID_CONTRIBUINTE = DET.ID_CONTRIBUINTE "
-                "   AND PS.ID_PRODUTO_SERVICO = DET.ID_PRODUTO_SERVICO "
-                "  LEFT JOIN TB_TABELA6 T6 ON T6.COD_TIPO_SERVICO = PS.COD_TIPO_SERVICO "
-                " WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
-                "   AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
-                "   AND D.FLG_TOMADO_PRESTADO = ") +
-                Flag(Prestados) +
-                // Nulls last on both engines, as the original database sorted them.
-                QStringLiteral("    and D.ID_DOCTO_FISCAL_CAB = :ID_DOCTO_FISCAL_CAB "
-                               "   order by case when T6.COD_TIPO_SERVICO is null then 1 else 0 "
-                               "end, T6.COD_TIPO_SERVICO, DET.ID_DOCTO_FISCAL_DET "),
-            {{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-             {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-             {QStringLiteral("ID_DOCTO_FISCAL_CAB"),
-              Documentos->Value(QStringLiteral("ID_DOCTO_FISCAL_CAB"))}});
-        for (Itens->First(); !Itens->Eof(); Itens->Next()) {
-            const auto Valor = [&](const char* Coluna) {
-                return FormatarValorTX2(Itens->Value(QLatin1String(Coluna)));
-            };
-            TX2.Comando(QStringLiteral("INCLUIRINFOTPSERV_34"));
-            TX2.Campo(QStringLiteral("tpServico_35"),
-                      Itens->Value(QStringLiteral("COD_TIPO_SERVICO")));
-            TX2.Campo(QStringLiteral("vlrBaseRet_40"), Valor("VLR_ITEM"));
-            TX2.Campo(QStringLiteral("vlrRetencao_41"), Valor("VLR_RETENCAO"));
-            TX2.Campo(QStringLiteral("vlrRetSub_42"), Valor("VLR_RET_SUB"));
-            TX2.Campo(QStringLiteral("vlrNRetPrinc_43"), Valor("VLR_N_RET_PRINC"));
-            TX2.Campo(QStringLiteral("vlrServicos15_44"), Valor("VLR_SERV_15"));
-            TX2.Campo(QStringLiteral("vlrServicos20_45"), Valor("VLR_SERV_20"));
-            TX2.Campo(QStringLiteral("vlrServicos25_46"), Valor("VLR_SERV_25"));
-            TX2.Campo(QStringLiteral("vlrAdicional_47"), Valor("VLR_ADICIONAL"));
-            TX2.Campo(QStringLiteral("vlrNRetAdic_48"), Valor("VLR_N_RET_ADIC"));
-            TX2.Comando(QStringLiteral("SALVARINFOTPSERV_34"));
-        }
-        TX2.Comando(QStringLiteral("SALVARNFS_28"));
-    }
-
-    const auto Processos = AbrirConsulta(
-        QStringLiteral(" SELECT PROC.TIPO_PROCESSO, "
-                       "        PROC.NUM_PROCESSO, "
-                       "        DP.ID_INFO_SUSP, "
-                       "        SUM(NVL(DP.VLR_RETENCAO, 0.00)) AS VLR_RETENCAO, "
-                       "        SUM(NVL(DP.VLR_ADICIONAL, 0.00)) AS VLR_ADICIONAL "
-                       "   FROM TB_DOCTO_FISCAL_CAB D "
-                       "  INNER JOIN TB_DOCTO_FISCAL_PROC DP "
-                       "     ON DP.ID_CONTACLOUD = D.ID_CONTACLOUD "
-                       "    AND DP.ID_CONTRIBUINTE = D.ID_CONTRIBUINTE "
-                       "    AND DP.ID_DOCTO_FISCAL_CAB = D.ID_DOCTO_FISCAL_CAB "
-                       "  INNER JOIN TB_PROC_ADM_JUD PROC "
-                       "     ON PROC.ID_CONTACLOUD = DP.ID_CONTACLOUD "
-                       "    AND PROC.ID_CONTRIBUINTE = DP.ID_CONTRIBUINTE "
-                       "    AND PROC.ID_PROC_ADM_JUD = DP.ID_PROC_ADM_JUD ") +
-            JuncaoContraparte +
-            QStringLiteral("  WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
-                           "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
-                           "    AND D.FLG_TOMADO_PRESTADO = ") +
-            Flag(Prestados) +
-            QStringLiteral(
-                "    AND D.DTA_EMISSAO >= :PERIODO_INICIO AND D.DTA_EMISSAO < :PERIODO_FIM ") +
-            FiltroChave +
-            QStringLiteral("  GROUP BY PROC.TIPO_PROCESSO, PROC.NUM_PROCESSO, DP.ID_INFO_SUSP "
-                           "  ORDER BY DP.ID_INFO_SUSP, PROC.NUM_PROCESSO, PROC.TIPO_PROCESSO "),
-        Parametros);
-    for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRINFOPROCRETPR_49"));
-        TX2.Campo(QStringLiteral("tpProcRetPrinc_50"),
-                  Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-        TX2.Campo(QStringLiteral("nrProcRetPrinc_51"),
-                  Processos->Value(QStringLiteral("NUM_PROCESSO")));
-        TX2.Campo(QStringLiteral("codSuspPrinc_52"),
-                  Processos->Value(QStringLiteral("ID_INFO_SUSP")));
-        TX2.Campo(QStringLiteral("valorPrinc_53"),
-                  FormatarValorTX2(Processos->Value(QStringLiteral("VLR_RETENCAO"))));
-        TX2.Comando(QStringLiteral("SALVARINFOPROCRETPR_49"));
-    }
-    for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRINFOPROCRETAD_54"));
-        TX2.Campo(QStringLiteral("tpProcRetAdic_55"),
-                  Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-        TX2.Campo(QStringLiteral("nrProcRetAdic_56"),
-                  Processos->Value(QStringLiteral("NUM_PROCESSO")));
-        TX2.Campo(QStringLiteral("codSuspAdic_57"),
-                  Processos->Value(QStringLiteral("ID_INFO_SUSP")));
-        TX2.Campo(QStringLiteral("valorAdic_58"),
-                  FormatarValorTX2(Processos->Value(QStringLiteral("VLR_ADICIONAL"))));
-        TX2.Comando(QStringLiteral("SALVARINFOPROCRETAD_54"));
-    }
+template <bool Prestados> QString SqlDocumentos() {
+    return QStringLiteral(
+               "SELECT D.ID_DOCTO_FISCAL_CAB, "
+               "       C.TIPO_INSCRICAO, C.NUM_INSCRICAO, "
+               "       E.TIPO_INSCRICAO AS TIPO_INSCEST, E.NUM_INSCRICAO AS NUM_INSCEST, "
+               "       E.IND_OBRG_ESCRIT, "
+               "       D.SERIE, D.NUM_DOCTO_FISCAL, D.DTA_EMISSAO, D.VLR_BRUTO, D.OBS ") +
+           DocumentosDoPeriodo(Prestados) +
+           // Documents of one day keep the order they were entered in.
+           QStringLiteral("  ORDER BY D.DTA_EMISSAO, D.ID_DOCTO_FISCAL_CAB ");
 }
+
+template <bool Prestados> QString SqlItens() {
+    return QStringLiteral(
+               "SELECT DET.ID_PRODUTO_SERVICO, T6.COD_TIPO_SERVICO, T6.DES_TIPO_SERVICO, "
+               "       DET.VLR_ITEM, DET.VLR_RETENCAO, DET.VLR_N_RET_PRINC, DET.VLR_RET_SUB, "
+               "       DET.VLR_SERV_15, DET.VLR_SERV_20, DET.VLR_SERV_25, "
+               "       DET.VLR_ADICIONAL, DET.VLR_N_RET_ADIC "
+               "  FROM TB_DOCTO_FISCAL_CAB D "
+               " INNER JOIN TB_DOCTO_FISCAL_DET DET "
+               "    ON DET.ID_CONTACLOUD = D.ID_CONTACLOUD "
+               "   AND DET.ID_CONTRIBUINTE = D.ID_CONTRIBUINTE "
+               "   AND DET.ID_DOCTO_FISCAL_CAB = D.ID_DOCTO_FISCAL_CAB "
+               " INNER JOIN TB_PRODUTO_SERVICO PS "
+               "    ON PS.ID_CONTACLOUD = DET.ID_CONTACLOUD "
+               "   AND PS.ID_CONTRIBUINTE = DET.ID_CONTRIBUINTE "
+               "   AND PS.ID_PRODUTO_SERVICO = DET.ID_PRODUTO_SERVICO "
+               "  LEFT JOIN TB_TABELA6 T6 ON T6.COD_TIPO_SERVICO = PS.COD_TIPO_SERVICO "
+               " WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
+               "   AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
+               "   AND D.FLG_TOMADO_PRESTADO = ") +
+           Flag(Prestados) +
+           // Nulls last on both engines, as the original database sorted them.
+           QStringLiteral("    and D.ID_DOCTO_FISCAL_CAB = :ID_DOCTO_FISCAL_CAB "
+                          "   order by case when T6.COD_TIPO_SERVICO is null then 1 else 0 "
+                          "end, T6.COD_TIPO_SERVICO, DET.ID_DOCTO_FISCAL_DET ");
+}
+
+template <bool Prestados> QString SqlProcessos() {
+    return SqlVinculos({"VLR_RETENCAO", "VLR_ADICIONAL"},
+                       QStringLiteral("   FROM TB_DOCTO_FISCAL_CAB D "
+                                      "  INNER JOIN TB_DOCTO_FISCAL_PROC vp "
+                                      "     ON vp.ID_CONTACLOUD = D.ID_CONTACLOUD "
+                                      "    AND vp.ID_CONTRIBUINTE = D.ID_CONTRIBUINTE "
+                                      "    AND vp.ID_DOCTO_FISCAL_CAB = D.ID_DOCTO_FISCAL_CAB ") +
+                           JuncaoContraparte,
+                       QStringLiteral("  WHERE D.ID_CONTACLOUD = :ID_CONTACLOUD "
+                                      "    AND D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE "
+                                      "    AND D.FLG_TOMADO_PRESTADO = ") +
+                           Flag(Prestados) +
+                           QStringLiteral("    AND D.DTA_EMISSAO >= :PERIODO_INICIO "
+                                          "    AND D.DTA_EMISSAO < :PERIODO_FIM ") +
+                           FiltroChave,
+                       TOrdemVinculos::SuspensaoNumeroTipo);
+}
+
+// The event's key, from the log row, and its month as a range of dates.
+constexpr TParametro DoPeriodo[] = {
+    {"ID_CONTACLOUD", TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", TOrigem::Contribuinte},
+    {"PERIODO_INICIO", TOrigem::Controle, "DTA_APURACAO_DOC", TComo::InicioDoMes},
+    {"PERIODO_FIM", TOrigem::Controle, "DTA_APURACAO_DOC", TComo::InicioDoSeguinte},
+    {"ID_ESTABELECIMENTO", TOrigem::Controle, "ID_ESTABELECIMENTO"},
+    {"TP_INSC_CONTRAPARTE", TOrigem::Controle, "TP_INSC_CONTRAPARTE"},
+    {"NR_INSC_CONTRAPARTE", TOrigem::Controle, "NR_INSC_CONTRAPARTE"},
+};
+
+constexpr TParametro DoDocumento[] = {
+    {"ID_CONTACLOUD", TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", TOrigem::Contribuinte},
+    {"ID_DOCTO_FISCAL_CAB", TOrigem::Linha, "ID_DOCTO_FISCAL_CAB"},
+};
+
+template <bool Prestados>
+constexpr TConsulta ConsultasServicos[] = {
+    {"Documentos", &SqlDocumentos<Prestados>, DoPeriodo},
+    {"Itens", &SqlItens<Prestados>, DoDocumento},
+    {"Processos", &SqlProcessos<Prestados>, DoPeriodo},
+};
 
 } // namespace
 
-QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
-                 const TAbrirConsulta& AbrirConsulta, bool Prestados) {
-    TTX2 TX2 = AbrirEvento(Gerador, Dados, Controle);
-    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
-    TX2.Campo(QStringLiteral("perApur_6"), Valor("PERIODO_APURACAO"));
-    TX2.Campo(QStringLiteral("tpInscEstab_15"), Valor("TIPO_INSCEST"));
-    TX2.Campo(QStringLiteral("nrInscEstab_16"), Valor("NUM_INSCEST"));
-    // The provider's counterpart is one field longer: the fields after it are numbered one up.
-    int Numero = 20;
+std::span<const TConsulta> Consultas(bool Prestados) {
     if (Prestados) {
-        TX2.Campo(QStringLiteral("indObra_20"), Valor("IND_OBRA"));
-        TX2.Campo(QStringLiteral("tpInscTomador_18"), Valor("TIPO_INSCPARTICIPANTE"));
-        TX2.Campo(QStringLiteral("nrInscTomador_19"), Valor("CNPJ_TOMADOR"));
-        ++Numero;
-    } else {
-        TX2.Campo(QStringLiteral("indObra_17"), Valor("IND_OBRA"));
-        TX2.Campo(QStringLiteral("cnpjPrestador_19"), Valor("CNPJ_PRESTADOR"));
+        return ConsultasServicos<true>;
     }
-    const std::pair<const char*, const char*> Totais[] = {
-        {"vlrTotalBruto", "VLR_TOTALBRUTO"},       {"vlrTotalBaseRet", "VLR_TOTALBASERET"},
-        {"vlrTotalRetPrinc", "VLR_TOTALRETPRINC"}, {"vlrTotalRetAdic", "VLR_ADICIONAL"},
-        {"vlrTotalNRetPrinc", "VLR_N_RET_PRINC"},  {"vlrTotalNRetAdic", "VLR_N_RET_ADIC"}};
-    for (const auto& [Campo, Coluna] : Totais) {
-        TX2.Campo(QLatin1String(Campo) + QLatin1Char('_') + QString::number(Numero++),
-                  FormatarValorTX2(Valor(Coluna)));
-    }
-    if (!Prestados) {
-        TX2.Campo(QStringLiteral("indCPRB_27"), QStringLiteral("0"));
-    }
-    EscreverBlocos(TX2, AbrirConsulta, Prestados, Gerador.IdContaCloud(), Gerador.IdContribuinte(),
-                   Controle);
-    TX2.Fim(Prestados ? QStringLiteral("SALVARR2020") : QStringLiteral("SALVARR2010"));
-    return TX2.Texto();
+    return ConsultasServicos<false>;
 }
 
 } // namespace Servicos
@@ -366,28 +279,6 @@ QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QSt
                           "          aux.num_inscestab, aux.periodo_apur "
                           // Ordered so that "the first row" is the same on both engines.
                           " order by aux.num_inscestab ");
-}
-
-TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
-                 std::initializer_list<std::pair<const char*, const char*>> Totais) {
-    TTX2 TX2 = ReinfPeriodico::AbrirEvento(Gerador, Dados, Controle);
-    TX2.Campo(QStringLiteral("perApur_6"),
-              FormatarPeriodoTX2(Controle.Value(QStringLiteral("DTA_APURACAO_DOC"))));
-    TX2.Campo(QStringLiteral("tpInscEstab_15"), Dados.Value(QStringLiteral("TIPO_INSCESTAB")));
-    TX2.Campo(QStringLiteral("nrInscEstab_16"), Dados.Value(QStringLiteral("NUM_INSCESTAB")));
-    for (const auto& [Campo, Coluna] : Totais) {
-        TX2.Campo(QLatin1String(Campo), FormatarValorTX2(Dados.Value(QLatin1String(Coluna))));
-    }
-    return TX2;
-}
-
-QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados,
-                            const TDataSet& Controle) {
-    return {{QStringLiteral("ID_CONTACLOUD"), Gerador.IdContaCloud()},
-            {QStringLiteral("ID_CONTRIBUINTE"), Gerador.IdContribuinte()},
-            {QStringLiteral("ID_ESTABELECIMENTO"),
-             Controle.Value(QStringLiteral("ID_ESTABELECIMENTO"))},
-            {QStringLiteral("MES"), Dados.Value(QStringLiteral("PERIODO_APUR"))}};
 }
 
 } // namespace Estabelecimentos
@@ -436,129 +327,85 @@ QString SQLDadosRegistro(int TipoRecurso) {
            QStringLiteral(" ORDER BY cab.id_recurso, det.dta_lancamento ");
 }
 
-QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
-                 const TAbrirConsulta& AbrirConsulta, int TipoRecurso, int IdContaCloud,
-                 int IdContribuinte, const QString& tpAmb, const QString& procEmi,
-                 const QString& verProc) {
-    const bool Recebidos = TipoRecurso == 1;
-    const QString Evento = Recebidos ? QStringLiteral("R2030") : QStringLiteral("R2040");
-    const QString Bloco =
-        Recebidos ? QStringLiteral("RECURSOSREC_16") : QStringLiteral("RECURSOSREP_16");
-    Dados.First();
-    const auto Valor = [&](const char* Coluna) { return Dados.Value(QLatin1String(Coluna)); };
+namespace {
 
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIR") + Evento);
-    EscreverRetificacao(TX2, NumReciboAnterior);
-    TX2.Campo(QStringLiteral("perApur_6"), Valor("PERIODO_APURACAO"));
-    TX2.Campo(QStringLiteral("tpAmb_7"), tpAmb);
-    TX2.Campo(QStringLiteral("procEmi_8"), procEmi);
-    TX2.Campo(QStringLiteral("verProc_9"), verProc);
-    TX2.Campo(QStringLiteral("tpInsc_11"), Valor("TIPO_INSCRICAO"));
-    TX2.Campo(QStringLiteral("nrInsc_12"), RaizInscricao(Valor("NUM_INSCRICAO")));
-    TX2.Campo(QStringLiteral("tpInscEstab_14"), Valor("TIPO_INSCEST"));
-    TX2.Campo(QStringLiteral("nrInscEstab_15"), Valor("NUM_INSCEST"));
+// The month's entries of the resource type at the event's establishment, alias det under cab.
+const QString DoMes = QStringLiteral("  FROM tb_recurso_cab cab "
+                                     " INNER JOIN tb_recurso_det det "
+                                     "    ON det.id_contacloud = cab.id_contacloud "
+                                     "   AND det.id_contribuinte = cab.id_contribuinte "
+                                     "   AND det.id_participante = cab.id_participante "
+                                     "   AND det.id_recurso = cab.id_recurso ");
 
-    // Every resource of the month at the event's establishment is a block of its own, with the
-    // totals, detail lines and processes of that month.
-    QVariantMap Parametros{{QStringLiteral("ID_CONTACLOUD"), IdContaCloud},
-                           {QStringLiteral("ID_CONTRIBUINTE"), IdContribuinte},
-                           {QStringLiteral("ID_ESTABELECIMENTO"), Valor("ID_ESTABELECIMENTO")},
-                           {QStringLiteral("MES"), Valor("PERIODO_APURACAO")}};
-    const QString Tipo = QString::number(TipoRecurso);
-    const QString DoMes = QStringLiteral("  FROM tb_recurso_cab cab "
-                                         " INNER JOIN tb_recurso_det det "
-                                         "    ON det.id_contacloud = cab.id_contacloud "
-                                         "   AND det.id_contribuinte = cab.id_contribuinte "
-                                         "   AND det.id_participante = cab.id_participante "
-                                         "   AND det.id_recurso = cab.id_recurso ");
-    const QString Filtro = QStringLiteral(" WHERE cab.id_contacloud = :ID_CONTACLOUD "
-                                          "   AND cab.id_contribuinte = :ID_CONTRIBUINTE "
-                                          "   AND cab.flg_tprecurso = ") +
-                           Tipo +
-                           QStringLiteral("   AND det.id_estabelecimento = :ID_ESTABELECIMENTO "
-                                          "   AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = :MES ");
-    const QString DoRecurso = QStringLiteral("   AND cab.id_participante = :ID_PARTICIPANTE "
-                                             "   AND cab.id_recurso = :ID_RECURSO ");
-    const auto Recursos = AbrirConsulta(
-        QStringLiteral("SELECT cab.id_participante, cab.id_recurso, cab.num_insc_recurso, "
-                       "       SUM(NVL(det.vlr_bruto, 0.00)) AS vlr_tot_bruto, "
-                       "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret ") +
-            DoMes + Filtro +
-            QStringLiteral(" GROUP BY cab.id_participante, cab.id_recurso, cab.num_insc_recurso "
-                           " ORDER BY cab.id_recurso, cab.id_participante "),
-        Parametros);
-    for (Recursos->First(); !Recursos->Eof(); Recursos->Next()) {
-        const auto DoBloco = [&](const char* Coluna) {
-            return Recursos->Value(QLatin1String(Coluna));
-        };
-        Parametros.insert(QStringLiteral("ID_PARTICIPANTE"), DoBloco("ID_PARTICIPANTE"));
-        Parametros.insert(QStringLiteral("ID_RECURSO"), DoBloco("ID_RECURSO"));
-        const auto Processos = AbrirConsulta(
-            QStringLiteral("SELECT proc.tipo_processo, proc.num_processo, p.id_info_susp, "
-                           "       SUM(NVL(p.vlr_retencao, 0.00)) AS vlr_retencao ") +
-                DoMes +
-                QStringLiteral(" INNER JOIN tb_recurso_proc p "
-                               "    ON p.id_contacloud = det.id_contacloud "
-                               "   AND p.id_contribuinte = det.id_contribuinte "
-                               "   AND p.id_participante = det.id_participante "
-                               "   AND p.id_recurso = det.id_recurso "
-                               "   AND p.dta_lancamento = det.dta_lancamento "
-                               " INNER JOIN tb_proc_adm_jud proc "
-                               "    ON proc.id_contacloud = p.id_contacloud "
-                               "   AND proc.id_contribuinte = p.id_contribuinte "
-                               "   AND proc.id_proc_adm_jud = p.id_proc_adm_jud ") +
-                Filtro + DoRecurso +
-                QStringLiteral(" GROUP BY proc.tipo_processo, proc.num_processo, p.id_info_susp"
-                               " ORDER BY p.id_info_susp, proc.num_processo, proc.tipo_processo"),
-            Parametros);
-        // What was not withheld is what the block's processes suspended.
-        TDecimal NaoRetido;
-        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-            NaoRetido = NaoRetido + TDecimal::De(Processos->Value(QStringLiteral("VLR_RETENCAO")));
-        }
-        TX2.Comando(QStringLiteral("INCLUIR") + Bloco);
-        TX2.Campo(Recebidos ? QStringLiteral("cnpjOrigRecurso_17")
-                            : QStringLiteral("cnpjAssocDesp_17"),
-                  DoBloco("NUM_INSC_RECURSO"));
-        TX2.Campo(QStringLiteral("vlrTotalRec_18"), FormatarValorTX2(DoBloco("VLR_TOT_BRUTO")));
-        TX2.Campo(QStringLiteral("vlrTotalRet_19"), FormatarValorTX2(DoBloco("VLR_TOT_RET")));
-        TX2.Campo(QStringLiteral("vlrTotalNRet_20"), FormatarValorTX2(NaoRetido.Texto()));
+QString Filtro(int TipoRecurso) {
+    return QStringLiteral(" WHERE cab.id_contacloud = :ID_CONTACLOUD "
+                          "   AND cab.id_contribuinte = :ID_CONTRIBUINTE "
+                          "   AND cab.flg_tprecurso = ") +
+           QString::number(TipoRecurso) +
+           QStringLiteral("   AND det.id_estabelecimento = :ID_ESTABELECIMENTO "
+                          "   AND TO_CHAR(det.dta_lancamento,'YYYY-MM') = :MES ");
+}
 
-        const auto Detalhes = AbrirConsulta(
-            QStringLiteral("SELECT det.cod_tprepasse, det.vlr_bruto, det.vlr_retapurado, "
-                           "       det.des_recurso ") +
-                DoMes + Filtro + DoRecurso + QStringLiteral(" ORDER BY det.dta_lancamento "),
-            Parametros);
-        for (Detalhes->First(); !Detalhes->Eof(); Detalhes->Next()) {
-            TX2.Comando(QStringLiteral("INCLUIRINFORECURSO_25"));
-            TX2.Campo(QStringLiteral("tpRepasse_26"),
-                      Detalhes->Value(QStringLiteral("COD_TPREPASSE")));
-            TX2.Campo(QStringLiteral("vlrBruto_27"),
-                      FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_BRUTO"))));
-            TX2.Campo(QStringLiteral("vlrRetApur_28"),
-                      FormatarValorTX2(Detalhes->Value(QStringLiteral("VLR_RETAPURADO"))));
-            TX2.Campo(QStringLiteral("descRecurso_30"),
-                      Detalhes->Value(QStringLiteral("DES_RECURSO")));
-            TX2.Comando(QStringLiteral("SALVARINFORECURSO_25"));
-        }
+const QString DoRecurso = QStringLiteral("   AND cab.id_participante = :ID_PARTICIPANTE "
+                                         "   AND cab.id_recurso = :ID_RECURSO ");
 
-        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-            TX2.Comando(QStringLiteral("INCLUIRINFOPROC_31"));
-            TX2.Campo(QStringLiteral("tpProc_21"),
-                      Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-            TX2.Campo(QStringLiteral("nrProc_22"),
-                      Processos->Value(QStringLiteral("NUM_PROCESSO")));
-            TX2.Campo(QStringLiteral("codSusp_23"),
-                      Processos->Value(QStringLiteral("ID_INFO_SUSP")));
-            TX2.Campo(QStringLiteral("vlrNRet_29"),
-                      FormatarValorTX2(Processos->Value(QStringLiteral("VLR_RETENCAO"))));
-            TX2.Comando(QStringLiteral("SALVARINFOPROC_31"));
-        }
-        TX2.Comando(QStringLiteral("SALVAR") + Bloco);
+template <int Tipo> QString SqlRecursos() {
+    return QStringLiteral("SELECT cab.id_participante, cab.id_recurso, cab.num_insc_recurso, "
+                          "       SUM(NVL(det.vlr_bruto, 0.00)) AS vlr_tot_bruto, "
+                          "       SUM(NVL(det.vlr_retapurado, 0.00)) AS vlr_tot_ret ") +
+           DoMes + Filtro(Tipo) +
+           QStringLiteral(" GROUP BY cab.id_participante, cab.id_recurso, cab.num_insc_recurso "
+                          " ORDER BY cab.id_recurso, cab.id_participante ");
+}
+
+template <int Tipo> QString SqlDetalhes() {
+    return QStringLiteral("SELECT det.cod_tprepasse, det.vlr_bruto, det.vlr_retapurado, "
+                          "       det.des_recurso ") +
+           DoMes + Filtro(Tipo) + DoRecurso + QStringLiteral(" ORDER BY det.dta_lancamento ");
+}
+
+template <int Tipo> QString SqlProcessos() {
+    return SqlVinculos({"VLR_RETENCAO"},
+                       DoMes + QStringLiteral(" INNER JOIN tb_recurso_proc vp "
+                                              "    ON vp.id_contacloud = det.id_contacloud "
+                                              "   AND vp.id_contribuinte = det.id_contribuinte "
+                                              "   AND vp.id_participante = det.id_participante "
+                                              "   AND vp.id_recurso = det.id_recurso "
+                                              "   AND vp.dta_lancamento = det.dta_lancamento "),
+                       Filtro(Tipo) + DoRecurso, TOrdemVinculos::SuspensaoNumeroTipo);
+}
+
+// The register data's establishment and month.
+constexpr TParametro DoMesDoRegistro[] = {
+    {"ID_CONTACLOUD", TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", TOrigem::Contribuinte},
+    {"ID_ESTABELECIMENTO", TOrigem::Registro, "ID_ESTABELECIMENTO"},
+    {"MES", TOrigem::Registro, "PERIODO_APURACAO"},
+};
+
+constexpr TParametro DoRecursoDoMes[] = {
+    {"ID_CONTACLOUD", TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", TOrigem::Contribuinte},
+    {"ID_ESTABELECIMENTO", TOrigem::Registro, "ID_ESTABELECIMENTO"},
+    {"MES", TOrigem::Registro, "PERIODO_APURACAO"},
+    {"ID_PARTICIPANTE", TOrigem::Linha, "ID_PARTICIPANTE"},
+    {"ID_RECURSO", TOrigem::Linha, "ID_RECURSO"},
+};
+
+template <int Tipo>
+constexpr TConsulta ConsultasRecursos[] = {
+    {"Recursos", &SqlRecursos<Tipo>, DoMesDoRegistro},
+    {"Detalhes", &SqlDetalhes<Tipo>, DoRecursoDoMes},
+    {"Processos", &SqlProcessos<Tipo>, DoRecursoDoMes},
+};
+
+} // namespace
+
+std::span<const TConsulta> Consultas(int TipoRecurso) {
+    if (TipoRecurso == 1) {
+        return ConsultasRecursos<1>;
     }
-    TX2.Fim(QStringLiteral("SALVAR") + Evento);
-    return TX2.Texto();
+    return ConsultasRecursos<2>;
 }
 
 } // namespace Recursos

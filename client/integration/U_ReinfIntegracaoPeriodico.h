@@ -1,44 +1,35 @@
 #pragma once
 
-#include "U_DataSet.h"
-#include "U_TX2.h"
+#include "U_CamposTX2.h"
 
 #include <QString>
-#include <QVariant>
-#include <QVariantMap>
 
-#include <functional>
 #include <initializer_list>
-#include <memory>
-#include <utility>
+#include <span>
 
-class TReinfIntegracaoBase;
-
-// Pieces shared by the periodic-event generators (R-2010 to R-3010).
+// Pieces shared by the periodic-event generators (R-2010 to R-3010): their register and child
+// queries. What each event writes is its own table (CamposTX2) in its generator.
 namespace ReinfPeriodico {
 
-// The generator's AbrirConsulta, handed to the shared block writers.
-using TAbrirConsulta =
-    std::function<std::unique_ptr<TDataSet>(const QString& Sql, const QVariantMap& Parametros)>;
+// The process links of an event: every link row vp of the event's register rows, summed per
+// process and suspension, with the columns TIPO_PROCESSO, NUM_PROCESSO and ID_INFO_SUSP that
+// every process-link block reads, and the sums of Valores (the link table's amount columns,
+// each under its own name). Origem: "from ... vp" and its joins up to the register rows;
+// Filtro: the where clause.
+enum class TOrdemVinculos {
+    SuspensaoNumeroTipo, // R-2010, R-2020, R-2030, R-2040
+    TipoNumeroSuspensao, // R-2050, R-3010
+    NumeroTipoSuspensao, // R-2060
+};
+QString SqlVinculos(std::initializer_list<const char*> Valores, const QString& Origem,
+                    const QString& Filtro, TOrdemVinculos Ordem);
 
-// indRetif_4 "2" and nrRecibo_5 when the row carries a previous receipt (blanks count as
-// none), else indRetif_4 "1" alone.
-void EscreverRetificacao(TTX2& TX2, const QVariant& NumReciboAnterior);
-
-// nrInsc of the contributor (InscricaoTX2): the CNPJ root, or the whole CPF.
-QString RaizInscricao(const QVariant& NumInscricao);
-
-// The opening of R-2010, R-2020, R-2050, R-2060 and R-3010: the event of Gerador, how it was
-// issued, the contributor of Dados' first row (where Dados is left) and whether the control
-// row rectifies an event already sent.
-TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle);
-
-// R-2010 and R-2020 differ only in the documents' flag, the counterpart's columns and the
-// numbering of the fields after it.
+// R-2010 and R-2020 differ only in the documents' flag and the counterpart's columns.
 namespace Servicos {
 QString SQLDadosRegistro(bool Prestados);
-QString GerarTX2(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
-                 const TAbrirConsulta& AbrirConsulta, bool Prestados);
+// "Documentos": the event's documents; "Itens": a document's items (its row the Linha);
+// "Processos": the process links of the event's documents.
+std::span<const CamposTX2::TConsulta> Consultas(bool Prestados);
 } // namespace Servicos
 
 // R-2050 and R-2060: the month's rows of one table, alias r, of the event's establishment.
@@ -46,23 +37,22 @@ namespace Estabelecimentos {
 // Somas: the outer select's sums of Colunas, the columns of r read; Data: r's date column.
 QString SQLDadosRegistro(const QString& Somas, const QString& Colunas, const QString& Tabela,
                          const QString& Data);
-// AbrirEvento, then the month of the control row, the establishment and the establishment's
-// Totais, each a tag and the amount column of the data row.
-TTX2 AbrirEvento(const TReinfIntegracaoBase& Gerador, TDataSet& Dados, const TDataSet& Controle,
-                 std::initializer_list<std::pair<const char*, const char*>> Totais);
 // :ID_CONTACLOUD, :ID_CONTRIBUINTE, :ID_ESTABELECIMENTO (the event's key, from the control row)
-// and :MES for the queries of the month's details.
-QVariantMap ParametrosDoMes(const TReinfIntegracaoBase& Gerador, const TDataSet& Dados,
-                            const TDataSet& Controle);
+// and :MES (the register data's PERIODO_APUR) for the queries of the month's details.
+inline constexpr CamposTX2::TParametro ParametrosDoMes[] = {
+    {"ID_CONTACLOUD", CamposTX2::TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", CamposTX2::TOrigem::Contribuinte},
+    {"ID_ESTABELECIMENTO", CamposTX2::TOrigem::Controle, "ID_ESTABELECIMENTO"},
+    {"MES", CamposTX2::TOrigem::Registro, "PERIODO_APUR"},
+};
 } // namespace Estabelecimentos
 
 // R-2030 and R-2040 differ only in the resource type and the block names.
 namespace Recursos {
 QString SQLDadosRegistro(int TipoRecurso);
-QString GerarTX2(TDataSet& Dados, const QVariant& NumReciboAnterior,
-                 const TAbrirConsulta& AbrirConsulta, int TipoRecurso, int IdContaCloud,
-                 int IdContribuinte, const QString& tpAmb, const QString& procEmi,
-                 const QString& verProc);
+// "Recursos": the month's resources at the event's establishment; "Detalhes" and "Processos":
+// a resource's entries and process links in that month (the resource the Linha).
+std::span<const CamposTX2::TConsulta> Consultas(int TipoRecurso);
 } // namespace Recursos
 
 } // namespace ReinfPeriodico

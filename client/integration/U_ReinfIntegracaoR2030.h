@@ -8,5 +8,6 @@ public:
 
     QString CodigoEvento() const override;
     QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const override;
-    QString GerarTX2() override;
+    std::span<const CamposTX2::TLeiaute> Leiautes() const override;
+    std::span<const CamposTX2::TConsulta> Consultas() const override;
 };

@@ -1,7 +1,6 @@
 #include "U_ReinfIntegracaoR2050.h"
 
 #include "U_ReinfIntegracaoPeriodico.h"
-#include "U_TX2.h"
 
 QString TReinfIntegracaoR2050::CodigoEvento() const {
     return QStringLiteral("2050");
@@ -25,93 +24,117 @@ QString TReinfIntegracaoR2050::SQLDadosRegistro(qint64, qint64) const {
         QStringLiteral("tb_comer_prod_rural"), QStringLiteral("r.data"));
 }
 
-QString TReinfIntegracaoR2050::GerarTX2() {
-    TDataSet& Dados = DataSetBlocoReinf();
-    TTX2 TX2 = ReinfPeriodico::Estabelecimentos::AbrirEvento(
-        *this, Dados, DatasetControle(),
-        {{"vlrRecBrutaTotal_17", "VLR_REC_BRUTA_TOTAL"},
-         {"vlrCPApur_18", "VLR_CONTRIB_PREV_APUR"},
-         {"vlrRatApur_19", "VLR_CONTRIB_PREV_GILRAT"},
-         {"vlrSenarApur_20", "VLR_CONTRIB_SENAR"},
-         {"vlrCPSuspTotal_37", "VLR_CONTRIB_PREV_SUSP"},
-         {"vlrRatSuspTotal_38", "VLR_CONTRIB_PREV_GILRAT_SUSP"},
-         {"vlrSenarSuspTotal_39", "VLR_CONTRIB_SENAR_SUSP"}});
+namespace {
 
-    QVariantMap Parametros =
-        ReinfPeriodico::Estabelecimentos::ParametrosDoMes(*this, Dados, DatasetControle());
-    const auto Tipos =
-        AbrirConsulta(QStringLiteral(" select c.ind_comercializacao, "
-                                     "        sum(nvl(c.vlr_rec_bruta,0.00)) as vlr_rec_bruta "
-                                     "   from tb_info_comercializacao c "
-                                     "  inner join tb_comer_prod_rural r "
-                                     "     on r.id_contacloud = c.id_contacloud "
-                                     "    and r.id_contribuinte = c.id_contribuinte "
-                                     "    and r.id_estabelecimento = c.id_estabelecimento "
-                                     "    and r.id_comer_prod_rural = c.id_comer_prod_rural "
-                                     "  where r.id_contacloud = :ID_CONTACLOUD "
-                                     "    and r.id_contribuinte = :ID_CONTRIBUINTE "
-                                     "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
-                                     "    and to_char(r.data,'yyyy-mm') = :MES "
-                                     " group by c.ind_comercializacao "
-                                     " order by c.ind_comercializacao "),
-                      Parametros);
-    for (Tipos->First(); !Tipos->Eof(); Tipos->Next()) {
-        TX2.Comando(QStringLiteral("INCLUIRTIPOCOM_21"));
-        TX2.Campo(QStringLiteral("indCom_22"), Tipos->Value(QStringLiteral("IND_COMERCIALIZACAO")));
-        TX2.Campo(QStringLiteral("vlrRecBruta_23"),
-                  FormatarValorTX2(Tipos->Value(QStringLiteral("VLR_REC_BRUTA"))));
+using CamposTX2::TBloco;
+using CamposTX2::TCampo;
+using CamposTX2::TConsulta;
+using CamposTX2::TFormato;
+using CamposTX2::TOrigem;
+using CamposTX2::TParametro;
+using CamposTX2::TPresenca;
 
-        // The processes of the sales of this type, one block per process and suspension (the
-        // code the process's R-1070 declared).
-        Parametros.insert(QStringLiteral("IND_COMERCIALIZACAO"),
-                          Tipos->Value(QStringLiteral("IND_COMERCIALIZACAO")));
-        const auto Processos = AbrirConsulta(
-            QStringLiteral(" select paj.tipo_processo, paj.num_processo, p.id_info_susp, "
-                           "        sum(nvl(p.vlr_cp_susp,0.00)) as vlr_cp_susp, "
-                           "        sum(nvl(p.vlr_rat_susp,0.00)) as vlr_rat_susp, "
-                           "        sum(nvl(p.vlr_senar_susp,0.00)) as vlr_senar_susp "
-                           "   from tb_info_comer_processo p "
-                           "  inner join tb_info_comercializacao c "
-                           "     on c.id_contacloud = p.id_contacloud "
-                           "    and c.id_contribuinte = p.id_contribuinte "
-                           "    and c.id_estabelecimento = p.id_estabelecimento "
-                           "    and c.id_comer_prod_rural = p.id_comer_prod_rural "
-                           "    and c.id_info_comercializacao = p.id_info_comercializacao "
-                           "  inner join tb_comer_prod_rural r "
-                           "     on r.id_contacloud = p.id_contacloud "
-                           "    and r.id_contribuinte = p.id_contribuinte "
-                           "    and r.id_estabelecimento = p.id_estabelecimento "
-                           "    and r.id_comer_prod_rural = p.id_comer_prod_rural "
-                           "  inner join tb_proc_adm_jud paj "
-                           "     on paj.id_contacloud = p.id_contacloud "
-                           "    and paj.id_contribuinte = p.id_contribuinte "
-                           "    and paj.id_proc_adm_jud = p.id_proc_adm_jud "
-                           "  where r.id_contacloud = :ID_CONTACLOUD "
-                           "    and r.id_contribuinte = :ID_CONTRIBUINTE "
-                           "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
-                           "    and to_char(r.data,'yyyy-mm') = :MES "
-                           "    and c.ind_comercializacao = :IND_COMERCIALIZACAO "
-                           " group by paj.tipo_processo, paj.num_processo, p.id_info_susp "
-                           " order by paj.tipo_processo, paj.num_processo, p.id_info_susp "),
-            Parametros);
-        for (Processos->First(); !Processos->Eof(); Processos->Next()) {
-            const auto ValorProcesso = [&](const char* Coluna) {
-                return FormatarValorTX2(Processos->Value(QLatin1String(Coluna)));
-            };
-            TX2.Comando(QStringLiteral("INCLUIRINFOPROC_30"));
-            TX2.Campo(QStringLiteral("tpProc_31"),
-                      Processos->Value(QStringLiteral("TIPO_PROCESSO")));
-            TX2.Campo(QStringLiteral("nrProc_32"),
-                      Processos->Value(QStringLiteral("NUM_PROCESSO")));
-            TX2.Campo(QStringLiteral("codSusp_33"),
-                      Processos->Value(QStringLiteral("ID_INFO_SUSP")));
-            TX2.Campo(QStringLiteral("vlrCPSusp_34"), ValorProcesso("VLR_CP_SUSP"));
-            TX2.Campo(QStringLiteral("vlrRatSusp_35"), ValorProcesso("VLR_RAT_SUSP"));
-            TX2.Campo(QStringLiteral("vlrSenarSusp_36"), ValorProcesso("VLR_SENAR_SUSP"));
-            TX2.Comando(QStringLiteral("SALVARINFOPROC_30"));
-        }
-        TX2.Comando(QStringLiteral("SALVARTIPOCOM_21"));
-    }
-    TX2.Fim(QStringLiteral("SALVARR2050"));
-    return TX2.Texto();
+QString SqlTipos() {
+    return QStringLiteral(" select c.ind_comercializacao, "
+                          "        sum(nvl(c.vlr_rec_bruta,0.00)) as vlr_rec_bruta "
+                          "   from tb_info_comercializacao c "
+                          "  inner join tb_comer_prod_rural r "
+                          "     on r.id_contacloud = c.id_contacloud "
+                          "    and r.id_contribuinte = c.id_contribuinte "
+                          "    and r.id_estabelecimento = c.id_estabelecimento "
+                          "    and r.id_comer_prod_rural = c.id_comer_prod_rural "
+                          "  where r.id_contacloud = :ID_CONTACLOUD "
+                          "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                          "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
+                          "    and to_char(r.data,'yyyy-mm') = :MES "
+                          " group by c.ind_comercializacao "
+                          " order by c.ind_comercializacao ");
+}
+
+// The processes of the sales of one type, one block per process and suspension (the code the
+// process's R-1070 declared).
+QString SqlProcessos() {
+    return ReinfPeriodico::SqlVinculos(
+        {"VLR_CP_SUSP", "VLR_RAT_SUSP", "VLR_SENAR_SUSP"},
+        QStringLiteral("   from tb_info_comer_processo vp "
+                       "  inner join tb_info_comercializacao c "
+                       "     on c.id_contacloud = vp.id_contacloud "
+                       "    and c.id_contribuinte = vp.id_contribuinte "
+                       "    and c.id_estabelecimento = vp.id_estabelecimento "
+                       "    and c.id_comer_prod_rural = vp.id_comer_prod_rural "
+                       "    and c.id_info_comercializacao = vp.id_info_comercializacao "
+                       "  inner join tb_comer_prod_rural r "
+                       "     on r.id_contacloud = vp.id_contacloud "
+                       "    and r.id_contribuinte = vp.id_contribuinte "
+                       "    and r.id_estabelecimento = vp.id_estabelecimento "
+                       "    and r.id_comer_prod_rural = vp.id_comer_prod_rural "),
+        QStringLiteral("  where r.id_contacloud = :ID_CONTACLOUD "
+                       "    and r.id_contribuinte = :ID_CONTRIBUINTE "
+                       "    and r.id_estabelecimento = :ID_ESTABELECIMENTO "
+                       "    and to_char(r.data,'yyyy-mm') = :MES "
+                       "    and c.ind_comercializacao = :IND_COMERCIALIZACAO "),
+        ReinfPeriodico::TOrdemVinculos::TipoNumeroSuspensao);
+}
+
+constexpr TParametro DoTipo[] = {
+    {"ID_CONTACLOUD", TOrigem::ContaCloud},
+    {"ID_CONTRIBUINTE", TOrigem::Contribuinte},
+    {"ID_ESTABELECIMENTO", TOrigem::Controle, "ID_ESTABELECIMENTO"},
+    {"MES", TOrigem::Registro, "PERIODO_APUR"},
+    {"IND_COMERCIALIZACAO", TOrigem::Linha, "IND_COMERCIALIZACAO"},
+};
+
+constexpr TConsulta Consultas_[] = {
+    {"Tipos", &SqlTipos, ReinfPeriodico::Estabelecimentos::ParametrosDoMes},
+    {"Processos", &SqlProcessos, DoTipo},
+};
+
+constexpr TCampo Evento1_4[] = {
+    {"tpAmb_7", TOrigem::Ambiente},
+    {"procEmi_8", TOrigem::ProcEmissao},
+    {"verProc_9", TOrigem::VersaoProcesso},
+    {"tpInsc_11", TOrigem::Registro, "TIPO_INSCRICAO"},
+    {"nrInsc_12", TOrigem::Registro, "NUM_INSCRICAO", TFormato::Inscricao},
+    {"indRetif_4", TOrigem::Controle, "NUM_RECIBO_ANTERIOR", TFormato::Retificacao},
+    {"nrRecibo_5", TOrigem::Controle, "NUM_RECIBO_ANTERIOR", TFormato::Texto, TPresenca::SeHouver},
+    {"perApur_6", TOrigem::Controle, "DTA_APURACAO_DOC", TFormato::Periodo},
+    {"tpInscEstab_15", TOrigem::Registro, "TIPO_INSCESTAB"},
+    {"nrInscEstab_16", TOrigem::Registro, "NUM_INSCESTAB"},
+    {"vlrRecBrutaTotal_17", TOrigem::Registro, "VLR_REC_BRUTA_TOTAL", TFormato::Valor},
+    {"vlrCPApur_18", TOrigem::Registro, "VLR_CONTRIB_PREV_APUR", TFormato::Valor},
+    {"vlrRatApur_19", TOrigem::Registro, "VLR_CONTRIB_PREV_GILRAT", TFormato::Valor},
+    {"vlrSenarApur_20", TOrigem::Registro, "VLR_CONTRIB_SENAR", TFormato::Valor},
+    {"vlrCPSuspTotal_37", TOrigem::Registro, "VLR_CONTRIB_PREV_SUSP", TFormato::Valor},
+    {"vlrRatSuspTotal_38", TOrigem::Registro, "VLR_CONTRIB_PREV_GILRAT_SUSP", TFormato::Valor},
+    {"vlrSenarSuspTotal_39", TOrigem::Registro, "VLR_CONTRIB_SENAR_SUSP", TFormato::Valor},
+};
+
+constexpr TCampo Processo1_4[] = {
+    {"tpProc_31", TOrigem::Linha, "TIPO_PROCESSO"},
+    {"nrProc_32", TOrigem::Linha, "NUM_PROCESSO"},
+    {"codSusp_33", TOrigem::Linha, "ID_INFO_SUSP"},
+    {"vlrCPSusp_34", TOrigem::Linha, "VLR_CP_SUSP", TFormato::Valor},
+    {"vlrRatSusp_35", TOrigem::Linha, "VLR_RAT_SUSP", TFormato::Valor},
+    {"vlrSenarSusp_36", TOrigem::Linha, "VLR_SENAR_SUSP", TFormato::Valor},
+};
+
+constexpr TBloco DoTipo1_4[] = {{"INFOPROC_30", "Processos", Processo1_4}};
+
+constexpr TCampo Tipo1_4[] = {
+    {"indCom_22", TOrigem::Linha, "IND_COMERCIALIZACAO"},
+    {"vlrRecBruta_23", TOrigem::Linha, "VLR_REC_BRUTA", TFormato::Valor},
+};
+
+constexpr TBloco Blocos1_4[] = {{"TIPOCOM_21", "Tipos", Tipo1_4, DoTipo1_4}};
+
+constexpr CamposTX2::TLeiaute Leiautes_[] = {{"1.4.00", "R2050", Evento1_4, Blocos1_4}};
+
+} // namespace
+
+std::span<const CamposTX2::TLeiaute> TReinfIntegracaoR2050::Leiautes() const {
+    return Leiautes_;
+}
+
+std::span<const CamposTX2::TConsulta> TReinfIntegracaoR2050::Consultas() const {
+    return Consultas_;
 }

@@ -1,7 +1,5 @@
 #include "U_ReinfIntegracaoR2098.h"
 
-#include "U_TX2.h"
-
 QString TReinfIntegracaoR2098::CodigoEvento() const {
     return QStringLiteral("2098");
 }
@@ -18,7 +16,7 @@ namespace {
 using CamposTX2::TFormato;
 using CamposTX2::TOrigem;
 
-constexpr CamposTX2::TCampo Leiaute1_4[] = {
+constexpr CamposTX2::TCampo Evento1_4[] = {
     {"perApur_4", TOrigem::Controle, "DTA_APURACAO_DOC", TFormato::Periodo},
     {"tpAmb_5", TOrigem::Ambiente},
     {"procEmi_6", TOrigem::ProcEmissao},
@@ -27,13 +25,10 @@ constexpr CamposTX2::TCampo Leiaute1_4[] = {
     {"nrInsc_10", TOrigem::Registro, "NUM_INSCRICAO", TFormato::Inscricao},
 };
 
+constexpr CamposTX2::TLeiaute Leiautes_[] = {{"1.4.00", "R2098", Evento1_4}};
+
 } // namespace
 
-QString TReinfIntegracaoR2098::GerarTX2() {
-    DataSetBlocoReinf().First();
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR2098"));
-    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
-    TX2.Fim(QStringLiteral("SALVARR2098"));
-    return TX2.Texto();
+std::span<const CamposTX2::TLeiaute> TReinfIntegracaoR2098::Leiautes() const {
+    return Leiautes_;
 }

@@ -22,7 +22,7 @@ using CamposTX2::TFormato;
 using CamposTX2::TOrigem;
 
 // The person responsible is whoever runs the pass, not whoever asked for the closing.
-constexpr CamposTX2::TCampo Leiaute1_4[] = {
+constexpr CamposTX2::TCampo Evento1_4[] = {
     {"perApur_4", TOrigem::Controle, "DTA_APURACAO_DOC", TFormato::Periodo},
     {"tpAmb_5", TOrigem::Ambiente},
     {"procEmi_6", TOrigem::ProcEmissao},
@@ -42,15 +42,12 @@ constexpr CamposTX2::TCampo Leiaute1_4[] = {
     {"compSemMovto_24", TOrigem::Vazio},
 };
 
+constexpr CamposTX2::TLeiaute Leiautes_[] = {{"1.4.00", "R2099", Evento1_4}};
+
 } // namespace
 
-QString TReinfIntegracaoR2099::GerarTX2() {
-    DataSetBlocoReinf().First();
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR2099"));
-    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
-    TX2.Fim(QStringLiteral("SALVARR2099"));
-    return TX2.Texto();
+std::span<const CamposTX2::TLeiaute> TReinfIntegracaoR2099::Leiautes() const {
+    return Leiautes_;
 }
 
 // The authority's totals ------------------------------------------------------------------

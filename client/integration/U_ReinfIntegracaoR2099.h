@@ -8,7 +8,7 @@ public:
 
     QString CodigoEvento() const override;
     QString SQLDadosRegistro(qint64 IdRegistro, qint64 TipoIdRegistro) const override;
-    QString GerarTX2() override;
+    std::span<const CamposTX2::TLeiaute> Leiautes() const override;
 
 protected:
     // The authority's R-5011 and R-5001 totals that answer a closing, each a report row of the

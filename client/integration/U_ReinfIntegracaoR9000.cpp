@@ -1,7 +1,6 @@
 #include "U_ReinfIntegracaoR9000.h"
 
 #include "U_CatalogoEventos.h"
-#include "U_TX2.h"
 
 QString TReinfIntegracaoR9000::CodigoEvento() const {
     return QStringLiteral("9000");
@@ -47,7 +46,7 @@ namespace {
 using CamposTX2::TFormato;
 using CamposTX2::TOrigem;
 
-constexpr CamposTX2::TCampo Leiaute1_4[] = {
+constexpr CamposTX2::TCampo Evento1_4[] = {
     {"tpAmb_4", TOrigem::Ambiente},
     {"procEmi_5", TOrigem::ProcEmissao},
     {"verProc_6", TOrigem::VersaoProcesso},
@@ -58,13 +57,10 @@ constexpr CamposTX2::TCampo Leiaute1_4[] = {
     {"perApur_13", TOrigem::Registro, "PERIODO_APURACAO"},
 };
 
+constexpr CamposTX2::TLeiaute Leiautes_[] = {{"1.4.00", "R9000", Evento1_4}};
+
 } // namespace
 
-QString TReinfIntegracaoR9000::GerarTX2() {
-    DataSetBlocoReinf().First();
-    TTX2 TX2;
-    TX2.Comando(QStringLiteral("INCLUIRR9000"));
-    CamposTX2::Escrever(TX2, Leiaute1_4, ContextoTX2());
-    TX2.Fim(QStringLiteral("SALVARR9000"));
-    return TX2.Texto();
+std::span<const CamposTX2::TLeiaute> TReinfIntegracaoR9000::Leiautes() const {
+    return Leiautes_;
 }
