@@ -57,6 +57,12 @@ CREATE FUNCTION varelo_admin() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFI
                            WHERE s.token_sha256 = varelo_token_sessao()
                              AND s.dta_expiracao > now()), false)$$;
 
+-- Whether this connection logged on as the database's owner (or a role it belongs to), whom
+-- nothing here binds.
+CREATE FUNCTION varelo_dono() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+    AS $$SELECT EXISTS (SELECT 1 FROM tb_instalacao i JOIN pg_roles r ON r.rolname = i.dono
+                         WHERE pg_has_role(session_user, r.oid, 'MEMBER'))$$;
+
 -- The user the log triggers record: the session's, never a value the workstation sets. The
 -- owner may still say whom it acts for (it could write anything anyway).
 CREATE OR REPLACE FUNCTION varelo_id_usuario() RETURNS integer LANGUAGE plpgsql STABLE
@@ -70,8 +76,7 @@ BEGIN
     IF v_conta IS NOT NULL THEN
         RETURN v_usuario;
     END IF;
-    IF EXISTS (SELECT 1 FROM tb_instalacao i JOIN pg_roles r ON r.rolname = i.dono
-                WHERE pg_has_role(session_user, r.oid, 'MEMBER')) THEN
+    IF varelo_dono() THEN
         RETURN nullif(current_setting('varelo.id_usuario', true), '')::integer;
     END IF;
     RETURN NULL;
@@ -372,7 +377,7 @@ END $$;
 -- A non-administrator edits its own row but not its rights (nor anyone's keys).
 CREATE FUNCTION varelo_direitos_usuario() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    IF varelo_conta() IS NULL OR varelo_admin() THEN
+    IF varelo_dono() OR varelo_admin() THEN
         RETURN NEW;
     END IF;
     IF NEW.id_contacloud IS DISTINCT FROM OLD.id_contacloud
@@ -484,7 +489,7 @@ BEGIN
                                   'varelo_sais_usuario', 'varelo_entrar_usuario', 'varelo_sair',
                                   'varelo_guardar_chave_conta', 'varelo_criar_conta',
                                   'varelo_conta', 'varelo_usuario', 'varelo_admin',
-                                  'varelo_id_usuario')
+                                  'varelo_dono', 'varelo_id_usuario')
     LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f.assinatura, p_papel);
     END LOOP;

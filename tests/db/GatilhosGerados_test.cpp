@@ -478,7 +478,7 @@ TEST_P(GatilhosGeradosTeste, the_upgrade_leaves_only_the_generated_log_triggers)
     }
     const std::set<std::string> outros{"trg_contacloud_unicos", "trg_contacloud_unicos_i",
                                        "trg_contacloud_unicos_a", "trg_contacloud_soft_house",
-                                       "trg_log_eventos_dta_operacao"};
+                                       "trg_log_eventos_dta_operacao", "tg_direitos_usuario"};
     std::set<std::string> esperados = outros;
     const TMotorGatilhos motor = SQLite() ? TMotorGatilhos::SQLite : TMotorGatilhos::PostgreSQL;
     for (const std::string& n : GeradorGatilhos::NomesGatilhos(motor)) {
