@@ -423,9 +423,9 @@ public:
     }
 
 private:
-    // The window's filter: rows in processing always, then the ticked items.
+    // The window's filter: rows awaiting an answer always, then the ticked items.
     static QString FiltroSelecionado(const QString& Itens) {
-        QString Filtro = QStringLiteral("EMPROCESSAMENTO;");
+        QString Filtro = QStringLiteral("EMPROCESSAMENTO;ENVIADO;");
         const QStringList Permitidos = {QStringLiteral("PENDENTE"), QStringLiteral("ERRO"),
                                         QStringLiteral("DESCARTADO"), QStringLiteral("PROCESSADO")};
         for (const QString& Item : Itens.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

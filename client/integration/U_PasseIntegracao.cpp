@@ -5,6 +5,8 @@
 #include "U_DMDados.h"
 #include "U_EstadoLog.h"
 
+#include <algorithm>
+
 TPasseIntegracao::TPasseIntegracao(TDM_Dados& Sessao) : FSessao(Sessao) {}
 
 int TPasseIntegracao::PausaMs() {
@@ -50,10 +52,23 @@ TResultadoPasse TPasseIntegracao::Executar(IObservadorPasse& Observador, int Pau
     };
     try {
         Rodada(1);
-        // The pause gives the service time to process what was sent; with nothing awaiting its
-        // answer there is nothing to wait for.
-        if (!Parado && AguardandoRetorno() && Observador.Aguardar(PausaMs)) {
-            Rodada(2);
+        // The service often answers at once: ask after a second, then wait twice as long each
+        // time, until the waits add up to the pause; what is still unanswered then is asked for
+        // by the next pass. With nothing awaiting an answer there is nothing to wait for.
+        int Numero = 1;
+        int Esperado = 0;
+        int Proxima = std::min(PrimeiraConsultaMs, PausaMs);
+        while (!Parado && AguardandoRetorno()) {
+            const int Ms = std::min(Proxima, PausaMs - Esperado);
+            if (!Observador.Aguardar(Ms)) {
+                break;
+            }
+            Esperado += Ms;
+            Rodada(++Numero);
+            if (Esperado >= PausaMs) {
+                break;
+            }
+            Proxima = Proxima > PausaMs / 2 ? PausaMs : Proxima * 2;
         }
     } catch (...) {
         Resultado.Falha = std::current_exception();

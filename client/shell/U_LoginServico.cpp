@@ -111,6 +111,17 @@ void LimparFalhas(TDM_Dados& Dados, const TChaveFalha& f) {
     Escopo.Confirmar();
 }
 
+// A login nobody has costs what a real one costs, so the time of the answer does not tell them
+// apart (the server does the same with stand-in salts).
+void GastarComoUmLogin(const QString& Senha) {
+    // Shaped as a stored hash that nothing derives to.
+    const QString Ficticia = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                                 .arg(Segredo::Iteracoes())
+                                 .arg(QString::fromLatin1(QByteArray(16, '\0').toBase64()),
+                                      QString::fromLatin1(QByteArray(32, '\0').toBase64()));
+    Segredo::ConferirSenha(Senha, Ficticia);
+}
+
 // An MD5 left from before the slow hashes is replaced at the first login that proves it; only
 // if the row still holds it, so a password changed meanwhile wins.
 void TrocarHashAntigo(TDM_Dados& Dados, const QString& Tabela, const QString& Coluna,
@@ -218,6 +229,9 @@ std::optional<LoginServidor::TContaAceita> ContaLocal(TDM_Dados& Dados, const QS
     TDataSet Conta(Dados);
     AbrirComando(Conta, TContaCloud::SQLLOGIN(Login));
     Conta.BuscarTodos();
+    if (Conta.RecordCount() == 0) {
+        GastarComoUmLogin(Senha);
+    }
     std::optional<LoginServidor::TContaAceita> r;
     for (int i = 0; i < Conta.RecordCount() && !r; ++i) {
         Conta.MoveTo(i);
@@ -400,6 +414,9 @@ TLoginServico::UsuarioLocal(qint64 Conta, const QString& Login, const QString& S
     TDataSet Usuario(FDados);
     AbrirComando(Usuario, TUsuario::SQLLOGIN(Login));
     Usuario.BuscarTodos();
+    if (Usuario.RecordCount() == 0) {
+        GastarComoUmLogin(Senha);
+    }
     for (int i = 0; i < Usuario.RecordCount(); ++i) {
         Usuario.MoveTo(i);
         const QString Guardada = Texto(Usuario, "SENHA_USUARIO");

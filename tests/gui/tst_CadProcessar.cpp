@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -256,10 +257,11 @@ private slots:
         QVERIFY(J.Filtro(QStringLiteral("Erros"))->isChecked());
         QVERIFY(!J.Filtro(QStringLiteral("Descartados"))->isChecked());
         QVERIFY(!J.Filtro(QStringLiteral("Processados"))->isChecked());
-        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;PENDENTE;ERRO"));
-        QCOMPARE(J.Linhas(), Pendentes + 1);
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;ENVIADO;PENDENTE;ERRO"));
+        // Rows awaiting the service's answer are always listed.
+        QCOMPARE(J.Linhas(), Pendentes + 2);
         QVERIFY(J.IdsListados().contains(EmProcessamento));
-        QVERIFY(!J.IdsListados().contains(Enviado));
+        QVERIFY(J.IdsListados().contains(Enviado));
         // A table event has no period; a periodic one shows its month.
         const int Linha1000 = static_cast<int>(J.IdsListados().indexOf(IdLogDoTipo(Banco, 1000)));
         QCOMPARE(J.Celula(Linha1000, QStringLiteral("Apuracao")), QStringLiteral("Tabela"));
@@ -273,11 +275,16 @@ private slots:
 
         QTest::mouseClick(J.Filtro(QStringLiteral("Pendentes")), Qt::LeftButton);
         QTest::mouseClick(J.Filtro(QStringLiteral("Erros")), Qt::LeftButton);
-        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO"));
-        QCOMPARE(J.IdsListados(), QList<qint64>{EmProcessamento});
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;ENVIADO"));
+        const QSet<qint64> Aguardando{EmProcessamento, Enviado};
+        const auto Listados = [&J] {
+            const QList<qint64> Ids = J.IdsListados();
+            return QSet<qint64>(Ids.begin(), Ids.end());
+        };
+        QCOMPARE(Listados(), Aguardando);
         QTest::mouseClick(J.Filtro(QStringLiteral("Processados")), Qt::LeftButton);
-        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;PROCESSADO"));
-        QCOMPARE(J.IdsListados(), QList<qint64>{EmProcessamento});
+        QCOMPARE(J->FiltroSelecionado(), QStringLiteral("EMPROCESSAMENTO;ENVIADO;PROCESSADO"));
+        QCOMPARE(Listados(), Aguardando);
     }
 
     // One click sends everything and, after the pause, the second run finds it processed; the
@@ -949,14 +956,16 @@ private slots:
     void passeForaDaJanela() {
         qputenv("VARELO_PAUSA_MS", "600000");
         const auto Restaurar = qScopeGuard([] { qputenv("VARELO_PAUSA_MS", "300"); });
-        GuiTeste::TSandbox Sandbox;
+        // A service that takes an hour: the pass keeps waiting and asking.
+        GuiTeste::TSandbox Sandbox({QStringLiteral("--atraso"), QStringLiteral("3600")});
         QVERIFY(!Sandbox.Url().isEmpty());
         GuiTeste::TBanco Banco;
         Banco.Logar();
         TJanela J(Banco);
         auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
         QTest::mouseClick(J.Botao(QStringLiteral("Sincronizar")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Barra->maximum() == 600000 && Barra->value() > 0, 60000);
+        // The third wait (1 s, 2 s, then 4 s) leaves time to look around.
+        QTRY_VERIFY_WITH_TIMEOUT(Barra->maximum() == 4000 && Barra->value() > 1000, 60000);
         QVERIFY(J->Processando());
         const int Inicio = Barra->value();
         QTRY_VERIFY(Barra->value() < Inicio); // the countdown is painted
@@ -970,16 +979,18 @@ private slots:
               QStringLiteral("Sincronizar"), QStringLiteral("FecharEscrituracao")}) {
             QVERIFY2(!J.Acao(Acao)->isEnabled(), qPrintable(Acao));
         }
-        const QVariant Enviado = Banco.Valor(
-            QStringLiteral("SELECT min(id_log) FROM tb_log_integracao WHERE flg_status = ?"),
-            {QStringLiteral("ENVIADO")});
+        // Sent, or already asked about and still in processing at the service.
+        const QVariant Enviado =
+            Banco.Valor(QStringLiteral("SELECT min(id_log) FROM tb_log_integracao WHERE "
+                                       "flg_status IN ('ENVIADO', 'EMPROCESSAMENTO')"));
         QVERIFY(!Enviado.isNull());
+        const QString Status = StatusLog(Banco, Enviado.toLongLong());
         TReinfIntegracaoBase Outro(Banco.Dados());
         QVERIFY(Outro.DescartarLog(Enviado.toLongLong()) ==
                 TReinfIntegracaoBase::TRecusa::EmTransito);
         QVERIFY(Outro.ReenviarLog(Enviado.toLongLong()) ==
                 TReinfIntegracaoBase::TRecusa::EmTransito);
-        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), QStringLiteral("ENVIADO"));
+        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), Status);
 
         {
             const TCaixasInesperadas Caixas;
@@ -989,12 +1000,13 @@ private slots:
         }
         QVERIFY(J->isVisible());
         QVERIFY(J.Acao(QStringLiteral("Sincronizar"))->isEnabled());
-        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), QStringLiteral("ENVIADO"));
+        QCOMPARE(StatusLog(Banco, Enviado.toLongLong()), Status);
     }
 
-    // The pause between the two runs waits for answers only: Cancelar cuts it short and the
-    // rows sent stay as they are, the next pass queries them and, with nothing left to wait
-    // for, does not pause at all.
+    // The pause waits for answers only, and asks early: the first wait is a second however long
+    // the pause, and the rows just sent read ENVIADO in the list meanwhile. Cancelar cuts it
+    // short and the rows sent stay as they are; the next pass queries them and, with nothing
+    // left to wait for, does not pause at all.
     void pausaSoComRetornoPendente() {
         qputenv("VARELO_PAUSA_MS", "600000");
         const auto Restaurar = qScopeGuard([] { qputenv("VARELO_PAUSA_MS", "300"); });
@@ -1016,12 +1028,17 @@ private slots:
         QVERIFY(Contar(QStringLiteral("PENDENTE")) > 0);
 
         bool NaPausa = false;
+        int EnviadosListados = 0;
         QTimer Sonda;
         Sonda.setInterval(5);
         connect(&Sonda, &QTimer::timeout, this, [&] {
             auto* Barra = J->findChild<QProgressBar*>(QStringLiteral("PB_Aguarde"));
-            if (J->Processando() && Barra->maximum() == 600000 && Barra->value() > 0) {
+            if (J->Processando() && Barra->maximum() == 1000 && Barra->value() > 0 && !NaPausa) {
                 NaPausa = true;
+                for (int l = 0; l < J.Linhas(); ++l) {
+                    EnviadosListados +=
+                        J.Celula(l, QStringLiteral("Status")) == QLatin1String("ENVIADO") ? 1 : 0;
+                }
                 QVERIFY(J.Acao(QStringLiteral("Cancelar"))->isEnabled());
                 GuiTeste::Fotografar(J.get(), QStringLiteral("pausa"));
                 J.Clicar(QStringLiteral("Cancelar"));
@@ -1035,6 +1052,7 @@ private slots:
         QVERIFY(J.Acao(QStringLiteral("Cancelar"))->isEnabled());
         const int Enviados = Aguardando();
         QVERIFY(Enviados > 0);
+        QCOMPARE(EnviadosListados, Enviados);
         const int Processados = Contar(QStringLiteral("PROCESSADO"));
 
         NaPausa = false;

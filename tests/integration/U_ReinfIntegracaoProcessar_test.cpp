@@ -1,6 +1,7 @@
 // Passes of the processing engine end to end: register change, trigger, the component signing
 // with a real certificate and talking HTTP to reinf-sandbox on loopback, and every outcome in
 // the log and its history.
+#include "U_PasseIntegracao.h"
 #include "U_ReinfIntegracaoPrincipal.h"
 #include "U_ReinfIntegracaoR1000.h"
 #include "U_ReinfIntegracaoR1070.h"
@@ -734,6 +735,45 @@ TEST_P(Processar, FechamentoLevaTotaisAoHistorico) {
     EXPECT_TRUE(Textos[3].startsWith(R5001 + Cabecalho)) << Textos[3].toStdString();
     EXPECT_FALSE(Textos[3].contains(QStringLiteral("R-5011"))) << Textos[3].toStdString();
     EXPECT_FALSE(Textos[2].contains(Textos[1])) << Textos[2].toStdString();
+}
+
+// The pass asks for the answer after a second and waits twice as long each time, up to the
+// pause in all: an answer ready at once costs one short wait, one never ready the whole pause.
+TEST_P(Processar, OPasseConsultaCedoEEsperaCadaVezMais) {
+    struct Caso {
+        const char* Atraso; // seconds the sandbox takes to process a batch
+        QList<int> Esperas;
+        const char* Status;
+    };
+    for (const Caso& c : {Caso{"0", {1000}, "PROCESSADO"},
+                          Caso{"3600", {1000, 2000, 4000, 8000, 5000}, "ENVIADO"}}) {
+        SCOPED_TRACE(c.Atraso);
+        const xmlteste::TSandbox Sandbox({QStringLiteral("--atraso"), QLatin1String(c.Atraso)});
+        Configurar(Sandbox);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const qint64 IdLog = InserirLog(1000, 10, QStringLiteral("I"));
+        // The waits are what is asked; the test does not sleep them.
+        struct TRegistro : IObservadorPasse {
+            QList<int> Esperas;
+            int Rodadas = 0;
+            void InicioRodada(int) override { ++Rodadas; }
+            bool Aguardar(int Ms) override {
+                Esperas << Ms;
+                return true;
+            }
+        } Registro;
+        const TResultadoPasse r = TPasseIntegracao(*dados).Executar(Registro, 20000);
+        ASSERT_FALSE(r.Falha);
+        EXPECT_EQ(Registro.Esperas, c.Esperas);
+        EXPECT_EQ(Registro.Rodadas, c.Esperas.size() + 1);
+        const QString Status = LinhaLog(IdLog).Status;
+        EXPECT_TRUE(Status == QLatin1String(c.Status) ||
+                    (QLatin1String(c.Status) == QLatin1String("ENVIADO") &&
+                     Status == QLatin1String("EMPROCESSAMENTO")))
+            << Status.toStdString();
+    }
 }
 
 INSTANCIAR_MOTORES(Processar);

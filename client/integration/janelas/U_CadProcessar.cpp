@@ -400,7 +400,8 @@ void TF_CadProcessar::MontarTela() {
 }
 
 QString TF_CadProcessar::FiltroSelecionado() const {
-    QString Filtro = QStringLiteral("EMPROCESSAMENTO;");
+    // Rows awaiting the service's answer are always listed.
+    QString Filtro = QStringLiteral("EMPROCESSAMENTO;ENVIADO;");
     if (FPendentes->isChecked()) {
         Filtro += QStringLiteral("PENDENTE;");
     }
@@ -623,6 +624,8 @@ void TF_CadProcessar::Operacao(const std::function<void()>& Acao) {
 }
 
 void TF_CadProcessar::MostrarPausa(int Ms) {
+    // What was just sent reads ENVIADO while the pass waits for its answer.
+    Dialogos::Protegido(this, [this] { ListarLog(); });
     // The bar counts the pause down; Cancelar cuts it short.
     FProgresso->setRange(0, std::max(Ms, 1));
     FProgresso->setValue(Ms);

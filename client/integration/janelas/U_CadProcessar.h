@@ -39,7 +39,7 @@ public:
     TF_CadProcessar& operator=(const TF_CadProcessar&) = delete;
 
     void ListarLog();
-    // "EMPROCESSAMENTO;" and the statuses of the ticked filters, without the final ";".
+    // "EMPROCESSAMENTO;ENVIADO;" and the statuses of the ticked filters, without the final ";".
     QString FiltroSelecionado() const;
     // Between IniciarProcessamento and FinalizarProcessamento (a pass runs off this window's
     // thread; the window stays responsive, its operations locked).
