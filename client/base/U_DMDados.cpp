@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 
 namespace {
@@ -215,6 +217,12 @@ void TDM_Dados::SetDadosLogin(const TDadosLogin& Dados) {
 void TDM_Dados::EncerrarLogin() {
     if (!FDadosLogin.SessaoBanco.isEmpty()) {
         Dialeto().EncerrarSessao(OS_DBSERVER());
+    }
+    // The account's data key leaves memory with the login. A copy still held elsewhere (a pass
+    // running on its own connection) shares the buffer: that one is only let go here.
+    QByteArray& Chave = FDadosLogin.ChaveSegredos;
+    if (Chave.isDetached() && !Chave.isEmpty()) {
+        OPENSSL_cleanse(Chave.data(), static_cast<size_t>(Chave.size()));
     }
     SetDadosLogin(TDadosLogin{});
 }

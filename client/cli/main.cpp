@@ -46,6 +46,8 @@ int Uso(QTextStream& saida, int codigo) {
              "    fechar --periodo MM/AAAA | reabrir --periodo MM/AAAA\n"
              "    excluir --evento R-2010 --recibo RECIBO --periodo MM/AAAA\n"
              "    acesso revogar ID_USUARIO   (administrador: revoga as chaves de acesso)\n"
+             "    acesso rotacionar [--revogar-todas]   (administrador: nova chave dos segredos\n"
+             "        da conta; pede a senha da conta, VARELO_SENHA_ROTACAO)\n"
              "  senhas: VARELO_SENHA_CONTA e VARELO_SENHA_USUARIO, ou pedidas no terminal\n"
              "  URL: sqlite:CAMINHO ou postgresql://usuario:senha@servidor:porta/banco\n";
     saida.flush();
@@ -370,6 +372,9 @@ public:
         if (Nome == QLatin1String("excluir")) {
             return Excluir(Args);
         }
+        if (Nome == QLatin1String("acesso") && Args.value(0) == QLatin1String("rotacionar")) {
+            return Rotacionar(Args.contains(QStringLiteral("--revogar-todas")));
+        }
         if (Nome == QLatin1String("acesso")) {
             const int Revogadas = AcessoConta::RevogarAcesso(FDados, Args.value(1));
             FSaida << "Chaves de acesso revogadas do usuário " << Args.value(1) << ": " << Revogadas
@@ -411,6 +416,12 @@ public:
             if (!o.Posicionais().isEmpty()) {
                 throw EUso("argumento a mais para excluir");
             }
+        } else if (Nome == QLatin1String("acesso") &&
+                   Args.value(0) == QLatin1String("rotacionar")) {
+            if (Args.size() > 2 ||
+                (Args.size() == 2 && Args[1] != QLatin1String("--revogar-todas"))) {
+                throw EUso("acesso rotacionar [--revogar-todas]");
+            }
         } else if (Nome == QLatin1String("acesso")) {
             bool Numero = false;
             if (Args.size() != 2 || Args[0] != QLatin1String("revogar") ||
@@ -423,6 +434,24 @@ public:
     }
 
 private:
+    // The account password is asked again: the login may have used an access key.
+    int Rotacionar(bool RevogarTodas) {
+        const QString SenhaConta =
+            Senha("VARELO_SENHA_ROTACAO",
+                  QStringLiteral("Senha da conta %1 (para a nova chave dos segredos): ")
+                      .arg(FDados.DadosLogin().EmailContaCloud));
+        const AcessoConta::TRotacao r =
+            AcessoConta::RotacionarChave(FDados, SenhaConta, RevogarTodas);
+        FSaida << "Nova chave dos segredos da conta: " << r.Recifrados
+               << " segredo(s) cifrado(s) de novo; as chaves de acesso "
+               << (RevogarTodas ? "foram revogadas" : "entram sem a chave (envie o acesso de novo)")
+               << ".\n";
+        for (const QString& Contribuinte : r.ARedigitar) {
+            FSaida << "Digite de novo a senha e o PIN do certificado de " << Contribuinte << "\n";
+        }
+        return 0;
+    }
+
     // The window's filter: rows awaiting an answer always, then the ticked items.
     static QString FiltroSelecionado(const QString& Itens) {
         QString Filtro = QStringLiteral("EMPROCESSAMENTO;ENVIADO;");

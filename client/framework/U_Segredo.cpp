@@ -16,6 +16,7 @@ namespace {
 
 const QString MarcaInstalacao = QStringLiteral("v1:");
 const QString MarcaConta = QStringLiteral("v2:");
+const QString MarcaLugar = QStringLiteral("v3:");
 const QString MarcaEmbrulho = QStringLiteral("k1:");
 const QString MarcaHash = QStringLiteral("pbkdf2-sha256");
 constexpr int TamanhoChave = 32;
@@ -52,15 +53,19 @@ CtxPtr NovoContexto() {
     return ctx;
 }
 
-// nonce | cipher text | tag
-QByteArray Selar(const QByteArray& Chave, const QByteArray& Claro) {
+// nonce | cipher text | tag; Associados is authenticated, not stored.
+QByteArray Selar(const QByteArray& Chave, const QByteArray& Claro,
+                 const QByteArray& Associados = QByteArray()) {
     const QByteArray nonce = Aleatorio(TamanhoNonce);
     QByteArray cifra(Claro.size(), '\0');
     QByteArray tag(TamanhoTag, '\0');
     const CtxPtr ctx = NovoContexto();
     int n = 0;
     int fim = 0;
+    int ad = 0;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(Chave), U(nonce)) != 1 ||
+        (!Associados.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &ad, U(Associados),
+                                                    static_cast<int>(Associados.size())) != 1) ||
         EVP_EncryptUpdate(ctx.get(), U(cifra), &n, U(Claro), static_cast<int>(Claro.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), U(cifra) + n, &fim) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TamanhoTag, U(tag)) != 1) {
@@ -70,7 +75,8 @@ QByteArray Selar(const QByteArray& Chave, const QByteArray& Claro) {
 }
 
 // False when the key is not the one or the data is damaged (GCM tells both apart from none).
-bool Romper(const QByteArray& Chave, const QByteArray& Dados, QByteArray& Claro) {
+bool Romper(const QByteArray& Chave, const QByteArray& Dados, QByteArray& Claro,
+            const QByteArray& Associados = QByteArray()) {
     if (Chave.size() != TamanhoChave || Dados.size() < TamanhoNonce + TamanhoTag) {
         return false;
     }
@@ -81,26 +87,50 @@ bool Romper(const QByteArray& Chave, const QByteArray& Dados, QByteArray& Claro)
     const CtxPtr ctx = NovoContexto();
     int n = 0;
     int fim = 0;
+    int ad = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, U(Chave), U(nonce)) != 1 ||
+        (!Associados.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &ad, U(Associados),
+                                                    static_cast<int>(Associados.size())) != 1) ||
         EVP_DecryptUpdate(ctx.get(), U(claro), &n, U(cifra), static_cast<int>(cifra.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TamanhoTag, U(tag)) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), U(claro) + n, &fim) != 1) {
+        Segredo::Apagar(claro);
         return false;
     }
-    Claro = claro.left(n + fim);
+    claro.truncate(n + fim);
+    Claro = std::move(claro);
     return true;
 }
 
-QByteArray Derivar(const QString& Senha, const QByteArray& Sal, int Iteracoes, int Tamanho) {
-    const QByteArray senha = Senha.toUtf8();
+Segredo::TChave Derivar(const QString& Senha, const QByteArray& Sal, int Iteracoes, int Tamanho) {
+    // The password's bytes are ours: wiped once derived, whatever happens.
+    const Segredo::TChave senha(Senha.toUtf8());
     QByteArray saida(Tamanho, '\0');
-    if (PKCS5_PBKDF2_HMAC(senha.constData(), static_cast<int>(senha.size()), U(Sal),
+    if (PKCS5_PBKDF2_HMAC(senha.Bytes().constData(), static_cast<int>(senha.Bytes().size()), U(Sal),
                           static_cast<int>(Sal.size()), Iteracoes, EVP_sha256(), Tamanho,
                           U(saida)) != 1) {
         throw Segredo::ESegredo("Não foi possível derivar a chave da senha.");
     }
-    return saida;
+    return Segredo::TChave(std::move(saida));
 }
+
+// What binds a secret to its place: a value moved to another account, contributor or column
+// no longer authenticates.
+QByteArray Associados(const Segredo::TLugar& Lugar) {
+    return QByteArrayLiteral("varelo-segredo|") + QByteArray::number(Lugar.Conta) + '|' +
+           QByteArray::number(Lugar.Contribuinte) + '|' + Lugar.Coluna.trimmed().toLower().toUtf8();
+}
+
+QString TextoClaro(QByteArray& Claro) {
+    const QString Texto = QString::fromUtf8(Claro);
+    Segredo::Apagar(Claro);
+    return Texto;
+}
+
+const char* const MensagemOutroLugar =
+    "A senha ou o PIN do certificado guardado não pertence a este contribuinte: o valor foi "
+    "copiado de outro contribuinte, conta ou campo, ou está danificado. Digite de novo a senha e "
+    "o PIN do certificado no cadastro do contribuinte.";
 
 int IteracoesGuardadas(const QString& Texto) {
     bool ok = false;
@@ -151,6 +181,21 @@ void ExigirChave(const QByteArray& Chave) {
 
 namespace Segredo {
 
+void Apagar(QByteArray& Bytes) {
+    if (Bytes.isDetached() && !Bytes.isEmpty()) {
+        OPENSSL_cleanse(Bytes.data(), static_cast<size_t>(Bytes.size()));
+    }
+    Bytes.clear();
+}
+
+TChave& TChave::operator=(TChave&& Outra) noexcept {
+    if (this != &Outra) {
+        Apagar(FBytes);
+        FBytes = std::move(Outra.FBytes);
+    }
+    return *this;
+}
+
 QByteArray NovaChave() {
     return Aleatorio(TamanhoChave);
 }
@@ -170,9 +215,9 @@ QString Embrulhar(const QByteArray& Chave, const QString& Senha) {
     ExigirChave(Chave);
     const int iteracoes = Iteracoes();
     const QByteArray sal = Aleatorio(TamanhoSal);
-    const QByteArray chaveSenha = Derivar(Senha, sal, iteracoes, TamanhoChave);
+    const TChave chaveSenha = Derivar(Senha, sal, iteracoes, TamanhoChave);
     return MarcaEmbrulho + QString::number(iteracoes) + QLatin1Char(':') +
-           QString::fromLatin1((sal + Selar(chaveSenha, Chave)).toBase64());
+           QString::fromLatin1((sal + Selar(chaveSenha.Bytes(), Chave)).toBase64());
 }
 
 QByteArray Abrir(const QString& Embrulhada, const QString& Senha) {
@@ -181,37 +226,45 @@ QByteArray Abrir(const QString& Embrulhada, const QString& Senha) {
     const QByteArray dados = QByteArray::fromBase64(partes.value(2).toLatin1());
     QByteArray chave;
     if (!Embrulhada.startsWith(MarcaEmbrulho) || iteracoes == 0 || dados.size() <= TamanhoSal ||
-        !Romper(Derivar(Senha, dados.left(TamanhoSal), iteracoes, TamanhoChave),
+        !Romper(Derivar(Senha, dados.left(TamanhoSal), iteracoes, TamanhoChave).Bytes(),
                 dados.mid(TamanhoSal), chave) ||
         chave.size() != TamanhoChave) {
+        Apagar(chave);
         throw ESegredo("A chave dos segredos da conta não abre com esta senha.");
     }
     return chave;
 }
 
 bool Cifrado(const QString& Texto) {
-    return Texto.startsWith(MarcaConta) || Texto.startsWith(MarcaInstalacao);
+    return Texto.startsWith(MarcaLugar) || Texto.startsWith(MarcaConta) ||
+           Texto.startsWith(MarcaInstalacao);
 }
 
 bool SobOutraChave(const QByteArray& Chave, const QString& Guardado) {
-    return Guardado.startsWith(MarcaConta) &&
+    return (Guardado.startsWith(MarcaLugar) || Guardado.startsWith(MarcaConta)) &&
            Guardado.section(QLatin1Char(':'), 1, 1) != IdChave(Chave);
 }
 
-QString Cifrar(const QByteArray& Chave, const QString& Texto) {
+bool NaFormaAtual(const QByteArray& Chave, const QString& Guardado) {
+    return Guardado.startsWith(MarcaLugar + IdChave(Chave) + QLatin1Char(':'));
+}
+
+QString Cifrar(const QByteArray& Chave, const QString& Texto, const TLugar& Lugar) {
     if (Texto.isEmpty()) {
         return Texto;
     }
     ExigirChave(Chave);
-    const QString marca = MarcaConta + IdChave(Chave) + QLatin1Char(':');
-    if (Texto.startsWith(marca)) {
+    if (NaFormaAtual(Chave, Texto)) {
+        // Already this key's; it must also be this place's, else it was copied here.
+        Decifrar(Chave, Texto, Lugar);
         return Texto;
     }
-    const QString claro = Cifrado(Texto) ? Decifrar(Chave, Texto) : Texto;
-    return marca + QString::fromLatin1(Selar(Chave, claro.toUtf8()).toBase64());
+    TChave claro((Cifrado(Texto) ? Decifrar(Chave, Texto, Lugar) : Texto).toUtf8());
+    return MarcaLugar + IdChave(Chave) + QLatin1Char(':') +
+           QString::fromLatin1(Selar(Chave, claro.Bytes(), Associados(Lugar)).toBase64());
 }
 
-QString Decifrar(const QByteArray& Chave, const QString& Guardado) {
+QString Decifrar(const QByteArray& Chave, const QString& Guardado, const TLugar& Lugar) {
     QByteArray claro;
     if (Guardado.startsWith(MarcaInstalacao)) {
         const QByteArray dados =
@@ -221,9 +274,10 @@ QString Decifrar(const QByteArray& Chave, const QString& Guardado) {
                            "chaves da conta: digite de novo a senha e o PIN do certificado no "
                            "cadastro do contribuinte.");
         }
-        return QString::fromUtf8(claro);
+        return TextoClaro(claro);
     }
-    if (!Guardado.startsWith(MarcaConta)) {
+    const bool Ligado = Guardado.startsWith(MarcaLugar);
+    if (!Ligado && !Guardado.startsWith(MarcaConta)) {
         return Guardado;
     }
     ExigirChave(Chave);
@@ -236,10 +290,11 @@ QString Decifrar(const QByteArray& Chave, const QString& Guardado) {
                        "senha da conta foi redefinida): digite de novo a senha e o PIN do "
                        "certificado no cadastro do contribuinte.");
     }
-    if (!Romper(Chave, QByteArray::fromBase64(partes[2].toLatin1()), claro)) {
-        throw ESegredo("O segredo guardado está danificado.");
+    if (!Romper(Chave, QByteArray::fromBase64(partes[2].toLatin1()), claro,
+                Ligado ? Associados(Lugar) : QByteArray())) {
+        throw ESegredo(Ligado ? MensagemOutroLugar : "O segredo guardado está danificado.");
     }
-    return QString::fromUtf8(claro);
+    return TextoClaro(claro);
 }
 
 QString HashSenha(const QString& Senha) {
@@ -247,7 +302,7 @@ QString HashSenha(const QString& Senha) {
     const QByteArray sal = Aleatorio(TamanhoSal);
     return MarcaHash + QLatin1Char('$') + QString::number(iteracoes) + QLatin1Char('$') +
            QString::fromLatin1(sal.toBase64()) + QLatin1Char('$') +
-           QString::fromLatin1(Derivar(Senha, sal, iteracoes, TamanhoChave).toBase64());
+           QString::fromLatin1(Derivar(Senha, sal, iteracoes, TamanhoChave).Bytes().toBase64());
 }
 
 bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo) {
@@ -262,8 +317,9 @@ bool ConferirSenha(const QString& Senha, const QString& Guardado, bool* Antigo) 
         if (iteracoes == 0 || sal.isEmpty() || esperado.size() != TamanhoChave) {
             return false;
         }
-        const QByteArray calculado = Derivar(Senha, sal, iteracoes, TamanhoChave);
-        return CRYPTO_memcmp(calculado.constData(), esperado.constData(), TamanhoChave) == 0;
+        const TChave calculado = Derivar(Senha, sal, iteracoes, TamanhoChave);
+        return CRYPTO_memcmp(calculado.Bytes().constData(), esperado.constData(), TamanhoChave) ==
+               0;
     }
     const QByteArray md5 = FuncoesBasicas::MD5(Senha).toLatin1();
     const QByteArray guardado = Guardado.trimmed().toUpper().toLatin1();
@@ -285,7 +341,7 @@ QString ProvaSenha(const QString& Senha, const QString& SalBase64, int Iteracoes
     if (Iteracoes < IteracoesMinimas || Iteracoes > IteracoesMaximas || sal.isEmpty()) {
         throw ESegredo("O banco de dados respondeu parâmetros de senha inválidos.");
     }
-    return QString::fromLatin1(Derivar(Senha, sal, Iteracoes, TamanhoChave).toBase64());
+    return QString::fromLatin1(Derivar(Senha, sal, Iteracoes, TamanhoChave).Bytes().toBase64());
 }
 
 } // namespace Segredo

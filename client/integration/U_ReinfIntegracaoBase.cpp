@@ -2,6 +2,7 @@
 
 #include "U_Banco.h"
 #include "U_CatalogoEventos.h"
+#include "U_Contribuinte.h"
 #include "U_DMDados.h"
 #include "U_EstadoLog.h"
 #include "U_Segredo.h"
@@ -987,9 +988,13 @@ void TReinfIntegracaoBase::ConfigurarComponente(const QString& Ambiente) {
     QString Pin;
     FFalhaSegredo.clear();
     try {
-        Senha = Segredo::Decifrar(Chave, Campo("SENHA_CERTIFICADO"));
+        const auto Lugar = [this](const char* Coluna) {
+            return TContribuinte::LugarSegredo(FIdContaCloud, FIdContribuinte,
+                                               QString::fromLatin1(Coluna));
+        };
+        Senha = Segredo::Decifrar(Chave, Campo("SENHA_CERTIFICADO"), Lugar("SENHA_CERTIFICADO"));
         if (Campo("TIPO_CERTIFICADO") != QLatin1String("A1")) {
-            Pin = Segredo::Decifrar(Chave, Campo("PIN_CERTIFICADO"));
+            Pin = Segredo::Decifrar(Chave, Campo("PIN_CERTIFICADO"), Lugar("PIN_CERTIFICADO"));
         }
     } catch (const Segredo::ESegredo& e) {
         FFalhaSegredo = QString::fromUtf8(e.what());

@@ -197,6 +197,7 @@ void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
     }
     // The database never holds the certificate's secrets in clear, and every workstation of
     // the account reads them: they go under the account's data key.
+    // Each value is bound to this row and column, so one copied elsewhere does not open.
     const QByteArray chave = DM_Dados()->DadosLogin().ChaveSegredos;
     for (const QString& campo :
          {QStringLiteral("SENHA_CERTIFICADO"), QStringLiteral("PIN_CERTIFICADO")}) {
@@ -205,7 +206,10 @@ void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
             continue;
         }
         try {
-            const QString guardado = Segredo::Cifrar(chave, valor.toString());
+            const QString guardado = Segredo::Cifrar(
+                chave, valor.toString(),
+                LugarSegredo(DataSet.Value(QStringLiteral("ID_CONTACLOUD")),
+                             DataSet.Value(QStringLiteral("ID_CONTRIBUINTE")), campo));
             if (guardado != valor.toString()) {
                 DefinirCampo(DataSet, campo, guardado);
             }
@@ -213,6 +217,11 @@ void TContribuinte::EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOp
             throw EValidacao(QString::fromUtf8(e.what()));
         }
     }
+}
+
+Segredo::TLugar TContribuinte::LugarSegredo(const QVariant& Conta, const QVariant& Contribuinte,
+                                            const QString& Coluna) {
+    return {Conta.toLongLong(), Contribuinte.toLongLong(), Coluna};
 }
 
 qint64 TContribuinte::PegarProximoSequencial() const {
@@ -305,7 +314,7 @@ int TContribuinte::RetornaIndicativoCPRB() {
 
 QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CNPJ_Certificado,
                                          const QString& pin_certificado, const QString& Path,
-                                         const QString& SenhaCertificado) {
+                                         const QString& SenhaCertificado, qint64 IdContribuinte) {
     const QString Pasta =
         Path.isEmpty() || Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
     TzelFiskor Cliente;
@@ -319,9 +328,15 @@ QString TContribuinte::ValidaCertificado(const QString& Chave, const QString& CN
     Cliente.ConfigurarSoftwareHouse(ConfiguracaoIntegracao::CnpjSoftwareHouse(),
                                     ConfiguracaoIntegracao::TokenSoftwareHouse());
     Cliente.SetCpfCnpjEmpregador(InscricaoTX2(CNPJ_Certificado));
-    const QByteArray chave = DM_Dados()->DadosLogin().ChaveSegredos;
-    Cliente.SetPincode(Segredo::Decifrar(chave, pin_certificado));
-    Cliente.SetSenhaCertificado(Segredo::Decifrar(chave, SenhaCertificado));
+    const TDadosLogin& login = DM_Dados()->DadosLogin();
+    const QByteArray& chave = login.ChaveSegredos;
+    const QVariant conta = login.IDContaCloud.toLongLong();
+    Cliente.SetPincode(
+        Segredo::Decifrar(chave, pin_certificado,
+                          LugarSegredo(conta, IdContribuinte, QStringLiteral("PIN_CERTIFICADO"))));
+    Cliente.SetSenhaCertificado(Segredo::Decifrar(
+        chave, SenhaCertificado,
+        LugarSegredo(conta, IdContribuinte, QStringLiteral("SENHA_CERTIFICADO"))));
     // Signed, so that the key, its password and PIN are what is put to the test: an unsigned
     // batch is accepted on arrival whatever the certificate.
     const QString Assinado = Cliente.AssinarEvento(Cliente.GerarXMLporTx2(TX2Teste()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "U_ClasseNegocio.h"
+#include "U_Segredo.h"
 
 // The taxpayer whose events the program produces; every other register hangs from one.
 class TContribuinte : public TClasseNegocio {
@@ -34,7 +35,11 @@ public:
     // come as the database keeps them. The component's errors propagate (EFiskor).
     static QString ValidaCertificado(const QString& Chave, const QString& CNPJ_Certificado,
                                      const QString& pin_certificado, const QString& Path,
-                                     const QString& SenhaCertificado);
+                                     const QString& SenhaCertificado, qint64 IdContribuinte);
+    // Where a certificate secret of a contributor row is kept (its column: SENHA_CERTIFICADO or
+    // PIN_CERTIFICADO), as it is bound when encrypted.
+    static Segredo::TLugar LugarSegredo(const QVariant& Conta, const QVariant& Contribuinte,
+                                        const QString& Coluna);
     // Whether the message of ValidaCertificado accepts the certificate.
     static bool CertificadoAceito(const QString& Mensagem);
 };

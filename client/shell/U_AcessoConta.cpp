@@ -3,9 +3,12 @@
 #include "U_ArquivoRegistro.h"
 #include "U_ClasseBasica.h"
 #include "U_Configuracao.h"
+#include "U_Contribuinte.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
 #include "U_LoginLembrado.h"
+#include "U_LoginServidor.h"
+#include "U_ModeloDataSet.h"
 #include "U_Segredo.h"
 
 #include <QCryptographicHash>
@@ -97,9 +100,169 @@ void GravarArquivo(const QString& Arquivo, const QString& Login, const QString& 
     }
 }
 
+[[noreturn]] void SenhaNaoConfere() {
+    Falhar(QStringLiteral("A senha da conta não confere: a chave dos segredos da conta não foi "
+                          "trocada."));
+}
+
+// The wrap in force and what proves the password, on a SQLite file (the client checks).
+LoginServidor::TEmbrulhoConta EmbrulhoLocal(TDM_Dados& Dados, qint64 Conta,
+                                            const QString& SenhaConta) {
+    QSqlQuery q = Banco::Executar(Dados.OS_DBSERVER(),
+                                  QStringLiteral("SELECT senha_contacloud, chave_dados_senha FROM "
+                                                 "tb_contacloud WHERE id_contacloud = ?"),
+                                  {Conta});
+    if (!q.next() || !Segredo::ConferirSenha(SenhaConta, q.value(0).toString())) {
+        SenhaNaoConfere();
+    }
+    return {q.isNull(1) ? QString() : q.value(1).toString(), QString()};
+}
+
+LoginServidor::TEmbrulhoConta EmbrulhoEmVigor(TDM_Dados& Dados, qint64 Conta,
+                                              const QString& SenhaConta) {
+    if (!Dados.Dialeto().LoginNoServidor()) {
+        return EmbrulhoLocal(Dados, Conta, SenhaConta);
+    }
+    LoginServidor::TEspera Espera;
+    const auto r = LoginServidor::EmbrulhoConta(Dados, SenhaConta, Espera);
+    if (Espera.Segundos > 0) {
+        Falhar(QStringLiteral("Muitas tentativas sem sucesso com a senha da conta. Aguarde %1 "
+                              "segundo(s) e tente de novo.")
+                   .arg(Espera.Segundos));
+    }
+    if (!r) {
+        SenhaNaoConfere();
+    }
+    return *r;
+}
+
+// The key in force: the wrap under the password opens it; a session that opened the account's
+// key otherwise (an access key) holds it too. Empty when neither does (after a reset).
+QByteArray ChaveAnterior(const TDadosLogin& Login, const QString& Embrulhada,
+                         const QString& SenhaConta) {
+    if (!Embrulhada.isEmpty()) {
+        try {
+            return Segredo::Abrir(Embrulhada, SenhaConta);
+        } catch (const Segredo::ESegredo&) {
+            // Made under an earlier password: the session's key, if any, is the one.
+        }
+    }
+    return Login.ChaveSegredos;
+}
+
+// Puts the new wrap in place of Atual, inside the caller's transaction; false when another
+// workstation changed it first.
+bool TrocarEmbrulho(TDM_Dados& Dados, qint64 Conta, const LoginServidor::TEmbrulhoConta& Atual,
+                    const QString& Nova) {
+    if (Dados.Dialeto().LoginNoServidor()) {
+        return LoginServidor::RotacionarChave(Dados, Atual, Nova);
+    }
+    const QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("UPDATE tb_contacloud SET chave_dados_senha = ? WHERE id_contacloud = ? "
+                       "AND coalesce(chave_dados_senha, '') = ?"),
+        {Nova, Conta, Atual.Embrulhada.isNull() ? QStringLiteral("") : Atual.Embrulhada});
+    if (q.numRowsAffected() == 0) {
+        return false;
+    }
+    Banco::Executar(Dados.OS_DBSERVER(),
+                    QStringLiteral("UPDATE tb_acesso_conta SET chave_dados = NULL WHERE "
+                                   "id_contacloud = ?"),
+                    {Conta});
+    return true;
+}
+
+// Every certificate secret of the account from the old key to the new, bound to its place.
+AcessoConta::TRotacao Recifrar(TDM_Dados& Dados, qint64 Conta, const QByteArray& Anterior,
+                               const QByteArray& Nova) {
+    AcessoConta::TRotacao r;
+    // Locked on PostgreSQL, so that no other workstation saves one meanwhile under the old key.
+    QSqlQuery q = Banco::Executar(
+        Dados.OS_DBSERVER(),
+        QStringLiteral("SELECT id_contribuinte, num_inscricao, nome_contribuinte, "
+                       "senha_certificado, pin_certificado FROM tb_contribuinte WHERE "
+                       "id_contacloud = ? ORDER BY nome_contribuinte, num_inscricao%1")
+            .arg(Dados.Dialeto().LoginNoServidor() ? QStringLiteral(" FOR UPDATE") : QString()),
+        {Conta});
+    struct TLinha {
+        qint64 Id;
+        QString Nome;
+        QString Senha;
+        QString Pin;
+    };
+    QList<TLinha> Linhas;
+    while (q.next()) {
+        Linhas << TLinha{q.value(0).toLongLong(),
+                         TModeloDataSet::TextoDocumento(q.value(1).toString()) +
+                             QStringLiteral(" - ") + q.value(2).toString(),
+                         q.isNull(3) ? QString() : q.value(3).toString(),
+                         q.isNull(4) ? QString() : q.value(4).toString()};
+    }
+    q.finish();
+    for (const TLinha& l : Linhas) {
+        bool Perdido = false;
+        for (const auto& [Coluna, Valor] : {std::pair{QStringLiteral("SENHA_CERTIFICADO"), l.Senha},
+                                            std::pair{QStringLiteral("PIN_CERTIFICADO"), l.Pin}}) {
+            if (Valor.isEmpty()) {
+                continue;
+            }
+            const Segredo::TLugar Lugar = TContribuinte::LugarSegredo(Conta, l.Id, Coluna);
+            QString Novo;
+            try {
+                Novo = Segredo::Cifrar(Nova, Segredo::Decifrar(Anterior, Valor, Lugar), Lugar);
+            } catch (const Segredo::ESegredo&) {
+                // Under a key no longer at hand, or copied from elsewhere: left as it is, and
+                // named so that it is typed again.
+                Perdido = true;
+                continue;
+            }
+            Banco::Executar(Dados.OS_DBSERVER(),
+                            QStringLiteral("UPDATE tb_contribuinte SET %1 = ? WHERE "
+                                           "id_contacloud = ? AND id_contribuinte = ?")
+                                .arg(Coluna.toLower()),
+                            {Novo, Conta, l.Id});
+            ++r.Recifrados;
+        }
+        if (Perdido) {
+            r.ARedigitar << l.Nome;
+        }
+    }
+    return r;
+}
+
 } // namespace
 
 namespace AcessoConta {
+
+TRotacao RotacionarChave(TDM_Dados& Dados, const QString& SenhaConta, bool RevogarTodas) {
+    TDadosLogin Login = Dados.DadosLogin();
+    ExigirAdministrador(Login);
+    const qint64 Conta = Login.IDContaCloud.toLongLong();
+    const LoginServidor::TEmbrulhoConta Atual = EmbrulhoEmVigor(Dados, Conta, SenhaConta);
+    const Segredo::TChave Anterior(ChaveAnterior(Login, Atual.Embrulhada, SenhaConta));
+    Segredo::TChave Nova(Segredo::NovaChave());
+    const QString Embrulhada = Segredo::Embrulhar(Nova.Bytes(), SenhaConta);
+
+    TEscopoTransacao Escopo(Dados.Transacao());
+    if (!TrocarEmbrulho(Dados, Conta, Atual, Embrulhada)) {
+        Falhar(QStringLiteral("Outra estação trocou a chave dos segredos da conta neste meio "
+                              "tempo: nada foi alterado. Entre de novo na conta e repita."));
+    }
+    if (RevogarTodas) {
+        Banco::Executar(Dados.OS_DBSERVER(),
+                        QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = ? WHERE "
+                                       "id_contacloud = ? AND dta_revogacao IS NULL"),
+                        {Agora(), Conta});
+    }
+    TRotacao r = Recifrar(Dados, Conta, Anterior.Bytes(), Nova.Bytes());
+    Escopo.Confirmar();
+
+    Segredo::Apagar(Login.ChaveSegredos);
+    Login.ChaveSegredos = Nova.Bytes();
+    Login.SegredosARedigitar = r.ARedigitar;
+    Dados.SetDadosLogin(Login);
+    return r;
+}
 
 TEnvioAcesso PrepararAcesso(TDM_Dados& Dados, const QString& IdUsuario) {
     const TDadosLogin Login = Dados.DadosLogin();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class TDM_Dados;
 
@@ -37,6 +38,19 @@ void ImportarAcesso(const QString& Arquivo);
 // Revokes every key of the user of the logged account; only an administrator may. Returns how
 // many keys were in force. Throws with the message the user sees.
 int RevogarAcesso(TDM_Dados& Dados, const QString& IdUsuario);
+
+// A new data key for the logged account, for its administrator, who types the account password
+// (the session may have come in by an access key): every certificate secret of the account is
+// encrypted again under the new key, the key is wrapped under the password, and every access
+// key's wrap of the old key goes — in one transaction, so that an interruption leaves the old
+// key working. RevogarTodas also revokes every access key of the account. The session then
+// holds the new key. Throws with the message the user sees.
+struct TRotacao {
+    int Recifrados = 0;
+    // Contributors whose secret the old key could not open (typed again by hand).
+    QStringList ARedigitar;
+};
+TRotacao RotacionarChave(TDM_Dados& Dados, const QString& SenhaConta, bool RevogarTodas = false);
 
 // The account whose login (e-mail or CPF) is Login and that holds Chave as a key in force
 // (Conta 0 when none), with the account's data key opened by that access key (empty when the

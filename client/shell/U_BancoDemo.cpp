@@ -2,6 +2,7 @@
 
 #include "U_Banco.h"
 #include "U_Configuracao.h"
+#include "U_Contribuinte.h"
 #include "U_DMDados.h"
 #include "U_FuncoesBasicas.h"
 #include "U_Segredo.h"
@@ -734,7 +735,10 @@ TResultadoDemo Criar(TDM_Dados& Dados, const QString& Fiskor, const QDate& Hoje)
                                    "WHERE id_contacloud = ? AND id_contribuinte = ?"),
                     {nome, FuncoesBasicas::PegarCNPJCertificado(nome),
                      FuncoesBasicas::PegarRazaoCertificado(nome), certificado.Validade,
-                     Segredo::Cifrar(chaveDados, senha), conta, contrib});
+                     Segredo::Cifrar(chaveDados, senha,
+                                     TContribuinte::LugarSegredo(
+                                         conta, contrib, QStringLiteral("SENHA_CERTIFICADO"))),
+                     conta, contrib});
 
     r.Pendentes = Pendentes(db, conta, contrib);
     transacao.Confirmar();

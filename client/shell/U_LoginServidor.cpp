@@ -121,6 +121,37 @@ QString GuardarEmbrulho(TDM_Dados& Dados, const QString& Anterior, const QString
     return EmVigor;
 }
 
+std::optional<TEmbrulhoConta> EmbrulhoConta(TDM_Dados& Dados, const QString& SenhaConta,
+                                            TEspera& Espera) {
+    const TProvas p = Provas(Dados, QStringLiteral("varelo_sais_conta"),
+                             Dados.DadosLogin().EmailContaCloud, SenhaConta);
+    TEscopoTransacao Escopo(Dados.Transacao());
+    QSqlQuery q = Banco::Executar(Dados.OS_DBSERVER(),
+                                  QStringLiteral("SELECT situacao, espera, embrulhada FROM "
+                                                 "varelo_embrulho_conta(?::text[])"),
+                                  {Matriz(p.Chaves)});
+    if (!q.next()) {
+        throw EBanco("O banco de dados não respondeu à conferência da senha da conta.");
+    }
+    std::optional<TEmbrulhoConta> r;
+    if (Aceito(q, Espera)) {
+        r = TEmbrulhoConta{Texto(q, 2), Matriz(p.Chaves)};
+    }
+    q.finish();
+    // A refusal is committed too: it is what the next try waits for.
+    Escopo.Confirmar();
+    return r;
+}
+
+bool RotacionarChave(TDM_Dados& Dados, const TEmbrulhoConta& Atual, const QString& Nova) {
+    return Banco::Valor(Dados.OS_DBSERVER(),
+                        QStringLiteral("SELECT varelo_rotacionar_chave_conta(?::text[], ?, ?)"),
+                        {Atual.Provas,
+                         // Never a null QString: bound as NULL, it would equal nothing.
+                         Atual.Embrulhada.isNull() ? QStringLiteral("") : Atual.Embrulhada, Nova})
+        .toBool();
+}
+
 qint64 CriarConta(TDM_Dados& Dados, const QString& Nome, const QString& Email,
                   const QString& HashSenha, const QString& CPF, const QString& Empresa,
                   const QString& Cargo) {

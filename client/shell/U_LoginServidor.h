@@ -54,6 +54,19 @@ std::optional<TUsuarioAceito> EntrarUsuario(TDM_Dados& Dados, const QString& Log
 // Anterior; returns the wrap in force.
 QString GuardarEmbrulho(TDM_Dados& Dados, const QString& Anterior, const QString& Nova);
 
+// The wrap of the session account's data key under its password, for an administrator who
+// typed that password (SenhaConta); nullopt when it does not match or the server asks to wait.
+// Provas: what the server compares, for RotacionarChave.
+struct TEmbrulhoConta {
+    QString Embrulhada;
+    QString Provas;
+};
+std::optional<TEmbrulhoConta> EmbrulhoConta(TDM_Dados& Dados, const QString& SenhaConta,
+                                            TEspera& Espera);
+// Puts Nova in place of the wrap Anterior, inside the caller's transaction, and drops every
+// access key's wrap; false when another workstation changed the wrap first.
+bool RotacionarChave(TDM_Dados& Dados, const TEmbrulhoConta& Atual, const QString& Nova);
+
 // A new account and its administrator; HashSenha is Segredo::HashSenha of the password.
 qint64 CriarConta(TDM_Dados& Dados, const QString& Nome, const QString& Email,
                   const QString& HashSenha, const QString& CPF, const QString& Empresa,

@@ -476,9 +476,12 @@ TEST_P(GatilhosGeradosTeste, the_upgrade_leaves_only_the_generated_log_triggers)
     while (q.next()) {
         presentes.insert(q.value(0).toString().toStdString());
     }
-    const std::set<std::string> outros{"trg_contacloud_unicos", "trg_contacloud_unicos_i",
-                                       "trg_contacloud_unicos_a", "trg_contacloud_soft_house",
-                                       "trg_log_eventos_dta_operacao", "tg_direitos_usuario"};
+    const std::set<std::string> outros{
+        "trg_contacloud_unicos", "trg_contacloud_unicos_i", "trg_contacloud_unicos_a",
+        "trg_contacloud_soft_house", "trg_log_eventos_dta_operacao",
+        // Rights and access keys, not the log.
+        "tg_direitos_usuario", "tg_acesso_revogado", "tg_acesso_revogado_inclusao",
+        "tg_acesso_revogado_alteracao"};
     std::set<std::string> esperados = outros;
     const TMotorGatilhos motor = SQLite() ? TMotorGatilhos::SQLite : TMotorGatilhos::PostgreSQL;
     for (const std::string& n : GeradorGatilhos::NomesGatilhos(motor)) {

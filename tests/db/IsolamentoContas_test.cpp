@@ -1,6 +1,7 @@
 // Two offices in one PostgreSQL database, attacked with what a workstation of the first holds:
 // the workstations' role and its password, and the first account's passwords.
 
+#include "U_AcessoConta.h"
 #include "U_BancoDemo.h"
 #include "U_EstacoesBanco.h"
 #include "U_LoginServico.h"
@@ -365,6 +366,59 @@ TEST_P(IsolamentoContas, every_connection_of_a_login_carries_its_session_until_l
         Banco::Valor(passe->OS_DBSERVER(), QStringLiteral("SELECT count(*) FROM tb_contribuinte"))
             .toInt(),
         0);
+}
+
+// A new data key through the workstations' role: only an administrator who proves the account
+// password, only for its own account; a revoked key's wrap is gone even though the role may
+// not read or write that column.
+TEST_P(IsolamentoContas, a_new_data_key_takes_the_account_password_and_touches_only_its_account) {
+    const auto Embrulho = [this](int conta) {
+        return Valor(QStringLiteral("SELECT chave_dados_senha FROM tb_contacloud WHERE "
+                                    "id_contacloud = ?"),
+                     {conta})
+            .toString();
+    };
+    const QString deB = Embrulho(contaB);
+    const QString deA = Embrulho(contaA);
+
+    EntrarEmA(QStringLiteral("comum@a"), QStringLiteral("comum"));
+    EXPECT_THROW(AcessoConta::RotacionarChave(*estacao, BancoDemo::Senha()), std::runtime_error);
+    // Straight to the functions, past the client's own check.
+    EXPECT_NE(Recusa(QStringLiteral("SELECT * FROM varelo_embrulho_conta('{}'::text[])"))
+                  .find("administrador"),
+              std::string::npos);
+    EXPECT_EQ(Embrulho(contaA), deA);
+
+    EntrarEmA();
+    // Proofs that prove nothing, with the wrap in force named right or wrong: nothing changes.
+    EXPECT_EQ(NaEstacao(QStringLiteral("SELECT varelo_rotacionar_chave_conta('{x}'::text[], ?, "
+                                       "'k1:1000:AAAA')::int"),
+                        {deA}),
+              0);
+    EXPECT_EQ(Embrulho(contaA), deA);
+    EXPECT_THROW(AcessoConta::RotacionarChave(*estacao, QStringLiteral("errada")),
+                 std::runtime_error);
+    const QByteArray antes = estacao->DadosLogin().ChaveSegredos;
+    ASSERT_NO_THROW(AcessoConta::RotacionarChave(*estacao, BancoDemo::Senha()));
+    EXPECT_NE(Embrulho(contaA), deA);
+    EXPECT_NE(estacao->DadosLogin().ChaveSegredos, antes);
+    EXPECT_EQ(Embrulho(contaB), deB);
+
+    // An access key issued and then revoked by the workstation keeps no wrap.
+    const int usuario = estacao->DadosLogin().IDUsuario.toInt();
+    ASSERT_EQ(NaEstacao(QStringLiteral("INSERT INTO tb_acesso_conta (id_acesso_conta, "
+                                       "id_contacloud, id_usuario, chave_sha256, dta_criacao, "
+                                       "chave_dados) VALUES (nextval('seq_acesso_conta'), ?, ?, "
+                                       "repeat('b', 64), now(), 'k1:1000:AAAA')"),
+                        {contaA, usuario}),
+              1);
+    EXPECT_EQ(NaEstacao(QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = now() WHERE "
+                                       "dta_revogacao IS NULL")),
+              1);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_acesso_conta WHERE id_contacloud = "
+                                    "? AND chave_dados IS NOT NULL"),
+                     {contaA}),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, IsolamentoContas, ::testing::Values(TMotorBanco::PostgreSQL),

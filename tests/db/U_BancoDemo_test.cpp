@@ -199,8 +199,10 @@ TEST_P(BancoDemoTeste, o_certificado_esta_no_repositorio_e_na_linha_do_contribui
     q.finish();
     TLoginServico Login(*dados);
     ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("demo@varelo.local"), QStringLiteral("demo")));
-    EXPECT_EQ(Segredo::Decifrar(dados->DadosLogin().ChaveSegredos, guardada),
-              QStringLiteral("demo"));
+    EXPECT_EQ(
+        Segredo::Decifrar(dados->DadosLogin().ChaveSegredos, guardada,
+                          {r.IdContaCloud, r.IdContribuinte, QStringLiteral("SENHA_CERTIFICADO")}),
+        QStringLiteral("demo"));
     EXPECT_TRUE(semPin);
 
     // The expiry the certificate dialog would show: the component's own answer.

@@ -273,7 +273,8 @@ TEST_P(ContaServicoTeste, chave_de_dados_da_conta_pela_senha_e_pelas_chaves_de_a
     const QString Acesso = ChaveMandada();
     ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
     EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
-    const QString Guardado = Segredo::Cifrar(Chave, QStringLiteral("senha do pfx"));
+    const Segredo::TLugar Lugar{Conta, 1, QStringLiteral("SENHA_CERTIFICADO")};
+    const QString Guardado = Segredo::Cifrar(Chave, QStringLiteral("senha do pfx"), Lugar);
 
     // Reset: the old wrap is gone; the next password login makes another key.
     const auto Nova = ContaServico::PrepararNovaSenhaConta(*dados, QStringLiteral("maria@x.com"));
@@ -288,7 +289,7 @@ TEST_P(ContaServicoTeste, chave_de_dados_da_conta_pela_senha_e_pelas_chaves_de_a
     ASSERT_EQ(Outra.size(), 32);
     EXPECT_NE(Outra, Chave);
     try {
-        Segredo::Decifrar(Outra, Guardado);
+        Segredo::Decifrar(Outra, Guardado, Lugar);
         ADD_FAILURE() << "a chave nova decifrou o segredo da anterior";
     } catch (const Segredo::ESegredo& e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("redefinida")), -1)
@@ -297,7 +298,7 @@ TEST_P(ContaServicoTeste, chave_de_dados_da_conta_pela_senha_e_pelas_chaves_de_a
     // The access key logs in, without a key that no longer is the account's.
     ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
     EXPECT_TRUE(dados->DadosLogin().ChaveSegredos.isEmpty());
-    EXPECT_THROW(Segredo::Cifrar(dados->DadosLogin().ChaveSegredos, QStringLiteral("x")),
+    EXPECT_THROW(Segredo::Cifrar(dados->DadosLogin().ChaveSegredos, QStringLiteral("x"), Lugar),
                  Segredo::ESegredo);
 }
 
@@ -324,9 +325,15 @@ TEST_P(ContaServicoTeste, login_apos_redefinicao_nomeia_segredos_a_redigitar) {
                  .arg(QLatin1String(Coluna)),
              {Valor, DaConta, Contribuinte});
     };
-    Guardar(Conta, 1, "senha_certificado", Segredo::Cifrar(Chave, QStringLiteral("pfx")));
-    Guardar(Conta, 2, "pin_certificado", Segredo::Cifrar(Chave, QStringLiteral("1234")));
-    Guardar(900, 4, "senha_certificado", Segredo::Cifrar(Chave, QStringLiteral("outra")));
+    Guardar(Conta, 1, "senha_certificado",
+            Segredo::Cifrar(Chave, QStringLiteral("pfx"),
+                            {Conta, 1, QStringLiteral("SENHA_CERTIFICADO")}));
+    Guardar(Conta, 2, "pin_certificado",
+            Segredo::Cifrar(Chave, QStringLiteral("1234"),
+                            {Conta, 2, QStringLiteral("PIN_CERTIFICADO")}));
+    Guardar(900, 4, "senha_certificado",
+            Segredo::Cifrar(Chave, QStringLiteral("outra"),
+                            {900, 4, QStringLiteral("SENHA_CERTIFICADO")}));
     ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
     EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty()) << "the same key opened";
 
@@ -345,7 +352,9 @@ TEST_P(ContaServicoTeste, login_apos_redefinicao_nomeia_segredos_a_redigitar) {
     EXPECT_EQ(dados->DadosLogin().SegredosARedigitar, Esperado) << "the user step keeps it";
 
     // Typed again under the new key, or not: the next login says nothing.
-    Guardar(Conta, 1, "senha_certificado", Segredo::Cifrar(Outra, QStringLiteral("pfx")));
+    Guardar(Conta, 1, "senha_certificado",
+            Segredo::Cifrar(Outra, QStringLiteral("pfx"),
+                            {Conta, 1, QStringLiteral("SENHA_CERTIFICADO")}));
     ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Nova->Senha));
     EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Outra);
     EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty());
@@ -423,6 +432,222 @@ TEST_P(ContaServicoTeste, chave_de_acesso_reemitida_e_revogada) {
                                     "NOT NULL")),
               2);
 }
+
+// A revoked key keeps no wrap of the data key, however it is revoked: re-issued, revoked by
+// the service, or by a plain statement (the rule lives in the database).
+TEST_P(ContaServicoTeste, chave_revogada_perde_o_embrulho) {
+    const qint64 Conta = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+    const QString Usuario =
+        Valor(QStringLiteral("SELECT id_usuario FROM tb_usuario WHERE id_contacloud = ?"), {Conta})
+            .toString();
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    const auto Embrulhos = [&] {
+        QSqlQuery q = Banco::Executar(db(), QStringLiteral("SELECT dta_revogacao IS NULL, "
+                                                           "chave_dados IS NULL FROM "
+                                                           "tb_acesso_conta ORDER BY "
+                                                           "id_acesso_conta"));
+        QStringList r;
+        while (q.next()) {
+            r << QStringLiteral("%1%2")
+                     .arg(q.value(0).toBool() ? QStringLiteral("vale") : QStringLiteral("revogada"))
+                     .arg(q.value(1).toBool() ? QStringLiteral("") : QStringLiteral("+embrulho"));
+        }
+        return r;
+    };
+    AcessoConta::EnviarAcesso(*dados, Usuario);
+    EXPECT_EQ(Embrulhos(), QStringList{QStringLiteral("vale+embrulho")});
+    AcessoConta::EnviarAcesso(*dados, Usuario);
+    EXPECT_EQ(Embrulhos(),
+              (QStringList{QStringLiteral("revogada"), QStringLiteral("vale+embrulho")}));
+    EXPECT_EQ(AcessoConta::RevogarAcesso(*dados, Usuario), 1);
+    EXPECT_EQ(Embrulhos(), (QStringList{QStringLiteral("revogada"), QStringLiteral("revogada")}));
+
+    // Written by hand, on a row in force and on a new row born revoked.
+    AcessoConta::EnviarAcesso(*dados, Usuario);
+    Exec(QStringLiteral("UPDATE tb_acesso_conta SET dta_revogacao = dta_criacao WHERE "
+                        "dta_revogacao IS NULL"));
+    Exec(QStringLiteral("INSERT INTO tb_acesso_conta (id_acesso_conta, id_contacloud, "
+                        "id_usuario, chave_sha256, dta_criacao, dta_revogacao, chave_dados) "
+                        "VALUES (99, ?, ?, ?, ?, ?, 'k1:1000:AAAA')"),
+         {Conta, Usuario, QString(64, QLatin1Char('a')), QStringLiteral("2020-01-01 00:00:00"),
+          QStringLiteral("2020-01-02 00:00:00")});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_acesso_conta WHERE chave_dados IS "
+                                    "NOT NULL")),
+              0);
+}
+
+// The account's secrets under a new data key: an administrator who came in by an access key
+// types the account password; every secret is encrypted again in its place, the old access
+// keys log in without the key, and nothing is sent to the authority for it.
+class RotacaoTeste : public ContaServicoTeste {
+protected:
+    void SetUp() override {
+        ContaServicoTeste::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Conta = NovaConta(QStringLiteral("maria@x.com"), QStringLiteral("52998224725"));
+        Usuario = Valor(QStringLiteral("SELECT id_usuario FROM tb_usuario WHERE id_contacloud = ?"),
+                        {Conta})
+                      .toString();
+        TLoginServico Login(*dados);
+        ASSERT_NO_THROW(
+            Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+        ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"),
+                                            QStringLiteral("segredo"), QStringLiteral("0")));
+        Chave = dados->DadosLogin().ChaveSegredos;
+        ASSERT_EQ(Chave.size(), 32);
+        for (int c = 1; c <= 2; ++c) {
+            CriarContribuinte(static_cast<int>(Conta), c);
+            Guardar(c, "SENHA_CERTIFICADO",
+                    Segredo::Cifrar(Chave, QStringLiteral("pfx%1").arg(c),
+                                    Lugar(c, "SENHA_CERTIFICADO")));
+        }
+        Guardar(2, "PIN_CERTIFICADO",
+                Segredo::Cifrar(Chave, QStringLiteral("1234"), Lugar(2, "PIN_CERTIFICADO")));
+        AcessoConta::EnviarAcesso(*dados, Usuario);
+        Acesso = ChaveMandada();
+        ASSERT_EQ(Acesso.size(), 64);
+        // The administrator's session comes in by the access key.
+        ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+        ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"),
+                                            QStringLiteral("segredo"), QStringLiteral("0")));
+        ASSERT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+        Log = Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao"));
+    }
+
+    Segredo::TLugar Lugar(int Contribuinte, const char* Coluna) const {
+        return {Conta, Contribuinte, QString::fromLatin1(Coluna)};
+    }
+    void Guardar(int Contribuinte, const char* Coluna, const QString& Valor) const {
+        Exec(QStringLiteral("UPDATE tb_contribuinte SET %1 = ? WHERE id_contacloud = ? AND "
+                            "id_contribuinte = ?")
+                 .arg(QLatin1String(Coluna)),
+             {Valor, Conta, Contribuinte});
+    }
+    QString Guardado(int Contribuinte, const char* Coluna) const {
+        return Valor(QStringLiteral("SELECT %1 FROM tb_contribuinte WHERE id_contacloud = ? AND "
+                                    "id_contribuinte = ?")
+                         .arg(QLatin1String(Coluna)),
+                     {Conta, Contribuinte})
+            .toString();
+    }
+    QString Embrulho() const {
+        return Valor(QStringLiteral("SELECT chave_dados_senha FROM tb_contacloud WHERE "
+                                    "id_contacloud = ?"),
+                     {Conta})
+            .toString();
+    }
+    // The three secrets as the key opens them in their places.
+    QStringList Abertos(const QByteArray& Com) const {
+        return {
+            Segredo::Decifrar(Com, Guardado(1, "SENHA_CERTIFICADO"), Lugar(1, "SENHA_CERTIFICADO")),
+            Segredo::Decifrar(Com, Guardado(2, "SENHA_CERTIFICADO"), Lugar(2, "SENHA_CERTIFICADO")),
+            Segredo::Decifrar(Com, Guardado(2, "PIN_CERTIFICADO"), Lugar(2, "PIN_CERTIFICADO"))};
+    }
+    const QStringList Claros{QStringLiteral("pfx1"), QStringLiteral("pfx2"),
+                             QStringLiteral("1234")};
+
+    qint64 Conta = 0;
+    QString Usuario;
+    QByteArray Chave;
+    QString Acesso;
+    int Log = 0;
+};
+
+TEST_P(RotacaoTeste, nova_chave_recifra_tudo_e_chaves_de_acesso_antigas_nao_a_abrem) {
+    const QString Anterior = Embrulho();
+    // The password is what it takes: the access key or a wrong password change nothing.
+    // (Two tries: on PostgreSQL the third failure in a row would make the next one wait.)
+    for (const QString& Errada : {Acesso, QStringLiteral("Segredo")}) {
+        EXPECT_THROW(AcessoConta::RotacionarChave(*dados, Errada), std::runtime_error);
+    }
+    EXPECT_EQ(Embrulho(), Anterior);
+    EXPECT_EQ(Abertos(Chave), Claros);
+
+    AcessoConta::TRotacao r;
+    ASSERT_NO_THROW(r = AcessoConta::RotacionarChave(*dados, QStringLiteral("segredo")));
+    EXPECT_EQ(r.Recifrados, 3);
+    EXPECT_TRUE(r.ARedigitar.isEmpty());
+    const QByteArray Nova = dados->DadosLogin().ChaveSegredos;
+    ASSERT_EQ(Nova.size(), 32);
+    EXPECT_NE(Nova, Chave);
+    EXPECT_EQ(Abertos(Nova), Claros);
+    EXPECT_THROW(Abertos(Chave), Segredo::ESegredo);
+    EXPECT_NE(Embrulho(), Anterior);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_log_integracao")), Log)
+        << "a new key is no change the authority hears of";
+
+    // The old access key still logs in, without the key; the password opens the new one.
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+    EXPECT_TRUE(dados->DadosLogin().ChaveSegredos.isEmpty());
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Nova);
+    EXPECT_TRUE(dados->DadosLogin().SegredosARedigitar.isEmpty());
+
+    // Revoking all: the access keys no longer log in at all.
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    ASSERT_NO_THROW(AcessoConta::RotacionarChave(*dados, QStringLiteral("segredo"), true));
+    EXPECT_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso), ELogin);
+    EXPECT_EQ(Abertos(dados->DadosLogin().ChaveSegredos), Claros);
+}
+
+// Only an administrator; a secret the old key cannot open is left and named.
+TEST_P(RotacaoTeste, administrador_apenas_e_segredo_perdido_e_nomeado) {
+    TDadosLogin Comum = dados->DadosLogin();
+    Comum.flg_is_Admin = QStringLiteral("N");
+    dados->SetDadosLogin(Comum);
+    EXPECT_THROW(AcessoConta::RotacionarChave(*dados, QStringLiteral("segredo")),
+                 std::runtime_error);
+
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), QStringLiteral("segredo")));
+    ASSERT_NO_THROW(Login.EntrarUsuario(QStringLiteral("maria@x.com"), QStringLiteral("segredo"),
+                                        QStringLiteral("0")));
+    const QString Perdido =
+        Segredo::Cifrar(Segredo::NovaChave(), QStringLiteral("x"), Lugar(1, "PIN_CERTIFICADO"));
+    Guardar(1, "PIN_CERTIFICADO", Perdido);
+    AcessoConta::TRotacao r;
+    ASSERT_NO_THROW(r = AcessoConta::RotacionarChave(*dados, QStringLiteral("segredo")));
+    EXPECT_EQ(r.Recifrados, 3);
+    EXPECT_EQ(r.ARedigitar, QStringList{QStringLiteral("11.222.333/0000-01 - Contribuinte 1")});
+    EXPECT_EQ(Guardado(1, "PIN_CERTIFICADO"), Perdido);
+    EXPECT_EQ(Abertos(dados->DadosLogin().ChaveSegredos), Claros);
+}
+
+// A rotation that fails half-way (here: the database refuses the second secret's write)
+// leaves everything as it was: the old wrap, the old secrets, the access keys' wraps.
+TEST_P(RotacaoTeste, rotacao_interrompida_deixa_a_chave_anterior_valendo) {
+    if (SQLite()) {
+        Exec(QStringLiteral("CREATE TRIGGER tg_falha BEFORE UPDATE OF pin_certificado ON "
+                            "tb_contribuinte BEGIN SELECT RAISE(ABORT, 'falha no meio'); END"));
+    } else {
+        Exec(QStringLiteral("CREATE FUNCTION falha_no_meio() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN RAISE EXCEPTION 'falha no meio'; END$$"));
+        Exec(QStringLiteral("CREATE TRIGGER tg_falha BEFORE UPDATE OF pin_certificado ON "
+                            "tb_contribuinte FOR EACH ROW EXECUTE FUNCTION falha_no_meio()"));
+    }
+    const QString Anterior = Embrulho();
+    const QStringList Antes{Guardado(1, "SENHA_CERTIFICADO"), Guardado(2, "SENHA_CERTIFICADO"),
+                            Guardado(2, "PIN_CERTIFICADO")};
+    EXPECT_THROW(AcessoConta::RotacionarChave(*dados, QStringLiteral("segredo")), std::exception);
+    EXPECT_EQ(Embrulho(), Anterior);
+    EXPECT_EQ((QStringList{Guardado(1, "SENHA_CERTIFICADO"), Guardado(2, "SENHA_CERTIFICADO"),
+                           Guardado(2, "PIN_CERTIFICADO")}),
+              Antes);
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+    TLoginServico Login(*dados);
+    ASSERT_NO_THROW(Login.EntrarConta(QStringLiteral("maria@x.com"), Acesso));
+    EXPECT_EQ(dados->DadosLogin().ChaveSegredos, Chave);
+    EXPECT_EQ(Abertos(Chave), Claros);
+}
+
+INSTANCIAR_MOTORES(RotacaoTeste);
 
 INSTANCIAR_MOTORES(ContaServicoTeste);
 

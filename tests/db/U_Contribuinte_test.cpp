@@ -1,6 +1,10 @@
 #include "U_Contribuinte.h"
 #include "U_Segredo.h"
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 #include "registros_teste.h"
 
 namespace {
@@ -89,6 +93,33 @@ TEST_P(ContribuinteTeste, responsavel_efr_limpa_o_cnpj_efr_e_a_linha_grava) {
                     .isNull());
 }
 
+// nonce | cipher text | tag under Chave with no associated data: the forms written before
+// secrets were bound to their place.
+QByteArray SemLugar(const QByteArray& Chave, const QByteArray& Claro) {
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                              &EVP_CIPHER_CTX_free);
+    const QByteArray nonce(12, '\x07');
+    QByteArray cifra(Claro.size(), '\0');
+    QByteArray tag(16, '\0');
+    const auto u = [](const QByteArray& b) {
+        return reinterpret_cast<const unsigned char*>(b.constData());
+    };
+    auto* saida = reinterpret_cast<unsigned char*>(cifra.data());
+    int n = 0;
+    int fim = 0;
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u(Chave), u(nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), saida, &n, u(Claro), static_cast<int>(Claro.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), saida + n, &fim) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1) {
+        ADD_FAILURE() << "EVP falhou";
+    }
+    return nonce + cifra + tag;
+}
+
+const Segredo::TLugar SenhaDe30{1, 30, QStringLiteral("SENHA_CERTIFICADO")};
+const Segredo::TLugar PinDe30{1, 30, QStringLiteral("PIN_CERTIFICADO")};
+
 TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
     const TContribuinte c(*dados);
     const QString senha = QStringLiteral("s3nh@ 'ção'");
@@ -100,7 +131,9 @@ TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
                                     {QStringLiteral("PIN_CERTIFICADO"), QStringLiteral("1234")}}));
     ASSERT_NO_THROW(c.EfetuarPreValidacao(*ds, toInclusao));
     // Validating again (a failed apply, then a retry) must not encrypt twice.
+    const QString primeira = ds->Value(QStringLiteral("SENHA_CERTIFICADO")).toString();
     ASSERT_NO_THROW(c.EfetuarPreValidacao(*ds, toAlteracao));
+    EXPECT_EQ(ds->Value(QStringLiteral("SENHA_CERTIFICADO")).toString(), primeira);
     ASSERT_NO_THROW(ds->ApplyUpdates());
 
     const QString guardada =
@@ -111,19 +144,20 @@ TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
         Valor(QStringLiteral(
                   "SELECT pin_certificado FROM tb_contribuinte WHERE id_contribuinte = 30"))
             .toString();
-    EXPECT_TRUE(guardada.startsWith(QStringLiteral("v2:")));
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("v3:"))) << guardada.toStdString();
     EXPECT_FALSE(guardada.contains(QStringLiteral("s3nh")));
     const QByteArray chave = ChaveConta();
-    EXPECT_EQ(Segredo::Decifrar(chave, guardada), senha);
-    EXPECT_EQ(Segredo::Decifrar(chave, pin), QStringLiteral("1234"));
+    EXPECT_EQ(Segredo::Decifrar(chave, guardada, SenhaDe30), senha);
+    EXPECT_EQ(Segredo::Decifrar(chave, pin, PinDe30), QStringLiteral("1234"));
     // Same text, fresh nonce: the stored values do not reveal equal secrets.
-    EXPECT_NE(Segredo::Cifrar(chave, senha), Segredo::Cifrar(chave, senha));
+    EXPECT_NE(Segredo::Cifrar(chave, senha, SenhaDe30), Segredo::Cifrar(chave, senha, SenhaDe30));
     // A value written before encryption is read as it is.
-    EXPECT_EQ(Segredo::Decifrar(chave, QStringLiteral("antiga")), QStringLiteral("antiga"));
+    EXPECT_EQ(Segredo::Decifrar(chave, QStringLiteral("antiga"), SenhaDe30),
+              QStringLiteral("antiga"));
 
     // Another account's key cannot read it, and says what to do; a damaged value is refused.
     try {
-        Segredo::Decifrar(Segredo::NovaChave(), guardada);
+        Segredo::Decifrar(Segredo::NovaChave(), guardada, SenhaDe30);
         ADD_FAILURE() << "outra chave decifrou";
     } catch (const Segredo::ESegredo& e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("digite de novo")), -1)
@@ -132,10 +166,75 @@ TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
     QString danificada = guardada;
     danificada[danificada.size() - 3] =
         danificada[danificada.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    EXPECT_THROW(Segredo::Decifrar(chave, danificada), Segredo::ESegredo);
+    EXPECT_THROW(Segredo::Decifrar(chave, danificada, SenhaDe30), Segredo::ESegredo);
     // Without the account's key (a login that could not open it) nothing is read or written.
-    EXPECT_THROW(Segredo::Decifrar(QByteArray(), guardada), Segredo::ESegredo);
-    EXPECT_THROW(Segredo::Cifrar(QByteArray(), senha), Segredo::ESegredo);
+    EXPECT_THROW(Segredo::Decifrar(QByteArray(), guardada, SenhaDe30), Segredo::ESegredo);
+    EXPECT_THROW(Segredo::Cifrar(QByteArray(), senha, SenhaDe30), Segredo::ESegredo);
+}
+
+// Each secret is bound to its account, contributor and column: the value copied anywhere else
+// (even within the account, under the same key) does not open, and saving the row it was
+// copied into says so instead of keeping it.
+TEST_P(ContribuinteTeste, segredo_copiado_para_outro_lugar_nao_abre) {
+    const QByteArray chave = ChaveConta();
+    const QString guardada = Segredo::Cifrar(chave, QStringLiteral("pfx"), SenhaDe30);
+    const struct {
+        const char* Caso;
+        Segredo::TLugar Lugar;
+    } Outros[] = {
+        {"outro contribuinte", {1, 31, QStringLiteral("SENHA_CERTIFICADO")}},
+        {"outra conta", {2, 30, QStringLiteral("SENHA_CERTIFICADO")}},
+        {"outra coluna", {1, 30, QStringLiteral("PIN_CERTIFICADO")}},
+        // The fields must not run into one another: 1|30 is not 13|0.
+        {"campos trocados", {13, 0, QStringLiteral("SENHA_CERTIFICADO")}},
+    };
+    EXPECT_EQ(Segredo::Decifrar(chave, guardada, SenhaDe30), QStringLiteral("pfx"));
+    // The column's case is not part of the place.
+    EXPECT_EQ(Segredo::Decifrar(chave, guardada, {1, 30, QStringLiteral("senha_certificado")}),
+              QStringLiteral("pfx"));
+    for (const auto& o : Outros) {
+        SCOPED_TRACE(o.Caso);
+        try {
+            Segredo::Decifrar(chave, guardada, o.Lugar);
+            ADD_FAILURE() << "abriu em outro lugar";
+        } catch (const Segredo::ESegredo& e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("copiado de outro")), -1)
+                << e.what();
+        }
+        EXPECT_THROW(Segredo::Cifrar(chave, guardada, o.Lugar), Segredo::ESegredo);
+    }
+
+    // Through the register: contributor 31 saved with 30's stored password is refused.
+    const TContribuinte c(*dados);
+    auto ds = Linha(c, Com(Valido, {{QStringLiteral("ID_CONTRIBUINTE"), 31},
+                                    {QStringLiteral("NOME_CONTRIBUINTE"), QStringLiteral("X")},
+                                    {QStringLiteral("CLASSIF_TRIB"), QStringLiteral("99")},
+                                    {QStringLiteral("AMBIENTE_REINF"), 2},
+                                    {QStringLiteral("SENHA_CERTIFICADO"), guardada}}));
+    try {
+        c.EfetuarPreValidacao(*ds, toInclusao);
+        ADD_FAILURE() << "gravou o segredo de outro contribuinte";
+    } catch (const EValidacao& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("copiado de outro")), -1)
+            << e.what();
+    }
+}
+
+// A value of the older unbound form is still read, and is bound to its place when written.
+TEST_P(ContribuinteTeste, segredo_da_forma_anterior_e_lido_e_regravado_ligado) {
+    const QByteArray chave = ChaveConta();
+    // The unbound form as the previous version wrote it: the same key id, no associated data.
+    const QString v3 = Segredo::Cifrar(chave, QStringLiteral("velha"), SenhaDe30);
+    const QString id = v3.section(QLatin1Char(':'), 1, 1);
+    const QString v2 = QStringLiteral("v2:") + id + QLatin1Char(':') +
+                       QString::fromLatin1(SemLugar(chave, "velha").toBase64());
+
+    EXPECT_EQ(Segredo::Decifrar(chave, v2, SenhaDe30), QStringLiteral("velha"));
+    EXPECT_FALSE(Segredo::NaFormaAtual(chave, v2));
+    const QString regravada = Segredo::Cifrar(chave, v2, SenhaDe30);
+    EXPECT_TRUE(regravada.startsWith(QStringLiteral("v3:"))) << regravada.toStdString();
+    EXPECT_EQ(Segredo::Decifrar(chave, regravada, SenhaDe30), QStringLiteral("velha"));
+    EXPECT_THROW(Segredo::Decifrar(chave, regravada, PinDe30), Segredo::ESegredo);
 }
 
 // A row saved by an older installation keeps its secret under that installation's key: it is
@@ -143,21 +242,20 @@ TEST_P(ContribuinteTeste, senha_e_pin_do_certificado_gravados_cifrados) {
 TEST_P(ContribuinteTeste, segredo_da_chave_da_instalacao_passa_para_a_chave_da_conta) {
     const QByteArray instalacao = Segredo::NovaChave();
     qputenv("VARELO_CHAVE_SEGREDOS", instalacao.toBase64());
-    // The older form, built as that installation wrote it.
+    // The older form, built as that installation wrote it (no associated data).
     const auto antigo = [&](const QString& Texto) {
-        const QByteArray v2 = QByteArray::fromBase64(
-            Segredo::Cifrar(instalacao, Texto).section(QLatin1Char(':'), 2).toLatin1());
-        return QStringLiteral("v1:") + QString::fromLatin1(v2.toBase64());
+        return QStringLiteral("v1:") +
+               QString::fromLatin1(SemLugar(instalacao, Texto.toUtf8()).toBase64());
     };
     const QString guardada = antigo(QStringLiteral("velha"));
-    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), guardada), QStringLiteral("velha"));
-    const QString nova = Segredo::Cifrar(ChaveConta(), guardada);
-    EXPECT_TRUE(nova.startsWith(QStringLiteral("v2:"))) << nova.toStdString();
+    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), guardada, SenhaDe30), QStringLiteral("velha"));
+    const QString nova = Segredo::Cifrar(ChaveConta(), guardada, SenhaDe30);
+    EXPECT_TRUE(nova.startsWith(QStringLiteral("v3:"))) << nova.toStdString();
     qunsetenv("VARELO_CHAVE_SEGREDOS");
-    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), nova), QStringLiteral("velha"));
+    EXPECT_EQ(Segredo::Decifrar(ChaveConta(), nova, SenhaDe30), QStringLiteral("velha"));
     // Elsewhere the older form cannot be read, and the message says what to do.
     try {
-        Segredo::Decifrar(ChaveConta(), guardada);
+        Segredo::Decifrar(ChaveConta(), guardada, SenhaDe30);
         ADD_FAILURE() << "decifrou sem a chave da instalação";
     } catch (const Segredo::ESegredo& e) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("digite de novo")), -1)

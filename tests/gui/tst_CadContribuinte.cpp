@@ -148,12 +148,12 @@ private slots:
         const QString CNPJ = FuncoesBasicas::PegarCNPJCertificado(Demo.NomeCertificado);
         const QString Pasta = ConfiguracaoIntegracao::PastaComponente();
         const QString Resposta = TContribuinte::ValidaCertificado(
-            Demo.NomeCertificado, CNPJ, QString(), Pasta, BancoDemo::Senha());
+            Demo.NomeCertificado, CNPJ, QString(), Pasta, BancoDemo::Senha(), Demo.IdContribuinte);
         QCOMPARE(Resposta, QStringLiteral("Lote recebido com sucesso."));
         QVERIFY(TContribuinte::CertificadoAceito(Resposta));
-        QVERIFY_THROWS_EXCEPTION(
-            EFiskor, TContribuinte::ValidaCertificado(Demo.NomeCertificado, CNPJ, QString(), Pasta,
-                                                      QStringLiteral("errada")));
+        QVERIFY_THROWS_EXCEPTION(EFiskor, TContribuinte::ValidaCertificado(
+                                              Demo.NomeCertificado, CNPJ, QString(), Pasta,
+                                              QStringLiteral("errada"), Demo.IdContribuinte));
     }
 
     // A CNPJ contributor may pick any classification but 21 and 22; a CPF one only those.
@@ -339,7 +339,9 @@ private slots:
                  QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
         const QString Nova = FBanco->Valor(Consulta, {Id}).toString();
         QVERIFY(Segredo::Cifrado(Nova));
-        QCOMPARE(Segredo::Decifrar(FBanco->Dados().DadosLogin().ChaveSegredos, Nova),
+        QCOMPARE(Segredo::Decifrar(
+                     FBanco->Dados().DadosLogin().ChaveSegredos, Nova,
+                     {FBanco->Demo().IdContaCloud, Id, QStringLiteral("SENHA_CERTIFICADO")}),
                  QStringLiteral("nova senha"));
         QVERIFY(F->E_SenhaCertificado->text().isEmpty());
     }

@@ -192,7 +192,9 @@ TEST_P(EstacoesDaConta, cada_uma_transmite_com_a_senha_que_a_outra_guardou) {
 
     Usar(A);
     ASSERT_NO_THROW(Entrar());
-    EXPECT_EQ(Segredo::Decifrar(dados->DadosLogin().ChaveSegredos, SenhaGuardada()),
+    EXPECT_EQ(Segredo::Decifrar(
+                  dados->DadosLogin().ChaveSegredos, SenhaGuardada(),
+                  {Demo.IdContaCloud, Demo.IdContribuinte, QStringLiteral("SENHA_CERTIFICADO")}),
               BancoDemo::Senha());
     TransmitirR1000();
 }

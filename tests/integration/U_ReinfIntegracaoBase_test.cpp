@@ -279,7 +279,8 @@ TEST_P(Base, ConfigurarComponentePeloContribuinte) {
     Exec(QStringLiteral("UPDATE tb_contribuinte SET chave_certificado = 'EMPRESA:11222333000262', "
                         "cnpj_certificado = '11222333000262', tipo_certificado = ?, "
                         "pin_certificado = ?, senha_certificado = ? WHERE id_contribuinte = 10"),
-         {QStringLiteral("A1"), Cifrado(QStringLiteral("4321")), Cifrado(QStringLiteral("senha"))});
+         {QStringLiteral("A1"), Cifrado(QStringLiteral("4321"), QStringLiteral("PIN_CERTIFICADO")),
+          Cifrado(QStringLiteral("senha"))});
     R1000Aberto g(*dados);
     Preparar(g);
     ASSERT_NO_THROW(g.ConfigurarComponente(QStringLiteral("1")));

@@ -64,9 +64,11 @@ protected:
         static const QByteArray Chave = Segredo::NovaChave();
         return Chave;
     }
-    // A certificate secret as the contributor register stores it.
-    static QString Cifrado(const QString& Texto) {
-        return Segredo::Cifrar(ChaveConta(), Texto);
+    // A certificate secret as the contributor register stores it, in that row and column.
+    static QString Cifrado(const QString& Texto,
+                           const QString& Coluna = QStringLiteral("SENHA_CERTIFICADO"),
+                           qint64 Contribuinte = 10) {
+        return Segredo::Cifrar(ChaveConta(), Texto, {1, Contribuinte, Coluna});
     }
 
     void LimparLog() const {

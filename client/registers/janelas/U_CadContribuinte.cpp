@@ -417,6 +417,7 @@ void TF_CadContribuinte::B_ImportarCertificadoClick() {
                                          Texto(ds.Value(QStringLiteral("CNPJ_CERTIFICADO"))),
                                          Texto(ds.Value(QStringLiteral("PIN_CERTIFICADO"))),
                                          ConfiguracaoIntegracao::PastaComponente(),
-                                         Texto(ds.Value(QStringLiteral("SENHA_CERTIFICADO"))));
+                                         Texto(ds.Value(QStringLiteral("SENHA_CERTIFICADO"))),
+                                         ds.Value(QStringLiteral("ID_CONTRIBUINTE")).toLongLong());
     CertificadoValido = TContribuinte::CertificadoAceito(Resposta);
 }
