@@ -55,6 +55,7 @@ CREATE FUNCTION varelo_rotacionar_chave_conta(p_provas text[], p_anterior text, 
 RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $$
 DECLARE
     v_conta integer := varelo_conta();
+    v_aceita boolean;
 BEGIN
     IF v_conta IS NULL OR NOT varelo_admin() THEN
         RAISE EXCEPTION 'Somente o administrador da conta troca a chave dos segredos da conta.'
@@ -63,10 +64,20 @@ BEGIN
     IF coalesce(p_nova, '') = '' THEN
         RAISE EXCEPTION 'Chave nova vazia.';
     END IF;
+    -- The password is proved here again, under the same count as varelo_embrulho_conta, so
+    -- this is no free oracle either.
+    IF varelo_reservar_tentativa('R', v_conta, '') > 0 THEN
+        RETURN false;
+    END IF;
+    v_aceita := varelo_senha_confere((SELECT c.senha_contacloud FROM tb_contacloud c
+                                       WHERE c.id_contacloud = v_conta), p_provas);
+    PERFORM varelo_registrar_tentativa('R', v_conta, '', v_aceita);
+    IF NOT v_aceita THEN
+        RETURN false;
+    END IF;
     UPDATE tb_contacloud c SET chave_dados_senha = p_nova
      WHERE c.id_contacloud = v_conta
-       AND coalesce(c.chave_dados_senha, '') = coalesce(p_anterior, '')
-       AND varelo_senha_confere(c.senha_contacloud, p_provas);
+       AND coalesce(c.chave_dados_senha, '') = coalesce(p_anterior, '');
     IF NOT FOUND THEN
         RETURN false;
     END IF;
