@@ -271,17 +271,20 @@ TEST_P(IsolamentoContas, the_review_attacks_fail_step_by_step) {
 TEST_P(IsolamentoContas, a_user_changes_its_own_row_but_not_its_rights) {
     EntrarEmA(QStringLiteral("comum@a"), QStringLiteral("comum"));
     EXPECT_EQ(estacao->DadosLogin().flg_is_Admin, QStringLiteral("N"));
-    EXPECT_EQ(NaEstacao(QStringLiteral("UPDATE tb_usuario SET fone_usuario = '11999999999' WHERE "
-                                       "id_usuario = %1")
-                            .arg(usuarioComum)),
-              1);
+    const QString proprio = QStringLiteral("UPDATE tb_usuario SET fone_usuario = '11999999999' "
+                                           "WHERE id_usuario = %1")
+                                .arg(usuarioComum);
+    EXPECT_EQ(NaEstacao(proprio), 1) << Recusa(proprio);
     for (const char* direito : {"flg_is_admin = 'S'", "flg_evtexcluir = 'S'", "flg_ativo = 'N'"}) {
         EXPECT_NE(Recusa(QStringLiteral("UPDATE tb_usuario SET %1 WHERE id_usuario = %2")
                              .arg(QLatin1String(direito))
                              .arg(usuarioComum))
                       .find("administrador"),
                   std::string::npos)
-            << direito;
+            << direito << ": "
+            << Recusa(QStringLiteral("UPDATE tb_usuario SET %1 WHERE id_usuario = %2")
+                          .arg(QLatin1String(direito))
+                          .arg(usuarioComum));
     }
     // Other users' rows, new users, access keys: an administrator's.
     EXPECT_EQ(NaEstacao(QStringLiteral("UPDATE tb_usuario SET nome_usuario = 'X' WHERE "

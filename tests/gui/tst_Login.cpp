@@ -619,6 +619,27 @@ private slots:
 
     // Enter walks the fields, the help button opens the login's help page, "Sair" rejects, and
     // the background drags the borderless window.
+    // Enter in a step's last field logs in: the account's password, then the user's password
+    // with the only contributor already chosen.
+    void enterEntra() {
+        TF_Login Janela(Dados());
+        QSignalSpy Aceita(&Janela, &QDialog::accepted);
+        Abrir(Janela, true, QStringLiteral("enter"));
+        Digitar(Filho<QLineEdit>(&Janela, "E_LOGIN"), BancoDemo::EmailConta);
+        auto* Senha = Filho<QLineEdit>(&Janela, "E_SENHA");
+        Digitar(Senha, BancoDemo::Senha());
+        Senha->setFocus();
+        QTest::keyClick(Senha, Qt::Key_Return);
+        QTRY_VERIFY(NoPassoUsuario(Janela));
+        QVERIFY(Filho<QComboBox>(&Janela, "E_Contribuinte")->currentIndex() >= 0);
+        auto* SenhaUsuario = Filho<QLineEdit>(&Janela, "E_SenhaUsuario");
+        Digitar(SenhaUsuario, BancoDemo::Senha());
+        SenhaUsuario->setFocus();
+        QTest::keyClick(SenhaUsuario, Qt::Key_Return);
+        QTRY_COMPARE(Aceita.count(), 1);
+        QCOMPARE(Dados().DadosLogin().EmailUsuario, BancoDemo::EmailConta);
+    }
+
     void tecladoAjudaSairEArraste() {
         TF_Login Janela(Dados());
         Abrir(Janela, true, QStringLiteral("teclado"));

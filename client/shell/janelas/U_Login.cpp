@@ -438,12 +438,23 @@ void TF_Login::BB_AjudaClick() {
 }
 
 void TF_Login::keyPressEvent(QKeyEvent* Evento) {
-    // Enter moves to the next field; on a button it presses the button.
+    // Enter moves to the next field; on a button it presses the button; in a step's last field
+    // (the account's password; the user's password once a contributor is chosen, or the
+    // contributor) it logs in.
     if ((Evento->key() == Qt::Key_Return || Evento->key() == Qt::Key_Enter) &&
         Evento->modifiers() == Qt::NoModifier) {
         QWidget* Foco = focusWidget();
         if (auto* Botao = qobject_cast<QPushButton*>(Foco)) {
             Botao->click();
+            return;
+        }
+        if (Foco == E_SENHA) {
+            BB_EntrarClick();
+            return;
+        }
+        if (Foco == E_Contribuinte ||
+            (Foco == E_SenhaUsuario && E_Contribuinte->currentIndex() >= 0)) {
+            BB_EntrarUsuarioClick();
             return;
         }
         if (qobject_cast<QLineEdit*>(Foco) != nullptr ||
