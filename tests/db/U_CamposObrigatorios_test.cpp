@@ -3,6 +3,7 @@
 // longer be seen, fixed or deleted.
 #include "U_BancoDemo.h"
 #include "U_DataSet.h"
+#include "U_LegendasTabelas.h"
 
 #include "entidades_teste.h"
 #include "registros_teste.h"
@@ -109,6 +110,7 @@ protected:
 // listed, each of them.
 TEST_P(CamposObrigatoriosTeste, linha_sem_os_campos_opcionais_continua_na_listagem) {
     ASSERT_TRUE(demo.Criada);
+    std::set<QString> semLinhas;
     for (const auto& entidade : TodasEntidades(*dados)) {
         SCOPED_TRACE(entidade->NomeTabela().toStdString());
         const std::set<QString> antes = Listados(*entidade);
@@ -117,13 +119,17 @@ TEST_P(CamposObrigatoriosTeste, linha_sem_os_campos_opcionais_continua_na_listag
         const std::set<QString> depois = Listados(*entidade);
         ASSERT_TRUE(db().rollback());
         EXPECT_EQ(depois, antes);
-        // The demonstration leaves a listed row in every register the user edits; without one
-        // the comparison would prove nothing.
-        const bool semLinhas = antes.empty();
-        if (semLinhas) {
-            std::cout << "sem linhas listadas: " << entidade->NomeTabela().toStdString() << '\n';
+        if (antes.empty()) {
+            semLinhas.insert(entidade->NomeTabela());
         }
     }
+    // Where the demonstration lists nothing the comparison proves nothing: only these, whose
+    // tables it leaves empty for the user.
+    const std::set<QString> esperadas{
+        QStringLiteral("TB_CONTACLOUD"), QStringLiteral("TB_RECURSO_PROC"),
+        QStringLiteral("TB_INFO_COMER_PROCESSO"), QStringLiteral("TB_ESPETACULO_DESPORTIVO_PROC"),
+        QStringLiteral("TB_RECEITA_BRUTA_PROC")};
+    EXPECT_EQ(semLinhas, esperadas);
 }
 
 INSTANCIAR_MOTORES(CamposObrigatoriosTeste);
@@ -182,5 +188,64 @@ TEST_P(MensagemObrigatoriosTeste, todos_os_campos_faltando_numa_mensagem) {
 }
 
 INSTANCIAR_MOTORES(MensagemObrigatoriosTeste);
+
+} // namespace
+
+namespace {
+
+// A deletion the foreign keys refuse names, in Portuguese, the registers that still use the
+// row, on each engine; a row nothing uses goes.
+class RegistroEmUsoTeste : public RegistroTeste {
+protected:
+    // Deletes participant Id through a dataset as the register form does; the message of the
+    // refusal, empty when it went.
+    QString Excluir(qint64 Id, QStringList* Tabelas = nullptr) const {
+        TParticipante participante(*dados);
+        TDataSet ds(*dados);
+        ds.SetUpdatingTable(participante.NomeTabela());
+        ds.SetColunas(participante.Colunas());
+        ds.SetKeyFields(participante.KeyFieldsNames());
+        AbrirComando(ds, {QStringLiteral("SELECT * FROM tb_participante WHERE id_contacloud = 1 "
+                                         "AND id_contribuinte = 10 AND id_participante = :ID"),
+                          {{QStringLiteral("ID"), Id}}});
+        EXPECT_EQ(ds.RecordCount(), 1);
+        try {
+            ds.Delete();
+            ds.ApplyUpdates();
+        } catch (const ERegistroEmUso& e) {
+            if (Tabelas != nullptr) {
+                *Tabelas = e.TabelasQueUsam();
+            }
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+};
+
+TEST_P(RegistroEmUsoTeste, exclusao_recusada_diz_quem_usa_o_registro) {
+    LegendasTabelas::Instalar();
+    CriarParticipante(1, 10, 1);
+    CriarParticipante(1, 10, 2);
+    CriarParticipante(1, 10, 3);
+    CriarDocumento(1, 10, 1, QDate(2026, 11, 15));
+    // Participant 1 of contributor 11 is another row: the key is the whole key.
+    CriarParticipante(1, 11, 1);
+    QStringList tabelas;
+    EXPECT_EQ(Excluir(1, &tabelas),
+              QStringLiteral("Não é possível excluir: o registro ainda é usado em Documentos "
+                             "Fiscais. Exclua ou altere antes o que o usa."));
+    EXPECT_EQ(tabelas, QStringList{QStringLiteral("tb_docto_fiscal_cab")});
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_participante WHERE "
+                                    "id_participante = 1")),
+              2);
+    EXPECT_EQ(Excluir(2), QString());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT count(*) FROM tb_participante WHERE "
+                                    "id_participante = 2")),
+              0);
+    // Unknown tables read as their name without the prefix.
+    EXPECT_EQ(LegendaTabela(QStringLiteral("TB_QUALQUER")), QStringLiteral("qualquer"));
+}
+
+INSTANCIAR_MOTORES(RegistroEmUsoTeste);
 
 } // namespace

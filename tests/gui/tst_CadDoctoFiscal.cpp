@@ -840,6 +840,9 @@ private slots:
                 QTest::keyClick(W, Qt::Key_Down);
             } else if (W == F->E_Numero) {
                 QTest::keyClicks(W, QStringLiteral("tec-1"));
+            } else if (W == F->E_Serie) {
+                // Required: the event sends it ("0" where the document has none).
+                QTest::keyClicks(W, QStringLiteral("0"));
             } else if (W == F->E_Emissao) {
                 QTest::keyClicks(W, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
             }
