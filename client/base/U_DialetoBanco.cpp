@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -186,6 +188,69 @@ private:
         }
         return handle;
     }
+
+    QStringList TabelasQueReferenciam(const QSqlDatabase& Conexao, const QSqlError& Erro,
+                                      const QString& Tabela, const QStringList& Colunas,
+                                      const QVariantList& Valores) const override {
+        if (!Erro.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"),
+                                          Qt::CaseInsensitive)) {
+            return {};
+        }
+        // Each foreign key to Tabela, its columns in order: (table, id) -> from/to pairs. A
+        // key that names no column of its own refers to the primary key, in Colunas' order.
+        QSqlQuery q(Conexao);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT m.name, f.id, f.\"from\", f.\"to\", f.seq FROM sqlite_master m, "
+            "pragma_foreign_key_list(m.name) f WHERE m.type = 'table' AND lower(f.\"table\") = "
+            "lower(?) ORDER BY m.name, f.id, f.seq"));
+        q.addBindValue(Tabela);
+        if (!q.exec()) {
+            return {};
+        }
+        struct TChaveEstrangeira {
+            QString Tabela;
+            QStringList De;
+            QVariantList Valores;
+            bool Completa = true;
+        };
+        std::vector<TChaveEstrangeira> chaves;
+        QString anterior;
+        while (q.next()) {
+            const QString atual = q.value(0).toString() + QLatin1Char('#') + q.value(1).toString();
+            if (atual != anterior) {
+                chaves.push_back({q.value(0).toString().toLower(), {}, {}, true});
+                anterior = atual;
+            }
+            TChaveEstrangeira& c = chaves.back();
+            const QString para = q.value(3).toString();
+            const qsizetype i =
+                para.isEmpty() ? q.value(4).toInt() : Colunas.indexOf(para.toUpper());
+            if (i < 0 || i >= Valores.size()) {
+                c.Completa = false;
+                continue;
+            }
+            c.De << q.value(2).toString();
+            c.Valores << Valores.at(i);
+        }
+        QStringList tabelas;
+        for (const TChaveEstrangeira& c : chaves) {
+            if (!c.Completa || c.De.isEmpty() || tabelas.contains(c.Tabela)) {
+                continue;
+            }
+            QSqlQuery existe(Conexao);
+            existe.setForwardOnly(true);
+            existe.prepare(QStringLiteral("SELECT 1 FROM ") + c.Tabela + QStringLiteral(" WHERE ") +
+                           c.De.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ? LIMIT 1"));
+            for (const QVariant& v : c.Valores) {
+                existe.addBindValue(v);
+            }
+            if (existe.exec() && existe.next()) {
+                tabelas << c.Tabela;
+            }
+        }
+        return tabelas;
+    }
 };
 
 // The shared server: sequences, stored procedures, row locks and server-side cursors.
@@ -295,6 +360,23 @@ public:
 
     // numeric columns round to their scale themselves; values travel as the server's text.
     QVariant ValorGravado(const QVariant& Valor, int /*Escala*/) const override { return Valor; }
+
+    QStringList TabelasQueReferenciam(const QSqlDatabase& /*Conexao*/, const QSqlError& Erro,
+                                      const QString& /*Tabela*/, const QStringList& /*Colunas*/,
+                                      const QVariantList& /*Valores*/) const override {
+        // foreign_key_violation; the transaction is aborted, so the message is all there is:
+        // its last quoted name is the referencing table ('... on table "tb_x"', in English and
+        // in the server's other languages alike).
+        if (Erro.nativeErrorCode() != QLatin1String("23503")) {
+            return {};
+        }
+        static const QRegularExpression Citado(QStringLiteral("\"([^\"]+)\""));
+        QString ultimo;
+        for (auto it = Citado.globalMatch(Erro.databaseText()); it.hasNext();) {
+            ultimo = it.next().captured(1);
+        }
+        return ultimo.isEmpty() ? QStringList() : QStringList{ultimo.toLower()};
+    }
 };
 
 } // namespace

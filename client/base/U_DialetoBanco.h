@@ -90,4 +90,12 @@ public:
     // The value as it is written to a column; Escala is the decimal scale of an amount
     // column, -1 for any other column.
     virtual QVariant ValorGravado(const QVariant& Valor, int Escala) const = 0;
+    // When Erro refused deleting the row of Tabela whose key columns Colunas hold Valores
+    // because rows of other tables still refer to it: those tables (lower case), as far as the
+    // engine tells them (PostgreSQL names one in its message; SQLite only says that a foreign
+    // key failed, so the schema's foreign keys to Tabela are searched for the row's key).
+    // Empty for any other error. Runs after the failed statement, on the same connection.
+    virtual QStringList TabelasQueReferenciam(const QSqlDatabase& Conexao, const QSqlError& Erro,
+                                              const QString& Tabela, const QStringList& Colunas,
+                                              const QVariantList& Valores) const = 0;
 };

@@ -59,6 +59,10 @@ void TClasseNegocio::FormatarCampos(TCampo& Campo) const {
     if (c->FormatoExibicao != nullptr) {
         Campo.FormatoExibicao = QString::fromUtf8(c->FormatoExibicao);
     }
+    Campo.Descricoes.clear();
+    for (const TOpcaoCodigo& o : c->Opcoes) {
+        Campo.Descricoes.append({QString::fromUtf8(o.Codigo), QString::fromUtf8(o.Descricao)});
+    }
 }
 
 void TClasseNegocio::AcertarDescricaoCampos(TCampo& Campo) const {
@@ -96,6 +100,52 @@ void TClasseNegocio::PreencherChaveNova(TDataSet& Linha) const {
 
 void TClasseNegocio::EfetuarPreValidacao(TDataSet& /*DataSet*/,
                                          TTipoOperacao /*pTipoOperacao*/) const {}
+
+QList<const TColuna*> TClasseNegocio::CamposFaltando(const TDataSet& DataSet) const {
+    QList<const TColuna*> faltando;
+    for (const TColuna& c : Colunas()) {
+        if (c.Tem(TColuna::Obrigatoria) &&
+            TextoCampo(DataSet, QString::fromLatin1(c.Nome)).isEmpty()) {
+            faltando << &c;
+        }
+    }
+    return faltando;
+}
+
+void TClasseNegocio::ValidarGravacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao,
+                                     const TRotuloCampo& Rotulo) const {
+    if (pTipoOperacao != toExclusao) {
+        QStringList rotulos;
+        for (const TColuna* c : CamposFaltando(DataSet)) {
+            QString r = Rotulo ? Rotulo(*c) : QString();
+            if (r.isEmpty()) {
+                r = QString::fromUtf8(c->Rotulo != nullptr ? c->Rotulo : c->Nome);
+            }
+            rotulos << r;
+        }
+        if (!rotulos.isEmpty()) {
+            throw EValidacao(MensagemCamposObrigatorios(rotulos));
+        }
+    }
+    EfetuarPreValidacao(DataSet, pTipoOperacao);
+    ValidarAoFinal(DataSet, pTipoOperacao);
+}
+
+void TClasseNegocio::ValidarAoFinal(const TDataSet& /*DataSet*/,
+                                    TTipoOperacao /*pTipoOperacao*/) const {}
+
+QString MensagemCamposObrigatorios(const QStringList& Rotulos) {
+    QStringList citados;
+    for (const QString& r : Rotulos) {
+        citados << QLatin1Char('"') + r + QLatin1Char('"');
+    }
+    if (citados.size() == 1) {
+        return QStringLiteral("Preencha o campo obrigatório: %1.").arg(citados.first());
+    }
+    const QString ultimo = citados.takeLast();
+    return QStringLiteral("Preencha os campos obrigatórios: %1 e %2.")
+        .arg(citados.join(QStringLiteral(", ")), ultimo);
+}
 
 qint64 TClasseNegocio::PegarProximoSequencial() const {
     return 0;

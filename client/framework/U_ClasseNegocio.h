@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -47,6 +48,18 @@ public:
     virtual void AcertarDescricaoCampos(TCampo& Campo) const;
     // Throws EValidacao.
     virtual void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const;
+    // How a form names a column in its messages: the caption its window shows for the column.
+    using TRotuloCampo = std::function<QString(const TColuna&)>;
+    // The Obrigatoria columns the current row leaves empty, in the table's order.
+    QList<const TColuna*> CamposFaltando(const TDataSet& DataSet) const;
+    // What the generic save runs before writing: an inclusion or alteration missing Obrigatoria
+    // columns is refused with one message naming all of them (by Rotulo, else the column's
+    // caption), then the entity's own EfetuarPreValidacao. A deletion checks no column.
+    void ValidarGravacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao,
+                         const TRotuloCampo& Rotulo = {}) const;
+    // What the generic save checks last, once EfetuarPreValidacao settled the row (empty
+    // amounts zeroed); throws EValidacao. Nothing by default.
+    virtual void ValidarAoFinal(const TDataSet& DataSet, TTipoOperacao pTipoOperacao) const;
     virtual qint64 PegarProximoSequencial() const;
     // The key of a row being included, in Linha: its Sequencial column from
     // PegarProximoSequencial and, where the key names them outside the master fields (a child
@@ -86,6 +99,9 @@ QVariantMap ParametrosLogin();
 QString TextoCampo(const TDataSet& DataSet, const QString& Campo);
 // A date field (QDate on PostgreSQL, ISO text on SQLite); invalid for null.
 QDate DataCampo(const TDataSet& DataSet, const QString& Campo);
+// The message that names the empty required fields, by their captions:
+// "Preencha o campo obrigatório: "A"." or "Preencha os campos obrigatórios: "A", "B" e "C".".
+QString MensagemCamposObrigatorios(const QStringList& Rotulos);
 // Refuses a row without the date Campo ("\"Rotulo\" é obrigatória."): the event would carry no
 // date where its schema requires one. A deletion passes, so a row stored without the date can
 // still be removed.

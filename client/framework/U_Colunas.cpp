@@ -1,5 +1,9 @@
 #include "U_Colunas.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 const TColuna* ProcurarColuna(std::span<const TColuna> Tabela, const QString& Nome) {
     for (const TColuna& c : Tabela) {
         if (Nome == QLatin1String(c.Nome)) {
@@ -34,4 +38,37 @@ QMetaType::Type TipoValor(TTipoColuna Tipo) {
         break;
     }
     return QMetaType::QString;
+}
+
+namespace {
+
+struct TMapaLegendas {
+    QMutex Trava;
+    QHash<QString, QString> Legendas; // by lower-case table
+};
+
+TMapaLegendas& MapaLegendas() {
+    static TMapaLegendas Mapa;
+    return Mapa;
+}
+
+} // namespace
+
+void DefinirLegendasTabelas(std::span<const TLegendaTabela> Legendas) {
+    TMapaLegendas& m = MapaLegendas();
+    const QMutexLocker trava(&m.Trava);
+    for (const TLegendaTabela& l : Legendas) {
+        m.Legendas.insert(QString::fromLatin1(l.Tabela).toLower(), QString::fromUtf8(l.Legenda));
+    }
+}
+
+QString LegendaTabela(const QString& Tabela) {
+    TMapaLegendas& m = MapaLegendas();
+    const QMutexLocker trava(&m.Trava);
+    const QString chave = Tabela.toLower();
+    const auto it = m.Legendas.constFind(chave);
+    if (it != m.Legendas.cend()) {
+        return *it;
+    }
+    return chave.startsWith(QLatin1String("tb_")) ? chave.mid(3) : chave;
 }

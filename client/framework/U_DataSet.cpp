@@ -769,6 +769,31 @@ QVariant TDataSet::ValorGravado(int Coluna, const QVariant& Valor) const {
     return FDialeto.ValorGravado(Valor, c < FEscalas.size() ? FEscalas[c] : -1);
 }
 
+namespace {
+
+std::string MensagemEmUso(const QStringList& TabelasQueUsam) {
+    QStringList legendas;
+    for (const QString& t : TabelasQueUsam) {
+        const QString l = LegendaTabela(t);
+        if (!legendas.contains(l)) {
+            legendas << l;
+        }
+    }
+    const QString ultima = legendas.takeLast();
+    const QString onde = legendas.isEmpty()
+                             ? ultima
+                             : legendas.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultima;
+    return QStringLiteral("Não é possível excluir: o registro ainda é usado em %1. Exclua ou "
+                          "altere antes o que o usa.")
+        .arg(onde)
+        .toStdString();
+}
+
+} // namespace
+
+ERegistroEmUso::ERegistroEmUso(const QString& Tabela, const QStringList& TabelasQueUsam)
+    : EBanco(MensagemEmUso(TabelasQueUsam)), FTabela(Tabela), FTabelasQueUsam(TabelasQueUsam) {}
+
 void TDataSet::ExecutarEscrita(const QString& Sql, const QVariantList& Valores,
                                bool UmaLinha) const {
     // The statement lives until the savepoint is released or undone: freeing it inside an
@@ -784,7 +809,8 @@ void TDataSet::ExecutarEscrita(const QString& Sql, const QVariantList& Valores,
         comando.addBindValue(v);
     }
     if (!comando.exec()) {
-        throw EBanco(TextoErro(comando.lastError()).toStdString());
+        FErroEscrita = comando.lastError();
+        throw EBanco(TextoErro(FErroEscrita).toStdString());
     }
     if (UmaLinha && comando.numRowsAffected() != 1) {
         throw EBanco("O registro de " + FUpdatingTable.toStdString() +
@@ -825,7 +851,20 @@ void TDataSet::AplicarExclusoes(const std::vector<TRegistro>& Excluidos) {
         for (const QString& k : chaves) {
             valores << r.Originais.at(IndiceCampo(k));
         }
-        ExecutarEscrita(sql, valores, true);
+        FErroEscrita = QSqlError();
+        try {
+            ExecutarEscrita(sql, valores, true);
+        } catch (const EBanco&) {
+            const QStringList usam =
+                FErroEscrita.type() == QSqlError::NoError
+                    ? QStringList()
+                    : FDialeto.TabelasQueReferenciam(FConexao, FErroEscrita, FUpdatingTable, chaves,
+                                                     valores);
+            if (!usam.isEmpty()) {
+                throw ERegistroEmUso(FUpdatingTable, usam);
+            }
+            throw;
+        }
     }
 }
 

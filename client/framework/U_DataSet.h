@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,19 @@ class QSqlDriver;
 
 class TDM_Dados;
 
+// A deletion the database refused because other tables still use the row; what() says so in
+// Portuguese, naming those tables by their captions (LegendaTabela).
+class ERegistroEmUso : public EBanco {
+public:
+    ERegistroEmUso(const QString& Tabela, const QStringList& TabelasQueUsam);
+    const QString& Tabela() const { return FTabela; }
+    const QStringList& TabelasQueUsam() const { return FTabelasQueUsam; }
+
+private:
+    QString FTabela;
+    QStringList FTabelasQueUsam;
+};
+
 // What a grid and the edit controls need to know about one column. The dataset gives it its
 // type and tells whether it is written (from the entity's column table); the entity its caption
 // and looks (FormatarCampos / AcertarDescricaoCampos).
@@ -34,6 +48,8 @@ struct TCampo {
     int Largura = 0;
     QString Mascara;
     QString FormatoExibicao;
+    // A coded column's meanings by code (TColuna::Opcoes): what the lists show for a code.
+    QList<QPair<QString, QString>> Descricoes;
     bool SomenteLeitura = false;
     // Not a column of the entity's table (descriptions of joined tables, columns the column
     // table does not name): kept in the cache, never written.
@@ -287,6 +303,7 @@ private:
     std::vector<int> FEscalas; // per field: the decimal scale it is written at, -1 for none
 
     mutable std::vector<std::unique_ptr<QSqlQuery>> FEscritas; // of the apply under way
+    mutable QSqlError FErroEscrita; // of the last write that failed in the database
 
     TDataSet* FMestre = nullptr;
     QString FMasterFields;

@@ -66,10 +66,30 @@ QVariant TModeloDataSet::data(const QModelIndex& Indice, int Papel) const {
     switch (Papel) {
     case Qt::DisplayRole: {
         const TCampo& c = FDataSet->Field(campo);
+        if (!c.Descricoes.isEmpty() && !valor.isNull()) {
+            const QString codigo = valor.toString().trimmed();
+            for (const auto& [Codigo, Descricao] : c.Descricoes) {
+                if (Codigo == codigo) {
+                    return Descricao;
+                }
+            }
+        }
         if (c.FormatoExibicao.isEmpty() && !c.Mascara.isEmpty() && !valor.isNull()) {
             return TextoComMascara(valor.toString(), c.Mascara);
         }
-        return TextoExibicao(valor, c.FormatoExibicao);
+        // A date column reads as the user types it, whatever the engine hands over (ISO text
+        // on SQLite).
+        if (c.FormatoExibicao.isEmpty() && c.Tipo == QMetaType::QDateTime && !valor.isNull()) {
+            const QDateTime dh =
+                valor.typeId() == QMetaType::QDateTime
+                    ? valor.toDateTime()
+                    : QDateTime::fromString(valor.toString().trimmed().left(19), Qt::ISODate);
+            return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                : valor.toString();
+        }
+        return TextoExibicao(valor, c.FormatoExibicao.isEmpty() && c.Tipo == QMetaType::QDate
+                                        ? QStringLiteral("dd/mm/yyyy")
+                                        : c.FormatoExibicao);
     }
     case Qt::EditRole:
         return valor;

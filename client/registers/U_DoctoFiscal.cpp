@@ -7,20 +7,23 @@
 namespace {
 
 using C = TColuna;
+// The program's own codes (tb_tipo_tomad_prest).
+constexpr TOpcaoCodigo TiposTomadoPrestado[] = {{"T", "Tomado"}, {"P", "Prestado"}};
 constexpr TColuna CamposCabecalho[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
-    {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta, "ID Estabelecimento"},
+    {"ID_ESTABELECIMENTO", C::Inteiro, C::Oculta | C::Obrigatoria, "Estabelecimento"},
     {"NOME_ESTABELECIMENTO", C::Texto, C::Listagem, "Estabelecimento", 50},
-    {"ID_PARTICIPANTE", C::Inteiro, C::Oculta, "ID Participante"},
+    {"ID_PARTICIPANTE", C::Inteiro, C::Oculta | C::Obrigatoria, "Participante"},
     {"NOME_PARTICIPANTE", C::Texto, C::Listagem, "Participante", 50},
     {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
-    {"NUM_DOCTO_FISCAL", C::Texto, C::Nenhum, "Número", 10},
-    {"SERIE", C::Texto, C::Nenhum, "Série", 5},
-    {"DTA_EMISSAO", C::Data, C::Nenhum, "Emissão", 10},
+    {"NUM_DOCTO_FISCAL", C::Texto, C::Obrigatoria, "Número", 10},
+    {"SERIE", C::Texto, C::Obrigatoria, "Série", 5},
+    {"DTA_EMISSAO", C::Data, C::Obrigatoria, "Emissão", 10},
     {"VLR_BRUTO", C::Decimal(2), C::Nenhum, "Valor Bruto", 15, nullptr, "###0.00"},
     {"OBS", C::Texto, C::Nenhum, "Observação", 100},
-    {"FLG_TOMADO_PRESTADO", C::Texto, C::Nenhum, "Tipo", 4},
+    {"FLG_TOMADO_PRESTADO", C::Texto, C::Obrigatoria, "Tipo", 9, nullptr, nullptr,
+     TiposTomadoPrestado},
 };
 
 constexpr TColuna CamposItem[] = {
@@ -28,7 +31,7 @@ constexpr TColuna CamposItem[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave | C::Oculta, "Código Docto. Fiscal"},
     {"ID_DOCTO_FISCAL_DET", C::Inteiro, C::Chave | C::Sequencial, "Cód Item", 8},
-    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Nenhum, "Cód Prod/Serv", 13},
+    {"ID_PRODUTO_SERVICO", C::Inteiro, C::Obrigatoria, "Cód Prod/Serv", 13},
     {"DES_PRODUTO_SERVICO", C::Texto, C::Listagem, "Descrição Prod/Serv", 100},
     {"VLR_ITEM", C::Decimal(2), C::Nenhum, "Base Cálculo", 15, nullptr, "###0.00"},
     {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Valor Ret.", 15, nullptr, "###0.00"},
@@ -47,8 +50,8 @@ constexpr TColuna CamposProc[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta},
     {"ID_DOCTO_FISCAL_CAB", C::Inteiro, C::Chave | C::Oculta},
     {"ID_DOCTO_FISCAL_DET", C::Inteiro, C::Chave | C::Oculta},
-    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta},
-    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta | C::Obrigatoria, "Processo"},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta | C::Obrigatoria, "Suspensão"},
     {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 60},
     {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 15, nullptr, "#,##0.00"},
     {"VLR_ADICIONAL", C::Decimal(2), C::Nenhum, "Vlr. Adicional", 15, nullptr, "#,##0.00"},

@@ -6,14 +6,15 @@
 namespace {
 
 using C = TColuna;
+constexpr TOpcaoCodigo SimNao[] = {{"S", "Sim"}, {"N", "Não"}};
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta, "ID Processo Adm/Jud"},
     {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta | C::Sequencial, "Cód Info Suspensão"},
-    {"COD_IND_SUSPENSAO", C::Texto, C::Nenhum, "Ind Suspensão"},
+    {"COD_IND_SUSPENSAO", C::Texto, C::Obrigatoria, "Ind Suspensão"},
     {"DTA_DECISAO", C::Data, C::Nenhum, "Data decisão", 11},
-    {"COD_IND_DEPOSITO", C::Texto, C::Nenhum, "Ind Depósito", 11},
+    {"COD_IND_DEPOSITO", C::Texto, C::Nenhum, "Ind Depósito", 11, nullptr, nullptr, SimNao},
     {"DESC_IND_SUSPENSAO", C::Texto, C::Listagem, "Descrição Indicativo Suspensão", 100},
 };
 

@@ -10,7 +10,7 @@ constexpr TColuna Campos[] = {
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
     {"ID_INGRESSO_DESPORTIVO", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_INGRESSO_DESPORTIVO", C::Texto, C::Nenhum, "Descrição", 100},
-    {"ID_TIPO_INGRESSO_DESPORTIVO", C::Inteiro, C::Oculta, "Cód Tipo"},
+    {"ID_TIPO_INGRESSO_DESPORTIVO", C::Inteiro, C::Oculta | C::Obrigatoria, "Cód Tipo"},
     {"DES_TIPO_INGRESSO_DESPORTIVO", C::Texto, C::Listagem, "Tipo", 30},
     {"QTD_INGRESSO", C::Inteiro, C::Nenhum, "Quantidade", 20},
     {"QTD_VENDIDA", C::Inteiro, C::Nenhum, "Quantidade Vendida", 20},

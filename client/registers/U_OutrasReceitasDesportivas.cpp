@@ -9,7 +9,7 @@ constexpr TColuna Campos[] = {
     {"ID_ESTABELECIMENTO", C::Inteiro, C::Chave | C::Oculta, "ID Estabelecimento"},
     {"ID_ESPETACULO_DESPORTIVO", C::Inteiro, C::Chave | C::Oculta, "ID Espetáculo"},
     {"ID_OUTRAS_RECTAS_DESP", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
-    {"ID_TIPO_OUTRAS_RECEITAS", C::Inteiro, C::Oculta, "Cód Tipo Outras Rec"},
+    {"ID_TIPO_OUTRAS_RECEITAS", C::Inteiro, C::Oculta | C::Obrigatoria, "Cód Tipo Outras Rec"},
     {"DES_TIPO_OUTRAS_RECEITAS", C::Texto, C::Listagem, "Tipo Outras Rec", 40},
     {"DES_OUTRAS_RECTAS_DESP", C::Texto, C::Nenhum, "Descrição", 100},
     {"VLR_OUTRAS_RECTAS_DESP", C::Decimal(2), C::Nenhum, "Valor", 30, nullptr, "###0.00"},

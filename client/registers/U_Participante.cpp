@@ -10,7 +10,7 @@ constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
-    {"TIPO_INSCRICAO", C::Inteiro, C::Oculta, "Tipo Incrição"},
+    {"TIPO_INSCRICAO", C::Inteiro, C::Oculta | C::Obrigatoria, "Tipo Incrição"},
     {"DES_TIPO_INSCRICAO", C::Texto, C::Listagem, "Tipo", 4},
     {"NUM_INSCRICAO", C::Texto, C::Nenhum, "CNPJ", 18, nullptr, "cnpj/cpf"},
     {"NOME_PARTICIPANTE", C::Texto, C::Nenhum, "Descrição", 100},

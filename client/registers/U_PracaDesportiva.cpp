@@ -8,9 +8,9 @@ constexpr TColuna Campos[] = {
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PRACA_DESPORTIVA", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
     {"DES_PRACA_DESPORTIVA", C::Texto, C::Nenhum, "Descrição", 100},
-    {"COD_UF", C::Inteiro, C::Oculta, "Cód UF"},
+    {"COD_UF", C::Inteiro, C::Oculta | C::Obrigatoria, "Cód UF"},
     {"DES_UF", C::Texto, C::Listagem, "UF", 4},
-    {"COD_MUNICIPIO", C::Texto, C::Oculta, "Cód Município"},
+    {"COD_MUNICIPIO", C::Texto, C::Oculta | C::Obrigatoria, "Cód Município"},
     {"DES_MUNICIPIO", C::Texto, C::Listagem, "Município", 30},
 };
 

@@ -7,16 +7,21 @@
 namespace {
 
 using C = TColuna;
+// The authority's tables tpProc and indAutoria (tb_tipo_processo, tb_ind_aut_judicial).
+constexpr TOpcaoCodigo TiposProcesso[] = {{"1", "Administrativo"}, {"2", "Judicial"}};
+constexpr TOpcaoCodigo Autorias[] = {{"1", "Próprio contribuinte"},
+                                     {"2", "Terceiro (outra entidade, empresa ou pessoa física)"}};
 constexpr TColuna Campos[] = {
     {"ID_CONTACLOUD", C::Inteiro, C::Chave | C::Oculta, "ID Conta"},
     {"ID_CONTRIBUINTE", C::Inteiro, C::Chave | C::Oculta, "ID Contribuinte"},
     {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Sequencial, "Código", 8},
-    {"TIPO_PROCESSO", C::Inteiro, C::Nenhum, "Tipo", 4},
+    {"TIPO_PROCESSO", C::Inteiro, C::Nenhum, "Tipo", 14, nullptr, nullptr, TiposProcesso},
     {"NUM_PROCESSO", C::Texto, C::Nenhum, "Número", 21},
     {"DESC_PROC_ADM_JUD", C::Texto, C::Nenhum, "Descrição", 100},
     {"PER_INICIAL", C::Data, C::Nenhum, "Ini Validade", 10},
     {"PER_FINAL", C::Data, C::Nenhum, "Fim Validade", 10},
-    {"IND_AUT_ACAO_JUD", C::Inteiro, C::Nenhum, "Autoria Ação Judicial", 21},
+    {"IND_AUT_ACAO_JUD", C::Inteiro, C::Nenhum, "Autoria Ação Judicial", 21, nullptr, nullptr,
+     Autorias},
     {"UF_SECAO_JUDICIARIA", C::Inteiro, C::Oculta, "UF Seção Judic"},
     {"COD_UF", C::Texto, C::Listagem, "UF Seção Judiciária", 16},
     {"COD_MUNICIPIO", C::Texto, C::Oculta, "Cód Município"},

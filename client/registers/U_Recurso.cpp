@@ -44,8 +44,8 @@ constexpr TColuna CamposProc[] = {
     {"ID_PARTICIPANTE", C::Inteiro, C::Chave | C::Oculta},
     {"ID_RECURSO", C::Inteiro, C::Chave | C::Oculta},
     {"DTA_LANCAMENTO", C::Data, C::Chave | C::Oculta},
-    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta},
-    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta},
+    {"ID_PROC_ADM_JUD", C::Inteiro, C::Chave | C::Oculta | C::Obrigatoria, "Processo"},
+    {"ID_INFO_SUSP", C::Inteiro, C::Chave | C::Oculta | C::Obrigatoria, "Suspensão"},
     {"DESCRICAO", C::Texto, C::Listagem, "Suspensão", 90},
     {"VLR_RETENCAO", C::Decimal(2), C::Nenhum, "Vlr. Retenção", 0, nullptr, "#,##0.00"},
 };

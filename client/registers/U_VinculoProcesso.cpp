@@ -2,6 +2,7 @@
 
 #include "U_InfoSuspensao.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -77,6 +78,32 @@ void TVinculoProcesso::EfetuarPreValidacao(TDataSet& DataSet,
             ZerarNulos(DataSet, {c.Nome});
         }
     }
+}
+
+void TVinculoProcesso::ValidarAoFinal(const TDataSet& DataSet, TTipoOperacao pTipoOperacao) const {
+    if (pTipoOperacao == toExclusao) {
+        return;
+    }
+    QStringList rotulos;
+    for (const TColuna& c : FColunas) {
+        if (!c.DaTabela() || c.Tipo.Base != TTipoColuna::Decimal) {
+            continue;
+        }
+        // Zero in any spelling ("", "0", "0.00", "-0,0"): no digit but zeros.
+        const QString valor = TextoCampo(DataSet, QString::fromLatin1(c.Nome));
+        if (std::any_of(valor.cbegin(), valor.cend(),
+                        [](QChar d) { return d.isDigit() && d != QLatin1Char('0'); })) {
+            return;
+        }
+        rotulos << QLatin1Char('"') + QString::fromUtf8(c.Rotulo != nullptr ? c.Rotulo : c.Nome) +
+                       QLatin1Char('"');
+    }
+    if (rotulos.isEmpty()) {
+        return;
+    }
+    throw EValidacao(QStringLiteral("Informe o valor suspenso (%1): um vínculo de 0,00 não "
+                                    "suspende nada.")
+                         .arg(rotulos.join(QStringLiteral(" ou "))));
 }
 
 qint64 TVinculoProcesso::PegarProximoSequencial() const {

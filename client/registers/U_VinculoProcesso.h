@@ -16,6 +16,9 @@ public:
     QString SQLListarDados() const override;
     void EfetuarPreValidacao(TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
     qint64 PegarProximoSequencial() const override;
+    // Refuses a link whose amounts are all zero (or empty): it suspends nothing, and the
+    // events would send a process that suspends 0,00.
+    void ValidarAoFinal(const TDataSet& DataSet, TTipoOperacao pTipoOperacao) const override;
 
     // The amounts Campos of every link of Vinculos, each summed over the links whose suspension
     // entry suspends the collection (TInfoSuspensao::SuspendeExigibilidade): one sum per field,

@@ -9,6 +9,7 @@
 #include "U_Cores.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
+#include "U_LegendasTabelas.h"
 #include "U_LoginServico.h"
 #include "U_Skins.h"
 
@@ -81,6 +82,7 @@ void PrepararAplicacao() {
     QApplication::setApplicationVersion(QStringLiteral(VARELO_VERSAO));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Alertas::Instalar();
+    LegendasTabelas::Instalar();
     Navegador::DefinirAbridor([](const QUrl& Url) {
         Enderecos().append(Url.toString());
         return !SemNavegador();

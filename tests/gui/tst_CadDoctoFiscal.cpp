@@ -552,20 +552,128 @@ private slots:
         QCOMPARE(Itens.Value(QStringLiteral("VLR_ADICIONAL")).toString(), QStringLiteral("2.00"));
     }
 
-    // A link with both amounts empty stores a zero retention and no additional value.
-    void vinculoVazio() {
+    // A link that suspends nothing is refused in its dialog: no suspension chosen (the list
+    // closed unchosen), or both amounts empty or 0,00. The dialog stays open with what was
+    // typed, and nothing of it reaches the item.
+    void vinculoSemSuspensaoOuZero_data() {
+        QTest::addColumn<bool>("ComSuspensao");
+        QTest::addColumn<QString>("Retencao");
+        QTest::addColumn<QString>("Adicional");
+        QTest::addColumn<QString>("Mensagem");
+        const QString Zero = QStringLiteral(
+            "Informe o valor suspenso (\"Vlr. Retenção\" ou \"Vlr. Adicional\"): um vínculo "
+            "de 0,00 não suspende nada.");
+        QTest::newRow("sem suspensão") << false << "10,00"
+                                       << ""
+                                       << "Preencha o campo obrigatório: \"Suspensão\".";
+        QTest::newRow("valores vazios") << true << ""
+                                        << "" << Zero;
+        QTest::newRow("0,00 e 0,00") << true << "0,00"
+                                     << "0,00" << Zero;
+        QTest::newRow("0,00 e vazio") << true << "0,00"
+                                      << "" << Zero;
+    }
+    void vinculoSemSuspensaoOuZero() {
+        QFETCH(bool, ComSuspensao);
+        QFETCH(QString, Retencao);
+        QFETCH(QString, Adicional);
+        QFETCH(QString, Mensagem);
         TJanela F;
         Clicar(F.F, F->A_Incluir);
-        const qint64 Id = F->E_Codigo->text().toLongLong();
-        PreencherCabecalho(F, QStringLiteral("VAZIO"), QDate::currentDate());
-        IncluirItem(F, QStringLiteral("VIGILÂNCIA"), QStringLiteral("100,00"),
-                    {{Suspensao(0), QString(), QString()}});
-        QCOMPARE(F->FRM_Itens->ODS_DadosFilho().Value(QStringLiteral("VLR_N_RET_PRINC")).toString(),
-                 QStringLiteral("0.00"));
-        Clicar(F.F, F->A_Gravar);
+        PreencherCabecalho(F, QStringLiteral("ZERO"), QDate::currentDate());
+        const QString Tag = QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-');
+        QString Visto;
+        bool Aberto = false;
+        int Vinculos = -1;
+        NoItem(F, F->FRM_Itens->B_IncluirFilho, QStringLiteral("vinculo-") + Tag,
+               [&](TF_CadDoctoFiscalItem* D) {
+                   Escolher(D->LC_ProdutoServico, Servico(QStringLiteral("VIGILÂNCIA")));
+                   DigitarValor(D->E_VlrItem, QStringLiteral("100,00"));
+                   SelecionarAba(D->PC_Dados, D->TS_Processos);
+                   const qint64 Proc = Processo();
+                   GuiTeste::AoAbrirModal(
+                       QStringLiteral("vinculo-") + Tag + "-dialogo", [&](QWidget* J) {
+                           auto* P = qobject_cast<TF_CadDoctoFiscalProc*>(J);
+                           QVERIFY(P != nullptr);
+                           Escolher(P->LC_Processo, Proc);
+                           if (ComSuspensao) {
+                               Escolher(P->LC_Suspensao, Suspensao(0));
+                           }
+                           if (!Retencao.isEmpty()) {
+                               Digitar(P->E_VlrRetencao, Retencao);
+                           }
+                           if (!Adicional.isEmpty()) {
+                               Digitar(P->E_VlrAdicional, Adicional);
+                           }
+                           GuiTeste::AoAbrirModal(
+                               QStringLiteral("vinculo-") + Tag + "-erro", [&](QWidget* C) {
+                                   Visto = GuiTeste::TextoCaixa(C);
+                                   GuiTeste::ClicarBotao(C, QStringLiteral("OK"));
+                               });
+                           QTest::keyClick(P->E_VlrRetencao, Qt::Key_S, Qt::ControlModifier);
+                           QTRY_COMPARE(GuiTeste::ModaisPendentes(), 0);
+                           Aberto = P->isVisible();
+                           ClicarDialogo(P, P->A_Cancelar);
+                       });
+                   QTest::mouseClick(D->FRM_Processos->B_IncluirFilho, Qt::LeftButton);
+                   QCOMPARE(GuiTeste::ModaisPendentes(), 0);
+                   Vinculos = D->FRM_Processos->ODS_DadosFilho().RecordCount();
+                   ClicarDialogo(D, D->A_Cancelar);
+               });
+        QCOMPARE(Visto, Mensagem);
+        QVERIFY(Aberto);
+        QCOMPARE(Vinculos, 0);
+        Clicar(F.F, F->A_Cancelar);
+    }
+
+    // F2, only Número and Emissão, Ctrl+S: one notice names every caption left empty, as the
+    // window shows them; nothing is written and the inclusion stays open as typed. Filled in,
+    // the row is saved and shows in the list, its type by its description and its date as
+    // typed.
+    void obrigatoriosNumaMensagem() {
+        const int Antes = Documentos();
+        TJanela F;
+        F->activateWindow();
+        F->GD_Cadastro->setFocus();
+        QTest::keyClick(F->GD_Cadastro, Qt::Key_F2);
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        Digitar(F->E_Numero, QStringLiteral("sem-dono"));
+        Digitar(F->E_Emissao, QStringLiteral("15112026"));
+        QTest::keyClick(F->E_Emissao, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                     "Preencha os campos obrigatórios: \"Estabelecimento\", \"Participante\", "
+                     "\"Série\" e \"Tipo\"."))}));
+        GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+            GuiTeste::Fotografar(F.F, QStringLiteral("obrigatorios") + Sufixo);
+        });
+        QCOMPARE(Documentos(), Antes);
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        QCOMPARE(F->E_Numero->text(), QStringLiteral("SEM-DONO"));
+        QCOMPARE(F->E_Emissao->text(), QStringLiteral("15/11/2026"));
+
+        Alertas::FecharTodos();
+        Escolher(F->LC_Estabelecimento, Contribuinte());
+        Escolher(F->LC_Participante, Participante());
+        Digitar(F->E_Serie, QStringLiteral("1"));
+        Escolher(F->LC_TipoTomadoPrestado, QStringLiteral("P"));
+        QTest::keyClick(F->E_Serie, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(GuiTeste::TextosAlertas(),
                  QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
-        QCOMPARE(GravadoVinculos(Id), QStringLiteral("%1=0.00/nulo").arg(Suspensao(0)));
+        QCOMPARE(Documentos(), Antes + 1);
+        const QModelIndex Linha = LinhaDaGrade(F.F, QStringLiteral("SEM-DONO"));
+        QVERIFY(Linha.isValid());
+        const QAbstractItemModel* m = F->GD_Cadastro->model();
+        QStringList Celulas;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            Celulas << m->index(Linha.row(), c).data().toString();
+        }
+        QVERIFY2(Celulas.contains(QStringLiteral("15/11/2026")), qPrintable(Celulas.join('|')));
+        QVERIFY2(Celulas.contains(QStringLiteral("Prestado")), qPrintable(Celulas.join('|')));
+        QVERIFY2(!Celulas.contains(QStringLiteral("P")), qPrintable(Celulas.join('|')));
+        GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+            GuiTeste::Fotografar(F.F, QStringLiteral("listagem-descricoes") + Sufixo);
+        });
     }
 
     // The document's issue date: up to 60 days ahead.
@@ -732,6 +840,9 @@ private slots:
                 QTest::keyClick(W, Qt::Key_Down);
             } else if (W == F->E_Numero) {
                 QTest::keyClicks(W, QStringLiteral("tec-1"));
+            } else if (W == F->E_Serie) {
+                // Required: the event sends it ("0" where the document has none).
+                QTest::keyClicks(W, QStringLiteral("0"));
             } else if (W == F->E_Emissao) {
                 QTest::keyClicks(W, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
             }

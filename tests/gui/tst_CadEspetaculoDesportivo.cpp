@@ -530,7 +530,7 @@ private slots:
             << QStringLiteral("\"Estabelecimento\" é obrigatório.");
         QTest::newRow("sem clube visitante")
             << QStringLiteral("LC_ClubeVisitante") << 0
-            << QStringLiteral("\"Clube Visitante\" é obrigatório.");
+            << QStringLiteral("Preencha o campo obrigatório: \"Clube Visitante\".");
     }
     void validacao() {
         QFETCH(QString, Omitir);
@@ -639,7 +639,7 @@ private slots:
         QCOMPARE(Titulo, QStringLiteral("Módulo de Cadastro de Ingresso Desportivo    (Inclusão)"));
         QVERIFY(Numero.toLongLong() > 0);
         QCOMPARE(VendidosDigitados, QStringLiteral("120"));
-        QCOMPARE(Erro, QStringLiteral("\"Tipo\" é obrigatório."));
+        QCOMPARE(Erro, QStringLiteral("Preencha o campo obrigatório: \"Tipo\"."));
         TDataSet& Lotes = F->FRM_Ingressos->ODS_DadosFilho();
         QCOMPARE(Lotes.RecordCount(), 3);
         QCOMPARE(Lotes.Value(QStringLiteral("DES_TIPO_INGRESSO_DESPORTIVO")).toString(),
@@ -711,7 +711,9 @@ private slots:
         QCOMPARE(GuiTeste::ModaisPendentes(), 0);
         QCOMPARE(Titulo, QStringLiteral("Módulo de Cadastro de Processos de Recursos do Estáculo "
                                         "Desportivo    (Inclusão)"));
-        QCOMPARE(Erro, QStringLiteral("\"Processo\" é obrigatório."));
+        // Both empty, both named at once.
+        QCOMPARE(Erro,
+                 QStringLiteral("Preencha os campos obrigatórios: \"Processo\" e \"Suspensão\"."));
         QCOMPARE(F->E_VlrCPSuspTotal->text(), QStringLiteral("100,10"));
         NoDialogo<TF_CadEspetaculoDesportivoProc>(
             QStringLiteral("processo-inclusao-2"), [&](TF_CadEspetaculoDesportivoProc* D) {

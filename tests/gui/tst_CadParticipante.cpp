@@ -5,8 +5,10 @@
 #include "U_Alertas.h"
 #include "U_CadParticipante.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -125,6 +127,56 @@ private slots:
         Clicar(F.F, F->A_Gravar);
         QVERIFY(Gravado(Id).isEmpty());
         QVERIFY(LinhaDaGrade(F.F, QStringLiteral("SERVICOS GERAIS LTDA")).isEmpty());
+    }
+
+    // A participant a fiscal document still uses: the database refuses its exclusion and the
+    // notice says, in Portuguese, what uses it; the row stays. Cancelar goes back to the list
+    // scrolled to its start, headers in sight.
+    void exclusaoDeQuemEstaEmUso() {
+        const qint64 Conta = FBanco->Demo().IdContaCloud;
+        const qint64 Contribuinte = FBanco->Demo().IdContribuinte;
+        const qint64 Id = FBanco
+                              ->Valor(QStringLiteral("SELECT max(id_participante) + 1 FROM "
+                                                     "tb_participante"))
+                              .toLongLong();
+        FBanco->Exec(QStringLiteral("INSERT INTO tb_participante (id_contacloud, id_contribuinte, "
+                                    "id_participante, tipo_inscricao, num_inscricao, "
+                                    "nome_participante) VALUES (?, ?, ?, 1, '11222333000181', "
+                                    "'EM USO LTDA')"),
+                     {Conta, Contribuinte, Id});
+        FBanco->Exec(QStringLiteral("INSERT INTO tb_docto_fiscal_cab (id_contacloud, "
+                                    "id_contribuinte, id_docto_fiscal_cab, id_estabelecimento, "
+                                    "id_participante, num_docto_fiscal, serie, dta_emissao, "
+                                    "vlr_bruto, flg_tomado_prestado) VALUES (?, ?, 999001, ?, ?, "
+                                    "'EMUSO', '1', ?, '0.00', 'T')"),
+                     {Conta, Contribuinte, Contribuinte, Id, QDate::currentDate()});
+        TJanela F;
+        QModelIndex Linha;
+        QVERIFY(!LinhaDaGrade(F.F, QStringLiteral("EM USO LTDA"), &Linha).isEmpty());
+        QTest::mouseClick(F->GD_Cadastro->viewport(), Qt::LeftButton, {},
+                          F->GD_Cadastro->visualRect(Linha).center());
+        Clicar(F.F, F->A_Excluir);
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                     "Não é possível excluir: o registro ainda é usado em Documentos Fiscais. "
+                     "Exclua ou altere antes o que o usa."))}));
+        GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+            GuiTeste::Fotografar(F.F, QStringLiteral("exclusao-em-uso") + Sufixo);
+        });
+        QCOMPARE(F->TipoOperacao(), toExclusao);
+        QVERIFY(!Gravado(Id).isEmpty());
+        Alertas::FecharTodos();
+        Clicar(F.F, F->A_Cancelar);
+        QCOMPARE(F->TipoOperacao(), toBrowser);
+        QCOMPARE(F->GD_Cadastro->horizontalScrollBar()->value(), 0);
+        const QHeaderView* Cabecalho = F->GD_Cadastro->horizontalHeader();
+        const int Primeira = Cabecalho->logicalIndexAt(0);
+        QVERIFY(Primeira >= 0);
+        QVERIFY(
+            !F->GD_Cadastro->model()->headerData(Primeira, Qt::Horizontal).toString().isEmpty());
+        GuiTeste::Fotografar(F.F, QStringLiteral("exclusao-em-uso-cancelada"));
+        QVERIFY(!LinhaDaGrade(F.F, QStringLiteral("EM USO LTDA")).isEmpty());
     }
 
     // The number must be a valid CNPJ or CPF for its type; a refused row stays as typed. A

@@ -161,7 +161,7 @@ private slots:
     }
 
     // A venue lacking its state or municipality would vanish from the list: refused with the
-    // missing one named, the row kept as typed, nothing written.
+    // missing ones named together, the row kept as typed, nothing written.
     void estadoEMunicipioObrigatorios() {
         TJanela F;
         Clicar(F.F, F->A_Incluir);
@@ -169,13 +169,13 @@ private slots:
         Digitar(F->E_Descricao, QStringLiteral("Ginasio Sem Endereco"));
         Clicar(F.F, F->A_Gravar);
         QCOMPARE(GuiTeste::TextosAlertas(),
-                 (QStringList{GuiTeste::ErroGravacao(QStringLiteral("\"UF\" é obrigatória."))}));
+                 (QStringList{GuiTeste::ErroGravacao(
+                     QStringLiteral("Preencha os campos obrigatórios: \"UF\" e \"Município\"."))}));
         Alertas::FecharTodos();
         Escolher(F->LC_UF, 31);
         Clicar(F.F, F->A_Gravar);
-        QCOMPARE(
-            GuiTeste::TextosAlertas(),
-            (QStringList{GuiTeste::ErroGravacao(QStringLiteral("\"Município\" é obrigatório."))}));
+        QCOMPARE(GuiTeste::TextosAlertas(), (QStringList{GuiTeste::ErroGravacao(QStringLiteral(
+                                                "Preencha o campo obrigatório: \"Município\"."))}));
         GuiTeste::Fotografar(F.F, QStringLiteral("sem-municipio"));
         QCOMPARE(F->TipoOperacao(), toInclusao);
         QCOMPARE(F->E_Descricao->text(), QStringLiteral("Ginasio Sem Endereco"));

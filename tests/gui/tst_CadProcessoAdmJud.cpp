@@ -608,6 +608,9 @@ private slots:
                 Suspensoes << D->LC_Suspensao->itemText(i);
             }
             Escolher(D->LC_Suspensao, D->LC_Suspensao->itemData(1));
+            // The generic dialog has no amount edits; a link of 0,00 would be refused.
+            D->DataSetManutencao()->SetValue(QStringLiteral("VLR_RETENCAO"),
+                                             QStringLiteral("1.00"));
             GuiTeste::Fotografar(D, QStringLiteral("vinculo-chave"));
             ClicarDialogo(D, D->A_Gravar);
         });
@@ -682,6 +685,8 @@ private slots:
             QCOMPARE(D->LC_Suspensao->count(), 0);
             Escolher(D->LC_Processo, ProcessoDemo());
             Escolher(D->LC_Suspensao, D->LC_Suspensao->itemData(0));
+            // The generic dialog has no amount edits; a link of 0,00 would be refused.
+            ds.SetValue(QStringLiteral("VLR_CP_SUSP"), QStringLiteral("1.00"));
             GuiTeste::Fotografar(D, QStringLiteral("vinculo-numero"));
             ClicarDialogo(D, D->A_Gravar);
         });

@@ -498,6 +498,85 @@ private slots:
         Clicar(F.F, F->A_Cancelar);
     }
 
+    // A date the calendar lacks stays as typed while other fields are filled, and the save
+    // says "data inválida" by the caption the window shows ("Data"); nothing is written. The
+    // same text corrected saves.
+    void dataImpossivel_data() {
+        QTest::addColumn<QString>("Digitado");
+        QTest::addColumn<QString>("Mostrado");
+        QTest::newRow("31 de fevereiro") << "31022026"
+                                         << "31/02/2026";
+        QTest::newRow("mês 13") << "01132026"
+                                << "01/13/2026";
+        QTest::newRow("29 de fevereiro fora do bissexto") << "29022027"
+                                                          << "29/02/2027";
+        QTest::newRow("incompleta") << "1511"
+                                    << "15/11/____";
+    }
+    void dataImpossivel() {
+        QFETCH(QString, Digitado);
+        QFETCH(QString, Mostrado);
+        TJanela F;
+        const qint64 Id = NovaReceita(F, QStringLiteral("100,00"));
+        Digitar(F->E_DtaLancamento, Digitado);
+        Digitar(F->E_VlrReceitaBrutaAtiv, QStringLiteral("200,00"));
+        Sair(F->E_VlrReceitaBrutaAtiv);
+        QCOMPARE(F->E_DtaLancamento->displayText(), Mostrado);
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 (QStringList{GuiTeste::ErroGravacao(
+                     QStringLiteral("\"Data\": data inválida (%1).").arg(Mostrado))}));
+        if (QTest::currentDataTag() == QByteArrayLiteral("31 de fevereiro")) {
+            GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+                GuiTeste::Fotografar(F.F, QStringLiteral("data-invalida") + Sufixo);
+            });
+        }
+        QCOMPARE(F->TipoOperacao(), toInclusao);
+        QCOMPARE(F->E_DtaLancamento->displayText(), Mostrado);
+        QCOMPARE(F->E_VlrReceitaBrutaAtiv->text(), QStringLiteral("200,00"));
+        QCOMPARE(Gravado(Id, QStringLiteral("count(*)")), QStringLiteral("0"));
+        Alertas::FecharTodos();
+        Digitar(F->E_DtaLancamento, Hoje());
+        Clicar(F.F, F->A_Gravar);
+        QCOMPARE(GuiTeste::TextosAlertas(),
+                 QStringList{QStringLiteral("Registro Gravado com Sucesso.")});
+        QCOMPARE(Gravado(Id, QStringLiteral("count(*)")), QStringLiteral("1"));
+    }
+
+    // A click in the empty right part of the date field puts the cursor where typing goes on:
+    // on an empty field and after digits already typed, every digit typed next arrives.
+    void cliqueNaDataVazia_data() {
+        QTest::addColumn<QString>("Antes");
+        QTest::addColumn<QString>("Depois");
+        QTest::newRow("vazia") << ""
+                               << "15112026";
+        QTest::newRow("dia digitado") << "15"
+                                      << "112026";
+        QTest::newRow("dia e mês digitados") << "1511"
+                                             << "2026";
+    }
+    void cliqueNaDataVazia() {
+        QFETCH(QString, Antes);
+        QFETCH(QString, Depois);
+        TJanela F;
+        NovaReceita(F, QStringLiteral("100,00"));
+        TEditData* E = F->E_DtaLancamento;
+        Digitar(E, Antes);
+        Sair(E);
+        const QPoint Direita(E->width() * 7 / 8, E->height() / 2);
+        QTest::mouseClick(E, Qt::LeftButton, {}, Direita);
+        QVERIFY(E->hasFocus());
+        QTest::keyClicks(E, Depois);
+        QCOMPARE(E->displayText(), QStringLiteral("15/11/2026"));
+        QCOMPARE(Campo(F.F, "DTA_LANCAMENTO").left(10), QStringLiteral("2026-11-15"));
+        if (Antes.isEmpty()) {
+            GuiTeste::EmCadaAparencia([&](const QString& Sufixo) {
+                GuiTeste::Fotografar(F.F, QStringLiteral("data-clique") + Sufixo);
+            });
+        }
+        Clicar(F.F, F->A_Cancelar);
+    }
+
     // Children recorded in their dialogs are written only with their entry: Cancelar of the
     // entry drops them, an Escape in the dialog drops the one typed, an exclusion in the dialog
     // waits for Confirmar.

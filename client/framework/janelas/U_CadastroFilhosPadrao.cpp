@@ -208,7 +208,16 @@ void TF_CadastroFilhoPadrao::A_GravarExecute() {
         return;
     }
     if (FObjetoNegocio != nullptr) {
-        FObjetoNegocio->EfetuarPreValidacao(*ds, FTipoOperacao);
+        if (FTipoOperacao != toExclusao) {
+            // The field holds null for a date the calendar lacks; the edit still shows it.
+            const QStringList datas = FDS_Manutencao->DatasImpossiveis();
+            if (!datas.isEmpty()) {
+                throw EValidacao(datas.join(QLatin1Char('\n')));
+            }
+        }
+        FObjetoNegocio->ValidarGravacao(*ds, FTipoOperacao, [this](const TColuna& Coluna) {
+            return FDS_Manutencao->RotuloCampo(QString::fromLatin1(Coluna.Nome));
+        });
     }
     if (FTipoOperacao == toExclusao) {
         for (TFRM_Filhos* Filhos : FilhosAExcluir()) {

@@ -625,6 +625,9 @@ void TF_CadastroPadrao::AbrirOperacao(TTipoOperacao pTipoOperacao) {
 void TF_CadastroPadrao::VoltarAListagem() {
     FTipoOperacao = toBrowser;
     ConfigurarAcoes(toBrowser);
+    // Back at the list, it starts at its first column: the grid regaining the focus would
+    // otherwise scroll to wherever its current cell sits, far right with blank headers.
+    GD_Cadastro->horizontalScrollBar()->setValue(0);
 }
 
 void TF_CadastroPadrao::A_IncluirExecute() {
@@ -706,7 +709,16 @@ bool TF_CadastroPadrao::Gravar() {
         // One unit: a failure anywhere leaves nothing of this form applied and no transaction
         // open behind it.
         TEscopoTransacao Escopo(FDados.Transacao());
-        FObjetoNegocio->EfetuarPreValidacao(ds, FTipoOperacao);
+        if (FTipoOperacao != toExclusao) {
+            // The field holds null for a date the calendar lacks; the edit still shows it.
+            const QStringList datas = FDS_Manutencao->DatasImpossiveis();
+            if (!datas.isEmpty()) {
+                throw EValidacao(datas.join(QLatin1Char('\n')));
+            }
+        }
+        FObjetoNegocio->ValidarGravacao(ds, FTipoOperacao, [this](const TColuna& Coluna) {
+            return FDS_Manutencao->RotuloCampo(QString::fromLatin1(Coluna.Nome));
+        });
         if (FTipoOperacao == toExclusao) {
             for (TFRM_Filhos* Filhos : FilhosAExcluir()) {
                 Filhos->ExcluirFilhos();

@@ -12,11 +12,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -423,6 +425,32 @@ QDate TEditData::Data() const {
     return QDate::fromString(texto, FFormato);
 }
 
+bool TEditData::Impossivel() const {
+    const QString texto = displayText();
+    const bool digitado =
+        std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); });
+    return digitado && !Data().isValid();
+}
+
+void TEditData::CursorNaLacuna() {
+    // The first blank is where the next digit goes; a click beyond it would leave the cursor
+    // after the mask, where every digit typed is dropped.
+    const qsizetype lacuna = displayText().indexOf(QLatin1Char('_'));
+    if (lacuna >= 0 && !hasSelectedText() && cursorPosition() > lacuna) {
+        setCursorPosition(static_cast<int>(lacuna));
+    }
+}
+
+void TEditData::mousePressEvent(QMouseEvent* Evento) {
+    QLineEdit::mousePressEvent(Evento);
+    CursorNaLacuna();
+}
+
+void TEditData::mouseReleaseEvent(QMouseEvent* Evento) {
+    QLineEdit::mouseReleaseEvent(Evento);
+    CursorNaLacuna();
+}
+
 void TEditData::SetData(const QDate& Data) {
     if (Data.isValid()) {
         setText(Data.toString(FFormato));
@@ -746,6 +774,9 @@ struct TLigacaoCampos::TLigacao {
     QVariant Guardado;
     QVariant Escrito;
     QString CampoTipo; // an inscription's: the field holding its kind
+    // A date's: digits typed that make no date (the field holds null); the edit keeps them
+    // until the row changes, so that typing elsewhere does not wipe them.
+    bool DataPendente = false;
 };
 
 TLigacaoCampos::TLigacaoCampos(QObject* Pai) : QObject(Pai) {}
@@ -764,8 +795,15 @@ void TLigacaoCampos::SetDataSet(TDataSet* DataSet) {
             AtualizarControles();
             AtualizarEstado();
         };
-        connect(DataSet, &TDataSet::Reiniciado, this, tudo);
-        connect(DataSet, &TDataSet::RegistroMovido, this, tudo);
+        // Another row (or the same one read again): what was typed for the last one goes.
+        auto outraLinha = [this, tudo] {
+            for (TLigacao* l : FLigacoes) {
+                l->DataPendente = false;
+            }
+            tudo();
+        };
+        connect(DataSet, &TDataSet::Reiniciado, this, outraLinha);
+        connect(DataSet, &TDataSet::RegistroMovido, this, outraLinha);
         // Rows coming or going announce themselves before the current row is settled; the move
         // that follows (RegistroMovido) is what the controls show.
         connect(DataSet, &TDataSet::LinhaAlterada, this, tudo);
@@ -852,6 +890,7 @@ void TLigacaoCampos::Ligar(TEditData* Edit, const QString& Campo) {
             return;
         }
         const QDate d = e->Data();
+        l->DataPendente = e->Impossivel();
         QVariant valor;
         if (d.isValid()) {
             const int i = IndiceLigado(FDataSet, l->Campo);
@@ -922,6 +961,81 @@ QWidget* TLigacaoCampos::Controle(const QString& Campo) const {
         }
     }
     return nullptr;
+}
+
+QStringList TLigacaoCampos::DatasImpossiveis() const {
+    QStringList mensagens;
+    for (const TLigacao* l : FLigacoes) {
+        const auto* e = qobject_cast<const TEditData*>(l->Controle.data());
+        if (l->Tipo != TLigacao::Data || e == nullptr || !e->Impossivel()) {
+            continue;
+        }
+        QString rotulo = RotuloDoControle(e);
+        if (rotulo.isEmpty() && FDataSet != nullptr && FDataSet->IndiceCampo(l->Campo) >= 0) {
+            rotulo = FDataSet->Field(FDataSet->IndiceCampo(l->Campo)).Rotulo;
+        }
+        mensagens << QStringLiteral("\"%1\": data inválida (%2).")
+                         .arg(rotulo.isEmpty() ? l->Campo : rotulo, e->displayText());
+    }
+    return mensagens;
+}
+
+QString TLigacaoCampos::RotuloCampo(const QString& Campo) const {
+    const QWidget* c = Controle(Campo);
+    return c != nullptr ? RotuloDoControle(c) : QString();
+}
+
+namespace {
+
+bool LayoutContem(const QLayout* Layout, const QWidget* Controle) {
+    for (int i = 0; i < Layout->count(); ++i) {
+        QLayoutItem* item = Layout->itemAt(i);
+        if (item->widget() == Controle ||
+            (item->widget() != nullptr && item->widget()->isAncestorOf(Controle)) ||
+            (item->layout() != nullptr && LayoutContem(item->layout(), Controle))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TextoRotulo(const QLabel* Rotulo) {
+    QString t = Rotulo->text();
+    t.remove(QLatin1Char('&'));
+    t = t.trimmed();
+    while (t.endsWith(QLatin1Char(':'))) {
+        t.chop(1);
+    }
+    return t.trimmed();
+}
+
+} // namespace
+
+QString RotuloDoControle(const QWidget* Controle) {
+    const QWidget* janela = Controle->window();
+    for (const QLabel* l : janela->findChildren<QLabel*>()) {
+        if (l->buddy() == Controle) {
+            return TextoRotulo(l);
+        }
+    }
+    for (const QFormLayout* f : janela->findChildren<QFormLayout*>()) {
+        for (int r = 0; r < f->rowCount(); ++r) {
+            QLayoutItem* campo = f->itemAt(r, QFormLayout::FieldRole);
+            if (campo == nullptr) {
+                continue;
+            }
+            const bool contem =
+                campo->widget() == Controle ||
+                (campo->layout() != nullptr && LayoutContem(campo->layout(), Controle));
+            QLayoutItem* rotulo = f->itemAt(r, QFormLayout::LabelRole);
+            if (contem && rotulo != nullptr) {
+                if (const auto* l = qobject_cast<const QLabel*>(rotulo->widget())) {
+                    return TextoRotulo(l);
+                }
+            }
+        }
+    }
+    return {};
 }
 
 void TLigacaoCampos::Escrever(TLigacao& Ligacao, const QVariant& Valor) {
@@ -1022,8 +1136,12 @@ void TLigacaoCampos::AtualizarControle(TLigacao& Ligacao) {
     case TLigacao::Data:
         if (auto* e = qobject_cast<TEditData*>(Ligacao.Controle.data())) {
             const QDate d = DataDoValor(valor);
-            if (e->Data() != d || (!d.isValid() && !e->text().isEmpty() &&
-                                   Ligacao.Controle != nullptr && &Ligacao != FOrigem)) {
+            if (d.isValid()) {
+                Ligacao.DataPendente = false;
+            }
+            if (!Ligacao.DataPendente &&
+                (e->Data() != d || (!d.isValid() && !e->text().isEmpty() &&
+                                    Ligacao.Controle != nullptr && &Ligacao != FOrigem))) {
                 e->SetData(d);
             }
         }

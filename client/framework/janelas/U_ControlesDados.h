@@ -37,11 +37,21 @@ public:
     // Invalid when empty or incomplete; "MM/yyyy" gives the first day of the month.
     QDate Data() const;
     void SetData(const QDate& Data);
+    // Digits typed that make no date of the calendar (31/02, or some positions still blank):
+    // the field cannot take it, so the edit keeps the text and the save refuses it as "data
+    // inválida".
+    bool Impossivel() const;
 
 signals:
     void DataAlterada();
 
+protected:
+    // A click past the digits typed puts the cursor where typing goes on, never after the mask.
+    void mousePressEvent(QMouseEvent* Evento) override;
+    void mouseReleaseEvent(QMouseEvent* Evento) override;
+
 private:
+    void CursorNaLacuna();
     QString FFormato;
 };
 
@@ -215,6 +225,12 @@ public:
 
     // The control bound to a field (nullptr when none).
     QWidget* Controle(const QString& Campo) const;
+    // The caption the window shows for a field: the label of its bound control (RotuloDoControle);
+    // empty when it has none.
+    QString RotuloCampo(const QString& Campo) const;
+    // One message per bound date edit showing an impossible date ("Data": data inválida
+    // (31/02/2026).), by the caption the window shows; empty when there is none.
+    QStringList DatasImpossiveis() const;
 
     void AtualizarControles();
     void AtualizarEstado();
@@ -254,6 +270,11 @@ private:
     QSortFilterProxyModel* FProxy; // child QObject
     QList<QLineEdit*> FFiltros;
 };
+
+// The caption a window shows for Controle, without "&" and the closing ":": the label whose
+// buddy it is, else the label of the form-layout row that holds it (alone or with a button
+// beside it). Empty when no label names it.
+QString RotuloDoControle(const QWidget* Controle);
 
 // Whether a bound control refuses changes (read-only edit, or a check box, combo or radio
 // button locked by its binding).

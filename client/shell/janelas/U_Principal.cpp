@@ -22,6 +22,7 @@
 #include "U_DMDados.h"
 #include "U_Dialogos.h"
 #include "U_EsquemaBanco.h"
+#include "U_LegendasTabelas.h"
 #include "U_ListasCombo.h"
 #include "U_Login.h"
 #include "U_ModeloDataSet.h"
@@ -651,6 +652,7 @@ std::unique_ptr<TDM_Dados> AbrirBanco(const TConfiguracaoBanco& Configuracao) {
 std::unique_ptr<TDM_Dados> Preparar(const QStringList& Argumentos) {
     InstalarIdioma();
     Alertas::Instalar();
+    LegendasTabelas::Instalar();
     // The remembered login (and an imported access) keeps the account password there.
     TRegistreAppReinf::InstalarCofreSistema();
     const TLinhaComando Linha = LerLinhaComando(Argumentos);
