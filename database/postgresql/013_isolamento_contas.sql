@@ -489,7 +489,9 @@ BEGIN
                                   'varelo_sais_usuario', 'varelo_entrar_usuario', 'varelo_sair',
                                   'varelo_guardar_chave_conta', 'varelo_criar_conta',
                                   'varelo_conta', 'varelo_usuario', 'varelo_admin',
-                                  'varelo_dono', 'varelo_id_usuario')
+                                  'varelo_dono', 'varelo_id_usuario',
+                                  -- version 14's: granted once they exist
+                                  'varelo_embrulho_conta', 'varelo_rotacionar_chave_conta')
     LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f.assinatura, p_papel);
     END LOOP;

@@ -85,65 +85,6 @@ BEGIN
     RETURN true;
 END $$;
 
--- Privileges of a workstation role: what the policies above then narrow to one account.
--- Password hashes, key wraps, access key digests, sessions and failure counters are out of its
--- reach; it changes them only through the functions above.
-CREATE OR REPLACE FUNCTION varelo_conceder_estacao(p_papel name) RETURNS void LANGUAGE plpgsql AS $$
-DECLARE
-    t record;
-    f record;
-BEGIN
-    EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), p_papel);
-    FOR t IN SELECT x.table_name,
-                    EXISTS (SELECT 1 FROM information_schema.columns c
-                             WHERE c.table_schema = x.table_schema
-                               AND c.table_name = x.table_name
-                               AND c.column_name = 'id_contacloud') AS da_conta
-               FROM information_schema.tables x
-              WHERE x.table_schema = current_schema() AND x.table_type = 'BASE TABLE'
-    LOOP
-        EXECUTE format('REVOKE ALL ON %I FROM %I', t.table_name, p_papel);
-        IF t.table_name IN ('tb_falha_login', 'tb_sessao', 'tb_instalacao', 'tb_papel_estacao') THEN
-            CONTINUE;
-        ELSIF t.table_name = 'tb_contacloud' THEN
-            EXECUTE format('GRANT SELECT (id_contacloud, nome_contacloud, email_contacloud, '
-                           'cpf_contacloud, empresa_contacloud, cargo_contacloud, '
-                           'flg_aceite_termo, flg_ativo), UPDATE (nome_contacloud, '
-                           'empresa_contacloud, cargo_contacloud, flg_aceite_termo) '
-                           'ON tb_contacloud TO %I', p_papel);
-        ELSIF t.table_name = 'tb_usuario' THEN
-            EXECUTE format('GRANT SELECT (id_contacloud, id_usuario, nome_usuario, email_usuario, '
-                           'cpf_usuario, fone_usuario, flg_ativo, flg_is_admin, flg_cadcontrib, '
-                           'flg_evtfechamento, flg_evtreabertura, flg_evtexcluir), INSERT, '
-                           'UPDATE (nome_usuario, email_usuario, senha_usuario, cpf_usuario, '
-                           'fone_usuario, flg_ativo, flg_is_admin, flg_cadcontrib, '
-                           'flg_evtfechamento, flg_evtreabertura, flg_evtexcluir), DELETE '
-                           'ON tb_usuario TO %I', p_papel);
-        ELSIF t.table_name = 'tb_acesso_conta' THEN
-            EXECUTE format('GRANT SELECT (id_acesso_conta, id_contacloud, id_usuario, '
-                           'dta_criacao, dta_revogacao), INSERT, UPDATE (dta_revogacao) '
-                           'ON tb_acesso_conta TO %I', p_papel);
-        ELSIF t.da_conta THEN
-            EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I TO %I', t.table_name, p_papel);
-        ELSE
-            EXECUTE format('GRANT SELECT ON %I TO %I', t.table_name, p_papel);
-        END IF;
-    END LOOP;
-    EXECUTE format('GRANT USAGE ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), p_papel);
-    FOR f IN SELECT p.oid::regprocedure AS assinatura FROM pg_proc p
-              WHERE p.pronamespace = current_schema()::regnamespace
-                AND p.proname IN ('varelo_sais_conta', 'varelo_entrar_conta',
-                                  'varelo_sais_usuario', 'varelo_entrar_usuario', 'varelo_sair',
-                                  'varelo_guardar_chave_conta', 'varelo_criar_conta',
-                                  'varelo_conta', 'varelo_usuario', 'varelo_admin',
-                                  'varelo_dono', 'varelo_id_usuario', 'varelo_embrulho_conta',
-                                  'varelo_rotacionar_chave_conta')
-    LOOP
-        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f.assinatura, p_papel);
-    END LOOP;
-    INSERT INTO tb_papel_estacao (papel) VALUES (p_papel) ON CONFLICT DO NOTHING;
-END $$;
-
 -- The functions above, as 013 sets its own: the schema first, temporary objects last; run only
 -- by the roles varelo_conceder_estacao names.
 DO $$
@@ -153,11 +94,11 @@ BEGIN
     FOR f IN SELECT p.oid::regprocedure AS assinatura, p.prosecdef AS definidor FROM pg_proc p
               WHERE p.pronamespace = current_schema()::regnamespace
                 AND p.proname IN ('varelo_acesso_revogado', 'varelo_embrulho_conta',
-                                  'varelo_rotacionar_chave_conta', 'varelo_conceder_estacao')
+                                  'varelo_rotacionar_chave_conta')
     LOOP
         EXECUTE format('ALTER FUNCTION %s SET search_path = %I, pg_temp', f.assinatura,
                        current_schema());
-        IF f.definidor OR f.assinatura::text LIKE 'varelo_conceder_estacao%' THEN
+        IF f.definidor THEN
             EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f.assinatura);
         END IF;
     END LOOP;
